@@ -5,6 +5,7 @@
 // sound (12) is played looped, so it is built on a wrapping buffer with no fades.
 #include "sound/effects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -101,8 +102,9 @@ Buffer snake_bite() {
     const double tremolo = 0.7 + 0.3 * synth::sin_cycles(24.0 * t);
     hiss[i] = static_cast<float>((0.6 * hiss[i] + 0.8 * sss[i]) * swell * tremolo);
   }
-  mix(out, hiss, 0.0, 0.8);
+  mix(out, hiss, 0.0, 0.45);
   constexpr double kSnap_s = 0.29;
+  mix(out, synth::partials_note(knock(0.012), 1250.0, 0.0002), kSnap_s, 0.7);  // the jaws clacking shut
   mix(out, synth::noise_burst(noise, Biquad::bandpass(1800.0, 0.8), 0.05, 0.0003, 0.007), kSnap_s, 1.0);
   mix(out, synth::noise_burst(noise, Biquad::bandpass(900.0, 1.0), 0.1, 0.002, 0.025), kSnap_s + 0.004, 0.6);
   mix(out, synth::sweep_tone(420.0, 85.0, 0.02, 0.06, 0.2), kSnap_s, 0.9);
@@ -162,8 +164,8 @@ Buffer game_over() {
 // 6: a two-note rising chime: your turn.
 Buffer turn_passes() {
   Buffer out = silence(0.3);
-  mix(out, synth::partials_note(bell(0.22, 0.6), midi_hz(79.0)), 0.0, 0.5);
-  mix(out, synth::partials_note(bell(0.25, 0.6), midi_hz(84.0)), 0.1, 0.55);
+  mix(out, synth::partials_note(bell(0.1, 0.6), midi_hz(79.0)), 0.0, 0.5);
+  mix(out, synth::partials_note(bell(0.12, 0.6), midi_hz(84.0)), 0.1, 0.55);
   return out;
 }
 
@@ -229,7 +231,7 @@ Buffer reward_received() {
   Noise noise{0x601Dull};
   Buffer out = silence(1.0);
   mix(out, synth::partials_note(bell(0.35, 1.0), midi_hz(83.0)), 0.0, 0.45);
-  mix(out, synth::partials_note(bell(0.5, 1.0), midi_hz(88.0)), 0.08, 0.55);
+  mix(out, synth::partials_note(bell(0.3, 1.0), midi_hz(88.0)), 0.08, 0.55);
   const double major_pentatonic[] = {0, 2, 4, 7, 9, 12, 14, 16, 19, 21};
   for (int i = 0; i < 10; ++i) {
     const double at_s = 0.16 + 0.055 * i + noise.uniform(-0.01, 0.01);
@@ -267,8 +269,8 @@ Buffer searching_loop() {
 // 13: the opponent is found: a bright rising "ding-ding".
 Buffer opponent_found() {
   Buffer out = silence(0.6);
-  mix(out, synth::partials_note(bell(0.3, 0.9), midi_hz(88.0)), 0.0, 0.5);
-  mix(out, synth::partials_note(bell(0.35, 0.9), midi_hz(93.0)), 0.13, 0.55);
+  mix(out, synth::partials_note(bell(0.16, 0.9), midi_hz(88.0)), 0.0, 0.5);
+  mix(out, synth::partials_note(bell(0.2, 0.9), midi_hz(93.0)), 0.13, 0.55);
   return out;
 }
 
@@ -294,7 +296,11 @@ PcmSound make_effect(int index) {
     case 13: samples = opponent_found(); break;
     default: return {};
   }
-  if (!loop) synth::fade(samples, 0.0005, 0.015);
+  if (!loop) {
+    // The last quarter (5 to 150 ms) tapers off, so ringing tails end smoothly at the file's end.
+    const double length_s = static_cast<double>(samples.size()) / synth::kRateHz;
+    synth::fade(samples, 0.0005, std::clamp(0.25 * length_s, 0.005, 0.15));
+  }
   synth::normalise(samples, kPeakDb);
   PcmSound sound;
   sound.sample_rate_hz = synth::kRateHz;

@@ -9,6 +9,9 @@
 #include "sound/music.h"
 
 #include <cmath>
+#include <map>
+#include <span>
+#include <tuple>
 #include <vector>
 
 #include "sound/synth.h"
@@ -47,15 +50,24 @@ struct Step {
   double beats;
 };
 
-const std::vector<Step> kMelodyA = {
+constexpr Step kMelodyA[] = {
     {76, 1}, {79, 1}, {84, 1}, {79, 1},      {74, 1}, {79, 1}, {83, 2},
     {84, 1}, {83, .5}, {81, .5}, {76, 2},    {77, 1}, {81, 1}, {79, 1}, {77, 1},
     {76, .5}, {79, .5}, {84, 1}, {86, 1}, {88, 1}, {86, 1}, {83, 1}, {79, 2},
     {81, 1}, {84, 1}, {88, 1}, {84, 1},      {81, 1}, {79, 1}, {77, 1}, {74, 1}};
-const std::vector<Step> kMelodyB = {
+constexpr Step kMelodyB[] = {
     {81, 2}, {84, 1}, {81, 1},  {83, 2}, {86, 1}, {83, 1},  {79, 1}, {83, 1}, {88, 1}, {86, 1},
     {84, 3}, {0, 1},            {81, 1}, {77, 1}, {81, 1}, {84, 1},  {86, 1}, {83, 1}, {79, 1}, {83, 1},
     {84, 2}, {79, 1}, {76, 1},  {86, 1}, {83, 1}, {79, 1}, {74, 1}};
+
+constexpr double beats_of(std::span<const Step> melody) {
+  double beats = 0.0;
+  for (const Step& s : melody) beats += s.beats;
+  return beats;
+}
+// A melody that does not fill its section exactly would drift against the chords.
+static_assert(beats_of(kMelodyA) == kBarsPerSection * kBeatsPerBar);
+static_assert(beats_of(kMelodyB) == kBarsPerSection * kBeatsPerBar);
 
 /// A stereo mix bus; every write wraps round the loop.
 struct Stereo {
@@ -80,6 +92,60 @@ Buffer looped_echo(const Buffer& dry, double delay_s, double feedback) {
     }
   return wet;
 }
+
+/// The FM voices of the track, and every note rendered so far: the song repeats its notes a
+/// great deal (same chords, same bass figures), so each (voice, pitch, length) is synthesised once.
+struct Band {
+  enum Id { kBass, kPiano, kPad, kFlute, kPluck, kVoiceCount };
+  FmVoice voices[kVoiceCount];
+  std::map<std::tuple<int, int, std::size_t>, Buffer> notes;
+
+  Band() {
+    FmVoice& bass = voices[kBass];
+    bass.ratio = 1.0;
+    bass.index = 2.0;
+    bass.index_floor = 0.25;
+    bass.index_decay_s = 0.07;
+    bass.env = {0.004, 0.2, 0.55, 0.05};
+    FmVoice& piano = voices[kPiano];  // electric-piano stabs
+    piano.ratio = 1.0;
+    piano.index = 1.7;
+    piano.index_floor = 0.15;
+    piano.index_decay_s = 0.25;
+    piano.env = {0.003, 0.5, 0.35, 0.15};
+    FmVoice& pad = voices[kPad];  // a soft organ-like pad, slow swell
+    pad.ratio = 2.0;
+    pad.index = 0.5;
+    pad.index_floor = 1.0;
+    pad.vibrato_hz = 0.3;
+    pad.vibrato_cents = 6.0;
+    pad.env = {0.35, 0.3, 0.8, 0.5};
+    FmVoice& flute = voices[kFlute];  // the melody
+    flute.ratio = 1.0;
+    flute.index = 1.3;
+    flute.index_floor = 0.35;
+    flute.index_decay_s = 0.12;
+    flute.vibrato_hz = 5.0;
+    flute.vibrato_cents = 10.0;
+    flute.vibrato_delay_s = 0.25;
+    flute.env = {0.012, 0.15, 0.7, 0.08};
+    FmVoice& pluck = voices[kPluck];  // the arpeggio
+    pluck.ratio = 3.0;
+    pluck.index = 1.2;
+    pluck.index_floor = 0.1;
+    pluck.index_decay_s = 0.03;
+    pluck.env = {0.002, 0.12, 0.0, 0.04};
+  }
+
+  /// The note midi of voice id held gate_s seconds (rendered on first use).
+  const Buffer& note(Id id, int midi, double gate_s) {
+    const auto key = std::make_tuple(static_cast<int>(id), midi, synth::samples_for(gate_s));
+    auto found = notes.find(key);
+    if (found == notes.end())
+      found = notes.emplace(key, synth::fm_note(voices[id], midi_hz(midi), gate_s)).first;
+    return found->second;
+  }
+};
 
 struct Kit {
   Buffer kick;
@@ -120,17 +186,11 @@ void add_drums(Stereo& bus, const Kit& kit, double bar_start_s, bool fill, bool 
   }
   for (int e = 0; e < 8; ++e) {
     const bool offbeat = e % 2 == 1;
-    bus.add(kit.hats[static_cast<std::size_t>(e % 4)], bar_start_s + 0.5 * e * kBeat_s, offbeat ? 0.13 : 0.07, 0.35);
+    bus.add(kit.hats[static_cast<std::size_t>(e % 4)], bar_start_s + 0.5 * e * kBeat_s, offbeat ? 0.18 : 0.1, 0.35);
   }
 }
 
-void add_bass(Stereo& bus, const Chord& chord, double bar_start_s) {
-  FmVoice bass;
-  bass.ratio = 1.0;
-  bass.index = 2.0;
-  bass.index_floor = 0.25;
-  bass.index_decay_s = 0.07;
-  bass.env = {0.004, 0.2, 0.55, 0.05};
+void add_bass(Stereo& bus, Band& band, const Chord& chord, double bar_start_s) {
   struct Hit {
     double beat;
     int interval;  // semitones above the root
@@ -138,67 +198,37 @@ void add_bass(Stereo& bus, const Chord& chord, double bar_start_s) {
   };
   const Hit pattern[] = {{0.0, 0, 0.9}, {1.0, 0, 0.4}, {1.5, 0, 0.4}, {2.0, 7, 0.9}, {3.0, 12, 0.4}, {3.5, 7, 0.4}};
   for (const Hit& h : pattern)
-    bus.add(synth::fm_note(bass, midi_hz(chord.bass + h.interval), h.beats * kBeat_s), bar_start_s + h.beat * kBeat_s,
-            0.42, 0.0);
+    bus.add(band.note(Band::kBass, chord.bass + h.interval, h.beats * kBeat_s), bar_start_s + h.beat * kBeat_s, 0.42,
+            0.0);
 }
 
-void add_chords(Stereo& bus, const Chord& chord, double bar_start_s) {
-  FmVoice piano;
-  piano.ratio = 1.0;
-  piano.index = 1.7;
-  piano.index_floor = 0.15;
-  piano.index_decay_s = 0.25;
-  piano.env = {0.003, 0.5, 0.35, 0.15};
-  FmVoice pad;
-  pad.ratio = 2.0;
-  pad.index = 0.5;
-  pad.index_floor = 1.0;
-  pad.vibrato_hz = 0.3;
-  pad.vibrato_cents = 6.0;
-  pad.env = {0.35, 0.3, 0.8, 0.5};
+void add_chords(Stereo& bus, Band& band, const Chord& chord, double bar_start_s) {
   const double pans[3] = {-0.45, 0.0, 0.45};
   const double hits[][2] = {{0.0, 1.2}, {1.5, 1.2}, {3.0, 0.8}};  // beat, length in beats: a 3-3-2 push
   for (int k = 0; k < 3; ++k) {
-    const double hz = midi_hz(chord.notes[k]);
     for (const auto& hit : hits)
-      bus.add(synth::fm_note(piano, hz, hit[1] * kBeat_s), bar_start_s + hit[0] * kBeat_s, 0.1, pans[k]);
-    bus.add(synth::fm_note(pad, hz, kBar_s - 0.1), bar_start_s, 0.045, -pans[k]);
+      bus.add(band.note(Band::kPiano, chord.notes[k], hit[1] * kBeat_s), bar_start_s + hit[0] * kBeat_s, 0.1, pans[k]);
+    bus.add(band.note(Band::kPad, chord.notes[k], kBar_s - 0.1), bar_start_s, 0.045, -pans[k]);
   }
 }
 
-/// Plays a melody from section_start_s; returns nothing, the lead goes to a mono bus for the echo.
-void add_melody(Buffer& lead, const std::vector<Step>& melody, double section_start_s) {
-  FmVoice flute;
-  flute.ratio = 1.0;
-  flute.index = 1.3;
-  flute.index_floor = 0.35;
-  flute.index_decay_s = 0.12;
-  flute.vibrato_hz = 5.0;
-  flute.vibrato_cents = 10.0;
-  flute.vibrato_delay_s = 0.25;
-  flute.env = {0.012, 0.15, 0.7, 0.08};
+/// Plays a melody from section_start_s into the mono lead bus (which the echo is taken from).
+void add_melody(Buffer& lead, Band& band, std::span<const Step> melody, double section_start_s) {
   double beat = 0.0;
   for (const Step& s : melody) {
     if (s.midi > 0)
-      synth::mix(lead, synth::fm_note(flute, midi_hz(s.midi), s.beats * kBeat_s * 0.88),
-                 section_start_s + beat * kBeat_s, 1.0, true);
+      synth::mix(lead, band.note(Band::kFlute, s.midi, s.beats * kBeat_s * 0.88), section_start_s + beat * kBeat_s,
+                 1.0, true);
     beat += s.beats;
   }
 }
 
-/// A sparkling sixteenth-note arpeggio of the chord two octaves up, for the repeated A sections.
-void add_arpeggio(Stereo& bus, const Chord& chord, double bar_start_s) {
-  FmVoice pluck;
-  pluck.ratio = 3.0;
-  pluck.index = 1.2;
-  pluck.index_floor = 0.1;
-  pluck.index_decay_s = 0.03;
-  pluck.env = {0.002, 0.12, 0.0, 0.04};
+/// A sparkling sixteenth-note arpeggio of the chord an octave and two up, for the repeated A sections.
+void add_arpeggio(Stereo& bus, Band& band, const Chord& chord, double bar_start_s) {
   const int order[4] = {0, 1, 2, 1};
   for (int s = 0; s < 16; ++s) {
     const int note = chord.notes[order[s % 4]] + 12 + (s >= 8 ? 12 : 0);
-    bus.add(synth::fm_note(pluck, midi_hz(note), 0.1), bar_start_s + 0.25 * s * kBeat_s, 0.05,
-            s % 2 == 0 ? -0.6 : 0.6);
+    bus.add(band.note(Band::kPluck, note, 0.1), bar_start_s + 0.25 * s * kBeat_s, 0.05, s % 2 == 0 ? -0.6 : 0.6);
   }
 }
 
@@ -207,29 +237,30 @@ void add_arpeggio(Stereo& bus, const Chord& chord, double bar_start_s) {
 PcmSound make_music() {
   constexpr int kSections = 4;
   const Chord* const sections[kSections] = {kSectionA, kSectionA, kSectionB, kSectionA};
-  const std::vector<Step>* const melodies[kSections] = {&kMelodyA, &kMelodyA, &kMelodyB, &kMelodyA};
+  const std::span<const Step> melodies[kSections] = {kMelodyA, kMelodyA, kMelodyB, kMelodyA};
   const double length_s = kSections * kBarsPerSection * kBar_s;
 
   synth::Noise noise{0x0E1Dull};
   const Kit kit = make_kit(noise);
+  Band band;
   Stereo bus{Buffer(synth::samples_for(length_s)), Buffer(synth::samples_for(length_s))};
   Buffer lead(synth::samples_for(length_s));
 
   for (int s = 0; s < kSections; ++s) {
     const double section_start_s = s * kBarsPerSection * kBar_s;
-    add_melody(lead, *melodies[s], section_start_s);
+    add_melody(lead, band, melodies[s], section_start_s);
     for (int b = 0; b < kBarsPerSection; ++b) {
       const double bar_start_s = section_start_s + b * kBar_s;
       const Chord& chord = sections[s][b];
-      add_bass(bus, chord, bar_start_s);
-      add_chords(bus, chord, bar_start_s);
+      add_bass(bus, band, chord, bar_start_s);
+      add_chords(bus, band, chord, bar_start_s);
       add_drums(bus, kit, bar_start_s, b == kBarsPerSection - 1, s == 0 && b < 4);
-      if (s == 1 || s == 3) add_arpeggio(bus, chord, bar_start_s);
+      if (s == 1 || s == 3) add_arpeggio(bus, band, chord, bar_start_s);
     }
   }
 
   const Buffer echo = looped_echo(lead, 0.75 * kBeat_s, 0.32);
-  bus.add(lead, 0.0, 0.3, 0.1);
+  bus.add(lead, 0.0, 0.36, 0.1);
   bus.add(echo, 0.0, 0.1, -0.5);
 
   PcmSound sound;

@@ -17,16 +17,6 @@ double midi_hz(double note) { return 440.0 * std::exp2((note - 69.0) / 12.0); }
 
 double db_gain(double level_db) { return std::pow(10.0, level_db / 20.0); }
 
-float sin_cycles(double phase) {
-  double x = phase - std::floor(phase);  // [0, 1)
-  if (x >= 0.5) x -= 1.0;                // [-0.5, 0.5)
-  if (x > 0.25) x = 0.5 - x;             // fold onto [-0.25, 0.25], where the series converges fast
-  else if (x < -0.25) x = -0.5 - x;
-  const double a = kTwoPi * x;
-  const double a2 = a * a;
-  return static_cast<float>(a * (1.0 - a2 / 6.0 * (1.0 - a2 / 20.0 * (1.0 - a2 / 42.0 * (1.0 - a2 / 72.0)))));
-}
-
 float Noise::next() {
   state ^= state >> 12;
   state ^= state << 25;
@@ -110,17 +100,21 @@ Buffer fm_note(const FmVoice& voice, double freq_hz, double gate_s) {
   double carrier = 0.0;
   double modulator = 0.0;
   const double dt = 1.0 / kRateHz;
+  // The decaying part of the index is stepped by a constant factor rather than an exp per sample.
+  const double index_step = std::exp(-dt / std::max(voice.index_decay_s, 1e-4));
+  double index_decaying = voice.index * (1.0 - voice.index_floor);
+  const double index_floor = voice.index * voice.index_floor;
+  const bool vibrato = voice.vibrato_hz > 0.0 && voice.vibrato_cents > 0.0;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const double t = static_cast<double>(i) * dt;
     double f = freq_hz;
-    if (voice.vibrato_hz > 0.0 && voice.vibrato_cents > 0.0) {
+    if (vibrato) {
       const double depth = std::min(1.0, t / std::max(voice.vibrato_delay_s, 1e-3));
       f *= std::exp2(voice.vibrato_cents * depth * sin_cycles(voice.vibrato_hz * t) / 1200.0);
     }
-    const double index =
-        voice.index * (voice.index_floor + (1.0 - voice.index_floor) * std::exp(-t / voice.index_decay_s));
-    const double mod = index * sin_cycles(modulator);
-    out[i] = static_cast<float>(voice.env.level(t, gate_s) * sin_cycles(carrier + mod / kTwoPi));
+    const double mod = (index_floor + index_decaying) * sin_cycles(modulator);
+    out[i] = static_cast<float>(voice.env.level(t, gate_s) * sin_cycles(carrier + mod * (1.0 / kTwoPi)));
+    index_decaying *= index_step;
     carrier += f * dt;
     modulator += f * voice.ratio * dt;
   }
@@ -161,6 +155,7 @@ Buffer noise_burst(Noise& noise, Biquad filter, double length_s, double attack_s
     out[i] = static_cast<float>(amp * attack * filter.process(noise.next()));
     amp *= step;
   }
+  fade(out, 0.0, std::min(0.005, 0.25 * length_s));  // the burst may be cut before it has died away
   return out;
 }
 
@@ -174,22 +169,33 @@ Buffer sweep_tone(double start_hz, double end_hz, double glide_s, double decay_s
     out[i] = static_cast<float>(std::exp(-t / decay_s) * sin_cycles(phase));
     phase += f * dt;
   }
+  fade(out, 0.0, std::min(0.005, 0.25 * length_s));
   return out;
 }
 
 void mix(Buffer& dst, const Buffer& src, double start_s, double gain, bool wrap) {
-  if (dst.empty()) return;
-  const auto start = static_cast<std::ptrdiff_t>(std::lround(start_s * kRateHz));
+  if (dst.empty() || src.empty()) return;
   const auto size = static_cast<std::ptrdiff_t>(dst.size());
-  for (std::size_t i = 0; i < src.size(); ++i) {
-    std::ptrdiff_t at = start + static_cast<std::ptrdiff_t>(i);
-    if (wrap) {
-      at %= size;
-      if (at < 0) at += size;
-    } else if (at < 0 || at >= size) {
-      continue;
-    }
-    dst[static_cast<std::size_t>(at)] += static_cast<float>(gain * src[i]);
+  const auto g = static_cast<float>(gain);
+  std::ptrdiff_t at = std::lround(start_s * kRateHz);
+  std::size_t from = 0;
+  if (wrap) {
+    at %= size;
+    if (at < 0) at += size;
+  } else if (at < 0) {
+    from = static_cast<std::size_t>(-at);
+    at = 0;
+  }
+  // Copy in contiguous runs: up to the end of dst, then (wrapping) again from its start.
+  while (from < src.size() && at < size) {
+    const std::size_t run = std::min(src.size() - from, static_cast<std::size_t>(size - at));
+    float* out = dst.data() + at;
+    const float* in = src.data() + from;
+    for (std::size_t i = 0; i < run; ++i) out[i] += g * in[i];
+    from += run;
+    at += static_cast<std::ptrdiff_t>(run);
+    if (!wrap) break;
+    at = 0;
   }
 }
 
@@ -201,8 +207,13 @@ void fade(Buffer& buffer, double fade_in_s, double fade_out_s) {
   const std::size_t n = buffer.size();
   const std::size_t in = std::min(n, samples_for(fade_in_s));
   const std::size_t out = std::min(n, samples_for(fade_out_s));
-  for (std::size_t i = 0; i < in; ++i) buffer[i] *= static_cast<float>(i) / static_cast<float>(in);
-  for (std::size_t i = 0; i < out; ++i) buffer[n - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
+  // Raised-cosine shapes: no corner where the fade meets the sound, so no soft click either.
+  auto shape = [](std::size_t i, std::size_t len) {
+    const double s = sin_cycles(0.25 * static_cast<double>(i) / static_cast<double>(len));
+    return static_cast<float>(s * s);
+  };
+  for (std::size_t i = 0; i < in; ++i) buffer[i] *= shape(i, in);
+  for (std::size_t i = 0; i < out; ++i) buffer[n - 1 - i] *= shape(i, out);
 }
 
 float peak(std::span<const float> samples) {

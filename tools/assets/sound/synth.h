@@ -10,6 +10,7 @@
 // the caller, so every build writes the same bytes.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -29,8 +30,19 @@ std::size_t samples_for(double duration_s);
 double midi_hz(double note);
 /// Linear gain of a level in dB (0 dB = 1).
 double db_gain(double level_db);
-/// sin(2*pi*phase) for a phase in cycles, by a polynomial (error below 1e-5), cheaper than std::sin.
-float sin_cycles(double phase);
+/// sin(2*pi*phase) for a phase in cycles, by a polynomial (error below 1e-5). It is the inner
+/// loop of every voice, so it is inline and branch-free (FM phases make branches unpredictable).
+inline float sin_cycles(double phase) {
+  double x = phase - static_cast<double>(static_cast<std::int64_t>(phase));  // (-1, 1)
+  x -= static_cast<double>(static_cast<std::int64_t>(2.0 * x));              // [-0.5, 0.5]
+  const double folded = 0.25 - std::abs(0.25 - std::abs(x));  // sin(pi - a) = sin(a): onto [0, 0.25]
+  const double a = kTwoPi * folded;
+  const double a2 = a * a;
+  // Taylor series to a^9, Horner form with multiplications only (divisions would dominate the cost).
+  constexpr double c3 = -1.0 / 6.0, c5 = 1.0 / 120.0, c7 = -1.0 / 5040.0, c9 = 1.0 / 362880.0;
+  const double s = a * (1.0 + a2 * (c3 + a2 * (c5 + a2 * (c7 + a2 * c9))));
+  return static_cast<float>(std::copysign(s, x));
+}
 
 /// Seeded white noise (xorshift64*); the same seed gives the same sequence.
 struct Noise {
@@ -110,7 +122,7 @@ Buffer sweep_tone(double start_hz, double end_hz, double glide_s, double decay_s
 void mix(Buffer& dst, const Buffer& src, double start_s, double gain, bool wrap = false);
 /// Multiplies every sample by gain.
 void scale(Buffer& buffer, double gain);
-/// Linear fades over the first fade_in_s and the last fade_out_s seconds, against clicks.
+/// Smooth (raised-cosine) fades over the first fade_in_s and the last fade_out_s seconds, against clicks.
 void fade(Buffer& buffer, double fade_in_s, double fade_out_s);
 /// Largest absolute sample value.
 float peak(std::span<const float> samples);
