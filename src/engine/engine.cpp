@@ -1,0 +1,263 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+
+#include "engine/node.h"
+
+namespace qv {
+
+Engine::Engine(std::uint64_t seed)
+    : random_(seed), routines_(clock_), invoker_(clock_), tweens_(clock_), input_(*this), scenes_(*this) {}
+
+Engine::~Engine() {
+  scenes_.unload_active();
+  teardown_scene(scenes_.persistent());
+}
+
+// --- frame -------------------------------------------------------------------
+
+void Engine::update(double real_dt_s) {
+  clock_.begin_frame(real_dt_s);
+  triggers_.advance(clock_.delta_s(TimeKind::Game));
+  input_.process();
+  run_updates(false);
+  invoker_.run_due();
+  routines_.resume_due();
+  tweens_.update();
+  run_updates(true);
+}
+
+void Engine::end_frame() {
+  routines_.resume_end_of_frame();
+  scenes_.apply_pending();
+  flush_destroyed();
+  input_.end_frame();
+}
+
+void Engine::run_updates(bool late) {
+  // Components made during the walk are appended and first updated next frame.
+  const std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c->destroyed_ || !c->awoken_ || !c->node_->active_in_hierarchy()) continue;
+    if (late) {
+      if (c->started_) c->late_update();
+      continue;
+    }
+    if (!c->started_) {
+      c->started_ = true;
+      c->start();
+      if (c->destroyed_ || !c->node_->active_in_hierarchy()) continue;
+    }
+    c->update();
+  }
+}
+
+// --- components and nodes ------------------------------------------------------
+
+void Engine::on_component_added(Component& component) {
+  components_.push_back(&component);
+  if (building_ > 0) {
+    pending_awake_.push_back(&component);
+    return;
+  }
+  component.awoken_ = true;
+  component.awake();
+  if (!component.destroyed_ && component.node_->active_in_hierarchy()) component.on_enable();
+}
+
+void Engine::finish_awakes() {
+  // Awake for the whole scene first (every reference exists), then enable.
+  std::vector<Component*> batch;
+  batch.swap(pending_awake_);
+  for (Component* c : batch) {
+    c->awoken_ = true;
+    c->awake();
+  }
+  for (Component* c : batch)
+    if (!c->destroyed_ && c->node_->active_in_hierarchy()) c->on_enable();
+}
+
+void Engine::on_tag_changed(Node& node, const std::string& old_tag) {
+  if (!old_tag.empty()) {
+    auto it = tagged_.find(old_tag);
+    if (it != tagged_.end()) std::erase(it->second, &node);
+  }
+  if (!node.tag().empty()) tagged_[node.tag()].push_back(&node);
+}
+
+void Engine::on_active_changed(Node& node, bool now_active) {
+  if (Particles* p = node.particles(); p && now_active && p->play_on_enable) {
+    p->playing = true;
+    p->started_real_s = clock_.now_s(TimeKind::Real);
+  }
+  if (!now_active) routines_.stop_owner(&node);
+  for (const auto& c : node.components()) {
+    if (!c->awoken_ || c->destroyed_) continue;
+    if (now_active) {
+      c->on_enable();
+    } else {
+      c->on_disable();
+    }
+  }
+}
+
+RoutineId Engine::start_routine(Node& owner, Routine routine) {
+  if (!owner.active_in_hierarchy() || owner.destroy_pending()) return {};
+  return routines_.start(&owner, &owner.scene(), std::move(routine));
+}
+
+void Engine::invoke(Node& owner, std::string name, double delay_s, std::function<void()> step, TimeKind clock) {
+  invoker_.invoke(&owner, &owner.scene(), std::move(name), delay_s, std::move(step), clock);
+}
+
+void Engine::invoke_repeating(Node& owner, std::string name, double delay_s, double period_s,
+                              std::function<void()> step, TimeKind clock) {
+  invoker_.invoke_repeating(&owner, &owner.scene(), std::move(name), delay_s, period_s, std::move(step), clock);
+}
+
+Node* Engine::find_active_with_tag(std::string_view tag) const {
+  auto it = tagged_.find(std::string(tag));
+  if (it == tagged_.end()) return nullptr;
+  for (Node* n : it->second)
+    if (n->active_in_hierarchy() && !n->destroy_pending()) return n;
+  return nullptr;
+}
+
+namespace {
+Node* find_front_most(Node& node, std::string_view name) {
+  if (!node.active_in_hierarchy()) return nullptr;
+  for (std::size_t i = node.child_count(); i-- > 0;)
+    if (Node* hit = find_front_most(node.child(i), name)) return hit;
+  return node.name() == name ? &node : nullptr;
+}
+void walk(Node& node, const std::function<void(Node&)>& fn, bool active_only) {
+  if (active_only && !node.active_in_hierarchy()) return;
+  fn(node);
+  for (std::size_t i = 0; i < node.child_count(); ++i) walk(node.child(i), fn, active_only);
+}
+}  // namespace
+
+Node* Engine::find_active(std::string_view name) const {
+  auto& scenes = const_cast<SceneManager&>(scenes_);
+  if (Node* hit = find_front_most(scenes.persistent().root(), name)) return hit;
+  if (Scene* s = scenes.active())
+    if (Node* hit = find_front_most(s->root(), name)) return hit;
+  return nullptr;
+}
+
+void Engine::for_each_node(const std::function<void(Node&)>& fn, bool active_only) const {
+  auto& scenes = const_cast<SceneManager&>(scenes_);
+  if (Scene* s = scenes.active()) walk(s->root(), fn, active_only);
+  walk(scenes.persistent().root(), fn, active_only);
+}
+
+void Engine::dont_destroy_on_load(Node& node) {
+  Scene& target = scenes_.persistent();
+  if (&node.scene() == &target) return;
+  node.set_parent(target.root(), true);
+  // Routines, steps and tweens already started by this subtree now belong to the
+  // persistent scene, so the next unload leaves them running.
+  std::function<void(Node&)> regroup = [&](Node& n) {
+    routines_.set_group(&n, &target);
+    invoker_.set_group(&n, &target);
+    tweens_.set_group(n, &target);
+    for (std::size_t i = 0; i < n.child_count(); ++i) regroup(n.child(i));
+  };
+  regroup(node);
+}
+
+std::optional<Vec2> Engine::picture_size(std::string_view path) const {
+  if (!picture_size_ || path.empty()) return std::nullopt;
+  return picture_size_(path);
+}
+
+void Engine::set_native_size(Node& node) const {
+  if (!node.image()) return;
+  if (auto size = picture_size(node.image()->path)) node.set_size(*size);
+}
+
+// --- destruction ----------------------------------------------------------------
+
+void Engine::queue_destroy(Node& node) { destroy_queue_.push_back(&node); }
+
+void Engine::forget_node(Node& node) {
+  for (const auto& c : node.components()) {
+    if (c->destroyed_) continue;
+    if (c->awoken_) {
+      if (node.active_in_hierarchy()) c->on_disable();
+      c->on_destroy();
+    }
+    c->destroyed_ = true;
+    components_dirty_ = true;
+  }
+  routines_.stop_owner(&node);
+  invoker_.cancel_owner(&node);
+  tweens_.kill(node);
+  triggers_.remove(node);
+  input_.forget(node);
+  if (!node.tag().empty()) {
+    auto it = tagged_.find(node.tag());
+    if (it != tagged_.end()) std::erase(it->second, &node);
+  }
+}
+
+void Engine::flush_destroyed() {
+  while (!destroy_queue_.empty()) {
+    std::vector<Node*> batch;
+    batch.swap(destroy_queue_);
+    // Drop repeats and nodes inside another queued subtree before anything dies.
+    std::sort(batch.begin(), batch.end());
+    batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
+    std::vector<Node*> roots;
+    for (Node* node : batch) {
+      bool inside_other = false;
+      for (Node* p = node->parent(); p && !inside_other; p = p->parent())
+        inside_other = std::binary_search(batch.begin(), batch.end(), p);
+      if (!inside_other) roots.push_back(node);
+    }
+    for (Node* node : roots) {
+      std::function<void(Node&)> forget = [&](Node& n) {
+        for (std::size_t i = 0; i < n.child_count(); ++i) forget(n.child(i));
+        forget_node(n);
+      };
+      forget(*node);
+      if (components_dirty_) {
+        std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+        std::erase_if(pending_awake_, [](Component* c) { return c->destroyed_; });
+        components_dirty_ = false;
+      }
+      if (Node* parent = node->parent()) {
+        std::unique_ptr<Node> owned = parent->detach_child(*node);
+        owned.reset();
+      }
+    }
+  }
+}
+
+// --- scenes ----------------------------------------------------------------------
+
+void Engine::build_scene(Scene& scene, const std::function<void(Scene&)>& builder) {
+  ++building_;
+  builder(scene);
+  --building_;
+  if (building_ == 0) finish_awakes();
+  triggers_.mark_static_dirty();
+}
+
+void Engine::teardown_scene(Scene& scene) {
+  std::function<void(Node&)> forget = [&](Node& n) {
+    for (std::size_t i = 0; i < n.child_count(); ++i) forget(n.child(i));
+    forget_node(n);
+  };
+  forget(scene.root());
+  routines_.stop_group(&scene);
+  invoker_.cancel_group(&scene);
+  tweens_.kill_group(&scene);
+  std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+  std::erase_if(pending_awake_, [](Component* c) { return c->destroyed_; });
+  std::erase_if(destroy_queue_, [&](Node* n) { return &n->scene() == &scene; });
+  components_dirty_ = false;
+}
+
+}  // namespace qv

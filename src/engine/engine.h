@@ -1,0 +1,125 @@
+// The engine: one per running game (an App holds one; two Apps in one process
+// are two independent phones). It owns the clock, the random source, routines,
+// scheduled steps, tweens, trigger areas, input and the scenes, and runs the
+// frame in a fixed order:
+//
+//   update(dt):  clock -> 50 Hz trigger steps -> input -> component start/update
+//                -> scheduled steps -> routines -> tweens -> late updates
+//   (the front end draws here)
+//   end_frame(): end-of-frame routines -> scene load -> queued destructions
+//
+// Nothing changes the tree or the component list under a walk: destruction
+// and scene loads are queued and applied in end_frame().
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/input.h"
+#include "engine/invoker.h"
+#include "engine/random.h"
+#include "engine/routine.h"
+#include "engine/scene_manager.h"
+#include "engine/triggers.h"
+#include "engine/tween.h"
+
+namespace qv {
+
+class Engine {
+ public:
+  explicit Engine(std::uint64_t seed = 1);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Clock& clock() { return clock_; }
+  const Clock& clock() const { return clock_; }
+  Random& random() { return random_; }
+  RoutineRunner& routines() { return routines_; }
+  Invoker& invoker() { return invoker_; }
+  Tweens& tweens() { return tweens_; }
+  TriggerWorld& triggers() { return triggers_; }
+  Input& input() { return input_; }
+  SceneManager& scenes() { return scenes_; }
+
+  /// Runs one frame that lasted `real_dt_s` of real time, up to drawing.
+  void update(double real_dt_s);
+  /// Finishes the frame after drawing.
+  void end_frame();
+  /// update + end_frame, for runs that draw nothing.
+  void step(double real_dt_s) {
+    update(real_dt_s);
+    end_frame();
+  }
+
+  // --- conveniences for components (owner = the node the logic sits on) ----
+  /// Starts a routine owned by `owner`; refused (empty id) while `owner` is inactive.
+  RoutineId start_routine(Node& owner, Routine routine);
+  void stop_routines(Node& owner) { routines_.stop_owner(&owner); }
+  /// Schedules `step` by name, `delay_s` later.
+  void invoke(Node& owner, std::string name, double delay_s, std::function<void()> step,
+              TimeKind clock = TimeKind::Game);
+  void invoke_repeating(Node& owner, std::string name, double delay_s, double period_s, std::function<void()> step,
+                        TimeKind clock = TimeKind::Game);
+  bool is_invoking(const Node& owner, std::string_view name) const { return invoker_.is_pending(&owner, name); }
+  void cancel_invoke(const Node& owner, std::string_view name) { invoker_.cancel(&owner, name); }
+
+  // --- finding ---------------------------------------------------------------
+  /// An active-in-hierarchy node carrying `tag`, or nullptr (an index, not a walk).
+  Node* find_active_with_tag(std::string_view tag) const;
+  /// The front-most active node named `name` in any loaded scene (walks the trees).
+  Node* find_active(std::string_view name) const;
+  /// Every node of the loaded scenes in draw order (active scene, then the persistent one).
+  void for_each_node(const std::function<void(Node&)>& fn, bool active_only) const;
+
+  /// Moves a root-level node (and its logic) into the persistent scene.
+  void dont_destroy_on_load(Node& node);
+
+  // --- pictures --------------------------------------------------------------
+  using PictureSizeFn = std::function<std::optional<Vec2>(std::string_view path)>;
+  /// Tells the engine how large a picture is (the front end or a PNG header reader).
+  void set_picture_size_provider(PictureSizeFn fn) { picture_size_ = std::move(fn); }
+  std::optional<Vec2> picture_size(std::string_view path) const;
+  /// Sizes the node's rect to its image's picture ("show at its native size").
+  void set_native_size(Node& node) const;
+
+  // --- used by Node and SceneManager -------------------------------------------
+  void on_component_added(Component& component);
+  void on_tag_changed(Node& node, const std::string& old_tag);
+  void on_active_changed(Node& node, bool now_active);
+  void on_trigger_added(Node& node) { triggers_.add(node); }
+  void queue_destroy(Node& node);
+  void build_scene(Scene& scene, const std::function<void(Scene&)>& builder);
+  void teardown_scene(Scene& scene);
+
+ private:
+  void run_updates(bool late);
+  void flush_destroyed();
+  void forget_node(Node& node);  ///< drops every reference the engine holds to a dying node
+  void finish_awakes();
+
+  Clock clock_;
+  Random random_;
+  RoutineRunner routines_;
+  Invoker invoker_;
+  Tweens tweens_;
+  TriggerWorld triggers_;
+  Input input_;
+  std::vector<Component*> components_;       ///< update order = creation order
+  std::vector<Component*> pending_awake_;
+  int building_ = 0;
+  bool components_dirty_ = false;
+  std::unordered_map<std::string, std::vector<Node*>> tagged_;
+  std::vector<Node*> destroy_queue_;
+  PictureSizeFn picture_size_;
+  SceneManager scenes_;  // last: its scenes' nodes call back into the members above while dying
+};
+
+}  // namespace qv

@@ -1,0 +1,93 @@
+#include "engine/invoker.h"
+
+#include <algorithm>
+
+namespace qv {
+
+void Invoker::invoke(const void* owner, const void* group, std::string name, double delay_s,
+                     std::function<void()> step, TimeKind clock) {
+  invoke_repeating(owner, group, std::move(name), delay_s, -1, std::move(step), clock);
+}
+
+void Invoker::invoke_repeating(const void* owner, const void* group, std::string name, double delay_s,
+                               double period_s, std::function<void()> step, TimeKind clock) {
+  Entry e;
+  e.owner = owner;
+  e.group = group;
+  e.name = std::move(name);
+  e.clock = clock;
+  e.due_s = clock_.now_s(clock) + std::max(0.0, delay_s);
+  e.period_s = period_s;
+  e.step = std::move(step);
+  e.order = ++next_order_;
+  entries_.push_back(std::move(e));
+}
+
+bool Invoker::is_pending(const void* owner, std::string_view name) const {
+  for (const Entry& e : entries_)
+    if (!e.cancelled && e.owner == owner && e.name == name) return true;
+  return false;
+}
+
+bool Invoker::is_pending(const void* owner) const {
+  for (const Entry& e : entries_)
+    if (!e.cancelled && e.owner == owner) return true;
+  return false;
+}
+
+void Invoker::cancel(const void* owner, std::string_view name) {
+  for (Entry& e : entries_)
+    if (e.owner == owner && e.name == name) e.cancelled = true;
+  compact();
+}
+
+void Invoker::cancel_owner(const void* owner) {
+  for (Entry& e : entries_)
+    if (e.owner == owner) e.cancelled = true;
+  compact();
+}
+
+void Invoker::cancel_group(const void* group) {
+  for (Entry& e : entries_)
+    if (e.group == group) e.cancelled = true;
+  compact();
+}
+
+void Invoker::set_group(const void* owner, const void* group) {
+  for (Entry& e : entries_)
+    if (e.owner == owner) e.group = group;
+}
+
+void Invoker::run_due() {
+  if (entries_.empty()) return;
+  ++running_;
+  due_.clear();
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (!e.cancelled && clock_.now_s(e.clock) >= e.due_s) due_.push_back(i);
+  }
+  std::sort(due_.begin(), due_.end(), [&](std::size_t a, std::size_t b) {
+    const Entry& x = entries_[a];
+    const Entry& y = entries_[b];
+    return x.due_s != y.due_s ? x.due_s < y.due_s : x.order < y.order;
+  });
+  for (std::size_t index : due_) {
+    // A step may schedule more steps (the vector grows) or cancel others.
+    if (entries_[index].cancelled) continue;
+    std::function<void()> step = entries_[index].step;
+    if (entries_[index].period_s >= 0) {
+      entries_[index].due_s += std::max(entries_[index].period_s, 1e-6);
+    } else {
+      entries_[index].cancelled = true;
+    }
+    step();
+  }
+  --running_;
+  compact();
+}
+
+void Invoker::compact() {
+  if (running_ == 0) std::erase_if(entries_, [](const Entry& e) { return e.cancelled; });
+}
+
+}  // namespace qv

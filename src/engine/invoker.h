@@ -1,0 +1,61 @@
+// Steps scheduled by owner and name ("AutoPinClicked" 0.3 s later, a repeating
+// "CheckAI"): run once after a delay, or repeatedly, in game or real time.
+//
+// Unlike routines, a scheduled step goes on while its owner is inactive; it is
+// cancelled by name or when the owner is destroyed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/clock.h"
+
+namespace qv {
+
+class Invoker {
+ public:
+  explicit Invoker(const Clock& clock) : clock_(clock) {}
+
+  /// Runs `step` once, `delay_s` from now (a delay of 0 runs at the next pass).
+  void invoke(const void* owner, const void* group, std::string name, double delay_s, std::function<void()> step,
+              TimeKind clock = TimeKind::Game);
+  /// Runs `step` after `delay_s`, then every `period_s` until cancelled.
+  void invoke_repeating(const void* owner, const void* group, std::string name, double delay_s, double period_s,
+                        std::function<void()> step, TimeKind clock = TimeKind::Game);
+
+  /// True while a step of that owner and name waits to run.
+  bool is_pending(const void* owner, std::string_view name) const;
+  /// True while the owner has any step waiting.
+  bool is_pending(const void* owner) const;
+  void cancel(const void* owner, std::string_view name);
+  void cancel_owner(const void* owner);
+  void cancel_group(const void* group);
+  void set_group(const void* owner, const void* group);
+
+  /// Runs the steps that are due, earliest first.
+  void run_due();
+
+ private:
+  struct Entry {
+    const void* owner = nullptr;
+    const void* group = nullptr;
+    std::string name;
+    TimeKind clock = TimeKind::Game;
+    double due_s = 0;
+    double period_s = -1;  ///< < 0: once
+    std::function<void()> step;
+    bool cancelled = false;
+    std::uint64_t order = 0;
+  };
+  void compact();
+  const Clock& clock_;
+  std::vector<Entry> entries_;
+  std::vector<std::size_t> due_;  ///< scratch list reused every pass (no allocation per frame)
+  std::uint64_t next_order_ = 0;
+  int running_ = 0;
+};
+
+}  // namespace qv

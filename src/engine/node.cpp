@@ -1,0 +1,230 @@
+#include "engine/node.h"
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "engine/engine.h"
+#include "engine/scene.h"
+
+namespace qv {
+
+Node::Node(Engine& engine, Scene& scene, std::string name)
+    : engine_(&engine), scene_(&scene), name_(std::move(name)) {}
+
+Node::~Node() = default;
+
+void Node::set_tag(std::string tag) {
+  if (tag == tag_) return;
+  std::string old = std::move(tag_);
+  tag_ = std::move(tag);
+  engine_->on_tag_changed(*this, old);
+}
+
+void Node::set_active(bool active) {
+  if (active == active_self_) return;
+  active_self_ = active;
+  refresh_active(parent_ ? parent_->active_in_hierarchy_ : true);
+}
+
+void Node::refresh_active(bool parent_active) {
+  const bool now = parent_active && active_self_;
+  if (now == active_in_hierarchy_) return;
+  active_in_hierarchy_ = now;
+  engine_->on_active_changed(*this, now);
+  for (auto& child : children_) child->refresh_active(now);
+}
+
+Node& Node::add_child(std::string name) {
+  auto child = std::make_unique<Node>(*engine_, *scene_, std::move(name));
+  child->parent_ = this;
+  child->active_in_hierarchy_ = active_in_hierarchy_;
+  Node& ref = *child;
+  children_.push_back(std::move(child));
+  return ref;
+}
+
+std::unique_ptr<Node> Node::detach_child(Node& child) {
+  for (auto it = children_.begin(); it != children_.end(); ++it) {
+    if (it->get() == &child) {
+      std::unique_ptr<Node> owned = std::move(*it);
+      children_.erase(it);
+      owned->parent_ = nullptr;
+      return owned;
+    }
+  }
+  return nullptr;
+}
+
+void Node::set_scene_recursive(Scene& scene) {
+  scene_ = &scene;
+  for (auto& child : children_) child->set_scene_recursive(scene);
+}
+
+void Node::set_parent(Node& new_parent, bool keep_world_position) {
+  if (&new_parent == parent_ || &new_parent == this || !parent_) {
+    if (&new_parent == parent_) set_as_last_sibling();
+    return;
+  }
+  for (Node* p = &new_parent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  const Vec2 world = world_position();
+  std::unique_ptr<Node> owned = parent_->detach_child(*this);
+  parent_ = &new_parent;
+  if (&new_parent.scene() != scene_) set_scene_recursive(new_parent.scene());
+  new_parent.children_.push_back(std::move(owned));
+  if (keep_world_position) set_world_position(world);
+  refresh_active(new_parent.active_in_hierarchy_);
+}
+
+void Node::set_as_last_sibling() {
+  if (!parent_) return;
+  auto& siblings = parent_->children_;
+  for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+    if (it->get() == this) {
+      std::unique_ptr<Node> owned = std::move(*it);
+      siblings.erase(it);
+      siblings.push_back(std::move(owned));
+      return;
+    }
+  }
+}
+
+std::size_t Node::sibling_index() const {
+  if (!parent_) return 0;
+  for (std::size_t i = 0; i < parent_->children_.size(); ++i)
+    if (parent_->children_[i].get() == this) return i;
+  return 0;
+}
+
+Node* Node::find_child(std::string_view name) const {
+  for (const auto& child : children_)
+    if (child->name_ == name) return child.get();
+  return nullptr;
+}
+
+Node* Node::find(std::string_view name) {
+  if (name_ == name) return this;
+  for (auto& child : children_)
+    if (Node* hit = child->find(name)) return hit;
+  return nullptr;
+}
+
+std::string Node::path() const {
+  if (!parent_) return name_;
+  return parent_->path() + "/" + name_;
+}
+
+// --- transform ----------------------------------------------------------------
+
+namespace {
+Vec2 rotate(Vec2 v, float degrees) {
+  if (degrees == 0) return v;
+  const float r = degrees * std::numbers::pi_v<float> / 180.0f;
+  const float c = std::cos(r);
+  const float s = std::sin(r);
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+}  // namespace
+
+Vec2 Node::world_scale() const {
+  if (!parent_) return scale_;
+  const Vec2 p = parent_->world_scale();
+  return {p.x * scale_.x, p.y * scale_.y};
+}
+
+float Node::world_rotation() const { return parent_ ? parent_->world_rotation() + rotation_deg_ : rotation_deg_; }
+
+Vec2 Node::world_position() const {
+  if (!parent_) return local_position_;
+  const Vec2 ps = parent_->world_scale();
+  const Vec2 scaled{local_position_.x * ps.x, local_position_.y * ps.y};
+  return parent_->world_position() + rotate(scaled, parent_->world_rotation());
+}
+
+void Node::set_world_position(Vec2 p) {
+  if (!parent_) {
+    local_position_ = p;
+    return;
+  }
+  const Vec2 d = rotate(p - parent_->world_position(), -parent_->world_rotation());
+  const Vec2 ps = parent_->world_scale();
+  local_position_ = {ps.x != 0 ? d.x / ps.x : 0, ps.y != 0 ? d.y / ps.y : 0};
+}
+
+Vec2 Node::world_half_extents() const {
+  const Vec2 s = world_scale();
+  return {std::abs(size_.x * s.x) / 2, std::abs(size_.y * s.y) / 2};
+}
+
+bool Node::contains(Vec2 world_point) const {
+  const Vec2 c = world_position();
+  const Vec2 h = world_half_extents();
+  return std::abs(world_point.x - c.x) <= h.x && std::abs(world_point.y - c.y) <= h.y;
+}
+
+// --- parts ----------------------------------------------------------------------
+
+Image& Node::add_image(std::string path) {
+  if (!image_) image_ = std::make_unique<Image>();
+  image_->path = std::move(path);
+  return *image_;
+}
+Text& Node::add_text(std::string text) {
+  if (!text_) text_ = std::make_unique<Text>();
+  text_->text = std::move(text);
+  return *text_;
+}
+Button& Node::add_button() {
+  if (!button_) button_ = std::make_unique<Button>();
+  return *button_;
+}
+Slider& Node::add_slider() {
+  if (!slider_) slider_ = std::make_unique<Slider>();
+  return *slider_;
+}
+TextField& Node::add_text_field() {
+  if (!text_field_) text_field_ = std::make_unique<TextField>();
+  return *text_field_;
+}
+TriggerArea& Node::add_trigger(Vec2 half_extents, bool body) {
+  const bool fresh = !trigger_;
+  if (fresh) trigger_ = std::make_unique<TriggerArea>();
+  trigger_->half_extents = half_extents;
+  trigger_->body = body;
+  if (fresh) engine_->on_trigger_added(*this);
+  return *trigger_;
+}
+Particles& Node::add_particles() {
+  if (!particles_) particles_ = std::make_unique<Particles>();
+  return *particles_;
+}
+FrameAnimation& Node::add_animation() {
+  if (!animation_) animation_ = std::make_unique<FrameAnimation>();
+  return *animation_;
+}
+
+bool Node::takes_taps() const {
+  return button_ || slider_ || text_field_ || (image_ && image_->raycast_target);
+}
+
+// --- components and destruction ---------------------------------------------------
+
+void Node::attach(std::unique_ptr<Component> component) {
+  component->node_ = this;
+  Component& ref = *component;
+  components_.push_back(std::move(component));
+  engine_->on_component_added(ref);
+}
+
+void Node::destroy() {
+  if (destroy_pending_) return;
+  std::function<void(Node&)> mark = [&](Node& n) {
+    n.destroy_pending_ = true;
+    for (auto& child : n.children_) mark(*child);
+  };
+  mark(*this);
+  engine_->queue_destroy(*this);
+}
+
+}  // namespace qv

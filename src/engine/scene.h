@@ -1,0 +1,38 @@
+// A scene: one screen of the game (the splash, the menu, a match), built by a
+// builder registered under its number and name, owning its node tree.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/node.h"
+
+namespace qv {
+
+class Engine;
+
+class Scene {
+ public:
+  Scene(Engine& engine, int number, std::string name);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  int number() const { return number_; }
+  const std::string& name() const { return name_; }
+  Node& root() { return *root_; }
+  const Node& root() const { return *root_; }
+  Engine& engine() const { return *engine_; }
+  /// First node of that name, active or not (depth first); for set-up, not per frame.
+  Node* find(std::string_view name) { return root_->find(name); }
+
+ private:
+  friend class Engine;
+  Engine* engine_;
+  int number_;
+  std::string name_;
+  std::unique_ptr<Node> root_;
+};
+
+}  // namespace qv

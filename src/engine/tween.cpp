@@ -1,0 +1,354 @@
+#include "engine/tween.h"
+
+#include <algorithm>
+
+#include "engine/node.h"
+#include "engine/scene.h"
+
+namespace qv {
+
+// --- properties ------------------------------------------------------------
+
+float read_property(const Node& node, TweenProperty property) {
+  switch (property) {
+    case TweenProperty::LocalX: return node.local_position().x;
+    case TweenProperty::LocalY: return node.local_position().y;
+    case TweenProperty::PositionX: return node.world_position().x;
+    case TweenProperty::PositionY: return node.world_position().y;
+    case TweenProperty::Scale: return node.scale().x;
+    case TweenProperty::Rotation: return node.rotation();
+    case TweenProperty::Opacity:
+      if (node.image()) return node.image()->color.a;
+      if (node.text()) return node.text()->color.a;
+      return 1;
+    case TweenProperty::Fill: return node.image() ? node.image()->fill_amount : 0;
+    case TweenProperty::SliderValue: return node.slider() ? node.slider()->value : 0;
+  }
+  return 0;
+}
+
+void write_property(Node& node, TweenProperty property, float value) {
+  switch (property) {
+    case TweenProperty::LocalX: node.set_local_x(value); break;
+    case TweenProperty::LocalY: node.set_local_y(value); break;
+    case TweenProperty::PositionX: node.set_world_position({value, node.world_position().y}); break;
+    case TweenProperty::PositionY: node.set_world_position({node.world_position().x, value}); break;
+    case TweenProperty::Scale: node.set_scale(value); break;
+    case TweenProperty::Rotation: node.set_rotation(value); break;
+    case TweenProperty::Opacity:
+      if (node.image()) node.image()->color.a = value;
+      if (node.text()) node.text()->color.a = value;
+      break;
+    case TweenProperty::Fill:
+      if (node.image()) node.image()->fill_amount = std::clamp(value, 0.0f, 1.0f);
+      break;
+    case TweenProperty::SliderValue:
+      if (node.slider()) node.slider()->set_value(value);
+      break;
+  }
+}
+
+// --- handle ----------------------------------------------------------------
+
+TweenHandle& TweenHandle::ease(Ease e) {
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr)
+    if (!t->steps.empty()) t->steps.back().ease = e;
+  return *this;
+}
+TweenHandle& TweenHandle::delay(double seconds) {
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) t->delay_s = t->delay_left_s = std::max(0.0, seconds);
+  return *this;
+}
+TweenHandle& TweenHandle::loops(int count, LoopType type) {
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) {
+    t->loops = count == 0 ? 1 : count;
+    t->loop_type = type;
+  }
+  return *this;
+}
+TweenHandle& TweenHandle::id(std::string id) {
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) t->id = std::move(id);
+  return *this;
+}
+TweenHandle& TweenHandle::real_time(bool on) {
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) t->clock = on ? TimeKind::Real : TimeKind::Game;
+  return *this;
+}
+TweenHandle& TweenHandle::relative(bool on) {
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr)
+    if (!t->steps.empty()) t->steps.back().relative = on;
+  return *this;
+}
+TweenHandle& TweenHandle::on_complete(std::function<void()> fn) {
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) t->on_complete = std::move(fn);
+  return *this;
+}
+TweenHandle& TweenHandle::append(Node& target, TweenProperty property, float end, double duration_s) {
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) tweens_->add_step(*t, target, property, end, duration_s, false);
+  return *this;
+}
+TweenHandle& TweenHandle::join(Node& target, TweenProperty property, float end, double duration_s) {
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) tweens_->add_step(*t, target, property, end, duration_s, true);
+  return *this;
+}
+TweenHandle& TweenHandle::append_interval(double seconds) {
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) t->total_s += std::max(0.0, seconds);
+  return *this;
+}
+TweenHandle& TweenHandle::append_callback(std::function<void()> fn) {
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) {
+    Tweens::Step s;
+    s.at_s = t->total_s;
+    s.callback = std::move(fn);
+    t->steps.push_back(std::move(s));
+  }
+  return *this;
+}
+void TweenHandle::kill() {
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) tweens_->release(*t);
+}
+void TweenHandle::pause() {
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) t->paused = true;
+}
+void TweenHandle::play() {
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) t->paused = false;
+}
+void TweenHandle::restart() {
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) {
+    tweens_->rewind(*t);
+    t->elapsed_s = 0;
+    t->loop_index = 0;
+    t->delay_left_s = t->delay_s;
+    t->paused = false;
+  }
+}
+bool TweenHandle::is_active() const { return tweens_ && tweens_->get(*this) != nullptr; }
+bool TweenHandle::is_playing() const {
+  const auto* t = tweens_ ? tweens_->get(*this) : nullptr;
+  return t && !t->paused;
+}
+double TweenHandle::loop_duration_s() const {
+  const auto* t = tweens_ ? tweens_->get(*this) : nullptr;
+  return t ? t->total_s : 0;
+}
+
+// --- Tweens ----------------------------------------------------------------
+
+Tweens::Tween* Tweens::get(const TweenHandle& h) {
+  if (h.slot_ >= tweens_.size()) return nullptr;
+  Tween& t = tweens_[h.slot_];
+  return t.in_use && t.active && t.generation == h.generation_ ? &t : nullptr;
+}
+const Tweens::Tween* Tweens::get(const TweenHandle& h) const {
+  return const_cast<Tweens*>(this)->get(h);
+}
+
+TweenHandle Tweens::allocate(Node& owner) {
+  std::uint32_t slot;
+  if (!free_.empty()) {
+    slot = free_.back();
+    free_.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(tweens_.size());
+    tweens_.emplace_back();
+  }
+  Tween& t = tweens_[slot];
+  const std::uint32_t generation = t.generation + 1;
+  t = Tween{};
+  t.generation = generation;
+  t.slot = slot;
+  t.in_use = true;
+  t.active = true;
+  t.owner = &owner;
+  t.group = &owner.scene();
+  t.born_frame = clock_.frame();
+  return TweenHandle(this, slot, generation);
+}
+
+void Tweens::add_step(Tween& t, Node& target, TweenProperty property, float end, double duration_s, bool join) {
+  Step s;
+  s.target = &target;
+  s.property = property;
+  s.end = end;
+  s.duration_s = std::max(0.0, duration_s);
+  if (join) {
+    // Joined steps start with the last timed step, not after it.
+    double at = 0;
+    for (auto it = t.steps.rbegin(); it != t.steps.rend(); ++it)
+      if (it->target) {
+        at = it->at_s;
+        break;
+      }
+    s.at_s = at;
+  } else {
+    s.at_s = t.total_s;
+  }
+  t.total_s = std::max(t.total_s, s.at_s + s.duration_s);
+  t.steps.push_back(std::move(s));
+}
+
+TweenHandle Tweens::to(Node& target, TweenProperty property, float end, double duration_s) {
+  TweenHandle h = allocate(target);
+  add_step(*get(h), target, property, end, duration_s, false);
+  return h;
+}
+
+TweenHandle Tweens::sequence(Node& owner) { return allocate(owner); }
+
+void Tweens::release(Tween& t) {
+  if (!t.in_use) return;
+  t.in_use = false;
+  t.active = false;
+  t.steps.clear();
+  t.on_complete = nullptr;
+  free_.push_back(t.slot);
+}
+
+void Tweens::kill(const Node& target) {
+  for (Tween& t : tweens_) {
+    if (!t.in_use) continue;
+    bool hit = t.owner == &target;
+    for (const Step& s : t.steps) hit = hit || s.target == &target;
+    if (hit) release(t);
+  }
+}
+
+void Tweens::kill_id(std::string_view id) {
+  for (Tween& t : tweens_)
+    if (t.in_use && t.id == id) release(t);
+}
+void Tweens::pause_id(std::string_view id) {
+  for (Tween& t : tweens_)
+    if (t.in_use && t.active && t.id == id) t.paused = true;
+}
+void Tweens::play_id(std::string_view id) {
+  for (Tween& t : tweens_)
+    if (t.in_use && t.active && t.id == id) t.paused = false;
+}
+void Tweens::restart_id(std::string_view id) {
+  for (Tween& t : tweens_) {
+    if (!(t.in_use && t.active && t.id == id)) continue;
+    rewind(t);
+    t.elapsed_s = 0;
+    t.loop_index = 0;
+    t.delay_left_s = t.delay_s;
+    t.paused = false;
+  }
+}
+void Tweens::kill_group(const void* group) {
+  for (Tween& t : tweens_) {
+    if (!t.in_use) continue;
+    bool hit = t.group == group;
+    for (const Step& s : t.steps) hit = hit || (s.target && &s.target->scene() == group);
+    if (hit) release(t);
+  }
+}
+
+void Tweens::set_group(const Node& owner, const void* group) {
+  for (Tween& t : tweens_)
+    if (t.in_use && t.owner == &owner) t.group = group;
+}
+
+std::size_t Tweens::active_count() const {
+  std::size_t n = 0;
+  for (const Tween& t : tweens_) n += t.in_use && t.active;
+  return n;
+}
+
+void Tweens::evaluate(Tween& t, double time_s, bool backwards) {
+  const double local_time = backwards ? t.total_s - time_s : time_s;
+  for (Step& s : t.steps) {
+    if (!s.target) {
+      continue;  // callbacks fire in advance(), in timeline order
+    }
+    const bool reached = local_time >= s.at_s;
+    if (!s.captured) {
+      if (!reached) continue;
+      s.from = read_property(*s.target, s.property);
+      s.start_value = s.from;
+      if (s.relative) s.end += s.from;
+      s.captured = true;
+    }
+    if (!reached) continue;
+    const double progress = s.duration_s > 0 ? std::clamp((local_time - s.at_s) / s.duration_s, 0.0, 1.0) : 1.0;
+    const float eased = apply_ease(s.ease, static_cast<float>(progress));
+    write_property(*s.target, s.property, s.from + (s.end - s.from) * eased);
+  }
+}
+
+void Tweens::rewind(Tween& t) {
+  // Later steps first, so that the earliest step of a property leaves its start value.
+  for (auto it = t.steps.rbegin(); it != t.steps.rend(); ++it) {
+    if (it->target && it->captured) write_property(*it->target, it->property, it->from);
+    it->fired = false;
+  }
+}
+
+void Tweens::advance(Tween& t, double dt) {
+  const std::uint32_t generation = t.generation;
+  auto alive = [&] { return t.in_use && t.active && t.generation == generation; };
+  if (t.delay_left_s > 0) {
+    t.delay_left_s -= dt;
+    if (t.delay_left_s > 0) return;
+    dt = -t.delay_left_s;
+    t.delay_left_s = 0;
+  }
+  t.elapsed_s += dt;
+  for (;;) {
+    const bool backwards = t.loop_type == LoopType::Yoyo && t.loop_index % 2 == 1;
+    const double now = std::min(t.elapsed_s, t.total_s);
+    evaluate(t, now, backwards);
+    // Callback steps whose time has come, in order. A callback may add or kill tweens.
+    if (!backwards) {
+      for (std::size_t i = 0; i < t.steps.size(); ++i) {
+        Step& s = t.steps[i];
+        if (s.target || s.fired || now < s.at_s) continue;
+        s.fired = true;
+        std::function<void()> fn = s.callback;
+        if (fn) fn();
+        if (!alive()) return;
+      }
+    }
+    if (t.elapsed_s < t.total_s) return;
+    ++t.loop_index;
+    if (t.loops >= 0 && t.loop_index >= t.loops) {
+      std::function<void()> done = std::move(t.on_complete);
+      release(t);
+      if (done) done();
+      return;
+    }
+    t.elapsed_s -= t.total_s;
+    if (t.total_s <= 0) {
+      t.elapsed_s = 0;
+      return;  // an endless loop of nothing: once per frame
+    }
+    switch (t.loop_type) {
+      case LoopType::Restart: rewind(t); break;
+      case LoopType::Yoyo:
+        for (Step& s : t.steps) s.fired = false;
+        break;
+      case LoopType::Incremental:
+        for (Step& s : t.steps) {
+          if (s.target && s.captured) {
+            const float delta = s.end - s.from;
+            s.from = s.end;
+            s.end += delta;
+          }
+          s.fired = false;
+        }
+        break;
+    }
+  }
+}
+
+void Tweens::update() {
+  const std::uint64_t frame = clock_.frame();
+  const std::size_t n = tweens_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Tween& t = tweens_[i];
+    if (!t.in_use || !t.active || t.paused || t.born_frame == frame) continue;
+    advance(t, clock_.delta_s(t.clock));
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,157 @@
+// Tweens: animate a float of a node (local x / y, world x / y, uniform scale,
+// rotation, opacity, image fill, slider value) to a value over a duration with
+// an easing, optional delay and loops, ids to pause / restart / kill, and a
+// completion callback. A sequence is a timeline of such steps, callbacks and
+// intervals, appended one after another or joined to the previous step.
+//
+//   engine.tweens().to(node, TweenProperty::Scale, 0.8f, 0.5).ease(Ease::Linear)
+//       .on_complete([&] { ... });
+//
+// Start values are taken when a step first plays (after its delay), so chained
+// tweens continue from wherever the previous one left the node. Game time by
+// default (stopped at time scale 0), real time on request. A tween whose node
+// is destroyed ends silently: no completion callback.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <deque>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/ease.h"
+
+namespace qv {
+
+class Node;
+class Tweens;
+
+enum class TweenProperty { LocalX, LocalY, PositionX, PositionY, Scale, Rotation, Opacity, Fill, SliderValue };
+enum class LoopType {
+  Restart,      ///< each loop starts again from the start values
+  Yoyo,         ///< every other loop plays backwards
+  Incremental,  ///< each loop continues from where the last ended (a spinner)
+};
+
+/// Reads and writes one animated float of a node.
+float read_property(const Node& node, TweenProperty property);
+void write_property(Node& node, TweenProperty property, float value);
+
+/// A reference to a tween or sequence; cheap to copy, harmless once the tween ended.
+class TweenHandle {
+ public:
+  TweenHandle() = default;
+
+  TweenHandle& ease(Ease e);                ///< easing of the last added step
+  TweenHandle& delay(double seconds);       ///< before the first loop
+  TweenHandle& loops(int count, LoopType type = LoopType::Restart);  ///< -1: for ever
+  TweenHandle& id(std::string id);
+  TweenHandle& real_time(bool on = true);   ///< count in real time instead of game time
+  TweenHandle& relative(bool on = true);    ///< the last step's end is an offset from its start value
+  TweenHandle& on_complete(std::function<void()> fn);
+
+  // Sequence building: steps placed after everything so far (append) or at the
+  // start of the previous step (join).
+  TweenHandle& append(Node& target, TweenProperty property, float end, double duration_s);
+  TweenHandle& join(Node& target, TweenProperty property, float end, double duration_s);
+  TweenHandle& append_interval(double seconds);
+  TweenHandle& append_callback(std::function<void()> fn);
+
+  void kill();
+  void pause();
+  void play();
+  void restart();
+  bool is_active() const;   ///< not yet completed or killed
+  bool is_playing() const;  ///< active and not paused
+  /// Duration of one loop (delay excluded).
+  double loop_duration_s() const;
+
+ private:
+  friend class Tweens;
+  TweenHandle(Tweens* owner, std::uint32_t slot, std::uint32_t generation)
+      : tweens_(owner), slot_(slot), generation_(generation) {}
+  Tweens* tweens_ = nullptr;
+  std::uint32_t slot_ = 0;
+  std::uint32_t generation_ = 0;
+};
+
+class Tweens {
+ public:
+  explicit Tweens(const Clock& clock) : clock_(clock) {}
+
+  /// A single tween of `target`'s `property` to `end` over `duration_s`, default easing.
+  TweenHandle to(Node& target, TweenProperty property, float end, double duration_s);
+  /// An empty sequence; the node is only the owner (killed with it).
+  TweenHandle sequence(Node& owner);
+
+  /// Kills every tween that animates `target` or is owned by it (no callbacks).
+  void kill(const Node& target);
+  void kill_id(std::string_view id);
+  void pause_id(std::string_view id);
+  void play_id(std::string_view id);
+  void restart_id(std::string_view id);
+  /// Kills every tween whose owner belongs to `group` (a scene being unloaded).
+  void kill_group(const void* group);
+  /// Moves the tweens owned by `owner` into another group.
+  void set_group(const Node& owner, const void* group);
+
+  /// Advances every playing tween by the frame's delta of its clock.
+  void update();
+  /// Tweens not yet completed or killed.
+  std::size_t active_count() const;
+
+ private:
+  friend class TweenHandle;
+  struct Step {
+    Node* target = nullptr;  ///< nullptr: an interval or callback step
+    TweenProperty property = TweenProperty::LocalX;
+    float end = 0;
+    float from = 0;
+    float start_value = 0;   ///< value when first played, for restarts
+    bool captured = false;
+    bool relative = false;
+    double at_s = 0;
+    double duration_s = 0;
+    Ease ease = Ease::OutQuad;
+    std::function<void()> callback;
+    bool fired = false;
+  };
+  struct Tween {
+    std::uint32_t generation = 0;
+    std::uint32_t slot = 0;
+    bool in_use = false;
+    bool active = false;
+    bool paused = false;
+    Node* owner = nullptr;
+    const void* group = nullptr;
+    std::vector<Step> steps;
+    double total_s = 0;
+    double delay_s = 0;
+    double elapsed_s = 0;    ///< time into the current loop, delay excluded
+    double delay_left_s = 0;
+    int loops = 1;
+    int loop_index = 0;
+    LoopType loop_type = LoopType::Restart;
+    TimeKind clock = TimeKind::Game;
+    std::string id;
+    std::function<void()> on_complete;
+    std::uint64_t born_frame = 0;
+  };
+
+  Tween* get(const TweenHandle& h);
+  const Tween* get(const TweenHandle& h) const;
+  TweenHandle allocate(Node& owner);
+  void add_step(Tween& t, Node& target, TweenProperty property, float end, double duration_s, bool join);
+  void evaluate(Tween& t, double time_s, bool backwards);
+  void rewind(Tween& t);
+  void advance(Tween& t, double dt);
+  void release(Tween& t);
+
+  const Clock& clock_;
+  std::deque<Tween> tweens_;  // stable addresses: callbacks may add tweens mid-update
+  std::vector<std::uint32_t> free_;
+};
+
+}  // namespace qv

@@ -1,0 +1,55 @@
+// The desktop's data folder and its crash-safe file writes.
+//
+// The folder is `--data-dir` when given, else $XDG_DATA_HOME/quorvane, else
+// ~/.local/share/quorvane; it is created on construction. When it cannot be
+// created or written, one log line names it and says what to do, `writable()`
+// turns false and the game still starts: its callers fall back (preferences in
+// memory, no save file). Relative paths given to the file operations are taken
+// inside the data folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/log.h"
+#include "platform/storage.h"
+
+namespace qv {
+
+/// Where the data folder is: `data_dir_flag` if not empty, else from the
+/// environment values given (null when unset; a relative XDG_DATA_HOME is ignored,
+/// as the XDG rules say). Nullopt when none gives an answer.
+std::optional<std::filesystem::path> resolve_data_dir(const std::filesystem::path& data_dir_flag,
+                                                      const char* xdg_data_home, const char* home);
+/// The same from this process's XDG_DATA_HOME and HOME.
+std::optional<std::filesystem::path> resolve_data_dir(const std::filesystem::path& data_dir_flag);
+
+class DesktopStorage final : public Storage {
+ public:
+  /// Creates `data_dir` (from `resolve_data_dir`) and checks it can be written;
+  /// nullopt means no folder could be named (logged). `log` must outlive the storage.
+  DesktopStorage(std::optional<std::filesystem::path> data_dir, Log& log);
+
+  std::filesystem::path data_dir() const override { return data_dir_; }
+  /// False when the folder could not be made or written (already logged).
+  bool writable() const { return writable_; }
+
+  std::optional<std::string> read_file(const std::filesystem::path& path) override;
+  /// Writes a temporary file in the target's folder, syncs it, renames it over the
+  /// target and syncs the folder. On failure the temporary is removed, the old file
+  /// is left as it was, one line is logged and false returned.
+  bool write_file_atomic(const std::filesystem::path& path, std::string_view text) override;
+  bool exists(const std::filesystem::path& path) override;
+
+ private:
+  void prepare_folder();
+  std::filesystem::path full_path(const std::filesystem::path& path) const;
+
+  std::filesystem::path data_dir_;
+  Log& log_;
+  bool writable_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,37 @@
+// Where the game writes its log lines (the platform's log).
+//
+// Every expected failure (I/O, parsing, a platform service that answered with an
+// error) ends up here as one line that says what happened and what to do.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+enum class LogLevel { Debug, Info, Warning, Error };
+
+class Log {
+ public:
+  virtual ~Log() = default;
+  /// Writes one line; implementations add the time and level.
+  virtual void write(LogLevel level, std::string_view line) = 0;
+
+  void debug(std::string_view line) { write(LogLevel::Debug, line); }
+  void info(std::string_view line) { write(LogLevel::Info, line); }
+  void warn(std::string_view line) { write(LogLevel::Warning, line); }
+  void error(std::string_view line) { write(LogLevel::Error, line); }
+};
+
+/// Writes to standard error; the default log of the programs.
+class StderrLog final : public Log {
+ public:
+  /// Lines below `min_level` are dropped.
+  explicit StderrLog(LogLevel min_level = LogLevel::Info) : min_level_(min_level) {}
+  void write(LogLevel level, std::string_view line) override;
+
+ private:
+  LogLevel min_level_;
+};
+
+}  // namespace qv

@@ -1,0 +1,157 @@
+// The realtime room service: the connection, rooms of at most a few players,
+// remote calls between the copies of a match, and scene loading for a whole room.
+//
+// Rules the realtime match relies on (an implementation must keep them):
+// - Events and received calls are posted to the MainThreadQueue the service was
+//   given and reach every registered RoomListener on the main thread, between frames.
+// - A remote call to `All` runs on the sending device at once, inside
+//   `send_remote_call`, before it returns; a call to `MasterClient` does the same
+//   when the sender is the master client. Everywhere else it runs on arrival.
+// - Calls from one sender arrive reliably and in the order sent.
+// - With automatic scene sync on, a `load_level` by the master client reaches
+//   `on_level_load` on every device of the room (the master's at once), and a
+//   device that joins later is told the room's level when it joins.
+// - The player list is in the order the players entered the room (actor numbers
+//   rise with entry); the first player is the creator.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rpc_value.h"
+
+namespace qv {
+
+enum class ConnectionState {
+  Disconnected,
+  Connecting,
+  Connected,    ///< connected to the service, not in a room
+  JoiningRoom,  ///< a create or join is in progress
+  InRoom,
+  LeavingRoom,
+};
+
+enum class RoomTarget {
+  All,           ///< every device, the sender's at once
+  Others,        ///< every device but the sender's
+  MasterClient,  ///< the master client only (the sender's at once if it is the master)
+};
+
+/// Options of a room made by `create_room`.
+struct RoomOptions {
+  std::int32_t max_players = 0;    ///< 0: the service's limit
+  std::int32_t player_ttl_ms = 0;  ///< how long a player who dropped out keeps the slot
+  bool is_open = true;             ///< others may join
+  bool is_visible = true;          ///< listed in the lobby
+};
+
+/// A player of the current room.
+struct RoomPlayer {
+  std::int32_t actor_number = 0;  ///< unique in the room, rises with entry; 0 outside a room
+  std::string nickname;
+  std::string user_id;
+  RoomProperties properties;
+  bool is_local = false;
+  bool is_master_client = false;
+  bool is_inactive = false;  ///< dropped out, slot kept for the player time-to-live
+};
+
+/// Who sent a received call.
+struct RpcSender {
+  std::int32_t actor_number = 0;
+  std::string nickname;
+  std::string user_id;
+};
+
+/// One received remote call, addressed to a networked object that both devices
+/// name alike ("Dice", "YellowPin", "TextChat").
+struct RemoteCall {
+  std::string object_id;
+  std::string method;  ///< "DiceRollMethod", "Chat", ...
+  RpcArgs args;
+  std::optional<RpcSender> sender;  ///< missing when the service could not tell
+};
+
+/// Receives room events. Every handler does nothing unless overridden.
+class RoomListener {
+ public:
+  virtual ~RoomListener() = default;
+  virtual void on_connected() {}
+  /// The connection ended or could not be made; `cause` is for the log.
+  virtual void on_disconnected(std::string_view /*cause*/) {}
+  /// The local player is in a room (after a create or a join).
+  virtual void on_joined_room() {}
+  virtual void on_create_room_failed(std::int32_t /*code*/, std::string_view /*message*/) {}
+  /// No such room, room full, room closed, or any other refusal.
+  virtual void on_join_room_failed(std::int32_t /*code*/, std::string_view /*message*/) {}
+  /// The local player has left the room (asked for, or the connection dropped).
+  virtual void on_left_room() {}
+  virtual void on_player_entered(const RoomPlayer& /*player*/) {}
+  /// A remote player left for good or became inactive (see `is_inactive`).
+  virtual void on_player_left(const RoomPlayer& /*player*/) {}
+  virtual void on_master_client_switched(const RoomPlayer& /*new_master*/) {}
+  virtual void on_player_properties_changed(const RoomPlayer& /*player*/) {}
+  virtual void on_remote_call(const RemoteCall& /*call*/) {}
+  /// The room's level is `scene_name`: the game loads that scene.
+  virtual void on_level_load(std::string_view /*scene_name*/) {}
+};
+
+class RoomService {
+ public:
+  virtual ~RoomService() = default;
+
+  /// Registers a listener (not owned; remove it before it dies). Adding or removing
+  /// listeners from inside a handler is allowed.
+  virtual void add_listener(RoomListener* listener) = 0;
+  virtual void remove_listener(RoomListener* listener) = 0;
+
+  /// Connects with the settings the implementation was built with (address, app
+  /// version); `on_connected` or `on_disconnected` follows.
+  virtual void connect_using_settings() = 0;
+  virtual void disconnect() = 0;
+  virtual ConnectionState state() const = 0;
+  /// Connected to the service, in a room or not.
+  bool is_connected() const {
+    const ConnectionState s = state();
+    return s != ConnectionState::Disconnected && s != ConnectionState::Connecting;
+  }
+  bool in_room() const { return state() == ConnectionState::InRoom; }
+
+  /// With sync on, the master client's `load_level` loads the scene on every device.
+  virtual void set_automatically_sync_scene(bool on) = 0;
+
+  /// The local player's identity; kept across rooms and sent when a room is entered.
+  virtual void set_local_nickname(std::string_view nickname) = 0;
+  virtual void set_local_property(std::string_view key, RpcValue value) = 0;
+  virtual RoomPlayer local_player() const = 0;
+
+  /// Creates and enters room `name`. False (logged) when not connected or already in
+  /// a room; otherwise `on_joined_room` or `on_create_room_failed` follows.
+  virtual bool create_room(std::string_view name, const RoomOptions& options) = 0;
+  /// Enters room `name`; `on_joined_room` or `on_join_room_failed` follows. False as above.
+  virtual bool join_room(std::string_view name) = 0;
+  /// Leaves the current room; `become_inactive` keeps the slot for the player
+  /// time-to-live. `on_left_room` follows. False when not in a room.
+  virtual bool leave_room(bool become_inactive) = 0;
+
+  /// The current room ("" / empty / 0 / false outside a room).
+  virtual std::string room_name() const = 0;
+  virtual std::vector<RoomPlayer> players() const = 0;  ///< in entry order, inactive ones flagged
+  virtual std::int32_t player_count() const = 0;
+  virtual bool is_master_client() const = 0;
+  /// Master client only: closed rooms take no joins, hidden rooms are not listed.
+  virtual void set_room_open(bool open) = 0;
+  virtual void set_room_visible(bool visible) = 0;
+  /// Master client only: makes `scene_name` the room's level (see the rules above).
+  virtual void load_level(std::string_view scene_name) = 0;
+
+  /// Sends `method(args)` to `object_id` on the `target` devices. Dropped (logged)
+  /// outside a room.
+  virtual void send_remote_call(std::string_view object_id, std::string_view method,
+                                RoomTarget target, RpcArgs args = {}) = 0;
+};
+
+}  // namespace qv
