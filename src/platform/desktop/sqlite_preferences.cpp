@@ -157,7 +157,7 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open_connection(const std:
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 1000);  // another copy of the game may hold the write lock briefly
   // Read-only check before anything may write: a damaged file is left untouched.
-  // mutated
+  if (persistent && !quick_check_ok(db)) return fail("integrity check");
   if (persistent && !exec_fixed(db, "PRAGMA journal_mode = WAL")) return fail("journal mode");
   // Each commit is atomic and survives a crash of the game; `flush` syncs to the disk.
   if (!exec_fixed(db, "PRAGMA synchronous = NORMAL")) return fail("synchronous mode");
