@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,6 +91,23 @@ class Context {
 
   /// Set by "quit the application"; the front end ends the run after the frame.
   bool quit_requested = false;
+
+  // Wiring set by the App, so that one subsystem can build another's objects
+  // without a link-time dependency between them.
+  /// Creates the long-lived services (DataManager, AudioManager, ...) in the
+  /// given scene; the start scene calls it, and a run that opens another scene
+  /// directly calls it first. Duplicates remove themselves.
+  std::function<void(Scene&)> create_long_lived;
+  /// Builds the contents of a menu page or pop-up under `parent` (the page node
+  /// named as in the design, e.g. "StorePanel"). Unset hooks leave the page empty.
+  struct MenuHooks {
+    std::function<void(Context&, Node& parent)> build_store_page;
+    std::function<void(Context&, Node& parent)> build_reward_page;
+    std::function<void(Context&, Node& parent)> build_season_page;
+    std::function<void(Context&, Node& parent)> build_rank_page;
+    std::function<void(Context&, Node& parent)> build_daily_reward_panel;
+    std::function<void(Context&, Node& parent)> build_spin_wheel_panel;
+  } menu_hooks;
 
   /// Run-scoped state of type T owned by this game, made on first use. For a
   /// subsystem's class-wide values that need no field here.

@@ -1,0 +1,59 @@
+// DataManager: the one long-lived owner of the player record and its JSON save
+// file, the spin-timer loop with its four notifications, the toast, and the
+// number of the scene the loading screen opens next.
+//
+// Reached as `ctx.data_manager` (the design's `DataManager.Instance`).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/routine.h"
+#include "record/player_data.h"
+
+namespace qv {
+
+class Context;
+
+class DataManager : public Component {
+ public:
+  /// `initial` is the record of a new player (the screen setup's initial values).
+  DataManager(Context& ctx, PlayerData initial);
+  ~DataManager() override;
+
+  void awake() override;
+  void on_destroy() override;
+
+  PlayerData playerData;
+  std::string savePathPlayer;               ///< the save file's name (a setting)
+  std::filesystem::path _saveFilePlayer;    ///< data folder / savePathPlayer
+  std::int32_t scene = 0;                   ///< next scene for the loading screen
+  std::int32_t spinTimer = 0;               ///< seconds shown by the wheel's countdown
+  bool dataLoaded = false;
+
+  Event<> OnFirstSpinTimeUpdated;
+  Event<> OnSpinTimeUpdated;
+  Event<> OnSpinsAdded;
+  Event<> OnResetSpinTimer;
+
+  /// Starts the spin-timer loop by its name "StartSpinTime".
+  void StartSpinTime();
+  /// Writes the text to the log and shows it as a short toast.
+  void ShowToast(std::string_view text);
+  /// "The application loses focus": saves the record if it was loaded.
+  void OnApplicationFocusLost();
+
+  void LoadPlayerData();
+  void SavePlayerData();
+
+ private:
+  Routine SpinTimeLoop();
+  Context& ctx_;
+  bool is_instance_ = false;
+};
+
+}  // namespace qv
