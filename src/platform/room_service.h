@@ -40,6 +40,13 @@ enum class RoomTarget {
   MasterClient,  ///< the master client only (the sender's at once if it is the master)
 };
 
+/// What an implementation connects with: the build's settings, not the game logic's.
+struct RoomServiceSettings {
+  std::string server_address;  ///< e.g. "ws://127.0.0.1:7350" for quorvane-server
+  std::string app_version;     ///< only devices of one version meet in rooms
+  std::string user_id;         ///< this device's stable id; empty: the service assigns one
+};
+
 /// Options of a room made by `create_room`.
 struct RoomOptions {
   std::int32_t max_players = 0;    ///< 0: the service's limit
@@ -108,8 +115,8 @@ class RoomService {
   virtual void add_listener(RoomListener* listener) = 0;
   virtual void remove_listener(RoomListener* listener) = 0;
 
-  /// Connects with the settings the implementation was built with (address, app
-  /// version); `on_connected` or `on_disconnected` follows.
+  /// Connects with the RoomServiceSettings the implementation was built with;
+  /// `on_connected` or `on_disconnected` follows.
   virtual void connect_using_settings() = 0;
   virtual void disconnect() = 0;
   virtual ConnectionState state() const = 0;

@@ -210,6 +210,18 @@ TEST_F(SqlitePreferencesTest, AFolderInPlaceOfTheFileFallsBackToMemory) {
   EXPECT_EQ(read_bytes(file() / "inside"), "keep");
 }
 
+TEST_F(SqlitePreferencesTest, AStoreThatCannotBeCreatedFallsBackToMemory) {
+  write_bytes(dir_ / "data", "a file where the data folder should be");
+  auto prefs = SqlitePreferences::open(dir_ / "data" / kPreferencesFileName, log_);
+  ASSERT_NE(prefs, nullptr);
+  EXPECT_FALSE(prefs->is_persistent());
+  EXPECT_TRUE(log_.any_contains("cannot be created"));
+  EXPECT_TRUE(log_.any_contains("--data-dir"));
+  prefs->set_float("Music", 0.5f);
+  EXPECT_EQ(prefs->get_float("Music"), 0.5f);
+  EXPECT_EQ(read_bytes(dir_ / "data"), "a file where the data folder should be");
+}
+
 TEST_F(SqlitePreferencesTest, InMemoryStoreKeepsNothingAcrossInstances) {
   {
     auto prefs = SqlitePreferences::open_in_memory(log_);

@@ -83,7 +83,8 @@ enum class FileCheck { Usable, NotADatabase, Unreadable };
 FileCheck check_file(const fs::path& file, std::string* why) {
   std::error_code ec;
   const auto status = fs::status(file, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory) {
+  // A path under a missing folder, or under a file, names no file: nothing to protect.
+  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
     *why = ec.message();
     return FileCheck::Unreadable;
   }
@@ -171,9 +172,17 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const fs::path& file,
   std::string why;
   const FileCheck check = check_file(file, &why);
   if (check == FileCheck::Usable) {
+    std::error_code ec;
+    const bool existed = fs::exists(file, ec);
     if (auto store = open_connection(file.string(), true, log, &why)) return store;
-    log.error("preference store " + file.string() + " cannot be used (" + why +
-              "); it is left as it is. Move it away to start afresh. This run keeps settings in memory only");
+    if (existed) {
+      log.error("preference store " + file.string() + " cannot be used (" + why +
+                "); it is left as it is. Move it away to start afresh. This run keeps settings in memory only");
+    } else {
+      log.error("preference store " + file.string() + " cannot be created (" + why +
+                "); check that the data folder is writable or start with --data-dir DIR. This run keeps "
+                "settings in memory only");
+    }
   } else {
     log.error("preference store " + file.string() +
               (check == FileCheck::NotADatabase ? " is not a preference database (" : " cannot be read (") + why +
