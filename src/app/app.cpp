@@ -1,1 +1,246 @@
 #include "app/app.h"
+
+#include <chrono>
+#include <random>
+
+#include "app/png_size.h"
+#include "platform/desktop/desktop_reachability.h"
+#include "platform/desktop/desktop_storage.h"
+#include "platform/desktop/file_log.h"
+#include "platform/desktop/jsonl_analytics.h"
+#include "platform/desktop/sqlite_preferences.h"
+#include "platform/null_services.h"
+#include "platform/silent_audio.h"
+
+// The subsystems register their scenes and long-lived objects here.
+#if __has_include("shell/shell_scenes.h")
+#include "shell/shell_scenes.h"
+#define QV_HAVE_SHELL 1
+#endif
+#if __has_include("shell/long_lived.h")
+#include "shell/long_lived.h"
+#define QV_HAVE_SHELL_SERVICES 1
+#endif
+#if __has_include("match/match_scenes.h")
+#include "match/match_scenes.h"
+#define QV_HAVE_MATCH 1
+#endif
+#if __has_include("tictactoe/tictac_scene.h")
+#include "tictactoe/tictac_scene.h"
+#define QV_HAVE_TICTAC 1
+#endif
+#if __has_include("economy/economy_menu.h")
+#include "economy/economy_menu.h"
+#define QV_HAVE_ECONOMY 1
+#endif
+#if __has_include("record/data_manager.cpp")
+#include "record/data_manager.h"
+#define QV_HAVE_DATA_MANAGER 1
+#endif
+#if __has_include("services/ads_manager.h")
+#include "services/ads_manager.h"
+#define QV_HAVE_ADS_MANAGER 1
+#endif
+
+namespace qv {
+
+namespace {
+
+std::uint64_t pick_seed(std::uint64_t requested) {
+  if (requested != 0) return requested;
+  std::random_device device;
+  return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
+/// A reachability that always answers no: the --offline flag.
+class ForcedOffline final : public Reachability {
+ public:
+  bool is_reachable() override { return false; }
+};
+
+/// Toasts with nowhere to be drawn: the context already logs each one.
+class LogOnlyToast final : public Toast {
+ public:
+  void show(std::string_view, ToastLength) override {}
+};
+
+/// Share and open-address stand-ins for runs without a window: logged only.
+class LoggedShare final : public Share {
+ public:
+  explicit LoggedShare(Log& log) : log_(log) {}
+  void share_text(const ShareRequest& r) override { log_.info("share (no window): " + std::string(r.text)); }
+
+ private:
+  Log& log_;
+};
+class LoggedOpenUrl final : public OpenUrl {
+ public:
+  explicit LoggedOpenUrl(Log& log) : log_(log) {}
+  bool open(std::string_view url) override {
+    log_.info("open address (no window): " + std::string(url));
+    return false;
+  }
+
+ private:
+  Log& log_;
+};
+class NoVibrator final : public Vibrator {
+ public:
+  void vibrate(std::int64_t) override {}
+};
+
+}  // namespace
+
+App::App(AppOptions options, PlatformOverrides overrides) : options_(std::move(options)) {
+  make_services(overrides);
+  engine_ = std::make_unique<Engine>(pick_seed(options_.seed));
+
+  Config config;
+  config.load_file(options_.resources_dir / "quorvane.conf", *log_);
+  for (const std::string& setting : options_.settings) {
+    const auto eq = setting.find('=');
+    if (eq == std::string::npos || !config.set(setting.substr(0, eq), setting.substr(eq + 1)))
+      log_->warn("ignored setting \"" + setting + "\" (expected key=value)");
+  }
+
+  Services services;
+  services.log = log_.get();
+  services.prefs = prefs_.get();
+  services.storage = storage_.get();
+  services.reachability = reachability_.get();
+  services.toast = toast_.get();
+  services.share = share_.get();
+  services.open_url = open_url_.get();
+  services.vibrator = vibrator_.get();
+  services.audio = audio_.get();
+  services.analytics = analytics_.get();
+  services.ads = ads_.get();
+  services.game_services = game_services_.get();
+  services.rooms = rooms_.get();
+  services.review = review_.get();
+  services.consent = consent_.get();
+  services.messaging = messaging_.get();
+  services.main_queue = &main_queue_;
+  context_ = std::make_unique<Context>(*engine_, services, std::move(config));
+  context_->resources_dir = options_.resources_dir;
+
+  const std::filesystem::path resources = options_.resources_dir;
+  engine_->set_picture_size_provider([resources](std::string_view path) { return png_size(resources, path); });
+  wire_subsystems();
+}
+
+App::~App() { shutdown(); }
+
+void App::make_services(PlatformOverrides& o) {
+  auto wall = [] { return std::chrono::system_clock::now(); };
+  log_ = o.log ? std::move(o.log) : std::make_unique<StderrLog>();
+
+  if (o.storage) {
+    storage_ = std::move(o.storage);
+  } else {
+    std::filesystem::path flag = options_.data_dir.value_or(std::filesystem::path{});
+    auto desktop = std::make_unique<DesktopStorage>(resolve_data_dir(flag), *log_);
+    const bool writable = desktop->writable();
+    storage_ = std::move(desktop);
+    if (!writable) log_->warn("settings and progress are kept in memory only for this run");
+  }
+
+  if (o.prefs) {
+    prefs_ = std::move(o.prefs);
+  } else if (auto* desktop = dynamic_cast<DesktopStorage*>(storage_.get()); desktop && desktop->writable()) {
+    prefs_ = SqlitePreferences::open(desktop->data_dir() / kPreferencesFileName, *log_);
+  } else {
+    prefs_ = SqlitePreferences::open_in_memory(*log_);
+  }
+
+  if (o.reachability) {
+    reachability_ = std::move(o.reachability);
+  } else if (options_.offline) {
+    reachability_ = std::make_unique<ForcedOffline>();
+  } else {
+    auto start = std::chrono::steady_clock::now();
+    reachability_ = std::make_unique<DesktopReachability>([start] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+  }
+
+  toast_ = o.toast ? std::move(o.toast) : std::make_unique<LogOnlyToast>();
+  share_ = o.share ? std::move(o.share) : std::make_unique<LoggedShare>(*log_);
+  open_url_ = o.open_url ? std::move(o.open_url) : std::make_unique<LoggedOpenUrl>(*log_);
+  vibrator_ = o.vibrator ? std::move(o.vibrator) : std::make_unique<NoVibrator>();
+  audio_ = o.audio ? std::move(o.audio) : std::make_unique<SilentAudioDevice>();
+  if (o.analytics) {
+    analytics_ = std::move(o.analytics);
+  } else {
+    analytics_ = std::make_unique<JsonlAnalytics>(storage_->data_dir() / kAnalyticsFileName, *log_, wall);
+  }
+  ads_ = o.ads ? std::move(o.ads) : std::make_unique<NullAds>(*log_, main_queue_);
+  game_services_ = o.game_services ? std::move(o.game_services) : std::make_unique<NullGameServices>(*log_, main_queue_);
+  rooms_ = o.rooms ? std::move(o.rooms) : std::make_unique<NullRoomService>(*log_, main_queue_);
+  review_ = std::make_unique<NullReview>(*log_, main_queue_);
+  consent_ = std::make_unique<NullConsent>(*log_, main_queue_);
+  messaging_ = std::make_unique<NullMessaging>(*log_, main_queue_);
+}
+
+void App::wire_subsystems() {
+  Context& ctx = *context_;
+  SceneManager& scenes = engine_->scenes();
+  ctx.create_long_lived = [this](Scene& scene) { create_long_lived(scene); };
+#ifdef QV_HAVE_SHELL
+  RegisterShellScenes(ctx, scenes);
+#endif
+#ifdef QV_HAVE_MATCH
+  RegisterMatchScenes(ctx, scenes);
+#endif
+#ifdef QV_HAVE_TICTAC
+  RegisterTicTacScene(ctx, scenes);
+#endif
+#ifdef QV_HAVE_ECONOMY
+  InstallEconomyMenuHooks(ctx);
+#endif
+  (void)scenes;
+}
+
+void App::create_long_lived(Scene& scene) {
+  Node& root = scene.root();
+  (void)root;
+#ifdef QV_HAVE_SHELL_SERVICES
+  CreateShellServices(*context_, root);
+#endif
+#ifdef QV_HAVE_ADS_MANAGER
+  CreateAdsManager(*context_, root);
+#endif
+}
+
+void App::start() {
+  SceneManager& scenes = engine_->scenes();
+  const int first = options_.start_scene;
+  if (first != 0 || !scenes.has_scene(0)) create_long_lived(scenes.persistent());
+  if (!scenes.load(first)) {
+    log_->error("there is no scene " + std::to_string(first) + "; opening the start scene");
+    scenes.load(0);
+  }
+  scenes.apply_pending();
+}
+
+void App::update(double real_dt_s) {
+  main_queue_.run_pending();
+  engine_->update(real_dt_s);
+}
+
+void App::focus_lost() {
+#ifdef QV_HAVE_DATA_MANAGER
+  if (context_->data_manager) context_->data_manager->OnApplicationFocusLost();
+#endif
+}
+
+void App::shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  // Quitting saves like a focus loss: on a desktop the window can close without one.
+  focus_lost();
+  engine_->scenes().unload_active();
+  if (prefs_) prefs_->flush();
+}
+
+}  // namespace qv

@@ -1,5 +1,5 @@
 // The App: everything one running game owns. It makes the platform services
-// (desktop implementations unless a test hands in its own), the engine, the
+// (desktop implementations unless a caller hands in its own), the engine, the
 // Context that the game code sees, registers every scene, and drives frames.
 //
 // Two Apps in one process are two phones: nothing is shared between them.
@@ -15,6 +15,13 @@
 #include "core/config.h"
 #include "core/context.h"
 #include "engine/engine.h"
+#include "platform/ads.h"
+#include "platform/consent.h"
+#include "platform/game_services.h"
+#include "platform/main_thread_queue.h"
+#include "platform/messaging.h"
+#include "platform/review.h"
+#include "platform/room_service.h"
 
 namespace qv {
 
@@ -39,6 +46,9 @@ struct PlatformOverrides {
   std::unique_ptr<Vibrator> vibrator;
   std::unique_ptr<AudioDevice> audio;
   std::unique_ptr<Analytics> analytics;
+  std::unique_ptr<Ads> ads;
+  std::unique_ptr<GameServices> game_services;
+  std::unique_ptr<RoomService> rooms;
 };
 
 class App {
@@ -51,20 +61,33 @@ class App {
   Engine& engine() { return *engine_; }
   Context& context() { return *context_; }
   const AppOptions& options() const { return options_; }
+  MainThreadQueue& main_queue() { return main_queue_; }
 
-  /// Opens the first scene (the splash, or --scene N directly).
+  /// Opens the first scene (the splash, or --scene N directly with the
+  /// long-lived services made first, as the splash would make them).
   void start();
-  /// One whole frame of `real_dt_s` (no drawing).
-  void frame(double real_dt_s) { engine_->step(real_dt_s); }
+  /// The first half of a frame: service callbacks, then the engine's update.
+  void update(double real_dt_s);
+  /// The second half, after drawing.
+  void end_frame() { engine_->end_frame(); }
+  /// A whole frame with no drawing.
+  void frame(double real_dt_s) {
+    update(real_dt_s);
+    end_frame();
+  }
   /// "The application loses focus": the record is saved (once loaded).
   void focus_lost();
-  /// Ends the run: saves as a focus loss does, then unloads the scenes.
+  /// Ends the run: saves as a focus loss does, then unloads the scenes. Idempotent.
   void shutdown();
   bool quit_requested() const { return context_->quit_requested; }
 
  private:
-  void register_scenes();
+  void make_services(PlatformOverrides& overrides);
+  void wire_subsystems();
+  void create_long_lived(Scene& scene);
+
   AppOptions options_;
+  MainThreadQueue main_queue_;
   // Services first: the engine's scenes talk to them while being destroyed.
   std::unique_ptr<Log> log_;
   std::unique_ptr<Storage> storage_;
@@ -76,6 +99,12 @@ class App {
   std::unique_ptr<Vibrator> vibrator_;
   std::unique_ptr<AudioDevice> audio_;
   std::unique_ptr<Analytics> analytics_;
+  std::unique_ptr<Ads> ads_;
+  std::unique_ptr<GameServices> game_services_;
+  std::unique_ptr<RoomService> rooms_;
+  std::unique_ptr<Review> review_;
+  std::unique_ptr<Consent> consent_;
+  std::unique_ptr<Messaging> messaging_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Context> context_;
   bool shut_down_ = false;

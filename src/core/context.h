@@ -38,6 +38,13 @@ class AdsManager;
 class ServicesManager;
 class GameController;
 class SpinWheelManager;
+class Ads;
+class GameServices;
+class RoomService;
+class Review;
+class Consent;
+class Messaging;
+class MainThreadQueue;
 
 /// The platform services, not owned (the App owns them).
 struct Services {
@@ -51,6 +58,14 @@ struct Services {
   Vibrator* vibrator = nullptr;
   AudioDevice* audio = nullptr;
   Analytics* analytics = nullptr;
+  Ads* ads = nullptr;
+  GameServices* game_services = nullptr;
+  RoomService* rooms = nullptr;
+  Review* review = nullptr;
+  Consent* consent = nullptr;
+  Messaging* messaging = nullptr;
+  /// Service callbacks are posted here and run at the start of each frame.
+  MainThreadQueue* main_queue = nullptr;
 };
 
 class Context {

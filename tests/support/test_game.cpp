@@ -1,0 +1,112 @@
+#include "support/test_game.h"
+
+#include <cstdlib>
+#include <random>
+
+#include "engine/node.h"
+
+namespace qv::test {
+
+namespace {
+std::filesystem::path fresh_temp_dir() {
+  static thread_local std::mt19937_64 gen{std::random_device{}()};
+  auto base = std::filesystem::temp_directory_path();
+  for (;;) {
+    auto dir = base / ("quorvane-test-" + std::to_string(gen()));
+    std::error_code ec;
+    if (std::filesystem::create_directory(dir, ec)) return dir;
+  }
+}
+std::filesystem::path resources_dir() {
+  if (const char* env = std::getenv("QV_RESOURCES")) return env;
+  return "resources";
+}
+Node* find_any_in(Node& node, std::string_view name) {
+  if (node.name() == name) return &node;
+  for (std::size_t i = 0; i < node.child_count(); ++i)
+    if (Node* hit = find_any_in(node.child(i), name)) return hit;
+  return nullptr;
+}
+}  // namespace
+
+TestGame::TestGame(TestGameOptions options) {
+  if (options.data_dir.empty()) {
+    data_dir_ = fresh_temp_dir();
+    owns_dir_ = true;
+  } else {
+    data_dir_ = options.data_dir;
+  }
+  PlatformOverrides o;
+  auto log = std::make_unique<RecordingLog>();
+  log_ = log.get();
+  o.log = std::move(log);
+  auto toast = std::make_unique<RecordingToast>();
+  toast_ = toast.get();
+  o.toast = std::move(toast);
+  auto analytics = std::make_unique<RecordingAnalytics>();
+  analytics_ = analytics.get();
+  o.analytics = std::move(analytics);
+  auto reach = std::make_unique<SwitchableReachability>();
+  reach->online = options.online;
+  reachability_ = reach.get();
+  o.reachability = std::move(reach);
+  auto vib = std::make_unique<RecordingVibrator>();
+  vibrator_ = vib.get();
+  o.vibrator = std::move(vib);
+  auto share = std::make_unique<RecordingShare>();
+  share_ = share.get();
+  o.share = std::move(share);
+  auto urls = std::make_unique<RecordingOpenUrl>();
+  open_url_ = urls.get();
+  o.open_url = std::move(urls);
+  auto audio = std::make_unique<RecordingAudio>();
+  audio_ = audio.get();
+  o.audio = std::move(audio);
+
+  AppOptions app_options;
+  app_options.data_dir = data_dir_;
+  app_options.resources_dir = resources_dir();
+  app_options.seed = options.seed;
+  app_options.settings = options.settings;
+  app_options.start_scene = -1;  // nothing opened until the test asks
+  app_ = std::make_unique<App>(std::move(app_options), std::move(o));
+  // The long-lived services exist in every run, as the start scene would make them.
+  ctx().create_long_lived(engine().scenes().persistent());
+}
+
+TestGame::~TestGame() {
+  app_.reset();
+  if (owns_dir_) {
+    std::error_code ec;
+    std::filesystem::remove_all(data_dir_, ec);
+  }
+}
+
+void TestGame::load_scene(int number) {
+  engine().scenes().load(number);
+  engine().scenes().apply_pending();
+  frame();
+}
+
+void TestGame::advance(double seconds, double frame_s) {
+  double done = 0;
+  while (done + 1e-9 < seconds) {
+    const double dt = std::min(frame_s, seconds - done);
+    frame(dt);
+    done += dt;
+  }
+}
+
+Node* TestGame::find_any(std::string_view name) {
+  if (Scene* s = engine().scenes().active())
+    if (Node* hit = find_any_in(s->root(), name)) return hit;
+  return find_any_in(engine().scenes().persistent().root(), name);
+}
+
+TapResult TestGame::tap(std::string_view name) {
+  Node* node = find(name);
+  if (!node) return TapResult::Hidden;
+  return engine().input().tap(*node);
+}
+
+}  // namespace qv::test
