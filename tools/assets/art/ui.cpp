@@ -209,22 +209,22 @@ void draw_logo(Canvas& c) {
   cairo_translate(cr, 640, 210);
   cairo_rotate(cr, deg(22));
   for (int i = 0; i < 7; ++i) {
-    cairo_move_to(cr, -34, -170 + i * 52);
-    cairo_line_to(cr, 34, -170 + i * 52);
+    cairo_move_to(cr, -34, -156 + i * 52);
+    cairo_line_to(cr, 34, -156 + i * 52);
   }
   set_colour(cr, hex(0x78350f));
   cairo_set_line_width(cr, 16);
   cairo_stroke(cr);
   for (int side : {-1, 1}) {
-    cairo_move_to(cr, side * 40, -200);
-    cairo_line_to(cr, side * 40, 200);
+    cairo_move_to(cr, side * 40, -182);
+    cairo_line_to(cr, side * 40, 182);
   }
   set_colour(cr, hex(0x78350f));
   cairo_set_line_width(cr, 22);
   cairo_stroke(cr);
   for (int side : {-1, 1}) {
-    cairo_move_to(cr, side * 40, -200);
-    cairo_line_to(cr, side * 40, 200);
+    cairo_move_to(cr, side * 40, -182);
+    cairo_line_to(cr, side * 40, 182);
   }
   set_colour(cr, hex(0xf59e0b));
   cairo_set_line_width(cr, 12);
@@ -365,6 +365,15 @@ void draw_confetti(Canvas& c) {
   cairo_fill(cr);
 }
 
+void tear_drop(cairo_t* cr, double x, double y) {
+  cairo_move_to(cr, x, y - 8);
+  cairo_curve_to(cr, x + 6, y, x + 6, y + 7, x, y + 7);
+  cairo_curve_to(cr, x - 6, y + 7, x - 6, y, x, y - 8);
+  cairo_close_path(cr);
+  set_colour(cr, hex(0x991b1b));
+  cairo_fill(cr);
+}
+
 void draw_bite(Canvas& c) {
   cairo_t* cr = c.cr();
   Rng rng(77);
@@ -380,21 +389,25 @@ void draw_bite(Canvas& c) {
   set_colour(cr, hex(0x7f1d1d));
   cairo_set_line_width(cr, 3);
   cairo_stroke(cr);
-  // Two fang marks with drops.
+  // A bite mark: two arcs of tooth dents facing each other, and two fang drops.
+  for (int jaw : {-1, 1}) {
+    for (int k = 0; k < 5; ++k) {
+      const double a = deg(-90 * jaw + (k - 2) * 24.0);
+      const double x = 80 + 34 * std::cos(a), y = 80 + jaw * 6 + 30 * std::sin(a);
+      const double dx = std::cos(a), dy = std::sin(a);  // points outwards; the tooth points in
+      cairo_move_to(cr, x - dy * 7, y + dx * 7);
+      cairo_line_to(cr, x + dy * 7, y - dx * 7);
+      cairo_line_to(cr, x - dx * (k == 0 || k == 4 ? 10 : 14), y - dy * (k == 0 || k == 4 ? 10 : 14));
+      cairo_close_path(cr);
+    }
+  }
+  set_colour(cr, pal::kWhite);
+  cairo_fill_preserve(cr);
+  set_colour(cr, hex(0x7f1d1d));
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
   for (int side : {-1, 1}) {
-    const double x = 80 + side * 20;
-    cairo_move_to(cr, x - 9, 62);
-    cairo_line_to(cr, x + 9, 62);
-    cairo_line_to(cr, x, 92);
-    cairo_close_path(cr);
-    set_colour(cr, pal::kWhite);
-    cairo_fill_preserve(cr);
-    set_colour(cr, hex(0x7f1d1d));
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
-    circle(cr, x, 104, 5);
-    set_colour(cr, hex(0x991b1b));
-    cairo_fill(cr);
+    tear_drop(cr, 80 + side * 22, 104);
   }
   for (int i = 0; i < 6; ++i) {
     const double a = rng.uniform(0, 2 * kPi);
