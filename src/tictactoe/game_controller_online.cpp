@@ -1,0 +1,204 @@
+// The tic-tac-toe game flow; see game_controller_online.h.
+#include "tictactoe/game_controller_online.h"
+
+#include <string>
+
+#include "core/context.h"
+#if __has_include("economy/season_counter.h")
+#include "economy/season_counter.h"
+#else
+// TEMPORARY until the season counter lands: the same rule, local to this file.
+namespace qv {
+namespace {
+void BumpSeasonCounter(Preferences& prefs, std::string_view key, int mission, int target, int next) {
+  if (!prefs.has_key(key)) prefs.set_int(key, 0);
+  if (prefs.get_int("SeasonMission") != mission) return;
+  const int value = prefs.get_int(key) + 1;
+  prefs.set_int(key, value);
+  if (value == target) prefs.set_int("SeasonMission", next);
+}
+}  // namespace
+}  // namespace qv
+#endif
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "record/data_manager.h"
+#include "shell/audio_manager.h"
+#include "tictactoe/ai_online.h"
+
+namespace qv {
+
+namespace {
+constexpr double kFirstCheck_s = 5.0;    ///< the computer never marks before this
+constexpr double kCheckPeriod_s = 1.0;   ///< then looks every second
+constexpr double kResultDelay_s = 0.5;   ///< from the last mark to the result panel
+constexpr double kResultShow_s = 2.0;    ///< how long a result panel stays up
+constexpr double kMarkPop_s = 0.2;       ///< the mark's pop-in
+constexpr double kLineFade_s = 0.25;     ///< the strike-through's fade-in
+constexpr int kSfxGameOver = 5;
+constexpr int kSfxMark = 8;
+
+void show(Node* node, bool on) {
+  if (node) node->set_active(on);
+}
+}  // namespace
+
+void GameControllerOnline::start() {
+  Preferences& prefs = ctx_.prefs();
+  prefs.set_int("AI", 1);
+  if (gemText && gemText->text() && ctx_.data_manager)
+    gemText->text()->text = std::to_string(ctx_.data_manager->playerData.gems);
+  if (prefs.get_int("AI") == 1) {
+    isAI = true;
+    engine().invoke_repeating(node(), "CheckAI", kFirstCheck_s, kCheckPeriod_s, [this] { CheckAI(); });
+  }
+  if (ctx_.audio_manager) ctx_.audio_manager->StopMusic();
+  GameSetup();
+}
+
+void GameControllerOnline::GameSetup() {
+  Preferences& prefs = ctx_.prefs();
+  whoseTurn = prefs.get_int("whoStarts", 0);
+  SetCurrent(whoseTurn);
+  turnCount = 0;
+  for (Node* cell : tictactoeSpaces) {
+    if (!cell) continue;
+    if (cell->button()) cell->button()->interactable = true;
+    if (cell->image()) cell->image()->path.clear();
+    engine().tweens().kill(*cell);
+    cell->set_scale(1.0f);
+  }
+  board.fill(0);
+  finished_ = false;
+  BumpSeasonCounter(prefs, "A", 0, 3, 1);
+  BumpSeasonCounter(prefs, "P", 15, 50, 16);
+  BumpSeasonCounter(prefs, "V", 21, 100, 22);
+}
+
+void GameControllerOnline::SetCurrent(int player) {
+  whoseTurn = player != 0 ? 1 : 0;
+  show(turnIcons[1], player != 0);
+  show(turnIcons[0], player == 0);
+  show(dontclick, player != 0);
+}
+
+void GameControllerOnline::SetFirst(int player) {
+  const int side = player != 0 ? 1 : 0;
+  SetCurrent(side);
+  ctx_.prefs().set_int("whoStarts", side);
+}
+
+void GameControllerOnline::TicTacToeButton(int spaceNumber) {
+  if (spaceNumber < 0 || spaceNumber > 8) {
+    ctx_.log().warn("tic-tac-toe: ignored a mark on cell " + std::to_string(spaceNumber) + " (cells are 0..8)");
+    return;
+  }
+  const auto cell_index = static_cast<std::size_t>(spaceNumber);
+  if (finished_ || board[cell_index] != 0) return;  // the game is over, or the cell is taken
+
+  Node* cell = tictactoeSpaces[cell_index];
+  if (cell && cell->button()) cell->button()->interactable = false;
+  const bool player = whoseTurn == 0;
+  if (cell && cell->image()) {
+    cell->image()->path = playerIcons[player ? 0 : 1];
+    cell->set_scale(0.6f);
+    engine().tweens().to(*cell, TweenProperty::Scale, 1.0f, kMarkPop_s).ease(Ease::OutBack);
+  }
+  board[cell_index] = player ? -1 : 1;
+  PlaySfx(ctx_, kSfxMark);
+
+  if (GameOver()) {  // a completed line: the side that made it keeps the turn
+    GameOverScreen();
+    return;
+  }
+  SetCurrent(whoseTurn == 0 ? 1 : 0);
+  ++turnCount;
+  if (GameOver()) GameOverScreen();  // the ninth mark without a line: a draw
+}
+
+bool GameControllerOnline::GameOver() const {
+  for (const SolutionLineOnline& line : SolutionLines(board))
+    if (line.HasWinner()) return true;
+  return turnCount > 8;
+}
+
+void GameControllerOnline::lock_board() {
+  finished_ = true;
+  for (Node* cell : tictactoeSpaces)
+    if (cell && cell->button()) cell->button()->interactable = false;
+}
+
+void GameControllerOnline::GameOverScreen() {
+  lock_board();
+  int last = -1;  // the last complete line in line order decides which strike-through shows
+  const auto lines = SolutionLines(board);
+  for (int i = 0; i < kTicTacLineCount; ++i)
+    if (lines[static_cast<std::size_t>(i)].HasWinner()) last = i;
+
+  if (last < 0) {
+    engine().start_routine(node(), DrawSequence());
+    return;
+  }
+  if (Node* strike = winningLines[static_cast<std::size_t>(last)]) {
+    strike->set_active(true);
+    if (strike->image()) {
+      strike->image()->color.a = 0;
+      engine().tweens().to(*strike, TweenProperty::Opacity, 1.0f, kLineFade_s);
+    }
+  }
+  if (whoseTurn == 1) {
+    engine().start_routine(node(), ComputerWinSequence());
+  } else {
+    BumpSeasonCounter(ctx_.prefs(), "I", 8, 10, 9);
+    engine().start_routine(node(), PlayerWinSequence());
+  }
+}
+
+Routine GameControllerOnline::DrawSequence() {
+  co_await wait(TimeKind::Game, kResultDelay_s);
+  PlaySfx(ctx_, kSfxGameOver);
+  show(DrawMatchPanel, true);
+  co_await wait(TimeKind::Game, kResultShow_s);
+  show(DrawMatchPanel, false);
+  Rematch();
+}
+
+Routine GameControllerOnline::ComputerWinSequence() {
+  co_await wait(TimeKind::Game, kResultDelay_s);
+  PlaySfx(ctx_, kSfxGameOver);
+  show(PlayerTwoWinPanel, true);
+  co_await wait(TimeKind::Game, kResultShow_s);
+  show(PlayerTwoWinPanel, false);
+  Rematch();
+}
+
+Routine GameControllerOnline::PlayerWinSequence() {
+  co_await wait(TimeKind::Game, kResultDelay_s);
+  PlaySfx(ctx_, kSfxGameOver);
+  show(PlayerOneWinPanel, true);
+  if (particleWin) {  // never hidden again in this scene, so a later win replays it by hand
+    if (particleWin->active_in_hierarchy() && particleWin->particles()) {
+      particleWin->particles()->playing = true;
+      particleWin->particles()->started_real_s = engine().clock().now_s(TimeKind::Real);
+    }
+    particleWin->set_active(true);
+  }
+  co_await wait(TimeKind::Game, kResultShow_s);
+  show(PlayerOneWinPanel, false);
+  Rematch();
+}
+
+void GameControllerOnline::Rematch() {
+  GameSetup();
+  show(PlayerOneWinPanel, false);
+  show(PlayerTwoWinPanel, false);
+  show(DrawMatchPanel, false);
+  for (Node* line : winningLines) show(line, false);
+}
+
+void GameControllerOnline::CheckAI() {
+  ctx_.log().info("AI is Doing his work");
+  if (!GameOver() && isAI && whoseTurn == 1) TicTacToeButton(AIOnline::Hard(board, 1));
+}
+
+}  // namespace qv

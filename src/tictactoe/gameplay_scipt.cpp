@@ -1,0 +1,70 @@
+// The tic-tac-toe players screen; see gameplay_scipt.h.
+#include "tictactoe/gameplay_scipt.h"
+
+#include "core/context.h"
+#include "engine/node.h"
+#include "record/data_manager.h"
+#include "shell/audio_manager.h"
+#include "shell/scenes.h"
+
+namespace qv {
+
+namespace {
+constexpr int kSfxButton = 0;
+
+void set_picture(Node* node, const std::string& path) {
+  if (node && node->image()) node->image()->path = path;
+}
+void set_label(Node* node, const std::string& text) {
+  if (node && node->text()) node->text()->text = text;
+}
+}  // namespace
+
+void GameplayScipt::awake() { ctx_.log_event("TicTac_Game"); }
+
+void GameplayScipt::on_enable() {
+  std::string name;
+  int avatar = 0;
+  if (ctx_.data_manager) {
+    name = ctx_.data_manager->playerData.name;
+    avatar = ctx_.data_manager->playerData.avatar;
+  }
+  SetDP(avatar);
+  for (Node* label : {YellowName, mywinYellow, OppoWinYellow, DrawYellow}) set_label(label, name);
+
+  const std::string opponent = ctx_.prefs().get_string("oppname");
+  for (Node* label : {RedName, myWinRed, OppoWinRed, DrawRed}) set_label(label, opponent);
+  const std::string opponent_picture = avatar_picture(ctx_.prefs().get_int("opppic"));
+  for (Node* image : {RedDP, myWinRedDP, OppoWinRedDP, DrawRedDP}) set_picture(image, opponent_picture);
+}
+
+std::string GameplayScipt::avatar_picture(int a) const {
+  if (AllAvatar.empty()) return {};
+  if (a < 0 || a >= static_cast<int>(AllAvatar.size())) {
+    ctx_.log().warn("tic-tac-toe: avatar number " + std::to_string(a) + " has no picture; showing avatar 0");
+    return AllAvatar.front();
+  }
+  return AllAvatar[static_cast<std::size_t>(a)];
+}
+
+void GameplayScipt::SetDP(int a) {
+  const std::string picture = avatar_picture(a);
+  for (Node* image : {YellowDP, mywinYellowDP, OppoWinYellowDP, DrawYellowDP}) set_picture(image, picture);
+}
+
+void GameplayScipt::OnClickPause() {
+  PlaySfx(ctx_, kSfxButton);
+  if (PausePanel) PausePanel->set_active(true);
+}
+
+void GameplayScipt::OnClickPauseClose() {
+  PlaySfx(ctx_, kSfxButton);
+  if (PausePanel) PausePanel->set_active(false);
+}
+
+void GameplayScipt::OnClickHome() {
+  PlaySfx(ctx_, kSfxButton);
+  OpenThroughLoading(ctx_, scene::kMenu);
+}
+
+}  // namespace qv

@@ -1,0 +1,288 @@
+// The look of the tic-tac-toe screen: the theme background, a top bar with
+// pause and the gem count, the two players' card with turn rings, the board
+// with its nine cells and eight strike-throughs, the three result panels and
+// the pause panel. Design space 1080 x 1920, origin at the centre, y up.
+#include "tictactoe/tictac_scene.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/context.h"
+#include "core/resources.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/scene_manager.h"
+#include "shell/scenes.h"
+#include "tictactoe/game_controller_online.h"
+#include "tictactoe/gameplay_scipt.h"
+
+namespace qv {
+
+namespace {
+
+// Palette: the X is coral, the O teal (as their pictures), gold for highlights.
+constexpr unsigned kCoral = 0xf25f5c;
+constexpr unsigned kTeal = 0x2dd4bf;
+constexpr unsigned kGold = 0xffd54a;
+constexpr unsigned kNight = 0x1e1b4b;
+constexpr unsigned kCard = 0x2e1065;
+constexpr float kPanelSlice_px = 64;
+constexpr float kButtonSlice_px = 48;
+
+constexpr Vec2 kBoardCentre{0, -200};
+constexpr float kCellPitch = 300;  // the grid picture's cells are 300 px
+
+Node& image_node(Node& parent, const std::string& name, std::string_view path, Vec2 pos, Vec2 size,
+                 Color color = Color::white()) {
+  Node& n = parent.add_child(name);
+  n.set_local_position(pos);
+  n.set_size(size);
+  Image& img = n.add_image(std::string(path));
+  img.color = color;
+  return n;
+}
+
+Node& panel_node(Node& parent, const std::string& name, Vec2 pos, Vec2 size, Color color) {
+  Node& n = image_node(parent, name, res::kPanel, pos, size, color);
+  n.image()->slice_border_px = kPanelSlice_px;
+  return n;
+}
+
+Node& text_node(Node& parent, const std::string& name, std::string text, Vec2 pos, float size_pt,
+                Color color = Color::white(), bool bold = true) {
+  Node& n = parent.add_child(name);
+  n.set_local_position(pos);
+  n.set_size({900, size_pt * 1.4f});
+  Text& t = n.add_text(std::move(text));
+  t.size = size_pt;
+  t.color = color;
+  t.bold = bold;
+  t.shadow = true;
+  return n;
+}
+
+/// A full-screen dim that swallows taps, so nothing under a panel can be pressed.
+Node& modal_node(Node& parent, const std::string& name) {
+  Node& n = image_node(parent, name, res::kWhite, {0, 0}, {1080, 1920}, Color::hex(0x000000, 0.62f));
+  n.image()->raycast_target = true;
+  return n;
+}
+
+Node& button_node(Node& parent, const std::string& name, Vec2 pos, Vec2 size, Color color, std::string label,
+                  std::string_view icon) {
+  Node& n = image_node(parent, name, res::kButton, pos, size, color);
+  n.image()->slice_border_px = kButtonSlice_px;
+  n.add_button();
+  const float icon_size = size.y * 0.5f;
+  image_node(n, name + "Icon", icon, {-size.x / 2 + icon_size, 0}, {icon_size, icon_size});
+  text_node(n, name + "Label", std::move(label), {icon_size * 0.5f, 0}, 54);
+  return n;
+}
+
+/// An avatar in a coloured disc; returns the avatar image node (named `name`).
+Node& avatar_node(Node& parent, const std::string& name, Vec2 pos, float diameter, Color rim) {
+  image_node(parent, name + "Rim", res::kCircle, pos, {diameter + 20, diameter + 20}, rim);
+  Node& dp = image_node(parent, name, "", pos, {diameter, diameter});
+  dp.image()->preserve_aspect = true;
+  return dp;
+}
+
+struct ResultNames {
+  std::string yellow_dp, red_dp, yellow_name, red_name;
+};
+
+/// One end panel: dim, card, ribbon title, both players; the winner gets a gold ring.
+Node& result_panel(Node& parent, const std::string& name, const std::string& title, std::string_view icon,
+                   Color icon_color, int winner /* 0 player, 1 opponent, -1 none */, const ResultNames& names) {
+  Node& panel = modal_node(parent, name);
+  panel_node(panel, name + "Card", {0, -40}, {900, 900}, Color::hex(kCard, 0.96f));
+  Node& banner = image_node(panel, name + "Banner", res::kBanner, {0, 400}, {768, 192});
+  text_node(banner, name + "Title", title, {0, 12}, 76);
+  image_node(panel, name + "Icon", icon, {0, 190}, {180, 180}, icon_color);
+  const float side_x = 230;
+  if (winner >= 0)
+    image_node(panel, name + "WinnerRing", res::kRing, {winner == 0 ? -side_x : side_x, -40}, {270, 270},
+               Color::hex(kGold));
+  avatar_node(panel, names.yellow_dp, {-side_x, -40}, 200, Color::hex(kCoral));
+  avatar_node(panel, names.red_dp, {side_x, -40}, 200, Color::hex(kTeal));
+  text_node(panel, name + "Vs", "VS", {0, -40}, 64, Color::hex(kGold));
+  Node& yellow = text_node(panel, names.yellow_name, "", {-side_x, -200}, 40);
+  yellow.set_size({400, 56});
+  Node& red = text_node(panel, names.red_name, "", {side_x, -200}, 40);
+  red.set_size({400, 56});
+  text_node(panel, name + "Next", "Next game starting...", {0, -340}, 36, Color::hex(0xffffff, 0.75f), false);
+  panel.set_active(false);
+  return panel;
+}
+
+/// Where strike-through n (0..7, line order) lies over the board, and its angle.
+struct StrikePlacement {
+  Vec2 pos;
+  float length;
+  float rotation_deg;
+};
+StrikePlacement strike_placement(int n) {
+  const float p = kCellPitch;
+  if (n < 3) return {{0, p * (1 - n)}, 860, 0};            // rows, top to bottom
+  if (n < 6) return {{p * (n - 4), 0}, 860, 90};           // columns, left to right
+  const float diagonal = 860 * std::sqrt(2.0f);
+  if (n == 6) return {{0, 0}, diagonal, -45};               // 0-4-8: top left to bottom right
+  return {{0, 0}, diagonal, 45};                            // 2-4-6: top right to bottom left
+}
+
+}  // namespace
+
+void BuildTicTacScene(Context& ctx, Scene& scene) {
+  Node& root = scene.root();
+  Engine& engine = ctx.engine;
+
+  // Theme background: the theme in use, as every match shows it.
+  const int theme = ctx.prefs().get_int("Current_Theme", 0);
+  Node& background =
+      image_node(root, "ThemeBackground", res::theme(theme >= 0 && theme < res::kThemeCount ? theme : 0), {0, 0},
+                 {1080, 1920});
+  background.set_tag("ThemePanel");
+
+  Node& controller_node = root.add_child("GameControllerOnline");
+  controller_node.set_size({0, 0});
+
+  // --- the match screen ------------------------------------------------------
+  Node& screen = root.add_child("MatchScreen");
+  screen.set_size({1080, 1920});
+
+  Node& pause = image_node(screen, "OnClickPause", res::kCircle, {-440, 830}, {130, 130}, Color::hex(kNight, 0.7f));
+  pause.add_button();
+  image_node(pause, "PauseIcon", res::kIconPause, {0, 0}, {72, 72});
+
+  text_node(screen, "Title", "TIC TAC TOE", {0, 830}, 64, Color::hex(kGold));
+
+  panel_node(screen, "GemBar", {390, 830}, {250, 104}, Color::hex(kNight, 0.7f));
+  image_node(screen, "GemIcon", res::kGem, {310, 830}, {76, 76});
+  Node& gem_text = text_node(screen, "gemText", "0", {420, 830}, 50);
+  gem_text.set_size({160, 70});
+
+  // Players' card.
+  panel_node(screen, "PlayersPanel", {0, 590}, {1000, 360}, Color::hex(kNight, 0.72f));
+  // Turn markers: a pulsing gold ring round the side to move and a line of text under the card.
+  Node& yellow_turn = screen.add_child("YellowTurn");
+  Node& red_turn = screen.add_child("RedTurn");
+  for (Node* marker : {&yellow_turn, &red_turn}) {
+    const bool mine = marker == &yellow_turn;
+    marker->set_size({0, 0});
+    Node& ring = image_node(*marker, mine ? "YellowTurnRing" : "RedTurnRing", res::kRing, {mine ? -300.0f : 300.0f, 625},
+                            {262, 262}, Color::hex(kGold));
+    engine.tweens().to(ring, TweenProperty::Scale, 1.07f, 0.6).ease(Ease::InOutSine).loops(-1, LoopType::Yoyo);
+    text_node(*marker, mine ? "YourTurnText" : "OpponentTurnText", mine ? "YOUR TURN" : "OPPONENT'S TURN", {0, 362},
+              46, Color::hex(mine ? kCoral : kTeal));
+  }
+  Node& yellow_dp = avatar_node(screen, "YellowDP", {-300, 625}, 200, Color::hex(kCoral));
+  Node& red_dp = avatar_node(screen, "RedDP", {300, 625}, 200, Color::hex(kTeal));
+  image_node(screen, "YellowMark", res::kTicTacX, {-150, 705}, {86, 86});
+  image_node(screen, "RedMark", res::kTicTacO, {150, 705}, {86, 86});
+  text_node(screen, "Vs", "VS", {0, 615}, 84, Color::hex(kGold));
+  Node& yellow_name = text_node(screen, "YellowName", "", {-300, 468}, 42);
+  yellow_name.set_size({420, 60});
+  Node& red_name = text_node(screen, "RedName", "", {300, 468}, 42);
+  red_name.set_size({420, 60});
+
+  text_node(screen, "Hint", "Three in a row wins", {0, -790}, 40, Color::hex(0xffffff, 0.8f), false);
+
+  // The board.
+  Node& board = root.add_child("BoardArea");
+  board.set_local_position(kBoardCentre);
+  board.set_size({980, 980});
+  panel_node(board, "BoardPanel", {0, 0}, {980, 980}, Color::hex(kNight, 0.62f));
+  image_node(board, "Board", res::kTicTacBoard, {0, 0}, {900, 900});
+
+  auto& game = controller_node.add_component<GameControllerOnline>(ctx);
+  game.playerIcons = {std::string(res::kTicTacX), std::string(res::kTicTacO)};
+  for (int i = 0; i < 9; ++i) {
+    const int row = i / 3, col = i % 3;
+    Node& cell = image_node(board, "tictactoeSpaces" + std::to_string(i), "",
+                            {kCellPitch * (col - 1), kCellPitch * (1 - row)}, {250, 250});
+    cell.image()->preserve_aspect = true;
+    Button& button = cell.add_button();
+    button.tint_on_press = false;
+    button.on_click = [&game, i] { game.TicTacToeButton(i); };
+    game.tictactoeSpaces[static_cast<std::size_t>(i)] = &cell;
+  }
+  for (int n = 0; n < kTicTacLineCount; ++n) {
+    const StrikePlacement at = strike_placement(n);
+    Node& line = image_node(board, "winningLines" + std::to_string(n), res::kTicTacLine, at.pos, {at.length, 40},
+                            Color::hex(kGold));
+    line.set_rotation(at.rotation_deg);
+    line.set_active(false);
+    game.winningLines[static_cast<std::size_t>(n)] = &line;
+  }
+  Node& dontclick = image_node(board, "dontclick", res::kWhite, {0, 0}, {980, 980}, Color::hex(0x000000, 0.0f));
+  dontclick.image()->raycast_target = true;
+  dontclick.set_active(false);
+  game.dontclick = &dontclick;
+  game.turnIcons = {&yellow_turn, &red_turn};
+  game.gemText = &gem_text;
+
+  // --- end panels, celebration, pause ----------------------------------------
+  Node& player_wins = result_panel(root, "PlayerOneWinPanel", "YOU WIN!", res::kIconTrophy, Color::hex(kGold), 0,
+                                   {"mywinYellowDP", "myWinRedDP", "mywinYellow", "myWinRed"});
+  Node& opponent_wins = result_panel(root, "PlayerTwoWinPanel", "YOU LOSE", res::kIconTrophy,
+                                     Color::hex(0x9ca3af), 1,
+                                     {"OppoWinYellowDP", "OppoWinRedDP", "OppoWinYellow", "OppoWinRed"});
+  Node& draw = result_panel(root, "DrawMatchPanel", "DRAW!", res::kIconStar, Color::hex(kGold), -1,
+                            {"DrawYellowDP", "DrawRedDP", "DrawYellow", "DrawRed"});
+  game.PlayerOneWinPanel = &player_wins;
+  game.PlayerTwoWinPanel = &opponent_wins;
+  game.DrawMatchPanel = &draw;
+
+  Node& particles = root.add_child("particleWin");
+  particles.set_local_position({0, 420});
+  Particles& fx = particles.add_particles();
+  fx.style = ParticleStyle::Confetti;
+  fx.picture = std::string(res::kConfetti);
+  fx.color = Color::hex(kGold);
+  fx.count = 90;
+  fx.duration_s = 2.5f;
+  fx.radius = 760;
+  particles.set_active(false);
+  game.particleWin = &particles;
+
+  Node& pause_panel = modal_node(root, "PausePanel");
+  panel_node(pause_panel, "PauseCard", {0, 0}, {780, 760}, Color::hex(kCard, 0.97f));
+  Node& pause_banner = image_node(pause_panel, "PauseBanner", res::kBanner, {0, 330}, {700, 175});
+  text_node(pause_banner, "PauseTitle", "PAUSED", {0, 12}, 72);
+  Node& resume = button_node(pause_panel, "OnClickPauseClose", {0, 60}, {540, 160}, Color::hex(0x22c55e),
+                             "RESUME", res::kIconPlay);
+  Node& home = button_node(pause_panel, "OnClickHome", {0, -160}, {540, 160}, Color::hex(kCoral), "HOME",
+                           res::kIconHome);
+  pause_panel.set_active(false);
+
+  // --- the players' part ------------------------------------------------------
+  auto& players = screen.add_component<GameplayScipt>(ctx);
+  players.PausePanel = &pause_panel;
+  for (int i = 0; i < res::kAvatarCount; ++i) players.AllAvatar.push_back(res::avatar(i));
+  players.YellowDP = &yellow_dp;
+  players.RedDP = &red_dp;
+  players.YellowName = &yellow_name;
+  players.RedName = &red_name;
+  players.mywinYellowDP = player_wins.find("mywinYellowDP");
+  players.myWinRedDP = player_wins.find("myWinRedDP");
+  players.mywinYellow = player_wins.find("mywinYellow");
+  players.myWinRed = player_wins.find("myWinRed");
+  players.OppoWinYellowDP = opponent_wins.find("OppoWinYellowDP");
+  players.OppoWinRedDP = opponent_wins.find("OppoWinRedDP");
+  players.OppoWinYellow = opponent_wins.find("OppoWinYellow");
+  players.OppoWinRed = opponent_wins.find("OppoWinRed");
+  players.DrawYellowDP = draw.find("DrawYellowDP");
+  players.DrawRedDP = draw.find("DrawRedDP");
+  players.DrawYellow = draw.find("DrawYellow");
+  players.DrawRed = draw.find("DrawRed");
+  pause.button()->on_click = [&players] { players.OnClickPause(); };
+  resume.button()->on_click = [&players] { players.OnClickPauseClose(); };
+  home.button()->on_click = [&players] { players.OnClickHome(); };
+}
+
+void RegisterTicTacScene(Context& ctx, SceneManager& scenes) {
+  scenes.register_scene(scene::kTicTac, "", [&ctx](Scene& scene) { BuildTicTacScene(ctx, scene); });
+}
+
+}  // namespace qv
