@@ -47,13 +47,21 @@ class DataManager : public Component {
   /// "The application loses focus": saves the record if it was loaded.
   void OnApplicationFocusLost();
 
+  /// Reads the save file into the record; a missing file keeps the initial
+  /// values, a damaged one keeps them too and blocks every save of this run.
   void LoadPlayerData();
+  /// Writes the record atomically and posts the coin balance as the score.
   void SavePlayerData();
+
+  /// True when the save file existed but could not be read or parsed.
+  bool loadFailed() const { return load_failed_; }
 
  private:
   Routine SpinTimeLoop();
   Context& ctx_;
   bool is_instance_ = false;
+  bool load_failed_ = false;
+  RoutineId spin_loop_;
 };
 
 }  // namespace qv

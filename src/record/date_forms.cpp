@@ -1,0 +1,106 @@
+#include "record/date_forms.h"
+
+#include <cstdio>
+#include <cstdint>
+
+namespace qv {
+
+namespace {
+
+using namespace std::chrono;
+using Ticks = duration<std::int64_t, std::ratio<1, 10'000'000>>;  // .NET's 100 ns tick
+
+struct Civil {
+  int year, month, day, hour, minute, second;
+  std::int64_t ticks;  // fraction of the second, 0..9'999'999
+};
+
+Civil to_civil(TimePoint instant, seconds offset) {
+  const auto local = floor<Ticks>(instant.time_since_epoch() + offset);
+  const auto days = floor<std::chrono::days>(local);
+  const year_month_day ymd{sys_days{days}};
+  auto rest = local - days;
+  const auto h = floor<hours>(rest);
+  rest -= h;
+  const auto m = floor<minutes>(rest);
+  rest -= m;
+  const auto s = floor<seconds>(rest);
+  rest -= s;
+  return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day())),
+          int(h.count()), int(m.count()), int(s.count()), rest.count()};
+}
+
+std::optional<TimePoint> from_civil(const Civil& c, seconds offset) {
+  const year_month_day ymd{year{c.year}, month{unsigned(c.month)}, day{unsigned(c.day)}};
+  if (!ymd.ok() || c.hour > 23 || c.minute > 59 || c.second > 59) return std::nullopt;
+  const auto local = sys_days{ymd}.time_since_epoch() + hours{c.hour} + minutes{c.minute} + seconds{c.second} +
+                     Ticks{c.ticks};
+  return TimePoint{duration_cast<system_clock::duration>(local - offset)};
+}
+
+/// Reads exactly `n` decimal digits at `pos`.
+bool digits(std::string_view s, std::size_t pos, std::size_t n, std::int64_t& out) {
+  if (pos + n > s.size()) return false;
+  out = 0;
+  for (std::size_t i = pos; i < pos + n; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    out = out * 10 + (s[i] - '0');
+  }
+  return true;
+}
+
+bool expect(std::string_view s, std::size_t pos, char c) { return pos < s.size() && s[pos] == c; }
+
+}  // namespace
+
+std::string FormatRoundTrip(TimePoint instant, std::chrono::seconds utc_offset) {
+  const Civil c = to_civil(instant, utc_offset);
+  const long off_min = static_cast<long>(utc_offset.count() / 60);
+  const long abs_min = off_min < 0 ? -off_min : off_min;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%07lld%c%02ld:%02ld", c.year, c.month, c.day,
+                c.hour, c.minute, c.second, static_cast<long long>(c.ticks), off_min < 0 ? '-' : '+',
+                abs_min / 60, abs_min % 60);
+  return buf;
+}
+
+std::optional<TimePoint> ParseRoundTrip(std::string_view s, std::chrono::seconds unzoned_offset) {
+  std::int64_t y, mo, d, h, mi, se, f;
+  if (!digits(s, 0, 4, y) || !expect(s, 4, '-') || !digits(s, 5, 2, mo) || !expect(s, 7, '-') ||
+      !digits(s, 8, 2, d) || !expect(s, 10, 'T') || !digits(s, 11, 2, h) || !expect(s, 13, ':') ||
+      !digits(s, 14, 2, mi) || !expect(s, 16, ':') || !digits(s, 17, 2, se) || !expect(s, 19, '.') ||
+      !digits(s, 20, 7, f))
+    return std::nullopt;
+  std::chrono::seconds offset = unzoned_offset;
+  const std::string_view zone = s.substr(27);
+  if (zone == "Z") {
+    offset = std::chrono::seconds{0};
+  } else if (!zone.empty()) {
+    std::int64_t oh, om;
+    if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || !digits(zone, 1, 2, oh) || !expect(zone, 3, ':') ||
+        !digits(zone, 4, 2, om) || oh > 14 || om > 59)
+      return std::nullopt;
+    const auto magnitude = std::chrono::hours{oh} + std::chrono::minutes{om};
+    offset = std::chrono::duration_cast<std::chrono::seconds>(zone[0] == '-' ? -magnitude : magnitude);
+  }
+  return from_civil({int(y), int(mo), int(d), int(h), int(mi), int(se), f}, offset);
+}
+
+std::string FormatGeneral(TimePoint instant, std::chrono::seconds utc_offset) {
+  const Civil c = to_civil(instant, utc_offset);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", c.month, c.day, c.year, c.hour, c.minute,
+                c.second);
+  return buf;
+}
+
+std::optional<TimePoint> ParseGeneral(std::string_view s, std::chrono::seconds utc_offset) {
+  std::int64_t mo, d, y, h, mi, se;
+  if (s.size() != 19 || !digits(s, 0, 2, mo) || !expect(s, 2, '/') || !digits(s, 3, 2, d) || !expect(s, 5, '/') ||
+      !digits(s, 6, 4, y) || !expect(s, 10, ' ') || !digits(s, 11, 2, h) || !expect(s, 13, ':') ||
+      !digits(s, 14, 2, mi) || !expect(s, 16, ':') || !digits(s, 17, 2, se))
+    return std::nullopt;
+  return from_civil({int(y), int(mo), int(d), int(h), int(mi), int(se), 0}, utc_offset);
+}
+
+}  // namespace qv

@@ -1,0 +1,41 @@
+#include "shell/click_particles.h"
+
+#include "core/context.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+
+namespace qv {
+
+void ClickParticleManager::awake() {
+  if (ctx_.click_particles && ctx_.click_particles != this) {
+    node().destroy();
+    return;
+  }
+  ctx_.click_particles = this;
+  is_instance_ = true;
+}
+
+void ClickParticleManager::on_destroy() {
+  if (is_instance_ && ctx_.click_particles == this) ctx_.click_particles = nullptr;
+}
+
+void ClickParticleManager::update() {
+  if (!is_instance_) return;
+  Input& input = engine().input();
+  if (!input.pointer_went_down()) return;
+  if (!IsMenuSideScene(engine().scenes().active_number())) return;
+  // Design space is the world here: the pointer's design point is the burst's place.
+  PlayClickParticles(input.pointer_down_position());
+}
+
+void ClickParticleManager::PlayClickParticles(Vec2 position) {
+  node().set_world_position(position);
+  if (Particles* p = node().particles()) {
+    p->playing = false;  // stop, then play again: every touch restarts the burst
+    p->playing = true;
+    p->started_real_s = engine().clock().now_s(TimeKind::Real);
+    p->seed += 1;
+  }
+}
+
+}  // namespace qv
