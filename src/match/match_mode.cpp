@@ -1,0 +1,107 @@
+#include "match/match_mode.h"
+
+#include <array>
+
+#include "core/context.h"
+#include "shell/scenes.h"
+
+namespace qv {
+
+namespace {
+
+// Season counters of the matches: (key, mission, target, next).
+constexpr std::array<SeasonCounter, 2> kOfflineStart{{{"B", 1, 5, 2}, {"Q", 16, 30, 17}}};
+constexpr std::array<SeasonCounter, 2> kOfflineYellowWin{{{"H", 7, 6, 8}, {"M", 12, 15, 13}}};
+constexpr std::array<SeasonCounter, 1> kOfflineLadder{{{"J", 9, 10, 10}}};
+
+constexpr std::array<SeasonCounter, 3> kRobotStart{{{"E", 4, 4, 5}, {"S", 18, 40, 19}, {"W", 22, 150, 23}}};
+constexpr std::array<SeasonCounter, 1> kRobotYellowWin{{{"G", 6, 4, 7}}};
+constexpr std::array<SeasonCounter, 1> kRobotLadder{{{"K", 10, 12, 11}}};
+
+constexpr std::array<SeasonCounter, 2> kOnlineStart{{{"C", 2, 4, 3}, {"R", 17, 35, 18}}};
+constexpr std::array<SeasonCounter, 2> kOnlineYellowWin{{{"F", 5, 3, 6}, {"N", 13, 20, 14}}};
+constexpr std::array<SeasonCounter, 2> kOnlineLadder{{{"L", 11, 9, 12}, {"T", 19, 20, 20}}};
+
+const MatchMode kOffline{
+    .id = MatchModeId::Offline,
+    .name = "offline",
+    .scene_number = scene::kOfflineMatch,
+    .dice = &Context::offline_dice,
+    .turn_s = 10,
+    .handover_wait_s = 0.5,
+    .pin_start_current = 1,
+    .computer_red = false,
+    .computer_roll_from_s = 0,
+    .computer_roll_to_s = 0,
+    .computer_taps_token = false,
+    .blocker_panel = false,
+    .start_event = "Offline_Game",
+    .final_event = "OfflineGame_Final",
+    .start_counters = kOfflineStart,
+    .yellow_win_counters = kOfflineYellowWin,
+    .ladder_counters = kOfflineLadder,
+    .red_name = "Player 2",
+    .yellow_win_title = "Yellow Wins!",
+    .red_win_title = "Red Wins!",
+};
+
+const MatchMode kRobot{
+    .id = MatchModeId::Robot,
+    .name = "robot",
+    .scene_number = scene::kRobotMatch,
+    .dice = &Context::robot_dice,
+    .turn_s = 10,
+    .handover_wait_s = 0.5,
+    .pin_start_current = 1,
+    .computer_red = true,
+    .computer_roll_from_s = 8,
+    .computer_roll_to_s = 9,
+    .computer_taps_token = false,
+    .blocker_panel = true,
+    .start_event = "RobotGame",
+    .final_event = "RobotGame_Final",
+    .start_counters = kRobotStart,
+    .yellow_win_counters = kRobotYellowWin,
+    .ladder_counters = kRobotLadder,
+    .red_name = "Robot",
+    .yellow_win_title = "You Win!",
+    .red_win_title = "Robot Wins!",
+};
+
+// The bet match's row; its scene and its extras (stakes, connection loss,
+// emoji) come with the bet match itself.
+const MatchMode kOnline{
+    .id = MatchModeId::Online,
+    .name = "online",
+    .scene_number = scene::kOnlineMatch,
+    .dice = &Context::online_dice,
+    .turn_s = 15,
+    .handover_wait_s = 0.3,
+    .pin_start_current = 0,
+    .computer_red = true,
+    .computer_roll_from_s = 11,
+    .computer_roll_to_s = 14,
+    .computer_taps_token = true,
+    .blocker_panel = true,
+    .start_event = "Online_Game",
+    .final_event = "OnlineGame_Final",
+    .start_counters = kOnlineStart,
+    .yellow_win_counters = kOnlineYellowWin,
+    .ladder_counters = kOnlineLadder,
+    .red_name = "",
+    .yellow_win_title = "You Win!",
+    .red_win_title = "You Lose!",
+};
+
+}  // namespace
+
+const MatchMode& match_mode(MatchModeId id) {
+  switch (id) {
+    case MatchModeId::Offline: return kOffline;
+    case MatchModeId::Robot: return kRobot;
+    case MatchModeId::Online: return kOnline;
+  }
+  return kOffline;
+}
+
+}  // namespace qv

@@ -1,0 +1,341 @@
+#include "match/match_screen.h"
+
+#include <string>
+
+#include "core/board.h"
+#include "core/context.h"
+#include "core/resources.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "match/match_token.h"
+#include "match/square_marker.h"
+#include "match/turn_controller.h"
+#include "record/data_manager.h"
+
+namespace qv {
+
+namespace {
+
+using namespace match_layout;
+
+constexpr Color kInk = Color::hex(0xffffff);
+constexpr Color kYellow = Color::hex(0xfacc15);
+constexpr Color kRed = Color::hex(0xef4444);
+constexpr Color kCard = Color::hex(0x1d1b3a, 0.72f);
+constexpr Color kPanelColor = Color::hex(0x2a2450);
+constexpr Color kButtonColor = Color::hex(0x4f46e5);
+constexpr Color kHomeColor = Color::hex(0x16a34a);
+constexpr int kRedAvatarOffline = 5;  // the second player's picture in the two-player match
+
+Node& image_node(Node& parent, std::string name, std::string_view path, Vec2 pos, Vec2 size,
+                 Color color = Color::white()) {
+  Node& n = parent.add_child(std::move(name));
+  n.set_local_position(pos);
+  n.set_size(size);
+  Image& img = n.add_image(std::string(path));
+  img.color = color;
+  return n;
+}
+
+Node& panel_node(Node& parent, std::string name, Vec2 pos, Vec2 size, Color color) {
+  Node& n = image_node(parent, std::move(name), res::kPanel, pos, size, color);
+  n.image()->slice_border_px = 64;
+  return n;
+}
+
+Node& label(Node& parent, std::string name, std::string text, Vec2 pos, Vec2 size, float font, Color color,
+            TextAlign align = TextAlign::Center, bool bold = false) {
+  Node& n = parent.add_child(std::move(name));
+  n.set_local_position(pos);
+  n.set_size(size);
+  Text& t = n.add_text(std::move(text));
+  t.size = font;
+  t.color = color;
+  t.align = align;
+  t.bold = bold;
+  t.shadow = true;
+  return n;
+}
+
+/// A round icon button named after the operation it calls.
+Node& icon_button(Node& parent, std::string name, std::string_view icon, Vec2 pos, float side,
+                  std::function<void()> on_click) {
+  Node& n = image_node(parent, std::move(name), res::kCircle, pos, {side, side}, kButtonColor);
+  n.add_button().on_click = std::move(on_click);
+  image_node(n, "Icon", icon, {0, 0}, {side * 0.56f, side * 0.56f});
+  return n;
+}
+
+/// A wide text button named after the operation it calls.
+Node& text_button(Node& parent, std::string name, std::string text, Vec2 pos, Color color,
+                  std::function<void()> on_click) {
+  Node& n = image_node(parent, std::move(name), res::kButton, pos, {380, 130}, color);
+  n.image()->slice_border_px = 48;
+  n.add_button().on_click = std::move(on_click);
+  label(n, "Label", std::move(text), {0, 4}, {360, 110}, 52, kInk, TextAlign::Center, true);
+  return n;
+}
+
+/// A round avatar picture in a coloured ring.
+Node& avatar_in_ring(Node& parent, std::string ring_name, std::string avatar_name, Vec2 pos, float side, Color ring,
+                     std::string_view picture) {
+  Node& frame = image_node(parent, std::move(ring_name), res::kCircle, pos, {side, side}, ring);
+  image_node(frame, std::move(avatar_name), picture, {0, 0}, {side * 0.86f, side * 0.86f});
+  return frame;
+}
+
+Node& full_screen_dim(Node& parent, std::string name, float alpha) {
+  Node& n = image_node(parent, std::move(name), res::kWhite, {0, 0}, {1080, 1920}, Color::hex(0x000000, alpha));
+  n.image()->raycast_target = true;  // nothing under an open panel takes a tap
+  return n;
+}
+
+TurnController& make_controller(Node& die, Context& ctx, const MatchMode& mode) {
+  switch (mode.id) {
+    case MatchModeId::Offline: return die.add_component<DiceScript>(ctx);
+    case MatchModeId::Robot: return die.add_component<DiceRobotScript>(ctx);
+    case MatchModeId::Online: break;
+  }
+  return die.add_component<TurnController>(ctx, mode);
+}
+
+MatchToken& make_token(Node& node, Context& ctx, const MatchMode& mode) {
+  switch (mode.id) {
+    case MatchModeId::Offline: return node.add_component<PinsScript>(ctx);
+    case MatchModeId::Robot: return node.add_component<PinsRobotScript>(ctx);
+    case MatchModeId::Online: break;
+  }
+  return node.add_component<MatchToken>(ctx, mode);
+}
+
+std::unique_ptr<SquareMarker> make_marker(TurnController& controller, const MatchMode& mode, int square) {
+  switch (mode.id) {
+    case MatchModeId::Offline: return std::make_unique<StopLocation>(controller, square);
+    case MatchModeId::Robot: return std::make_unique<StopLocationRobot>(controller, square);
+    case MatchModeId::Online: break;
+  }
+  return std::make_unique<SquareMarker>(mode, controller, square);
+}
+
+int pref_index(Context& ctx, std::string_view key, int count) {
+  const int v = ctx.prefs().get_int(key, 0);
+  return v >= 0 && v < count ? v : 0;
+}
+
+}  // namespace
+
+TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mode) {
+  Node& root = scene.root();
+  const float board_scale = kBoardSide / static_cast<float>(board::kSidePx);
+
+  // Theme behind everything, then the board skin in use.
+  image_node(root, "Background", res::theme(pref_index(ctx, "Current_Theme", res::kThemeCount)), {0, 0}, {1080, 1920});
+  Node& board = image_node(root, "Board", res::board(pref_index(ctx, "Current_Board", res::kBoardCount)), {0, 0},
+                           {kBoardSide, kBoardSide});
+
+  // Waypoints 0..100 (0 is no square: it sits just below square 1).
+  Node& path = board.add_child("Path");
+  for (int n = 0; n <= board::kSquares; ++n) {
+    const board::Point p = n == 0 ? board::Point{board::square_center(1).x, board::square_center(1).y - board::kCellPx}
+                                  : board::square_center(n);
+    Node& w = path.add_child("Waypoint" + std::to_string(n));
+    w.set_local_position({p.x * board_scale, p.y * board_scale});
+    w.set_size({0, 0});
+  }
+  Node& squares = board.add_child("Squares");
+
+  Node& bite = image_node(board, "BiteParticle", res::kBite, {0, 0}, {130, 130});
+  Particles& bite_fx = bite.add_particles();
+  bite_fx.style = ParticleStyle::Burst;
+  bite_fx.picture = std::string(res::kSpark);
+  bite_fx.color = Color::hex(0x84cc16);
+  bite_fx.count = 18;
+  bite_fx.radius = 120;
+  bite_fx.duration_s = 0.6f;
+  bite.set_active(false);
+
+  // Player cards: red (the other person, or the computer) at the top, yellow at the bottom.
+  const std::string_view red_picture = mode.id == MatchModeId::Robot ? res::kIconRobot : std::string_view{};
+  const std::string red_avatar = red_picture.empty() ? res::avatar(kRedAvatarOffline) : std::string(red_picture);
+  panel_node(root, "RedCard", {0, kCardY}, {1040, 236}, kCard);
+  panel_node(root, "YellowCard", {0, -kCardY}, {1040, 236}, kCard);
+  Node& redplayer = avatar_in_ring(root, "Redplayer", "RedPlayerDp", {390, kCardY}, 190, kRed, red_avatar);
+  Node& yellowplayer =
+      avatar_in_ring(root, "Yellowplayer", "YellowPlayerDp", {-390, -kCardY}, 190, kYellow, res::avatar(0));
+  label(root, "RedPlayerName", std::string(mode.red_name), {110, kCardY + 30}, {340, 64}, 46, kInk, TextAlign::Right,
+        true);
+  label(root, "RedSide", mode.computer_red ? "Computer" : "RED", {110, kCardY - 36}, {340, 48}, 34, kRed,
+        TextAlign::Right, true);
+  label(root, "YellowPlayerName", "", {-110, -kCardY + 30}, {340, 64}, 46, kInk, TextAlign::Left, true);
+  label(root, "YellowSide", mode.computer_red ? "You" : "YELLOW", {-110, -kCardY - 36}, {340, 48}, 34, kYellow,
+        TextAlign::Left, true);
+
+  Node& timer = image_node(root, "TimerImage", res::kRing, yellowplayer.local_position(), {224, 224},
+                           Color::hex(0x22d3ee));
+  timer.image()->fill_method = FillMethod::Radial360;
+  timer.image()->fill_clockwise = true;
+
+  // The die's resting places and the pointers that show whose turn it is.
+  Node& yellow_rest = root.add_child("YelloDice");
+  yellow_rest.set_local_position({230, -kCardY});
+  Node& red_rest = root.add_child("RedDice");
+  red_rest.set_local_position({-230, kCardY});
+  Node& ypointer = image_node(root, "YellowPointer", res::kPointerYellow, {400, -kCardY}, {80, 100});
+  ypointer.set_rotation(-90);  // the arrow points left, at the die
+  ypointer.set_tag("YPointer");
+  Node& rpointer = image_node(root, "RedPointer", res::kPointerRed, {-400, kCardY}, {80, 100});
+  rpointer.set_rotation(90);
+  rpointer.set_tag("RPointer");
+  rpointer.set_active(false);
+
+  // The die carries the turn controller. Its rest scale is 90, so its rect is
+  // given in 1/90ths: 1.6 x 90 = 144 design units on screen.
+  Node& die = image_node(root, "Dice", res::dice_face(1), yellow_rest.local_position(), {1.6f, 1.6f});
+  die.set_scale(90);
+  FrameAnimation& rolling = die.add_animation();
+  for (int f = 0; f < res::kDiceRollFrames; ++f) rolling.frames.push_back(res::dice_roll(f));
+  rolling.fps = 14;
+  rolling.enabled = false;
+  TurnController& dice = make_controller(die, ctx, mode);
+  die.add_button().on_click = [&dice] { dice.OnMouseDown(); };
+
+  Node& roll_fx = root.add_child("RollHitParticles");
+  roll_fx.set_size({0, 0});
+  Particles& roll_particles = roll_fx.add_particles();
+  roll_particles.style = ParticleStyle::Sparkle;
+  roll_particles.picture = std::string(res::kStar);
+  roll_particles.color = Color::hex(0xfde047);
+  roll_particles.count = 14;
+  roll_particles.radius = 130;
+  roll_particles.duration_s = 0.6f;
+  roll_particles.play_on_enable = false;
+
+  // Square markers, then the tokens above them (a token's child 0 is its highlight).
+  for (int n = 1; n <= board::kSquares; ++n) {
+    Node& m = squares.add_child("StopLocation" + std::to_string(n));
+    m.set_local_position(path.child(static_cast<std::size_t>(n)).local_position());
+    m.set_size({2 * kMarkerHalf, 2 * kMarkerHalf});
+    TriggerArea& area = m.add_trigger({kMarkerHalf, kMarkerHalf}, false);
+    area.is_static = true;
+    dice.markers().push_back(make_marker(dice, mode, n));
+    dice.markers().back()->bind(m);
+  }
+
+  Node& combo = image_node(root, "comboVfx", res::combo(0), {0, -515}, {600, 220});
+  combo.set_scale(0.5f);
+  combo.set_active(false);
+
+  auto make_pin = [&](std::string name, std::string tag, std::string_view picture) -> MatchToken& {
+    Node& pin = board.add_child(name);
+    pin.set_size({kTokenSide, kTokenSide});
+    pin.set_tag(std::move(tag));
+    pin.set_local_position(path.child(1).local_position());
+    Node& glow = image_node(pin, name + "Blinker", res::kPinHighlight, {0, 0}, {126, 126});
+    glow.set_tag("Blinker");
+    glow.set_active(false);
+    image_node(pin, name + "Image", picture, {0, 6}, {kTokenSide, kTokenSide});
+    pin.add_trigger({kTokenBodyHalf, kTokenBodyHalf}, true);
+    MatchToken& token = make_token(pin, ctx, mode);
+    token.Path = &path;
+    token.Dice = &dice;
+    token.comboVfx = &combo;
+    token.comboVfxImage = &combo;
+    for (int i = 0; i < res::kComboCount; ++i) token.comboVfxSprites.push_back(res::combo(i));
+    token.biteParticle = &bite;
+    Button& b = pin.add_button();
+    b.tint_on_press = false;
+    b.on_click = [&token] { token.PinClick(); };
+    return token;
+  };
+  MatchToken& red_pin = make_pin("RedPin", "RedPin", res::kPinRed);
+  MatchToken& yellow_pin = make_pin("YellowPin", "YellowPin", res::kPinYellow);
+
+  // Top bar: home, gem balance, pause.
+  icon_button(root, "HomeScene", res::kIconHome, {-455, kTopBarY}, 120, [&dice] { dice.HomeScene(); });
+  icon_button(root, "PausePanelActive", res::kIconPause, {455, kTopBarY}, 120, [&dice] { dice.PausePanelActive(); });
+  panel_node(root, "GemBar", {0, kTopBarY}, {300, 100}, kCard);
+  image_node(root, "GemIcon", res::kGem, {-95, kTopBarY}, {72, 72});
+  Node& gemtext = label(root, "Gemtext", "0", {30, kTopBarY}, {180, 70}, 50, kInk, TextAlign::Center, true);
+
+  // The blocker of the computer's turn leaves the top bar free, so the person can still pause or leave.
+  Node* blocker = nullptr;
+  if (mode.blocker_panel) {
+    blocker = &image_node(root, "DontClickPanel", res::kWhite, {0, -75}, {1080, 1770}, Color::hex(0x000000, 0.0f));
+    blocker->image()->raycast_target = true;
+    blocker->set_active(false);
+  }
+
+  // End-of-match panels.
+  const std::string player_avatar = res::avatar(0);
+  auto win_panel = [&](std::string name, std::string_view title, Color accent, std::string dp_name,
+                       std::string name_label, std::string_view picture, std::string_view shown_name) -> Node& {
+    Node& p = full_screen_dim(root, std::move(name), 0.6f);
+    panel_node(p, "Card", {0, 40}, {840, 980}, kPanelColor);
+    image_node(p, "Banner", res::kBanner, {0, 470}, {720, 180}, accent);
+    label(p, "Title", std::string(title), {0, 480}, {660, 110}, 76, kInk, TextAlign::Center, true);
+    image_node(p, "Trophy", res::kIconTrophy, {0, 250}, {220, 220}, accent);
+    avatar_in_ring(p, "Frame", std::move(dp_name), {0, 10}, 220, accent, picture);
+    label(p, std::move(name_label), std::string(shown_name), {0, -145}, {700, 70}, 54, kInk, TextAlign::Center, true);
+    text_button(p, "HomeScene", "Home", {0, -320}, kHomeColor, [&dice] { dice.HomeScene(); });
+    p.set_active(false);
+    return p;
+  };
+  Node& yellow_win = win_panel("YellowWinPanel", mode.yellow_win_title, kYellow, "YellowPlayerDp1",
+                               "YellowPlayerName1", player_avatar, "");
+  Node& red_win =
+      win_panel("RedWinPanel", mode.red_win_title, kRed, "RedPlayerDp1", "RedPlayerName1", red_avatar, mode.red_name);
+
+  Node& win_fx = root.add_child("particleWin");
+  win_fx.set_size({1080, 1920});
+  Particles& confetti = win_fx.add_particles();
+  confetti.style = ParticleStyle::Confetti;
+  confetti.picture = std::string(res::kConfetti);
+  confetti.color = Color::hex(0xfde047);
+  confetti.count = 120;
+  confetti.radius = 900;
+  confetti.duration_s = 4;
+  confetti.loop = true;
+  win_fx.set_active(false);
+
+  // Pause: only a panel, the match goes on under it.
+  Node& pause = full_screen_dim(root, "PausePanel", 0.6f);
+  panel_node(pause, "Card", {0, 40}, {840, 900}, kPanelColor);
+  label(pause, "Title", "Paused", {0, 400}, {600, 110}, 80, kInk, TextAlign::Center, true);
+  avatar_in_ring(pause, "YellowFrame", "YellowPlayerDp2", {-200, 170}, 200, kYellow, player_avatar);
+  label(pause, "YellowPlayerName2", "", {-200, 20}, {360, 64}, 44, kInk, TextAlign::Center, true);
+  label(pause, "Versus", "VS", {0, 170}, {120, 80}, 60, kInk, TextAlign::Center, true);
+  avatar_in_ring(pause, "RedFrame", "RedPlayerDp2", {200, 170}, 200, kRed, red_avatar);
+  label(pause, "RedPlayerName2", std::string(mode.red_name), {200, 20}, {360, 64}, 44, kInk, TextAlign::Center, true);
+  text_button(pause, "PausePanelDeActive", "Resume", {0, -160}, kButtonColor, [&dice] { dice.PausePanelDeActive(); });
+  text_button(pause, "HomeScene", "Home", {0, -320}, kHomeColor, [&dice] { dice.HomeScene(); });
+  pause.set_active(false);
+
+  // The controller's references into the screen.
+  dice.YellowPin = &yellow_pin;
+  dice.RedPin = &red_pin;
+  dice.spriteRenderer = &die;
+  dice.DiceRoll = die.animation();
+  dice.Array.push_back(res::dice_face(1));  // index 0 is never shown
+  for (int v = 1; v <= 6; ++v) dice.Array.push_back(res::dice_face(v));
+  dice.YellowPointer = &ypointer;
+  dice.RedPointer = &rpointer;
+  dice.TimerImage = &timer;
+  dice.Yellowplayer = &yellowplayer;
+  dice.Redplayer = &redplayer;
+  dice.YellowWinPanel = &yellow_win;
+  dice.RedWinPanel = &red_win;
+  dice.PausePanel = &pause;
+  dice.particleWin = &win_fx;
+  dice.YelloDice = &yellow_rest;
+  dice.RedDice = &red_rest;
+  dice.Dice = &die;
+  dice.YellowPlayerName = {scene.find("YellowPlayerName"), scene.find("YellowPlayerName1"),
+                           scene.find("YellowPlayerName2")};
+  dice.YellowPlayerDp = {scene.find("YellowPlayerDp"), scene.find("YellowPlayerDp1"), scene.find("YellowPlayerDp2")};
+  for (int i = 0; i < res::kAvatarCount; ++i) dice.AllAvatar.push_back(res::avatar(i));
+  dice.Gemtext = &gemtext;
+  dice.DontClickPanel = blocker;
+  return dice;
+}
+
+}  // namespace qv

@@ -1,0 +1,208 @@
+#include "match/match_token.h"
+
+#include <algorithm>
+
+#include "core/board.h"
+#include "core/context.h"
+#include "economy/season_counter.h"
+#include "engine/node.h"
+#include "match/turn_controller.h"
+#include "shell/audio_manager.h"
+
+namespace qv {
+
+namespace {
+// Sound effects of the token (the index table of the audio manager).
+constexpr int kSfxStep = 2;
+constexpr int kSfxBite = 3;
+constexpr int kSfxLadder = 4;
+constexpr int kSfxGameOver = 5;
+constexpr int kSfxCombo = 9;
+constexpr std::int64_t kBiteBuzz_ms = 50;
+
+constexpr double kStepWait_s = 0.15;      // real time per square walked
+constexpr float kStepScale = 0.8f;        // the token dips while it steps
+constexpr float kWalkSnap = 50000;        // walk interpolation per second: a jump at any frame rate
+constexpr float kGlidePerSecond = 7;      // ladder glide: fraction of the rest per second
+constexpr double kClimbDuration_s = 2;    // "PinMoved" after a climb (game time)
+constexpr double kComboDelay_s = 0.5;     // "ShowComboVfx" after a climb (game time)
+constexpr float kSharedScale = 0.6f;
+}  // namespace
+
+MatchToken::MatchToken(Context& ctx, const MatchMode& mode)
+    : ctx_(ctx), mode_(mode), dice_(dice_values(ctx, mode)) {
+  PinFinalvalue = 1;
+  PinCurrentNumber = mode.pin_start_current;
+}
+
+bool MatchToken::is_yellow() const { return node().tag() == "YellowPin"; }
+
+Node* MatchToken::highlight() const { return node().child_count() > 0 ? &node().child(0) : nullptr; }
+
+Node* MatchToken::waypoint(int n) const {
+  if (!Path || n < 0 || static_cast<std::size_t>(n) >= Path->child_count()) return nullptr;
+  return &Path->child(static_cast<std::size_t>(n));
+}
+
+void MatchToken::update() {
+  if (MovedOn && endMarker) {
+    const float dt = static_cast<float>(engine().clock().delta_s());
+    move_towards(*endMarker, std::min(1.0f, kGlidePerSecond * dt));
+  }
+}
+
+void MatchToken::move_towards(Node& target, float fraction) {
+  node().set_world_position(lerp(node().world_position(), target.world_position(), fraction));
+}
+
+// --- move permission and tap ----------------------------------------------------------
+
+bool MatchToken::CheckPin() {
+  if (dice_.DiceCurrentValue + PinFinalvalue <= board::kSquares) {
+    if (Node* h = highlight()) h->set_active(true);
+    return true;
+  }
+  // The exact-finish rule: a roll past 100 is lost and the turn passes.
+  if (Dice) {
+    ++Dice->stats().lost_rolls;
+    Dice->StartPinsColorChange();
+  }
+  return false;
+}
+
+void MatchToken::PinClick() {
+  Node* h = highlight();
+  if (!h || !h->active_self()) return;
+  if (Dice) Dice->PinBlinkerOff();
+  PinisMoving = true;
+  PlaySfx(ctx_, kSfxStep);
+  PinFinalvalue += dice_.DiceCurrentValue;
+  engine().start_routine(node(), Walk());
+  if (Dice) Dice->PinBlinkerOff();
+}
+
+// --- walk and landing -------------------------------------------------------------------
+
+Routine MatchToken::Walk() {
+  while (PinFinalvalue <= board::kSquares && PinCurrentNumber < PinFinalvalue) {
+    PlaySfx(ctx_, kSfxStep);
+    ++PinCurrentNumber;
+    if (Node* w = waypoint(PinCurrentNumber)) {
+      const float dt = static_cast<float>(engine().clock().delta_s());
+      move_towards(*w, std::min(1.0f, kWalkSnap * dt));
+    }
+    node().set_scale(kStepScale);
+    co_await wait(TimeKind::Real, kStepWait_s);
+    node().set_scale(1.0f);
+  }
+  if (PinCurrentNumber == PinFinalvalue && PinisMoving) {
+    PinisMoving = false;
+    ResolveLanding();
+  }
+}
+
+void MatchToken::ResolveLanding() {
+  if (auto ladder = board::ladder_at(PinFinalvalue)) {
+    ClimbLadder(ladder->to);
+  } else if (auto snake = board::snake_at(PinFinalvalue)) {
+    BiteSnake(snake->to);
+  } else if (PinFinalvalue == board::kSquares) {
+    PlaySfx(ctx_, kSfxGameOver);
+    if (Dice) Dice->WinningandLosePanelChecking();
+  } else if (Dice) {
+    Dice->PinBlinkerOff();
+    Dice->StartPinsColorChange();
+  }
+}
+
+void MatchToken::ClimbLadder(int top) {
+  PlaySfx(ctx_, kSfxLadder);
+  if (Dice) ++Dice->stats().ladders;
+  PinFinalvalue = top;
+  startMarker = &node();
+  endMarker = waypoint(top);
+  MovedOn = true;
+  engine().invoke(node(), "PinMoved", kClimbDuration_s, [this] { PinMoved(); });
+  PinCurrentNumber = top;
+  for (const SeasonCounter& c : mode_.ladder_counters) BumpSeasonCounter(ctx_.prefs(), c);
+  engine().invoke(node(), "ShowComboVfx", kComboDelay_s, [this] { ShowComboVfx(); });
+}
+
+void MatchToken::BiteSnake(int tail) {
+  PlaySfx(ctx_, kSfxBite);
+  if (ctx_.services.vibrator) ctx_.services.vibrator->vibrate(kBiteBuzz_ms);
+  if (Dice) ++Dice->stats().snakes;
+  if (biteParticle) biteParticle->set_world_position(node().world_position());
+  engine().tweens().to(node(), TweenProperty::Scale, 0.0f, 0.3).on_complete([this, tail] {
+    if (biteParticle) biteParticle->set_active(true);  // its effect plays on activation
+    // Only the square number changes; the markers re-seat the token on the tail.
+    PinFinalvalue = tail;
+    PinCurrentNumber = tail;
+    engine().tweens().to(node(), TweenProperty::Scale, 1.0f, 0.5).on_complete([this] { PinMoved(); });
+  });
+}
+
+void MatchToken::PinMoved() {
+  MovedOn = false;
+  if (biteParticle) biteParticle->set_active(false);
+  if (Dice) {
+    Dice->PinBlinkerOff();
+    Dice->StartPinsColorChange();
+  }
+}
+
+// --- combo banner -------------------------------------------------------------------------
+
+void MatchToken::UpdateComboVfx() {
+  const int n = static_cast<int>(comboVfxSprites.size());
+  if (n == 0) return;
+  int index = engine().random().range(0, n);
+  while (n > 1 && index == selectedEffect) index = engine().random().range(0, n);
+  selectedEffect = index;
+  if (comboVfxImage && comboVfxImage->image()) comboVfxImage->image()->path = comboVfxSprites[static_cast<std::size_t>(index)];
+}
+
+void MatchToken::ShowComboVfx() {
+  UpdateComboVfx();
+  if (!comboVfx) return;
+  Node& banner = *comboVfx;
+  Node& picture = comboVfxImage ? *comboVfxImage : banner;
+  banner.set_active(true);
+  PlaySfx(ctx_, kSfxCombo);
+  Tweens& tw = engine().tweens();
+  tw.to(banner, TweenProperty::LocalY, 355, 0.5).ease(Ease::InOutSine);
+  tw.to(banner, TweenProperty::Scale, 1.4f, 0.5).ease(Ease::InOutSine).on_complete([&banner, &picture] {
+    Tweens& t = banner.engine().tweens();
+    t.to(banner, TweenProperty::Scale, 1.0f, 0.3).ease(Ease::InOutSine).on_complete([&banner, &picture] {
+      Tweens& t2 = banner.engine().tweens();
+      t2.to(banner, TweenProperty::LocalY, 195, 0.3).delay(0.3).ease(Ease::InOutSine).on_complete([&banner, &picture] {
+        Tweens& t3 = banner.engine().tweens();
+        t3.to(banner, TweenProperty::LocalY, 565, 0.3).ease(Ease::InOutSine);
+        t3.to(picture, TweenProperty::Opacity, 0.0f, 0.3).ease(Ease::InOutSine).on_complete([&banner, &picture] {
+          picture.set_active(false);
+          Tweens& t4 = banner.engine().tweens();
+          t4.to(banner, TweenProperty::LocalY, -515, 0.005);
+          t4.to(picture, TweenProperty::Opacity, 1.0f, 0.005);
+          t4.to(banner, TweenProperty::Scale, 0.5f, 0.005);
+        });
+      });
+    });
+  });
+}
+
+// --- shared squares -------------------------------------------------------------------------
+
+void MatchToken::BigInSize() {
+  AlreadySmall = false;
+  if (Node* w = waypoint(PinCurrentNumber)) node().set_world_position(w->world_position());
+  node().set_scale(1.0f);
+}
+
+void MatchToken::SmallInSize(float x, float y, float /*z*/) {
+  if (AlreadySmall) return;
+  node().set_scale(kSharedScale);
+  node().set_local_position(node().local_position() + Vec2{x, y});
+  AlreadySmall = true;
+}
+
+}  // namespace qv

@@ -1,0 +1,102 @@
+// A side's token on the snakes-and-ladders board: it checks whether a roll
+// fits, walks square by square, climbs ladders, is bitten by snakes, ends the
+// match on square 100, and shrinks aside when it shares a square.
+//
+// One implementation for every single-device mode; the mode's row (MatchMode)
+// gives the few differences. `PinsScript` and `PinsRobotScript` are the
+// design's names for it in the Offline and Robot scenes.
+//
+// The token's node carries the tag "YellowPin" or "RedPin", a trigger body,
+// and a child at index 0, the highlight tagged "Blinker": an active highlight
+// is the only permission a tap checks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/dice_values.h"
+#include "engine/component.h"
+#include "engine/routine.h"
+#include "match/match_mode.h"
+
+namespace qv {
+
+class Context;
+class Node;
+class TurnController;
+
+class MatchToken : public Component {
+ public:
+  MatchToken(Context& ctx, const MatchMode& mode);
+
+  void update() override;
+
+  // --- scene references (set by the screen setup, plain pointers into the scene) ---
+  Node* Path = nullptr;               ///< its children are the waypoints 0..100
+  TurnController* Dice = nullptr;     ///< this mode's turn controller
+  Node* comboVfx = nullptr;           ///< the combo banner; also the object of comboVfxImage
+  Node* comboVfxImage = nullptr;
+  std::vector<std::string> comboVfxSprites;  ///< at least two picture paths
+  Node* biteParticle = nullptr;
+  Node* startMarker = nullptr;        ///< start of the ladder glide (this token)
+  Node* endMarker = nullptr;          ///< end of the glide (the ladder top's waypoint)
+
+  // --- state -------------------------------------------------------------------
+  std::int32_t PinFinalvalue = 1;     ///< target of the current walk, then the square it rests on
+  std::int32_t PinCurrentNumber = 1;  ///< the square reached so far
+  bool PinisMoving = false;           ///< from the tap until the landing is resolved
+  bool MovedOn = false;               ///< gliding toward endMarker every frame
+  std::int32_t selectedEffect = -1;   ///< last combo picture shown
+  bool AlreadySmall = false;          ///< shrunk and shifted on a shared square
+
+  // --- operations of the design ------------------------------------------------
+  /// Whether the last roll fits within square 100: highlights the token, or
+  /// starts the hand-over and returns false (the exact-finish rule).
+  bool CheckPin();
+  /// Plays the last roll if the highlight is on (a tap, or the automatic move).
+  void PinClick();
+  /// Ends a ladder climb or a snake bite and hands the turn over.
+  void PinMoved();
+  /// The combo banner after a ladder climb.
+  void ShowComboVfx();
+  /// Picks the next combo picture, never the one shown last.
+  void UpdateComboVfx();
+  /// Full size, centred on the waypoint of PinCurrentNumber.
+  void BigInSize();
+  /// Scale 0.6 and shifted by (x, y) in the parent's units, once until BigInSize.
+  void SmallInSize(float x, float y, float z);
+
+  /// True for the "YellowPin" token.
+  bool is_yellow() const;
+  /// The highlight (child 0), or nullptr if the scene gave none.
+  Node* highlight() const;
+  /// Waypoint n (0..100) of the path, or nullptr.
+  Node* waypoint(int n) const;
+  const MatchMode& mode() const { return mode_; }
+
+ private:
+  Routine Walk();
+  void ResolveLanding();
+  void ClimbLadder(int top);
+  void BiteSnake(int tail);
+  void move_towards(Node& target, float fraction);
+
+  Context& ctx_;
+  const MatchMode& mode_;
+  DiceValues& dice_;
+};
+
+/// The Offline mode's token.
+class PinsScript : public MatchToken {
+ public:
+  explicit PinsScript(Context& ctx) : MatchToken(ctx, match_mode(MatchModeId::Offline)) {}
+};
+
+/// The Robot mode's token.
+class PinsRobotScript : public MatchToken {
+ public:
+  explicit PinsRobotScript(Context& ctx) : MatchToken(ctx, match_mode(MatchModeId::Robot)) {}
+};
+
+}  // namespace qv

@@ -1,0 +1,59 @@
+#include "match/square_marker.h"
+
+#include "engine/node.h"
+#include "match/match_token.h"
+#include "match/turn_controller.h"
+
+namespace qv {
+
+namespace {
+constexpr float kShift = 18;  // how far a token sharing a square moves aside, in the board's units
+
+bool is_yellow(const Node& n) { return n.tag() == "YellowPin"; }
+bool is_red(const Node& n) { return n.tag() == "RedPin"; }
+}  // namespace
+
+void SquareMarker::bind(Node& node) {
+  TriggerArea* area = node.trigger();
+  if (!area) return;
+  area->on_enter = [this](Node& other) { OnTriggerEnter(other); };
+  area->on_stay = [this](Node& other) { OnTriggerStay(other); };
+  area->on_exit = [this](Node& other) { OnTriggerExit(other); };
+}
+
+void SquareMarker::OnTriggerEnter(Node& other) {
+  ++TotalPins;
+  if (is_yellow(other)) ++YellowPins_Counter;
+  if (is_red(other)) ++RedPins_Counter;
+  CheckPins(other);
+}
+
+void SquareMarker::OnTriggerStay(Node& other) { CheckPins(other); }
+
+void SquareMarker::OnTriggerExit(Node& other) {
+  --TotalPins;
+  if (is_yellow(other)) --YellowPins_Counter;
+  if (is_red(other)) --RedPins_Counter;
+  CheckPins(other);
+}
+
+void SquareMarker::CheckPins(Node& other) {
+  const bool yellow = is_yellow(other);
+  const bool red = is_red(other);
+  if (!yellow && !red) return;  // only counted
+  MatchToken* token = tokens_.token_of(other);
+  if ((yellow && RedPins_Counter == 0) || (red && YellowPins_Counter == 0)) {
+    if (token) token->BigInSize();
+    return;
+  }
+  if (TotalPins < 2) return;
+  if (yellow && RedPins_Counter >= 1) {
+    if (token) token->SmallInSize(kShift, kShift, 0);
+    return;
+  }
+  if (red && YellowPins_Counter >= 1) {
+    if (token) token->SmallInSize(-kShift, -kShift, 0);
+  }
+}
+
+}  // namespace qv

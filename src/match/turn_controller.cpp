@@ -1,0 +1,262 @@
+#include "match/turn_controller.h"
+
+#include "core/context.h"
+#include "economy/season_counter.h"
+#include "engine/node.h"
+#include "match/match_token.h"
+#include "record/data_manager.h"
+#include "shell/audio_manager.h"
+#include "shell/scenes.h"
+
+namespace qv {
+
+namespace {
+constexpr int kSfxClick = 0;
+constexpr int kSfxRoll = 1;
+constexpr int kSfxTurn = 6;
+
+constexpr double kRoll_s = 1.0;            // real time the die rolls
+constexpr double kAutoMove_s = 0.3;        // game time from the roll to the automatic move
+constexpr double kWinParticles_s = 4.0;    // game time the celebration shows
+constexpr float kDieRestScale = 90;        // the die's scale at rest, in the design's units
+constexpr float kPulseScale = 0.8f;
+constexpr double kPulseUp_s = 0.5;
+}  // namespace
+
+TurnController::TurnController(Context& ctx, const MatchMode& mode)
+    : ctx_(ctx), mode_(mode), dice_(dice_values(ctx, mode)) {}
+
+TurnController::~TurnController() = default;
+
+MatchToken* TurnController::current_token() const { return CurrentPlayer == "YELLOW" ? YellowPin : RedPin; }
+
+MatchToken* TurnController::token_of(const Node& node) const {
+  if (YellowPin && &YellowPin->node() == &node) return YellowPin;
+  if (RedPin && &RedPin->node() == &node) return RedPin;
+  return nullptr;
+}
+
+void TurnController::play_particles(Node* node) {
+  if (!node || !node->particles()) return;
+  node->particles()->playing = true;
+  node->particles()->started_real_s = engine().clock().now_s(TimeKind::Real);
+}
+
+void TurnController::pulse(Node* frame, double down_s) {
+  if (!frame) return;
+  engine()
+      .tweens()
+      .sequence(*frame)
+      .append(*frame, TweenProperty::Scale, kPulseScale, down_s)
+      .ease(Ease::Linear)
+      .append(*frame, TweenProperty::Scale, 1.0f, kPulseUp_s)
+      .ease(Ease::Linear);
+}
+
+void TurnController::move_timer_to_current_frame() {
+  Node* frame = CurrentPlayer == "YELLOW" ? Yellowplayer : Redplayer;
+  if (TimerImage && frame) TimerImage->set_world_position(frame->world_position());
+}
+
+// --- match start and the frame ---------------------------------------------------------
+
+void TurnController::start() {
+  ctx_.log_event(mode_.start_event);
+  const PlayerData* player = ctx_.data_manager ? &ctx_.data_manager->playerData : nullptr;
+  if (Gemtext && Gemtext->text()) Gemtext->text()->text = std::to_string(player ? player->gems : 0);
+  if (TimerImage) TimerImage->set_active(true);
+
+  dice_.DiceCurrentValue = 0;
+  dice_.DiceClick = true;
+  // Every match's first turn gets the whole turn timer, rather than whatever
+  // the last match of this mode left behind (below 0 after a finished one).
+  dice_.timeLeft = mode_.turn_s;
+  CurrentPlayer = "YELLOW";
+  if (YellowPointer) YellowPointer->set_active(true);
+  if (RedPointer) RedPointer->set_active(false);
+  if (DontClickPanel) DontClickPanel->set_active(false);
+  if (Dice && YelloDice) Dice->set_world_position(YelloDice->world_position());
+
+  particlesfor6 = node().scene().find("RollHitParticles");
+
+  pulse(Yellowplayer, kPulseUp_s);
+  pulse(TimerImage, kPulseUp_s);
+
+  if (player) {
+    const int count = static_cast<int>(AllAvatar.size());
+    const int avatar = player->avatar >= 0 && player->avatar < count ? player->avatar : 0;
+    for (Node* n : YellowPlayerName)
+      if (n && n->text()) n->text()->text = player->name;
+    for (Node* n : YellowPlayerDp)
+      if (n && n->image() && count > 0) n->image()->path = AllAvatar[static_cast<std::size_t>(avatar)];
+  }
+
+  for (const SeasonCounter& c : mode_.start_counters) BumpSeasonCounter(ctx_.prefs(), c);
+  if (ctx_.audio_manager) ctx_.audio_manager->StopMusic();
+}
+
+void TurnController::update() {
+  if (particlesfor6 && Dice) particlesfor6->set_world_position(Dice->world_position());
+
+  const bool yellow = CurrentPlayer == "YELLOW";
+  if (dice_.timeLeft == mode_.turn_s) {  // the first frame of a turn
+    move_timer_to_current_frame();
+    if (mode_.computer_red && !yellow)
+      temp_red_timer_for_run = engine().random().range(mode_.computer_roll_from_s, mode_.computer_roll_to_s);
+  }
+  dice_.timeLeft -= static_cast<float>(engine().clock().delta_s());
+  if (TimerImage && TimerImage->image()) TimerImage->image()->fill_amount = dice_.timeLeft / mode_.turn_s;
+
+  if (mode_.computer_red && !yellow && dice_.timeLeft < temp_red_timer_for_run) {
+    Node* blinker = mode_.computer_taps_token ? engine().find_active_with_tag("Blinker") : nullptr;
+    if (blinker && blinker->parent()) {
+      if (MatchToken* t = token_of(*blinker->parent())) t->PinClick();
+    } else if (engine().find_active_with_tag("RPointer")) {
+      OnMouseDownRed();
+    }
+  }
+
+  if (dice_.timeLeft < 0) {
+    // A side that has not rolled in time has its die rolled for it.
+    if (yellow && engine().find_active_with_tag("YPointer")) {
+      OnMouseDown();
+    } else if (!yellow && !mode_.computer_red && engine().find_active_with_tag("RPointer")) {
+      OnMouseDown();
+    }
+  }
+}
+
+// --- rolling ------------------------------------------------------------------------------
+
+void TurnController::OnMouseDown() {
+  if (mode_.computer_red && CurrentPlayer != "YELLOW") return;  // the computer's turn is its own
+  if (!dice_.DiceClick) return;
+  PlaySfx(ctx_, kSfxRoll);
+  start_roll();
+}
+
+void TurnController::OnMouseDownRed() {
+  if (!dice_.DiceClick) return;
+  if (DiceRoll) DiceRoll->enabled = true;
+  PlaySfx(ctx_, kSfxRoll);
+  start_roll();
+}
+
+void TurnController::start_roll() { engine().start_routine(node(), RollDice()); }
+
+Routine TurnController::RollDice() {
+  dice_.timeLeft = -1;  // the timer shows empty and cannot fire
+  dice_.DiceClick = false;
+  if (DiceRoll) DiceRoll->enabled = true;
+  co_await wait(TimeKind::Real, kRoll_s);
+
+  if (DiceRoll) DiceRoll->enabled = false;
+  if (Dice) {
+    Dice->set_rotation(0);
+    Dice->set_scale(kDieRestScale);
+  }
+  const int value = dice_.specificvalue == 0 ? engine().random().range(1, 7) : dice_.specificvalue;
+  dice_.DiceCurrentValue = value;
+  ++stats_.rolls;
+  if (spriteRenderer && spriteRenderer->image() && value >= 0 && static_cast<std::size_t>(value) < Array.size())
+    spriteRenderer->image()->path = Array[static_cast<std::size_t>(value)];
+  play_particles(particlesfor6);
+  if (value <= 6) {
+    dice_.timeLeft = mode_.turn_s;
+    Pointer();
+    PinBlinkerOn();
+  }
+}
+
+void TurnController::SpecificDice(int dicevalue) {
+  if (dicevalue < 0 || dicevalue > 6) {
+    ctx_.log().warn("forced roll " + std::to_string(dicevalue) + " ignored: use 1..6, or 0 to switch it off");
+    return;
+  }
+  dice_.specificvalue = dicevalue;
+}
+
+// --- highlight, pointers, automatic move ------------------------------------------------
+
+void TurnController::Pointer() {
+  Node* p = CurrentPlayer == "YELLOW" ? YellowPointer : RedPointer;
+  if (p) p->set_active(true);
+}
+
+void TurnController::PinBlinkerOn() {
+  if (MatchToken* t = current_token()) t->CheckPin();
+  engine().invoke(node(), "AutoPinClicked", kAutoMove_s, [this] { AutoPinClicked(); });
+}
+
+void TurnController::AutoPinClicked() {
+  Node* blinker = engine().find_active_with_tag("Blinker");
+  if (!blinker || !blinker->parent()) return;
+  if (MatchToken* t = token_of(*blinker->parent())) t->PinClick();
+}
+
+void TurnController::PinBlinkerOff() {
+  for (MatchToken* t : {YellowPin, RedPin})
+    if (t)
+      if (Node* h = t->highlight()) h->set_active(false);
+}
+
+// --- hand-over ------------------------------------------------------------------------------
+
+void TurnController::StartPinsColorChange() { engine().start_routine(node(), PinsColorChange()); }
+
+Routine TurnController::PinsColorChange() {
+  co_await wait(TimeKind::Real, mode_.handover_wait_s);
+  const bool to_red = CurrentPlayer == "YELLOW";
+  dice_.timeLeft = mode_.turn_s;
+  dice_.DiceClick = true;
+  CurrentPlayer = to_red ? "RED" : "YELLOW";
+  MatchToken* top = to_red ? RedPin : YellowPin;
+  if (top) top->node().set_as_last_sibling();
+  if (YellowPointer) YellowPointer->set_active(!to_red);
+  if (RedPointer) RedPointer->set_active(to_red);
+  Node* rest = to_red ? RedDice : YelloDice;
+  if (Dice && rest) Dice->set_world_position(rest->world_position());
+  if (mode_.blocker_panel && DontClickPanel) DontClickPanel->set_active(to_red);
+  PlaySfx(ctx_, kSfxTurn);
+  pulse(to_red ? Redplayer : Yellowplayer, 0.2);
+  pulse(TimerImage, 0.2);
+}
+
+// --- end of match, panels, leaving --------------------------------------------------------
+
+void TurnController::WinningandLosePanelChecking() {
+  match_over_ = true;
+  ctx_.log_event(mode_.final_event);
+  if (YellowPin && YellowPin->PinFinalvalue == 100) {
+    if (YellowWinPanel) YellowWinPanel->set_active(true);
+    if (particleWin) particleWin->set_active(true);
+    if (YellowPointer) YellowPointer->set_active(false);
+    if (RedPointer) RedPointer->set_active(false);
+    engine().invoke(node(), "WinParticleOff", kWinParticles_s, [this] { WinParticleOff(); });
+    for (const SeasonCounter& c : mode_.yellow_win_counters) BumpSeasonCounter(ctx_.prefs(), c);
+  }
+  if (RedPin && RedPin->PinFinalvalue == 100) {
+    if (RedWinPanel) RedWinPanel->set_active(true);
+  }
+}
+
+void TurnController::WinParticleOff() {
+  if (particleWin) particleWin->set_active(false);
+}
+
+void TurnController::PausePanelActive() {
+  PlaySfx(ctx_, kSfxClick);
+  if (PausePanel) PausePanel->set_active(true);
+}
+
+void TurnController::PausePanelDeActive() {
+  PlaySfx(ctx_, kSfxClick);
+  if (PausePanel) PausePanel->set_active(false);
+}
+
+void TurnController::HomeScene() {
+  PlaySfx(ctx_, kSfxClick);
+  OpenThroughLoading(ctx_, scene::kMenu);
+}
+
+}  // namespace qv

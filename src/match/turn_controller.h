@@ -1,0 +1,145 @@
+// The turn controller of a snakes-and-ladders match on one device: the die,
+// the side to move, the turn timer, the pointers, the hand-over between the
+// sides and the end-of-match panels. It drives the two tokens and is called
+// back by them when a move is over.
+//
+// One implementation serves every single-device mode; the mode's row
+// (MatchMode) says how long a turn is, who plays red, what is logged and which
+// season counters count. `DiceScript` and `DiceRobotScript` are the design's
+// names for it in the Offline and Robot scenes. The class-wide values (die
+// value, lock, timer, forced roll) live in the Context, one set per mode.
+//
+// The component sits on the die's node ("Dice"), so its routines live as long
+// as the die.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/dice_values.h"
+#include "engine/component.h"
+#include "engine/routine.h"
+#include "match/match_mode.h"
+#include "match/square_marker.h"
+
+namespace qv {
+
+class Context;
+class Node;
+class MatchToken;
+struct FrameAnimation;
+
+/// What happened in one match, for the simulator and for tests.
+struct MatchStats {
+  int rolls = 0;        ///< die rolls that showed a value
+  int lost_rolls = 0;   ///< rolls that could not be played (past 100)
+  int ladders = 0;      ///< ladder climbs, both sides
+  int snakes = 0;       ///< snake bites, both sides
+};
+
+class TurnController : public Component {
+ public:
+  TurnController(Context& ctx, const MatchMode& mode);
+  ~TurnController() override;
+
+  void start() override;
+  void update() override;
+
+  // --- scene references (set by the screen setup) --------------------------------
+  MatchToken* YellowPin = nullptr;
+  MatchToken* RedPin = nullptr;
+  Node* spriteRenderer = nullptr;     ///< shows the die face
+  FrameAnimation* DiceRoll = nullptr; ///< the rolling look; enabled only while rolling
+  std::vector<std::string> Array;     ///< face pictures by value; index 0 never shown
+  Node* YellowPointer = nullptr;      ///< tagged "YPointer"
+  Node* RedPointer = nullptr;         ///< tagged "RPointer"
+  Node* TimerImage = nullptr;         ///< radial fill, moved onto the current side's frame
+  Node* Yellowplayer = nullptr;
+  Node* Redplayer = nullptr;
+  Node* particlesfor6 = nullptr;      ///< taken from "RollHitParticles" at match start
+  Node* YellowWinPanel = nullptr;
+  Node* RedWinPanel = nullptr;
+  Node* PausePanel = nullptr;
+  Node* particleWin = nullptr;
+  Node* YelloDice = nullptr;          ///< the die's resting place beside the yellow frame
+  Node* RedDice = nullptr;
+  Node* Dice = nullptr;               ///< the die (this component's node)
+  std::array<Node*, 3> YellowPlayerName{};  ///< YellowPlayerName, ...1, ...2
+  std::array<Node*, 3> YellowPlayerDp{};    ///< YellowPlayerDp, ...1, ...2
+  std::vector<std::string> AllAvatar;       ///< avatar pictures by the record's avatar number
+  Node* Gemtext = nullptr;
+  Node* DontClickPanel = nullptr;     ///< blocker for the computer's turn (modes with one)
+
+  // --- per-match state -------------------------------------------------------------
+  std::string CurrentPlayer = "YELLOW";
+  float temp_red_timer_for_run = 0;   ///< timer value at which the computer rolls this turn
+
+  // --- operations of the design -------------------------------------------------------
+  /// The person's roll request (a tap on the die; also the timer's automatic roll).
+  void OnMouseDown();
+  /// The computer's roll request (modes where the computer plays red).
+  void OnMouseDownRed();
+  /// Forces every roll of this mode to `dicevalue` (1..6), 0 switches it off. Code and tests only.
+  void SpecificDice(int dicevalue);
+  void PinBlinkerOn();
+  void PinBlinkerOff();
+  void AutoPinClicked();
+  void Pointer();
+  /// Starts the hand-over routine "PinsColorChange".
+  void StartPinsColorChange();
+  /// A token reached square 100.
+  void WinningandLosePanelChecking();
+  void WinParticleOff();
+  void PausePanelActive();
+  void PausePanelDeActive();
+  void HomeScene();
+
+  // --- for the tokens, markers, the simulator and tests ---------------------------------
+  const MatchMode& mode() const { return mode_; }
+  DiceValues& values() { return dice_; }
+  const DiceValues& values() const { return dice_; }
+  MatchToken* current_token() const;
+  /// The token whose node is `node`, or nullptr.
+  MatchToken* token_of(const Node& node) const;
+  /// Plays a particle effect from its start.
+  void play_particles(Node* node);
+  /// True once a token stands on 100.
+  bool match_over() const { return match_over_; }
+  MatchStats& stats() { return stats_; }
+  const MatchStats& stats() const { return stats_; }
+  /// The square markers, one per square 1..100 (index 0 is square 1).
+  std::vector<std::unique_ptr<SquareMarker>>& markers() { return markers_; }
+  Context& ctx() { return ctx_; }
+
+ private:
+  /// The roll of any side: 1 s of rolling, then the value and the highlight.
+  Routine RollDice();
+  Routine PinsColorChange();
+  void start_roll();
+  void pulse(Node* frame, double down_s);
+  void move_timer_to_current_frame();
+
+  Context& ctx_;
+  const MatchMode& mode_;
+  DiceValues& dice_;
+  std::vector<std::unique_ptr<SquareMarker>> markers_;
+  MatchStats stats_;
+  bool match_over_ = false;
+};
+
+/// The Offline mode's turn controller.
+class DiceScript : public TurnController {
+ public:
+  explicit DiceScript(Context& ctx) : TurnController(ctx, match_mode(MatchModeId::Offline)) {}
+};
+
+/// The Robot mode's turn controller: the computer plays red.
+class DiceRobotScript : public TurnController {
+ public:
+  explicit DiceRobotScript(Context& ctx) : TurnController(ctx, match_mode(MatchModeId::Robot)) {}
+};
+
+}  // namespace qv
