@@ -1,0 +1,396 @@
+#include "shell/menu_scene.h"
+
+#include <string>
+
+#include "core/context.h"
+#include "core/resources.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "record/pref_keys.h"
+#include "shell/audio_manager.h"
+#include "shell/bottom_bar.h"
+#include "shell/game_controller.h"
+#include "shell/menu_actions.h"
+#include "shell/name_and_dp.h"
+#include "shell/ui_kit.h"
+
+namespace qv {
+
+namespace {
+
+using namespace ui;
+namespace pal = ui::palette;
+
+/// A hook-built page: calls the hook with the page node, if the hook is set.
+void fill(Context& ctx, const std::function<void(Context&, Node&)>& hook, Node& page) {
+  if (hook) hook(ctx, page);
+}
+
+Node& page(Node& root, std::string name, std::string title, bool shown) {
+  Node& p = Group(root, std::move(name), {0, 0}, {1080, 1480});
+  if (!title.empty()) Banner(p, "Banner", std::move(title), {0, 650});
+  p.set_active(shown);
+  return p;
+}
+
+/// A pill with an icon and a number label.
+Node& counter(Node& parent, std::string label_name, std::string_view icon, Vec2 pos, float width = 230) {
+  Node& pill = Panel(parent, label_name + "Pill", pos, {width, 84}, pal::kPanelDeep, false);
+  Picture(pill, "Icon", icon, {-width * 0.5f + 44, 0}, {72, 72});
+  return Label(pill, std::move(label_name), "0", {24, 0}, 40, pal::kText, true, {width - 90, 70});
+}
+
+/// A big mode button: an icon at its left and a caption.
+Node& mode_button(Node& parent, std::string name, std::string caption, std::string_view icon, float y, Color tint,
+                  std::function<void()> fn) {
+  Node& b = TextButton(parent, std::move(name), std::move(caption), {0, y}, {820, 160}, tint, std::move(fn));
+  b.find_child("Label")->set_local_x(50);
+  Picture(b, "Icon", icon, {-320, 0}, {110, 110});
+  return b;
+}
+
+/// A dimmed pop-up holder with a centred window.
+Node& popup(Node& root, std::string name, Vec2 window_size, std::string title, Node*& window) {
+  Node& p = Screen(root, std::move(name));
+  window = &Panel(p, "Window", {0, 0}, window_size);
+  if (!title.empty()) Banner(*window, "Banner", std::move(title), {0, window_size.y * 0.5f - 10}, 640);
+  p.set_active(false);
+  return p;
+}
+
+void build_top_bar(Node& root, GameController& gc) {
+  Node& bar = Panel(root, "TopBar", {0, 860}, {1060, 170}, pal::kPanelDeep, true);
+  Node& star = Picture(bar, "LevelStar", res::kIconStar, {-450, 6}, {130, 130}, pal::kGold);
+  gc.LevelText = &Label(star, "LevelText", "1", {0, -4}, 44, pal::kTextDark, true, {100, 60});
+  gc.LevelText->text()->shadow = false;
+  Node& level_slider = Group(bar, "LevelsSlider", {-270, 14}, {190, 30});
+  Slider& ls = level_slider.add_slider();
+  ls.min_value = 0;
+  ls.max_value = 50;
+  ls.interactable = false;
+  ls.show_knob = false;
+  gc.LevelsSlider = &level_slider;
+  gc.LevelsSliderText = &Label(bar, "LevelsSliderText", "1/50", {-270, -34}, 30, pal::kTextSoft, true, {190, 40});
+  gc.Cointext = &counter(bar, "Cointext", res::kCoin, {-20, 0});
+  gc.Gemtext = &counter(bar, "Gemtext", res::kGem, {240, 0});
+  IconButton(bar, "OnClicSettingBtn", res::kIconSettings, {450, 0}, 120, pal::kViolet, [&gc] { gc.OnClicSettingBtn(); });
+}
+
+void build_home(Context& ctx, Node& root, GameController& gc, Node*& home_dp) {
+  Node& home = page(root, "HomePanel", "", true);
+  gc.HomePanel = &home;
+
+  Node& dp = Group(home, "OnClickProfileBtn", {-380, 590}, {180, 180});
+  Image& frame = dp.add_image(std::string(res::kCircle));
+  frame.color = pal::kGold;
+  dp.add_button().on_click = [&gc] { gc.OnClickProfileBtn(); };
+  home_dp = &Picture(dp, "HomeDP", res::avatar(0), {0, 0}, {160, 160});
+  Label(home, "ProfileHint", "Profile", {-380, 470}, 32, pal::kText, true, {220, 44});
+
+  IconButton(home, "OnClickSocialPanelOpen", res::kIconGift, {390, 600}, 150, pal::kCoral,
+             [&gc] { gc.OnClickSocialPanelOpen(); }, "Daily");
+  IconButton(home, "OnClickSpinWheelPanelOpen", res::kSpin, {220, 600}, 150, pal::kTeal,
+             [&gc] { gc.OnClickSpinWheelPanelOpen(); }, "Spin");
+
+  Picture(home, "Logo", res::kLogo, {0, 340}, {700, 327});
+
+  mode_button(home, "OnClickOnlineBtntoBet", "Play Online", res::kIconGlobe, 90, pal::kGold,
+              [&gc] { gc.OnClickOnlineBtntoBet(); });
+  mode_button(home, "OnClickRobotBtn", "Vs Computer", res::kIconRobot, -90, pal::kTeal,
+              [&gc] { gc.OnClickRobotBtn(); });
+  mode_button(home, "OnClickOfflineBtn", "Pass & Play", res::kIconFriends, -270, pal::kSky,
+              [&gc] { gc.OnClickOfflineBtn(); });
+  mode_button(home, "OnClickTicTacBtn", "Tic-Tac-Toe", res::kIconTicTac, -450, pal::kViolet,
+              [&gc] { gc.OnClickTicTacBtn(); });
+
+  const float y = -630;
+  IconButton(home, "OnSharebtnClick", res::kIconShare, {-330, y}, 120, pal::kPanel, [&gc] { gc.OnSharebtnClick(); });
+  IconButton(home, "SubmitRateUs", res::kIconRate, {-110, y}, 120, pal::kPanel, [&gc] { gc.SubmitRateUs(); });
+  IconButton(home, "SupportMail", res::kIconMail, {110, y}, 120, pal::kPanel, [&gc] { gc.SupportMail(); });
+  IconButton(home, "OnClickExitBtn", res::kIconExit, {330, y}, 120, pal::kPanel, [&gc] { gc.OnClickExitBtn(); });
+  (void)ctx;
+}
+
+void build_store(Context& ctx, Node& root, GameController& gc) {
+  Node& store = page(root, "StorePanel", "Store", false);
+  gc.StorePanel = &store;
+  gc.Cointext1 = &counter(store, "Cointext1", res::kCoin, {-130, 540});
+  gc.Gemtext1 = &counter(store, "Gemtext1", res::kGem, {130, 540});
+  fill(ctx, ctx.menu_hooks.build_store_page, store);
+
+  // The section tabs and their highlights: the shop's when it made them, else ours.
+  const struct {
+    const char* tab;
+    const char* section;
+    const char* base;
+    const char* label;
+    float x;
+  } sections[] = {{"ThemesClickinShop", "Themes", "ThemeBtnBase", "Themes", -210},
+                  {"BoardsClickinShop", "Boards", "BoardBtnBase", "Boards", 210}};
+  for (const auto& s : sections) {
+    const bool themes = std::string_view(s.section) == "Themes";
+    std::function<void()> on_tab = themes ? std::function<void()>([&gc] { gc.ThemesClickinShop(); })
+                                          : std::function<void()>([&gc] { gc.BoardsClickinShop(); });
+    Node* base = store.find(s.base);
+    if (!base) {
+      base = &Panel(store, s.base, {s.x, 430}, {400, 120}, pal::kGold, false);
+      base->set_active(themes);
+    }
+    Node* tab = store.find(s.tab);
+    if (!tab) tab = &TextButton(store, s.tab, s.label, {s.x, 430}, {380, 100}, pal::kPanelDeep, on_tab, pal::kText);
+    else if (tab->button() && !tab->button()->on_click) tab->button()->on_click = on_tab;
+    Node* section = store.find(s.section);
+    if (!section) {
+      section = &Group(store, s.section, {0, -150}, {1000, 1100});
+      section->set_active(themes);
+    }
+    (themes ? gc.Themes : gc.Boards) = section;
+    (themes ? gc.ThemeBtnBase : gc.BoardBtnBase) = base;
+  }
+}
+
+void build_bottom_bar(Context& ctx, Node& root, GameController& gc) {
+  Node& bar = Panel(root, "BottomBar", {0, -860}, {1080, 200}, pal::kPanelDeep, true);
+  BottomBarManager& bb = bar.add_component<BottomBarManager>(ctx);
+  struct Tab {
+    const char* name;
+    const char* caption;
+    std::string_view icon;
+    int index;
+    float x;
+  };
+  const Tab tabs[] = {{"Store", "Store", res::kIconStore, 3, -432}, {"Reward", "Reward", res::kIconReward, 1, -216},
+                      {"Home", "Home", res::kIconHome, 0, 0},       {"Rank", "Rank", res::kIconRank, 2, 216},
+                      {"Season", "Season", res::kIconSeason, 4, 432}};
+  for (const Tab& t : tabs) {
+    Node& b = Group(bar, t.name, {t.x, 0}, {200, 170});
+    const int index = t.index;
+    b.add_button().on_click = [&bb, &gc, index] {
+      bb.BottomBtnSwitcher(index);
+      switch (index) {
+        case 0: gc.OnClickHomePanelOpen(); break;
+        case 1: gc.OnClickRewardOpen(); break;
+        case 2: gc.OnClickRankPanelOpen(); break;
+        case 3: gc.OnClickStoreBtnOpen(); break;
+        default: gc.OnClickPrivacyPanelOpen(); break;
+      }
+    };
+    Node& h = Panel(b, std::string("H_") + t.name, {0, 10}, {190, 170}, pal::kGold, false);
+    h.set_active(index == 0);
+    Picture(b, "Icon", t.icon, {0, 18}, {96, 96});
+    Label(b, "Caption", t.caption, {0, -56}, 30, pal::kText, true, {200, 40});
+    Node* highlight = &h;
+    Node* button = &b;
+    switch (index) {
+      case 0: bb.H_Home = highlight, bb.Home = button; break;
+      case 1: bb.H_Reward = highlight, bb.Reward = button; break;
+      case 2: bb.H_Rank = highlight, bb.Rank = button; break;
+      case 3: bb.H_Store = highlight, bb.Store = button; break;
+      default: bb.H_Season = highlight, bb.Season = button; break;
+    }
+  }
+}
+
+void build_settings(Node& root, GameController& gc) {
+  Node* w = nullptr;
+  Node& p = popup(root, "SettingPanel", {900, 760}, "Settings", w);
+  gc.SettingPanel = &p;
+  gc.musicSlider = &LabeledSlider(*w, "musicSlider", "Music", {110, 120}, 480);
+  gc.sfxSlider = &LabeledSlider(*w, "sfxSlider", "Sound", {110, -60}, 480);
+  gc.musicSlider->slider()->on_value_changed = [&gc](float) { gc.MusicSliderSet(); };
+  gc.sfxSlider->slider()->on_value_changed = [&gc](float) { gc.SfxSliderSet(); };
+  TextButton(*w, "OnClickSettingCloseBtn", "Done", {0, -270}, {360, 120}, pal::kGold,
+             [&gc] { gc.OnClickSettingCloseBtn(); });
+}
+
+void build_exit(Node& root, GameController& gc) {
+  Node* w = nullptr;
+  Node& p = popup(root, "ExitPanel", {860, 600}, "Exit", w);
+  gc.ExitPanel = &p;
+  Label(*w, "Question", "Do you really want to leave?", {0, 60}, 46, pal::kText, true, {780, 120});
+  TextButton(*w, "OnClickYes", "Yes", {-190, -150}, {320, 120}, pal::kCoral, [&gc] { gc.OnClickYes(); });
+  TextButton(*w, "OnClickExitCloseBtn", "No", {190, -150}, {320, 120}, pal::kGold, [&gc] { gc.OnClickExitCloseBtn(); });
+}
+
+void build_hooked_popup(Context& ctx, Node& root, const char* name, const char* title,
+                        const std::function<void(Context&, Node&)>& hook, std::function<void()> close,
+                        const char* close_name, Node*& slot) {
+  Node* w = nullptr;
+  Node& p = popup(root, name, {1000, 1400}, title, w);
+  slot = &p;
+  fill(ctx, hook, p);
+  CloseButton(p, close_name, {440, 650}, std::move(close));
+}
+
+void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) {
+  Node& p = Screen(root, "ProfilePanel", Color::hex(0x15132c, 0.97f));
+  p.set_active(false);
+  gc.ProfilePanel = &p;
+  Banner(p, "Banner", "Profile", {0, 800});
+  CloseButton(p, "OnClickProfileCloseBtn", {450, 850}, [&gc] { gc.OnClickProfileCloseBtn(); });
+
+  Node& frame = Picture(p, "ProfileFrame", res::kCircle, {0, 540}, {290, 290}, pal::kGold);
+  Node& profile_dp = Picture(frame, "ProfileDP", res::avatar(0), {0, 0}, {260, 260});
+  IconButton(p, "OnClickEditProfileBtn", res::kIconEdit, {130, 430}, 90, pal::kTeal, [&gc] { gc.OnClickEditProfileBtn(); });
+
+  Node& card = Panel(p, "IdentityCard", {0, 190}, {940, 330});
+  gc.NameProfile = &Label(card, "NameProfile", "", {-40, 100}, 60, pal::kText, true, {700, 80});
+  IconButton(card, "OnClickEditNamePanelOpen", res::kIconEdit, {400, 100}, 84, pal::kTeal,
+             [&gc] { gc.OnClickEditNamePanelOpen(); });
+  Label(card, "CountryCaption", "Country", {-300, 0}, 38, pal::kTextSoft, true, {260, 60});
+  gc.CountryText = &Label(card, "CountryText", "", {80, 0}, 42, pal::kText, false, {500, 60});
+  IconButton(card, "OnClickEditCountryPanelOpen", res::kIconEdit, {400, 0}, 84, pal::kTeal,
+             [&gc] { gc.OnClickEditCountryPanelOpen(); });
+  Label(card, "GenderCaption", "Gender", {-300, -100}, 38, pal::kTextSoft, true, {260, 60});
+  Node& gender = Label(card, "Gender", "", {80, -100}, 42, pal::kText, false, {500, 60});
+  IconButton(card, "OnClickEditGederPanelOpen", res::kIconEdit, {400, -100}, 84, pal::kTeal,
+             [&gc] { gc.OnClickEditGederPanelOpen(); });
+
+  Node& wallet = Group(p, "ProfileWallet", {0, -50}, {940, 100});
+  gc.Cointext2 = &counter(wallet, "Cointext2", res::kCoin, {-300, 0}, 260);
+  gc.Gemtext2 = &counter(wallet, "Gemtext2", res::kGem, {0, 0}, 260);
+  Node& lvl = Panel(wallet, "Level1Pill", {300, 0}, {260, 84}, pal::kPanelDeep, false);
+  Picture(lvl, "Icon", res::kIconStar, {-86, 0}, {72, 72}, pal::kGold);
+  Label(lvl, "LevelCaption", "Level", {10, 0}, 34, pal::kTextSoft, true, {120, 60});
+  gc.LevelText1 = &Label(lvl, "LevelText1", "1", {90, 0}, 40, pal::kText, true, {80, 60});
+
+  Node& stats = Panel(p, "Statistics", {0, -420}, {940, 520});
+  Label(stats, "StatsTitle", "Statistics", {0, 200}, 48, pal::kGold, true);
+  struct Stat {
+    const char* name;
+    const char* caption;
+    Vec2 pos;
+  };
+  const Stat rows[] = {{"TotalGames", "Games Played", {-230, 60}},
+                       {"WinGames", "Games Won", {230, 60}},
+                       {"StairsUp", "Ladders Climbed", {-230, -130}},
+                       {"SnakeBites", "Snake Bites", {230, -130}}};
+  Node* stat_labels[4];
+  for (int i = 0; i < 4; ++i) {
+    Node& cell = Panel(stats, std::string(rows[i].name) + "Cell", rows[i].pos, {420, 160}, pal::kPanelDeep, false);
+    Label(cell, "Caption", rows[i].caption, {0, 40}, 32, pal::kTextSoft, true, {400, 50});
+    stat_labels[i] = &Label(cell, rows[i].name, "0", {0, -24}, 58, pal::kText, true, {400, 70});
+  }
+  Node& version = Label(p, "Version", "", {0, -860}, 32, pal::kTextSoft, false);
+
+  NameandDp& nd = p.add_component<NameandDp>(ctx);
+  nd.HomeDP = home_dp;
+  nd.ProfileDP = &profile_dp;
+  nd.TotalGames = stat_labels[0];
+  nd.WinGames = stat_labels[1];
+  nd.StairsUp = stat_labels[2];
+  nd.SnakeBites = stat_labels[3];
+  nd.Version = &version;
+  nd.Gender = &gender;
+
+  // Edit panels lie over the profile panel, as siblings drawn after it.
+  Node* w = nullptr;
+  Node& avatars = popup(root, "EditAvatarPanel", {1000, 1420}, "Choose Avatar", w);
+  gc.EditAvatarPanel = &avatars;
+  Node& grid = Group(*w, "content_all", {0, 40}, {900, 900});
+  constexpr int kColumns = 6;
+  for (int i = 0; i < res::kAvatarCount; ++i) {
+    const Vec2 at{-375.0f + 150.0f * (i % kColumns), 375.0f - 150.0f * (i / kColumns)};
+    Node& choice = Picture(grid, "Avatar" + std::to_string(i), res::avatar(i), at, {136, 136});
+    choice.add_button().on_click = [&nd, &gc, i] {
+      PlaySfx(gc.context(), 0);
+      nd.Avatar(i);
+    };
+  }
+  Node& tick_layer = Group(*w, "TickLayer", {0, 40}, {0, 0});
+  nd.TickSelectedPic = &Picture(tick_layer, "TickSelectedPic", res::kIconTick, {0, 0}, {80, 80}, pal::kGold);
+  nd.content_all = &grid;
+  TextButton(*w, "SaveDp", "Save", {0, -560}, {380, 120}, pal::kGold, [&nd, &gc] {
+    nd.SaveDp();
+    gc.OnClickEditProfileCloseBtn();
+  });
+  CloseButton(*w, "OnClickEditProfileCloseBtn", {450, 660}, [&gc] { gc.OnClickEditProfileCloseBtn(); });
+
+  Node& names = popup(root, "EditNamePanel", {900, 620}, "Your Name", w);
+  gc.EditNamePanel = &names;
+  gc.NameField = &Field(*w, "NameField", "Enter your name", {0, 60}, {720, 120}, 16);
+  TextButton(*w, "OnSaveName", "Save", {0, -160}, {360, 120}, pal::kGold, [&gc] {
+    gc.OnSaveName();
+    if (gc.EditNamePanel) gc.EditNamePanel->set_active(false);
+  });
+  CloseButton(*w, "OnClickEditNamePanelClose", {400, 260}, [&gc] { gc.OnClickEditNamePanelClose(); });
+
+  Node& countries = popup(root, "EditCountryPanel", {900, 620}, "Your Country", w);
+  gc.EditCountryPanel = &countries;
+  gc.CountryField = &Field(*w, "CountryField", "Enter your country", {0, 60}, {720, 120}, 24);
+  TextButton(*w, "OnSaveCountry", "Save", {0, -160}, {360, 120}, pal::kGold, [&gc] {
+    gc.OnSaveCountry();
+    if (gc.EditCountryPanel) gc.EditCountryPanel->set_active(false);
+  });
+  CloseButton(*w, "OnClickEditCountryPanelClose", {400, 260}, [&gc] { gc.OnClickEditCountryPanelClose(); });
+
+  Node& genders = popup(root, "EditGederPanel", {900, 820}, "Gender", w);
+  gc.EditGederPanel = &genders;
+  struct Choice {
+    const char* op;
+    const char* caption;
+    const char* marker;
+    float y;
+  };
+  const Choice choices[] = {{"SetMale", "Male", "maleselect", 170},
+                            {"SetFeMale", "Female", "femaleselect", 10},
+                            {"SetUnSpecified", "Not Specified", "unspecifyselect", -150}};
+  for (const Choice& c : choices) {
+    const std::string op = c.op;
+    Node& b = TextButton(*w, c.op, c.caption, {0, c.y}, {640, 130}, pal::kPanelDeep, [&nd, &gc, op] {
+      PlaySfx(gc.context(), 0);
+      if (op == "SetMale") nd.SetMale();
+      else if (op == "SetFeMale") nd.SetFeMale();
+      else nd.SetUnSpecified();
+    }, pal::kText);
+    Node& marker = Picture(b, c.marker, res::kIconTick, {260, 0}, {80, 80}, pal::kGold);
+    marker.set_active(false);
+    if (op == "SetMale") nd.maleselect = &marker;
+    else if (op == "SetFeMale") nd.femaleselect = &marker;
+    else nd.unspecifyselect = &marker;
+  }
+  CloseButton(*w, "OnClickEditGederPanelClose", {400, 360}, [&gc] { gc.OnClickEditGederPanelClose(); });
+}
+
+}  // namespace
+
+void BuildMenuScene(Context& ctx, Scene& scene) {
+  Node& root = scene.root();
+  const int theme = ctx.prefs().get_int(keys::kCurrentTheme);
+  Node& bg = Group(root, "Background", {0, 0}, {1080, 1920});
+  bg.add_image(res::theme(theme >= 0 && theme < res::kThemeCount ? theme : 0));
+
+  Node& controller = Group(root, "GameController", {0, 0});
+  GameController& gc = controller.add_component<GameController>(ctx);
+
+  Node* home_dp = nullptr;
+  build_home(ctx, root, gc, home_dp);
+  {
+    Node& reward = page(root, "RewardPanel", "Rewards", false);
+    gc.RewardPanel = &reward;
+    fill(ctx, ctx.menu_hooks.build_reward_page, reward);
+    Node& rank = page(root, "RankPanel", "Leaderboard", false);
+    gc.RankPanel = &rank;
+    fill(ctx, ctx.menu_hooks.build_rank_page, rank);
+  }
+  build_store(ctx, root, gc);
+  {
+    Node& season = page(root, "SeasonPanel", "Season", false);
+    gc.SeasonPanel = &season;
+    fill(ctx, ctx.menu_hooks.build_season_page, season);
+  }
+  build_top_bar(root, gc);
+  build_bottom_bar(ctx, root, gc);
+  build_hooked_popup(ctx, root, "DailyRewardPanel", "Daily Reward", ctx.menu_hooks.build_daily_reward_panel,
+                     [&gc] { gc.OnClickSocialPanelClose(); }, "OnClickSocialPanelClose", gc.DailyRewardPanel);
+  build_hooked_popup(ctx, root, "SpinWheelPanel", "Spin Wheel", ctx.menu_hooks.build_spin_wheel_panel,
+                     [&gc] { gc.OnClickSpinWheelPanelClose(); }, "OnClickSpinWheelPanelClose", gc.SpinWheelPanel);
+  build_settings(root, gc);
+  build_profile(ctx, root, gc, home_dp);
+  build_exit(root, gc);
+
+  MenuActions& actions = GetMenuActions(ctx);
+  if (actions.build_menu_panels) actions.build_menu_panels(ctx, root);
+}
+
+}  // namespace qv

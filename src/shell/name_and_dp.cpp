@@ -1,0 +1,80 @@
+#include "shell/name_and_dp.h"
+
+#include "core/context.h"
+#include "core/resources.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "record/data_manager.h"
+#include "shell/ui_kit.h"
+
+namespace qv {
+
+NameandDp::NameandDp(Context& ctx) : ctx_(ctx) {
+  for (int i = 0; i < res::kAvatarCount; ++i) AllAvatar.push_back(res::avatar(i));
+}
+
+void NameandDp::awake() { ui::SetText(Version, "Version: " + ctx_.config.app_version); }
+
+void NameandDp::on_enable() {
+  if (!ctx_.data_manager) return;
+  const PlayerData& d = ctx_.data_manager->playerData;
+  SetDP(d.avatar);
+  SetTotalGames();
+  SetWinGames();
+  SetStairsUp();
+  SetSnakeBites();
+  if (d.gender == "Male") SetMale();
+  else if (d.gender == "FeMale") SetFeMale();
+  else if (d.gender == "NotSpecified") SetUnSpecified();
+}
+
+void NameandDp::SetDP(std::int32_t a) {
+  if (a < 0 || a >= static_cast<std::int32_t>(AllAvatar.size())) {
+    ctx_.log().warn("profile: there is no avatar picture " + std::to_string(a));
+    return;
+  }
+  if (!ConnectDP) ConnectDP = node().scene().find("ConnectDP");
+  for (Node* n : {HomeDP, ConnectDP, ProfileDP})
+    if (n && n->image()) n->image()->path = AllAvatar[static_cast<std::size_t>(a)];
+}
+
+void NameandDp::SetTotalGames() {
+  if (ctx_.data_manager) ui::SetText(TotalGames, std::to_string(ctx_.data_manager->playerData.totalGames));
+}
+void NameandDp::SetWinGames() {
+  if (ctx_.data_manager) ui::SetText(WinGames, std::to_string(ctx_.data_manager->playerData.winGames));
+}
+void NameandDp::SetStairsUp() {
+  if (ctx_.data_manager) ui::SetText(StairsUp, std::to_string(ctx_.data_manager->playerData.stairsUp));
+}
+void NameandDp::SetSnakeBites() {
+  if (ctx_.data_manager) ui::SetText(SnakeBites, std::to_string(ctx_.data_manager->playerData.snakeBites));
+}
+
+void NameandDp::SetGender(const char* value, Node* marker) {
+  if (!ctx_.data_manager) return;
+  std::string& gender = ctx_.data_manager->playerData.gender;
+  gender = value;
+  ui::SetText(Gender, gender);
+  for (Node* m : {maleselect, femaleselect, unspecifyselect})
+    if (m) m->set_active(m == marker);
+}
+
+void NameandDp::SetMale() { SetGender("Male", maleselect); }
+void NameandDp::SetFeMale() { SetGender("FeMale", femaleselect); }
+void NameandDp::SetUnSpecified() { SetGender("NotSpecified", unspecifyselect); }
+
+void NameandDp::Avatar(std::int32_t a) {
+  if (!content_all || a < 0 || static_cast<std::size_t>(a) >= content_all->child_count()) {
+    ctx_.log().warn("profile: there is no avatar choice " + std::to_string(a));
+    return;
+  }
+  if (TickSelectedPic) TickSelectedPic->set_local_position(content_all->child(static_cast<std::size_t>(a)).local_position());
+  if (ctx_.data_manager) ctx_.data_manager->playerData.avatar = a;
+}
+
+void NameandDp::SaveDp() {
+  if (ctx_.data_manager) SetDP(ctx_.data_manager->playerData.avatar);
+}
+
+}  // namespace qv
