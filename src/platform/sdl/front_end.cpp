@@ -1,0 +1,253 @@
+#include "platform/sdl/front_end.h"
+
+#include <SDL.h>
+
+#include <thread>
+
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "platform/log.h"
+#include "platform/silent_audio.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/sdl/picture_sizes.h"
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/screen_notices.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_library.h"
+#include "platform/sdl/sdl_share.h"
+
+namespace qv {
+
+namespace {
+enum PointerKind { kDown, kMove, kUp };
+constexpr std::chrono::nanoseconds kFrame{1'000'000'000 / 60};
+}  // namespace
+
+FrontEnd::FrontEnd(FrontEndOptions options, Log& log)
+    : options_(std::move(options)), log_(log), notices_(std::make_shared<ScreenNotices>()) {}
+
+FrontEnd::~FrontEnd() {
+  renderer_.reset();  // its textures belong to sdl_
+  if (sdl_) SDL_DestroyRenderer(sdl_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+bool FrontEnd::open_window() {
+  if (window_) return true;
+  // Touches arrive as touches; mouse events made up from them would press twice.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  video_ = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO | SDL_INIT_EVENTS, true, log_);
+  if (!video_->ok()) {
+    video_.reset();
+    return false;
+  }
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.window_w,
+                             options_.window_h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    log_.error(std::string("no window could be opened (") + SDL_GetError() + "); use --headless");
+    video_.reset();
+    return false;
+  }
+  // The frame cap sleeps in present_and_wait; vsync would only add a second wait.
+  sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl_) {
+    log_.error(std::string("the window has no renderer (") + SDL_GetError() + ")");
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    video_.reset();
+    return false;
+  }
+  renderer_ = std::make_unique<Renderer>(sdl_, options_.resources_dir, log_);
+  // SDL starts with text input on; it is on only while a field is focused.
+  SDL_StopTextInput();
+  text_input_on_ = false;
+  return true;
+}
+
+std::unique_ptr<AudioDevice> FrontEnd::make_audio() {
+  if (options_.audio)
+    if (auto device = SdlAudioDevice::open(options_.resources_dir, log_)) return device;
+  return std::make_unique<SilentAudioDevice>();
+}
+
+std::unique_ptr<Toast> FrontEnd::make_toast() { return std::make_unique<SdlToast>(notices_); }
+std::unique_ptr<Vibrator> FrontEnd::make_vibrator() { return std::make_unique<SdlVibrator>(notices_); }
+std::unique_ptr<Share> FrontEnd::make_share(Toast& toast) { return std::make_unique<SdlShare>(toast, log_); }
+std::unique_ptr<OpenUrl> FrontEnd::make_open_url() { return std::make_unique<SdlOpenUrl>(log_); }
+
+std::function<std::optional<Vec2>(std::string_view)> FrontEnd::picture_size_provider() {
+  return make_picture_size_provider(options_.resources_dir, log_);
+}
+
+Letterbox FrontEnd::window_letterbox() const {
+  int w = options_.window_w, h = options_.window_h;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  return Letterbox::fit(w, h);
+}
+
+void FrontEnd::point(Engine& engine, int kind, Vec2 window_px) {
+  const Vec2 p = window_letterbox().to_design(window_px);
+  Input& input = engine.input();
+  switch (kind) {
+    case kDown:
+      input.pointer_down(p);
+      held_at_ = p;
+      break;
+    case kMove:
+      input.pointer_move(p);
+      held_at_ = p;
+      break;
+    default:
+      input.pointer_up(p);
+      held_at_.reset();
+      break;
+  }
+}
+
+bool FrontEnd::pump_events(Engine& engine, const std::function<void()>& on_focus_lost) {
+  bool keep_running = true;
+  Input& input = engine.input();
+  int win_w = options_.window_w, win_h = options_.window_h;
+  if (window_) SDL_GetWindowSize(window_, &win_w, &win_h);
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        // Quitting is the last focus loss: the app saves on it.
+        if (on_focus_lost) on_focus_lost();
+        keep_running = false;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && on_focus_lost) on_focus_lost();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || finger_) break;
+        mouse_held_ = true;
+        point(engine, kDown, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+        break;
+      case SDL_MOUSEMOTION:
+        // Moves matter only while pressed (slider drags); idle hovering queues nothing.
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !mouse_held_) break;
+        point(engine, kMove, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouse_held_) break;
+        mouse_held_ = false;
+        point(engine, kUp, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+        break;
+      case SDL_FINGERDOWN:
+        if (finger_ || mouse_held_) break;  // one pointer: later fingers are ignored
+        finger_ = static_cast<long long>(e.tfinger.fingerId);
+        point(engine, kDown, {e.tfinger.x * win_w, e.tfinger.y * win_h});
+        break;
+      case SDL_FINGERMOTION:
+        if (finger_ && *finger_ == static_cast<long long>(e.tfinger.fingerId))
+          point(engine, kMove, {e.tfinger.x * win_w, e.tfinger.y * win_h});
+        break;
+      case SDL_FINGERUP:
+        if (finger_ && *finger_ == static_cast<long long>(e.tfinger.fingerId)) {
+          finger_.reset();
+          point(engine, kUp, {e.tfinger.x * win_w, e.tfinger.y * win_h});
+        }
+        break;
+      case SDL_KEYDOWN:
+        switch (e.key.keysym.sym) {
+          case SDLK_ESCAPE:
+          case SDLK_AC_BACK:
+            input.set_back_key(true);
+            break;
+          case SDLK_BACKSPACE:
+            if (input.focused_field() && composition_.empty()) input.backspace();
+            break;
+          case SDLK_RETURN:
+          case SDLK_KP_ENTER:
+            if (input.focused_field() && composition_.empty()) input.submit();
+            break;
+          case SDLK_v:
+            if ((e.key.keysym.mod & KMOD_CTRL) && input.focused_field() && SDL_HasClipboardText()) {
+              char* text = SDL_GetClipboardText();
+              std::string line = text ? text : "";
+              SDL_free(text);
+              if (const auto nl = line.find_first_of("\r\n"); nl != std::string::npos) line.resize(nl);
+              input.type_text(line);
+            }
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYUP:
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.set_back_key(false);
+        break;
+      case SDL_TEXTINPUT:
+        composition_.clear();
+        if (input.focused_field()) input.type_text(e.text.text);
+        break;
+      case SDL_TEXTEDITING:
+        composition_ = e.edit.text;
+        break;
+      default:
+        break;
+    }
+  }
+  update_text_input(engine);
+  if (renderer_) {
+    renderer_->set_pressed_point(held_at_);
+    renderer_->set_composition(composition_);
+  }
+  return keep_running;
+}
+
+void FrontEnd::update_text_input(Engine& engine) {
+  Node* field = engine.input().focused_field();
+  if (field && !text_input_on_) {
+    // The input method's candidate window opens under the field.
+    const Letterbox box = window_letterbox();
+    const Vec2 c = field->world_position();
+    const Vec2 h = field->world_half_extents();
+    const Vec2 top_left = box.to_window({c.x - h.x, c.y + h.y});
+    SDL_Rect rect{static_cast<int>(top_left.x), static_cast<int>(top_left.y), static_cast<int>(2 * h.x * box.scale),
+                  static_cast<int>(2 * h.y * box.scale)};
+    SDL_SetTextInputRect(&rect);
+    SDL_StartTextInput();
+    text_input_on_ = true;
+  } else if (!field && text_input_on_) {
+    SDL_StopTextInput();
+    text_input_on_ = false;
+    composition_.clear();
+  }
+}
+
+void FrontEnd::draw(Engine& engine) {
+  if (renderer_) renderer_->draw(engine, notices_.get());
+}
+
+double FrontEnd::present_and_wait() {
+  if (sdl_) SDL_RenderPresent(sdl_);
+  using clock = std::chrono::steady_clock;
+  clock::time_point now = clock::now();
+  if (next_frame_ == clock::time_point{}) {
+    next_frame_ = now;
+    last_return_ = now - kFrame;
+  }
+  next_frame_ += kFrame;
+  if (next_frame_ < now) {
+    next_frame_ = now;  // behind (a slow frame, a dragged window): start afresh rather than rush
+  } else {
+    std::this_thread::sleep_until(next_frame_);
+  }
+  now = clock::now();
+  const double dt = std::chrono::duration<double>(now - last_return_).count();
+  last_return_ = now;
+  return dt;
+}
+
+bool FrontEnd::save_screenshot(Engine& engine, const std::filesystem::path& png) {
+  OffscreenRenderer offscreen(options_.resources_dir, log_);
+  if (!offscreen.ok()) return false;
+  offscreen.draw(engine, notices_.get());
+  return offscreen.save_png(png);
+}
+
+}  // namespace qv

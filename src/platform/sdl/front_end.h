@@ -1,0 +1,122 @@
+// The desktop front end: the window, its renderer, input mapping, and the
+// platform services that need SDL (audio, toasts, vibration as a screen shake,
+// clipboard sharing, opening addresses). main() drives it one frame at a time:
+//
+//   FrontEnd fe(options, log);
+//   if (!fe.open_window()) ... run headless instead
+//   engine.set_picture_size_provider(fe.picture_size_provider());
+//   double dt = 1.0 / 60;
+//   while (fe.pump_events(engine, save_on_focus_loss)) {
+//     engine.update(dt);
+//     fe.draw(engine);
+//     engine.end_frame();
+//     dt = fe.present_and_wait();
+//   }
+//
+// The front end owns the SDL objects; the services it makes share its toast
+// queue and shake state, and stay safe to call if they outlive it.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/vec2.h"
+#include "platform/audio.h"
+#include "platform/open_url.h"
+#include "platform/share.h"
+#include "platform/toast.h"
+#include "platform/vibration.h"
+#include "platform/sdl/letterbox.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace qv {
+
+class Engine;
+class Log;
+class Renderer;
+class ScreenNotices;
+class SdlLibrary;
+
+struct FrontEndOptions {
+  std::filesystem::path resources_dir;  ///< holds the pictures, sounds and Fonts/
+  int window_w = 540;                   ///< initial window size in screen pixels (portrait)
+  int window_h = 960;
+  bool audio = true;                    ///< false: make_audio() gives the silent device
+  std::string title = "Quorvane";
+};
+
+class FrontEnd {
+ public:
+  /// `log` must outlive the front end and the services it makes.
+  FrontEnd(FrontEndOptions options, Log& log);
+  ~FrontEnd();
+  FrontEnd(const FrontEnd&) = delete;
+  FrontEnd& operator=(const FrontEnd&) = delete;
+
+  /// Opens the resizable window and its renderer; false (logged) without a display.
+  bool open_window();
+  bool window_open() const { return window_ != nullptr; }
+
+  // --- services (the caller owns them) ------------------------------------------
+  /// SDL_mixer audio, or the silent device when audio is off or no device opens.
+  std::unique_ptr<AudioDevice> make_audio();
+  /// Toasts drawn by this front end (and by its screenshots).
+  std::unique_ptr<Toast> make_toast();
+  /// Vibration as a shake of the picture.
+  std::unique_ptr<Vibrator> make_vibrator();
+  /// Share: the text goes to the clipboard, then the toast "Copied to clipboard"
+  /// through `toast` (which must outlive the share).
+  std::unique_ptr<Share> make_share(Toast& toast);
+  std::unique_ptr<OpenUrl> make_open_url();
+  /// Native picture sizes from the PNG headers, for Engine::set_picture_size_provider.
+  std::function<std::optional<Vec2>(std::string_view)> picture_size_provider();
+
+  // --- one window frame -----------------------------------------------------------
+  /// Hands the window's events to `engine.input()` (pointer in design units,
+  /// Escape as the back key, typing into the focused field). Window focus loss
+  /// and quitting call `on_focus_lost`; returns false once the player quits.
+  bool pump_events(Engine& engine, const std::function<void()>& on_focus_lost);
+  /// Draws the engine's scenes and the toasts into the window (not yet shown).
+  void draw(Engine& engine);
+  /// Shows the frame, then sleeps out the rest of 1/60 s. Returns the real time
+  /// since the previous return (the next frame's delta), in seconds.
+  double present_and_wait();
+
+  /// Draws the engine offscreen at 1080 x 1920 with this front end's toasts and
+  /// saves a PNG; works without a window. False (logged) on failure.
+  bool save_screenshot(Engine& engine, const std::filesystem::path& png);
+
+  /// Fit of the design space in the window (window coordinates, as pointer events).
+  Letterbox window_letterbox() const;
+  ScreenNotices& notices() { return *notices_; }
+
+ private:
+  void point(Engine& engine, int kind, Vec2 window_px);
+  void update_text_input(Engine& engine);
+
+  FrontEndOptions options_;
+  Log& log_;
+  std::shared_ptr<ScreenNotices> notices_;
+  std::unique_ptr<SdlLibrary> video_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+
+  bool mouse_held_ = false;
+  std::optional<long long> finger_;  ///< the touch that acts as the pointer
+  std::optional<Vec2> held_at_;      ///< design point while the pointer is down
+  bool text_input_on_ = false;
+  std::string composition_;
+
+  std::chrono::steady_clock::time_point next_frame_{};
+  std::chrono::steady_clock::time_point last_return_{};
+};
+
+}  // namespace qv
