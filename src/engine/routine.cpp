@@ -31,7 +31,7 @@ std::coroutine_handle<> Routine::await_suspend(Handle awaiting) noexcept {
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
   promise_type& p = h.promise();
-  if (p.continuation) {
+  if (p.continuation && !p.failed) {
     if (p.task) {
       p.task->leaf = p.continuation;
       p.task->wait = WaitKind::None;
@@ -52,6 +52,7 @@ void Routine::promise_type::unhandled_exception() {
   } catch (...) {
     std::fprintf(stderr, "[error] routine ended by an unknown exception\n");
   }
+  failed = true;
   if (task) task->finished = true;
 }
 
@@ -88,8 +89,16 @@ void WaitUntil::await_suspend(Routine::Handle h) noexcept {
 // --- RoutineRunner -------------------------------------------------------
 
 RoutineRunner::~RoutineRunner() {
-  for (auto& task : tasks_)
-    if (task->root) task->root.destroy();
+  // A dying frame's locals may call back into the runner (stop, start): walk a
+  // list of our own so that they only ever see a consistent one.
+  while (!tasks_.empty()) {
+    std::vector<std::unique_ptr<RoutineTask>> dying;
+    dying.swap(tasks_);
+    for (auto& task : dying) {
+      task->finished = true;
+      if (task->root) task->root.destroy();
+    }
+  }
 }
 
 RoutineId RoutineRunner::start(const void* owner, const void* group, Routine routine) {

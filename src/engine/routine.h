@@ -32,6 +32,7 @@ class [[nodiscard]] Routine {
   struct promise_type {
     RoutineTask* task = nullptr;                ///< the runner slot this frame runs in
     std::coroutine_handle<> continuation;       ///< the awaiting routine, when nested
+    bool failed = false;                        ///< ended by an exception: the awaiting routine must not go on
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
@@ -106,7 +107,8 @@ struct WaitEndOfFrame {
 };
 struct WaitUntil {
   std::function<bool()> predicate;
-  bool await_ready() const { return predicate(); }
+  // Always suspends, like every other wait: the condition is first checked in the next frame.
+  bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) noexcept;
   void await_resume() const noexcept {}
 };
