@@ -1,7 +1,192 @@
-// quorvane: the game. Parses the command line and runs the App.
+// quorvane: the game. Reads the command line, makes the App with the desktop
+// front end's services, and runs frames: in a window at up to 60 per second,
+// or headless on virtual time as fast as the machine allows.
+#include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-int main() {
-  std::puts("quorvane: the app is being assembled");
-  return 0;
+#include "app/app.h"
+#include "app/script_runner.h"
+#include "platform/log.h"
+#include "platform/sdl/front_end.h"
+
+namespace {
+
+constexpr double kHeadlessFrame_s = 1.0 / 60.0;
+
+struct CommandLine {
+  qv::AppOptions app;
+  bool headless = false;
+  std::optional<std::filesystem::path> screenshot;
+  double after_s = 0;
+  std::optional<std::filesystem::path> script;
+};
+
+constexpr const char* kUsage =
+    "usage: quorvane [--data-dir DIR] [--offline] [--headless] [--scene N]\n"
+    "                [--screenshot FILE --after SECONDS] [--script FILE]\n"
+    "                [--seed N] [--set key=value ...] [--resources DIR]\n";
+
+template <class T>
+bool parse_number(std::string_view text, T& out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && p == text.data() + text.size();
+}
+
+std::filesystem::path default_resources(const char* argv0) {
+  // Beside the executable first (an installed or copied build), else the build tree's.
+  std::error_code ec;
+  const auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+  if (!ec && std::filesystem::exists(exe.parent_path() / "resources" / "quorvane.conf"))
+    return exe.parent_path() / "resources";
+  (void)argv0;
+#ifdef QV_DEFAULT_RESOURCES
+  return QV_DEFAULT_RESOURCES;
+#else
+  return "resources";
+#endif
+}
+
+/// Parses the command line; nullopt (after a message) when it is wrong.
+std::optional<CommandLine> parse(int argc, char** argv) {
+  CommandLine cl;
+  cl.app.resources_dir = default_resources(argv[0]);
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&](std::string_view name) -> std::optional<std::string_view> {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "quorvane: %.*s needs a value\n%s", static_cast<int>(name.size()), name.data(), kUsage);
+        return std::nullopt;
+      }
+      return std::string_view(argv[++i]);
+    };
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (arg == "--headless") {
+      cl.headless = true;
+    } else if (arg == "--offline") {
+      cl.app.offline = true;
+    } else if (arg == "--data-dir") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      cl.app.data_dir = std::filesystem::path(*v);
+    } else if (arg == "--resources") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      cl.app.resources_dir = std::filesystem::path(*v);
+    } else if (arg == "--screenshot") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      cl.screenshot = std::filesystem::path(*v);
+    } else if (arg == "--script") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      cl.script = std::filesystem::path(*v);
+    } else if (arg == "--after") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      if (!parse_number(*v, cl.after_s) || cl.after_s < 0) {
+        std::fprintf(stderr, "quorvane: --after needs a number of seconds, got \"%s\"\n", argv[i]);
+        return std::nullopt;
+      }
+    } else if (arg == "--scene") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      if (!parse_number(*v, cl.app.start_scene)) {
+        std::fprintf(stderr, "quorvane: --scene needs a scene number, got \"%s\"\n", argv[i]);
+        return std::nullopt;
+      }
+    } else if (arg == "--seed") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      if (!parse_number(*v, cl.app.seed)) {
+        std::fprintf(stderr, "quorvane: --seed needs a whole number, got \"%s\"\n", argv[i]);
+        return std::nullopt;
+      }
+    } else if (arg == "--set") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      cl.app.settings.emplace_back(*v);
+    } else {
+      std::fprintf(stderr, "quorvane: unknown option \"%s\"\n%s", argv[i], kUsage);
+      return std::nullopt;
+    }
+  }
+  return cl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto cl = parse(argc, argv);
+  if (!cl) return 2;
+
+  qv::StderrLog log;
+  qv::FrontEndOptions fe_options;
+  fe_options.resources_dir = cl->app.resources_dir;
+  fe_options.audio = !cl->headless;
+  qv::FrontEnd front_end(fe_options, log);
+
+  // A screenshot run draws offscreen only; a window is for a person to play in.
+  bool windowed = !cl->headless && !cl->screenshot;
+  if (windowed && !front_end.open_window()) {
+    log.warn("no display: running headless (see --headless)");
+    windowed = false;
+  }
+
+  qv::PlatformOverrides overrides;
+  overrides.audio = windowed ? front_end.make_audio() : nullptr;
+  auto toast = front_end.make_toast();
+  qv::Toast& toast_ref = *toast;
+  overrides.toast = std::move(toast);
+  overrides.share = front_end.make_share(toast_ref);
+  overrides.open_url = front_end.make_open_url();
+  overrides.vibrator = front_end.make_vibrator();
+
+  qv::App app(cl->app, std::move(overrides));
+  app.engine().set_picture_size_provider(front_end.picture_size_provider());
+  app.start();
+
+  std::optional<qv::ScriptRunner> runner;
+  if (cl->script) {
+    std::vector<std::string> lines;
+    if (!qv::ScriptRunner::read_file(*cl->script, lines, std::cerr)) return 2;
+    runner.emplace(std::move(lines),
+                   [&](const std::filesystem::path& png) { return front_end.save_screenshot(app.engine(), png); },
+                   std::cout, std::cerr);
+  }
+
+  int status = 0;
+  double elapsed_s = 0;
+  double dt = kHeadlessFrame_s;
+  for (;;) {
+    if (runner) {
+      runner->before_frame(app, dt);
+      if (runner->quit_requested() || (!windowed && runner->finished() && !cl->screenshot)) break;
+    }
+    if (windowed && !front_end.pump_events(app.engine(), [&] { app.focus_lost(); })) break;
+    app.update(dt);
+    if (windowed) front_end.draw(app.engine());
+    app.end_frame();
+    elapsed_s += dt;
+    if (cl->screenshot && elapsed_s + 1e-9 >= cl->after_s) {
+      if (!front_end.save_screenshot(app.engine(), *cl->screenshot)) status = 1;
+      break;
+    }
+    if (app.quit_requested()) break;
+    if (!windowed && !runner && !cl->screenshot) {
+      // A bare headless run has nothing to stop it but the game's own exit.
+      if (elapsed_s > 24 * 3600) break;
+    }
+    dt = windowed ? front_end.present_and_wait() : kHeadlessFrame_s;
+  }
+  app.shutdown();
+  if (runner && runner->error_count() > 0) status = 1;
+  return status;
 }
