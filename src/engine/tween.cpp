@@ -114,13 +114,7 @@ void TweenHandle::play() {
   if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) t->paused = false;
 }
 void TweenHandle::restart() {
-  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) {
-    tweens_->rewind(*t);
-    t->elapsed_s = 0;
-    t->loop_index = 0;
-    t->delay_left_s = t->delay_s;
-    t->paused = false;
-  }
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) tweens_->restart(*t);
 }
 bool TweenHandle::is_active() const { return tweens_ && tweens_->get(*this) != nullptr; }
 bool TweenHandle::is_playing() const {
@@ -226,14 +220,8 @@ void Tweens::play_id(std::string_view id) {
     if (t.in_use && t.active && t.id == id) t.paused = false;
 }
 void Tweens::restart_id(std::string_view id) {
-  for (Tween& t : tweens_) {
-    if (!(t.in_use && t.active && t.id == id)) continue;
-    rewind(t);
-    t.elapsed_s = 0;
-    t.loop_index = 0;
-    t.delay_left_s = t.delay_s;
-    t.paused = false;
-  }
+  for (Tween& t : tweens_)
+    if (t.in_use && t.active && t.id == id) restart(t);
 }
 void Tweens::kill_group(const void* group) {
   for (Tween& t : tweens_) {
@@ -267,6 +255,7 @@ void Tweens::evaluate(Tween& t, double time_s, bool backwards) {
       s.from = read_property(*s.target, s.property);
       s.start_value = s.from;
       if (s.relative) s.end += s.from;
+      s.first_end = s.end;
       s.captured = true;
     }
     if (!reached) continue;
@@ -282,6 +271,20 @@ void Tweens::rewind(Tween& t) {
     if (it->target && it->captured) write_property(*it->target, it->property, it->from);
     it->fired = false;
   }
+}
+
+void Tweens::restart(Tween& t) {
+  // Incremental loops have moved each step on; go back to the first loop's ends.
+  for (Step& s : t.steps) {
+    if (!s.target || !s.captured) continue;
+    s.from = s.start_value;
+    s.end = s.first_end;
+  }
+  rewind(t);
+  t.elapsed_s = 0;
+  t.loop_index = 0;
+  t.delay_left_s = t.delay_s;
+  t.paused = false;
 }
 
 void Tweens::advance(Tween& t, double dt) {

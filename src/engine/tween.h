@@ -110,6 +110,7 @@ class Tweens {
     float end = 0;
     float from = 0;
     float start_value = 0;   ///< value when first played, for restarts
+    float first_end = 0;     ///< end of the first loop (incremental loops move `from` / `end` on)
     bool captured = false;
     bool relative = false;
     double at_s = 0;
@@ -146,6 +147,7 @@ class Tweens {
   void add_step(Tween& t, Node& target, TweenProperty property, float end, double duration_s, bool join);
   void evaluate(Tween& t, double time_s, bool backwards);
   void rewind(Tween& t);
+  void restart(Tween& t);  ///< back to the very start: first loop, delay again, first values
   void advance(Tween& t, double dt);
   void release(Tween& t);
 
