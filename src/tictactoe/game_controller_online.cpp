@@ -4,25 +4,11 @@
 #include <string>
 
 #include "core/context.h"
-#if __has_include("economy/season_counter.h")
 #include "economy/season_counter.h"
-#else
-// TEMPORARY until the season counter lands: the same rule, local to this file.
-namespace qv {
-namespace {
-void BumpSeasonCounter(Preferences& prefs, std::string_view key, int mission, int target, int next) {
-  if (!prefs.has_key(key)) prefs.set_int(key, 0);
-  if (prefs.get_int("SeasonMission") != mission) return;
-  const int value = prefs.get_int(key) + 1;
-  prefs.set_int(key, value);
-  if (value == target) prefs.set_int("SeasonMission", next);
-}
-}  // namespace
-}  // namespace qv
-#endif
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "record/data_manager.h"
+#include "record/pref_keys.h"
 #include "shell/audio_manager.h"
 #include "tictactoe/ai_online.h"
 
@@ -45,10 +31,10 @@ void show(Node* node, bool on) {
 
 void GameControllerOnline::start() {
   Preferences& prefs = ctx_.prefs();
-  prefs.set_int("AI", 1);
+  prefs.set_int(keys::kAI, 1);
   if (gemText && gemText->text() && ctx_.data_manager)
     gemText->text()->text = std::to_string(ctx_.data_manager->playerData.gems);
-  if (prefs.get_int("AI") == 1) {
+  if (prefs.get_int(keys::kAI) == 1) {
     isAI = true;
     engine().invoke_repeating(node(), "CheckAI", kFirstCheck_s, kCheckPeriod_s, [this] { CheckAI(); });
   }
@@ -58,7 +44,7 @@ void GameControllerOnline::start() {
 
 void GameControllerOnline::GameSetup() {
   Preferences& prefs = ctx_.prefs();
-  whoseTurn = prefs.get_int("whoStarts", 0);
+  whoseTurn = prefs.get_int(keys::kWhoStarts, keys::kWhoStarts.initial);
   SetCurrent(whoseTurn);
   turnCount = 0;
   for (Node* cell : tictactoeSpaces) {
@@ -85,7 +71,7 @@ void GameControllerOnline::SetCurrent(int player) {
 void GameControllerOnline::SetFirst(int player) {
   const int side = player != 0 ? 1 : 0;
   SetCurrent(side);
-  ctx_.prefs().set_int("whoStarts", side);
+  ctx_.prefs().set_int(keys::kWhoStarts, side);
 }
 
 void GameControllerOnline::TicTacToeButton(int spaceNumber) {

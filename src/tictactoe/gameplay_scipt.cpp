@@ -4,6 +4,7 @@
 #include "core/context.h"
 #include "engine/node.h"
 #include "record/data_manager.h"
+#include "record/pref_keys.h"
 #include "shell/audio_manager.h"
 #include "shell/scenes.h"
 
@@ -32,9 +33,9 @@ void GameplayScipt::on_enable() {
   SetDP(avatar);
   for (Node* label : {YellowName, mywinYellow, OppoWinYellow, DrawYellow}) set_label(label, name);
 
-  const std::string opponent = ctx_.prefs().get_string("oppname");
+  const std::string opponent = ctx_.prefs().get_string(keys::kOppName);
   for (Node* label : {RedName, myWinRed, OppoWinRed, DrawRed}) set_label(label, opponent);
-  const std::string opponent_picture = avatar_picture(ctx_.prefs().get_int("opppic"));
+  const std::string opponent_picture = avatar_picture(ctx_.prefs().get_int(keys::kOppPic));
   for (Node* image : {RedDP, myWinRedDP, OppoWinRedDP, DrawRedDP}) set_picture(image, opponent_picture);
 }
 

@@ -13,7 +13,9 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/scene_manager.h"
+#include "record/pref_keys.h"
 #include "shell/scenes.h"
+#include "shell/ui_kit.h"
 #include "tictactoe/game_controller_online.h"
 #include "tictactoe/gameplay_scipt.h"
 
@@ -21,12 +23,8 @@ namespace qv {
 
 namespace {
 
-// Palette: the X is coral, the O teal (as their pictures), gold for highlights.
-constexpr unsigned kCoral = 0xf25f5c;
-constexpr unsigned kTeal = 0x2dd4bf;
-constexpr unsigned kGold = 0xffd54a;
-constexpr unsigned kNight = 0x1e1b4b;
-constexpr unsigned kCard = 0x2e1065;
+// The menu's palette; the X side is coral and the O side teal, as their marks.
+namespace palette = ui::palette;
 constexpr float kPanelSlice_px = 64;
 constexpr float kButtonSlice_px = 48;
 
@@ -64,7 +62,7 @@ Node& text_node(Node& parent, const std::string& name, std::string text, Vec2 po
 
 /// A full-screen dim that swallows taps, so nothing under a panel can be pressed.
 Node& modal_node(Node& parent, const std::string& name) {
-  Node& n = image_node(parent, name, res::kWhite, {0, 0}, {1080, 1920}, Color::hex(0x000000, 0.62f));
+  Node& n = image_node(parent, name, res::kWhite, {0, 0}, {1080, 1920}, palette::kDim);
   n.image()->raycast_target = true;
   return n;
 }
@@ -96,22 +94,22 @@ struct ResultNames {
 Node& result_panel(Node& parent, const std::string& name, const std::string& title, std::string_view icon,
                    Color icon_color, int winner /* 0 player, 1 opponent, -1 none */, const ResultNames& names) {
   Node& panel = modal_node(parent, name);
-  panel_node(panel, name + "Card", {0, -40}, {900, 900}, Color::hex(kCard, 0.96f));
+  panel_node(panel, name + "Card", {0, -40}, {900, 900}, palette::kPanel);
   Node& banner = image_node(panel, name + "Banner", res::kBanner, {0, 400}, {768, 192});
   text_node(banner, name + "Title", title, {0, 12}, 76);
   image_node(panel, name + "Icon", icon, {0, 190}, {180, 180}, icon_color);
   const float side_x = 230;
   if (winner >= 0)
     image_node(panel, name + "WinnerRing", res::kRing, {winner == 0 ? -side_x : side_x, -40}, {270, 270},
-               Color::hex(kGold));
-  avatar_node(panel, names.yellow_dp, {-side_x, -40}, 200, Color::hex(kCoral));
-  avatar_node(panel, names.red_dp, {side_x, -40}, 200, Color::hex(kTeal));
-  text_node(panel, name + "Vs", "VS", {0, -40}, 64, Color::hex(kGold));
+               palette::kGold);
+  avatar_node(panel, names.yellow_dp, {-side_x, -40}, 200, palette::kCoral);
+  avatar_node(panel, names.red_dp, {side_x, -40}, 200, palette::kTeal);
+  text_node(panel, name + "Vs", "VS", {0, -40}, 64, palette::kGold);
   Node& yellow = text_node(panel, names.yellow_name, "", {-side_x, -200}, 40);
   yellow.set_size({400, 56});
   Node& red = text_node(panel, names.red_name, "", {side_x, -200}, 40);
   red.set_size({400, 56});
-  text_node(panel, name + "Next", "Next game starting...", {0, -340}, 36, Color::hex(0xffffff, 0.75f), false);
+  text_node(panel, name + "Next", "Next game starting...", {0, -340}, 36, palette::kTextSoft, false);
   panel.set_active(false);
   return panel;
 }
@@ -138,7 +136,7 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   Engine& engine = ctx.engine;
 
   // Theme background: the theme in use, as every match shows it.
-  const int theme = ctx.prefs().get_int("Current_Theme", 0);
+  const int theme = ctx.prefs().get_int(keys::kCurrentTheme, keys::kCurrentTheme.initial);
   Node& background =
       image_node(root, "ThemeBackground", res::theme(theme >= 0 && theme < res::kThemeCount ? theme : 0), {0, 0},
                  {1080, 1920});
@@ -151,19 +149,19 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   Node& screen = root.add_child("MatchScreen");
   screen.set_size({1080, 1920});
 
-  Node& pause = image_node(screen, "OnClickPause", res::kCircle, {-440, 830}, {130, 130}, Color::hex(kNight, 0.7f));
+  Node& pause = image_node(screen, "OnClickPause", res::kCircle, {-440, 830}, {130, 130}, palette::kPanelDeep);
   pause.add_button();
   image_node(pause, "PauseIcon", res::kIconPause, {0, 0}, {72, 72});
 
-  text_node(screen, "Title", "TIC TAC TOE", {0, 830}, 64, Color::hex(kGold));
+  text_node(screen, "Title", "TIC TAC TOE", {0, 830}, 64, palette::kGold);
 
-  panel_node(screen, "GemBar", {390, 830}, {250, 104}, Color::hex(kNight, 0.7f));
+  panel_node(screen, "GemBar", {390, 830}, {250, 104}, palette::kPanelDeep);
   image_node(screen, "GemIcon", res::kGem, {310, 830}, {76, 76});
   Node& gem_text = text_node(screen, "gemText", "0", {420, 830}, 50);
   gem_text.set_size({160, 70});
 
   // Players' card.
-  panel_node(screen, "PlayersPanel", {0, 590}, {1000, 360}, Color::hex(kNight, 0.72f));
+  panel_node(screen, "PlayersPanel", {0, 590}, {1000, 360}, palette::kPanel);
   // Turn markers: a pulsing gold ring round the side to move and a line of text under the card.
   Node& yellow_turn = screen.add_child("YellowTurn");
   Node& red_turn = screen.add_child("RedTurn");
@@ -171,28 +169,28 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
     const bool mine = marker == &yellow_turn;
     marker->set_size({0, 0});
     Node& ring = image_node(*marker, mine ? "YellowTurnRing" : "RedTurnRing", res::kRing, {mine ? -300.0f : 300.0f, 625},
-                            {262, 262}, Color::hex(kGold));
+                            {262, 262}, palette::kGold);
     engine.tweens().to(ring, TweenProperty::Scale, 1.07f, 0.6).ease(Ease::InOutSine).loops(-1, LoopType::Yoyo);
     text_node(*marker, mine ? "YourTurnText" : "OpponentTurnText", mine ? "YOUR TURN" : "OPPONENT'S TURN", {0, 362},
-              46, Color::hex(mine ? kCoral : kTeal));
+              46, mine ? palette::kCoral : palette::kTeal);
   }
-  Node& yellow_dp = avatar_node(screen, "YellowDP", {-300, 625}, 200, Color::hex(kCoral));
-  Node& red_dp = avatar_node(screen, "RedDP", {300, 625}, 200, Color::hex(kTeal));
+  Node& yellow_dp = avatar_node(screen, "YellowDP", {-300, 625}, 200, palette::kCoral);
+  Node& red_dp = avatar_node(screen, "RedDP", {300, 625}, 200, palette::kTeal);
   image_node(screen, "YellowMark", res::kTicTacX, {-150, 705}, {86, 86});
   image_node(screen, "RedMark", res::kTicTacO, {150, 705}, {86, 86});
-  text_node(screen, "Vs", "VS", {0, 615}, 84, Color::hex(kGold));
+  text_node(screen, "Vs", "VS", {0, 615}, 84, palette::kGold);
   Node& yellow_name = text_node(screen, "YellowName", "", {-300, 468}, 42);
   yellow_name.set_size({420, 60});
   Node& red_name = text_node(screen, "RedName", "", {300, 468}, 42);
   red_name.set_size({420, 60});
 
-  text_node(screen, "Hint", "Three in a row wins", {0, -790}, 40, Color::hex(0xffffff, 0.8f), false);
+  text_node(screen, "Hint", "Three in a row wins", {0, -790}, 40, palette::kTextSoft, false);
 
   // The board.
   Node& board = root.add_child("BoardArea");
   board.set_local_position(kBoardCentre);
   board.set_size({980, 980});
-  panel_node(board, "BoardPanel", {0, 0}, {980, 980}, Color::hex(kNight, 0.62f));
+  panel_node(board, "BoardPanel", {0, 0}, {980, 980}, Color::hex(0x1d1b3a, 0.7f));
   image_node(board, "Board", res::kTicTacBoard, {0, 0}, {900, 900});
 
   auto& game = controller_node.add_component<GameControllerOnline>(ctx);
@@ -210,7 +208,7 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   for (int n = 0; n < kTicTacLineCount; ++n) {
     const StrikePlacement at = strike_placement(n);
     Node& line = image_node(board, "winningLines" + std::to_string(n), res::kTicTacLine, at.pos, {at.length, 40},
-                            Color::hex(kGold));
+                            palette::kGold);
     line.set_rotation(at.rotation_deg);
     line.set_active(false);
     game.winningLines[static_cast<std::size_t>(n)] = &line;
@@ -223,12 +221,12 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   game.gemText = &gem_text;
 
   // --- end panels, celebration, pause ----------------------------------------
-  Node& player_wins = result_panel(root, "PlayerOneWinPanel", "YOU WIN!", res::kIconTrophy, Color::hex(kGold), 0,
+  Node& player_wins = result_panel(root, "PlayerOneWinPanel", "YOU WIN!", res::kIconTrophy, palette::kGold, 0,
                                    {"mywinYellowDP", "myWinRedDP", "mywinYellow", "myWinRed"});
   Node& opponent_wins = result_panel(root, "PlayerTwoWinPanel", "YOU LOSE", res::kIconTrophy,
                                      Color::hex(0x9ca3af), 1,
                                      {"OppoWinYellowDP", "OppoWinRedDP", "OppoWinYellow", "OppoWinRed"});
-  Node& draw = result_panel(root, "DrawMatchPanel", "DRAW!", res::kIconStar, Color::hex(kGold), -1,
+  Node& draw = result_panel(root, "DrawMatchPanel", "DRAW!", res::kIconStar, palette::kGold, -1,
                             {"DrawYellowDP", "DrawRedDP", "DrawYellow", "DrawRed"});
   game.PlayerOneWinPanel = &player_wins;
   game.PlayerTwoWinPanel = &opponent_wins;
@@ -239,7 +237,7 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   Particles& fx = particles.add_particles();
   fx.style = ParticleStyle::Confetti;
   fx.picture = std::string(res::kConfetti);
-  fx.color = Color::hex(kGold);
+  fx.color = palette::kGold;
   fx.count = 90;
   fx.duration_s = 2.5f;
   fx.radius = 760;
@@ -247,12 +245,12 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   game.particleWin = &particles;
 
   Node& pause_panel = modal_node(root, "PausePanel");
-  panel_node(pause_panel, "PauseCard", {0, 0}, {780, 760}, Color::hex(kCard, 0.97f));
+  panel_node(pause_panel, "PauseCard", {0, 0}, {780, 760}, palette::kPanel);
   Node& pause_banner = image_node(pause_panel, "PauseBanner", res::kBanner, {0, 330}, {700, 175});
   text_node(pause_banner, "PauseTitle", "PAUSED", {0, 12}, 72);
-  Node& resume = button_node(pause_panel, "OnClickPauseClose", {0, 60}, {540, 160}, Color::hex(0x22c55e),
+  Node& resume = button_node(pause_panel, "OnClickPauseClose", {0, 60}, {540, 160}, palette::kTeal,
                              "RESUME", res::kIconPlay);
-  Node& home = button_node(pause_panel, "OnClickHome", {0, -160}, {540, 160}, Color::hex(kCoral), "HOME",
+  Node& home = button_node(pause_panel, "OnClickHome", {0, -160}, {540, 160}, palette::kCoral, "HOME",
                            res::kIconHome);
   pause_panel.set_active(false);
 
