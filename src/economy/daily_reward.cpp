@@ -1,0 +1,165 @@
+#include "economy/daily_reward.h"
+
+#include "core/context.h"
+#include "core/resources.h"
+#include "economy/date_text.h"
+#include "economy/economy_ui.h"
+#include "economy/menu_link.h"
+#include "economy/payout.h"
+#include "record/pref_keys.h"
+#include "shell/audio_manager.h"
+
+namespace qv {
+
+namespace {
+constexpr std::string_view kReady = "Your Reward is Ready !!!";
+constexpr std::string_view kComeBack = "Come back After: ";
+}  // namespace
+
+std::chrono::nanoseconds Dailyreward::cooldown() const {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double, std::ratio<3600>>(cooldownHours));
+}
+
+void Dailyreward::start() {
+  Preferences& prefs = ctx_.prefs();
+  RewardClicked = false;
+  keys::CreateIfMissing(prefs, keys::kCurrentDay);
+  lastClaimTime = ReadStoredDate(ctx_, keys::kLastClaimTime, DateZone::Universal);
+  timeUntilNextReward = lastClaimTime ? (*lastClaimTime + cooldown()) - EconomyNow(ctx_) : std::chrono::nanoseconds{0};
+  if (timeUntilNextReward < std::chrono::nanoseconds::zero()) timeUntilNextReward = std::chrono::nanoseconds::zero();
+  RewardClicked = prefs.has_key(keys::kClaimedno);
+}
+
+void Dailyreward::update() {
+  Preferences& prefs = ctx_.prefs();
+  Text* status = timeRemainingText ? timeRemainingText->text() : nullptr;
+  if (CanClaimReward()) {
+    if (status) {
+      status->text = std::string(kReady);
+      if (prefs.get_int(keys::kCurrentDay) == 7) {
+        for (int i = 0; i < 7; ++i) {
+          ui::SetActive(timeRemaining, true);
+          ui::SetActive(claimed[i], false);
+          ui::SetActive(shine[i], false);
+        }
+        prefs.set_int(keys::kClaimedno, 0);
+        prefs.set_int(keys::kCurrentDay, 0);
+      }
+    }
+    ui::SetActive(claimedBtn, false);
+    ui::SetActive(claimBtn, true);
+    const int day = prefs.get_int(keys::kCurrentDay);
+    if (day >= 0 && day < 7) ui::SetActive(shine[day], true);
+  } else {
+    const TimePoint last = lastClaimTime.value_or(EconomyNow(ctx_) - cooldown());
+    timeUntilNextReward = (last + cooldown()) - EconomyNow(ctx_);
+    if (status) status->text = std::string(kComeBack) + FormatSpanHms(timeUntilNextReward);
+    ui::SetActive(claimedBtn, true);
+    ui::SetActive(claimBtn, false);
+  }
+  if (RewardClicked) {
+    const int claimed_days = prefs.get_int(keys::kClaimedno);
+    for (int i = 0; i < claimed_days && i < 7; ++i) {
+      ui::SetActive(claimed[i], true);
+      ui::SetActive(shine[i], false);
+    }
+  }
+}
+
+void Dailyreward::ClaimReward() {
+  if (!CanClaimReward()) return;
+  Preferences& prefs = ctx_.prefs();
+  PlaySfx(ctx_, 0);
+  const int day = prefs.get_int(keys::kCurrentDay);
+  std::string_view picture = res::kCoin;
+  if (day >= 0 && day < 7) {
+    const DailyRewardDay& reward = kDailyRewards[static_cast<std::size_t>(day)];
+    ui::SetActive(claimed[day], true);
+    picture = reward.gem_picture ? res::kGem : res::kCoin;
+    if (reward.coins > 0) PayCoins(ctx_, reward.coins);
+    if (reward.gems > 0) PayGems(ctx_, reward.gems);
+  }
+  ShowRewardPopup(ctx_, popup, picture);
+  for (int i = 0; i <= day && i < 7; ++i) ui::SetActive(shine[i], false);
+
+  const int next = day + 1;
+  prefs.set_int(keys::kCurrentDay, next);
+  prefs.set_int(keys::kClaimedno, next);
+
+  lastClaimTime = EconomyNow(ctx_);
+  timeUntilNextReward = cooldown();
+  prefs.set_string(keys::kLastClaimTime, FormatGeneral(*lastClaimTime, std::chrono::seconds{0}));
+  prefs.flush();
+
+  ui::SetActive(timeRemaining, true);
+  ui::SetActive(claimedBtn, false);
+  ui::SetActive(claimBtn, true);
+  RefreshMenuCoins(ctx_);
+  RefreshMenuGems(ctx_);
+}
+
+void Dailyreward::CloseRewardPanel() { CloseRewardPopup(ctx_, popup); }
+
+void BuildDailyRewardPanel(Context& ctx, Node& page) {
+  // The content sits in its own node, off until wired, so that the component's
+  // enable and start see a finished layout even when the page is built live.
+  Node& parent = page.add_child("Dailyreward");
+  parent.set_size({1080, 1920});
+  parent.set_active(false);
+  ui::Blocker(parent, "DailyRewardDim");
+  Node& card = ui::Panel(parent, "DailyRewardCard", {0, 40}, {1000, 1500}, ui::kCard, true);
+  ui::Label(card, "DailyRewardTitle", "DAILY REWARD", {0, 650}, {900, 120}, 80, ui::kGold, true);
+  Dailyreward& daily = parent.add_component<Dailyreward>(ctx);
+
+  for (int i = 0; i < 7; ++i) {
+    const DailyRewardDay& reward = kDailyRewards[static_cast<std::size_t>(i)];
+    const bool last = i == 6;
+    const Vec2 pos = last ? Vec2{0, -330} : Vec2{-300.0f + 300.0f * static_cast<float>(i % 3), 400.0f - 340.0f * static_cast<float>(i / 3)};
+    const Vec2 size = last ? Vec2{860, 300} : Vec2{270, 310};
+    Node& day = ui::Panel(card, "Day" + std::to_string(i + 1), pos, size, ui::kCardLight);
+    ui::Label(day, "DayTitle", "Day " + std::to_string(i + 1), {0, size.y / 2 - 40}, {size.x, 60}, 44, ui::kInk, true);
+    std::string amount;
+    if (reward.coins > 0) amount = std::to_string(reward.coins);
+    if (reward.gems > 0) amount += (amount.empty() ? "" : " + ") + std::to_string(reward.gems);
+    if (last) {
+      ui::Picture(day, "DayCoin", res::kCoin, {-120, 10}, {130, 130});
+      ui::Picture(day, "DayGem", res::kGem, {120, 10}, {130, 130});
+    } else {
+      ui::Picture(day, "DayIcon", reward.gem_picture ? res::kGem : res::kCoin, {0, 10}, {140, 140});
+    }
+    ui::Label(day, "DayAmount", amount, {0, -size.y / 2 + 45}, {size.x, 60}, 44, ui::kGold, true);
+    Node& shine = day.add_child("shine" + std::to_string(i));
+    shine.set_size({size.x + 24, size.y + 24});
+    Image& glow = shine.add_image(std::string(res::kFrame));
+    glow.color = ui::kGold;
+    glow.slice_border_px = 64;
+    shine.set_active(false);
+    daily.shine[static_cast<std::size_t>(i)] = &shine;
+    Node& mark = ui::Panel(day, "claimed" + std::to_string(i), {0, 0}, size, Color::hex(0x000000, 0.55f));
+    ui::Picture(mark, "Tick", res::kIconTick, {0, 0}, {150, 150});
+    mark.set_active(false);
+    daily.claimed[static_cast<std::size_t>(i)] = &mark;
+  }
+
+  Node& status = card.add_child("timeRemaining");
+  status.set_local_position({0, -540});
+  status.set_size({900, 80});
+  daily.timeRemaining = &status;
+  daily.timeRemainingText = &ui::Label(status, "timeRemainingText", std::string(kReady), {0, 0}, {900, 80}, 46);
+
+  daily.claimBtn = &ui::MakeButton(card, "claimBtn", "CLAIM", {0, -650}, {460, 130}, ui::kGreen,
+                                   [&daily] { daily.ClaimReward(); }, 60);
+  Node& waiting = ui::MakeButton(card, "claimedBtn", "CLAIMED", {0, -650}, {460, 130}, ui::kGrey, nullptr, 60);
+  waiting.button()->interactable = false;
+  waiting.set_active(false);
+  daily.claimedBtn = &waiting;
+
+  Node& panel = page;
+  ui::MakeButton(card, "OnClickSocialPanelClose", "X", {440, 690}, {110, 110}, ui::kRed,
+                 [&ctx, &panel] { CloseDailyRewardPanel(ctx, panel); }, 56);
+
+  daily.popup = BuildRewardPopup(parent, "rewardImg", [&daily] { daily.CloseRewardPanel(); });
+  parent.set_active(true);
+}
+
+}  // namespace qv

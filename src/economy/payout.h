@@ -1,0 +1,25 @@
+// Paying and charging on the economy pages, in one place: every balance change
+// goes through the wallet's saturating add, and the menu's coin and gem labels
+// are refreshed through the menu controller when one is loaded.
+#pragma once
+
+#include <cstdint>
+
+namespace qv {
+
+class Context;
+struct PlayerData;
+
+/// The live player record, or nullptr when no DataManager exists (nothing is paid then).
+PlayerData* Record(Context& ctx);
+
+/// Adds to (or, negative, takes from) the record's balances; false without a record.
+bool PayCoins(Context& ctx, std::int64_t amount);
+bool PayGems(Context& ctx, std::int64_t amount);
+bool PaySpins(Context& ctx, std::int64_t amount);
+
+/// The menu's `SetCoins` / `SetGems`, when the menu controller is loaded.
+void RefreshMenuCoins(Context& ctx);
+void RefreshMenuGems(Context& ctx);
+
+}  // namespace qv

@@ -1,0 +1,343 @@
+#include "economy/reward_manager.h"
+
+#include <charconv>
+
+#include "core/context.h"
+#include "core/resources.h"
+#include "economy/date_text.h"
+#include "economy/economy_ui.h"
+#include "economy/payout.h"
+#include "record/data_manager.h"
+#include "record/pref_keys.h"
+#include "services/ads_manager.h"
+#include "shell/audio_manager.h"
+
+namespace qv {
+
+namespace {
+constexpr std::array<UserReward, 6> kDefaultTrack{{
+    {UserRewardType::Coins, "", 100},
+    {UserRewardType::Gems, "", 10},
+    {UserRewardType::Coins, "", 200},
+    {UserRewardType::Gems, "", 20},
+    {UserRewardType::Coins, "", 300},
+    {UserRewardType::Gems, "", 50},
+}};
+constexpr const char* kAttentionId = "WatchAdAttention";
+
+std::string icon_for(UserRewardType t) { return std::string(t == UserRewardType::Gems ? res::kGem : res::kCoin); }
+
+/// "coins:100" / "gems:10"; nullopt for anything else or a non-positive amount.
+std::optional<UserReward> parse_reward(std::string_view text) {
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view kind = text.substr(0, colon);
+  const std::string_view amount = text.substr(colon + 1);
+  UserReward r;
+  if (kind == "coins")
+    r.RewardType = UserRewardType::Coins;
+  else if (kind == "gems")
+    r.RewardType = UserRewardType::Gems;
+  else
+    return std::nullopt;
+  auto [p, ec] = std::from_chars(amount.data(), amount.data() + amount.size(), r.Amount);
+  if (ec != std::errc() || p != amount.data() + amount.size() || r.Amount <= 0) return std::nullopt;
+  return r;
+}
+}  // namespace
+
+RewardTrackState& RewardTrackOf(Context& ctx) { return ctx.run_scoped<RewardTrackState>(); }
+
+std::array<UserReward, 6> ConfiguredTrack(Context& ctx) {
+  std::array<UserReward, 6> track = kDefaultTrack;
+  for (std::size_t i = 0; i < track.size(); ++i) {
+    const std::string key = "reward.track" + std::to_string(i + 1);
+    const std::string text = ctx.config.get_string(key, "");
+    if (!text.empty()) {
+      if (auto r = parse_reward(text))
+        track[i] = *r;
+      else
+        ctx.log().warn("setting " + key + " = \"" + text + "\" is not coins:N or gems:N with N > 0; using the default");
+    }
+    track[i].Icon = icon_for(track[i].RewardType);
+  }
+  return track;
+}
+
+double ConfiguredWaitMinutes(Context& ctx) {
+  const double minutes = ctx.config.get_double("reward.wait_minutes", 30.0);
+  if (minutes >= 0) return minutes;
+  ctx.log().warn("setting reward.wait_minutes must not be negative; using 30");
+  return 30.0;
+}
+
+RewardManager::RewardManager(Context& ctx) : ctx_(ctx) {}
+
+int& RewardManager::index() { return RewardTrackOf(ctx_).currentRewardIndex; }
+
+void RewardManager::awake() {
+  RewardTrackOf(ctx_).Instance = this;
+  if (watchAdButton) watchAdButtonText = ui::Caption(*watchAdButton);
+  if (watchAdButtonText) watchAdButtonDefaultText = watchAdButtonText->text;
+}
+
+void RewardManager::on_destroy() {
+  RewardTrackState& state = RewardTrackOf(ctx_);
+  if (state.Instance == this) state.Instance = nullptr;
+  attention_.kill();
+}
+
+void RewardManager::start() {
+  CheckForAvailableRewards();
+  DrawRewardsUI();
+  UpdateCoinsTextUI();
+  UpdateGemsTextUI();
+  UpdateWatchedADsTextUI();
+}
+
+void RewardManager::on_enable() {
+  // The countdown is a routine of this page, stopped whenever the page is
+  // switched away from; showing the page again resumes it while the track is closed.
+  if (index() == TOTAL_REWARDS && !ctx_.engine.routines().is_running(countdown_) && countdown_) StartCountdown();
+}
+
+double RewardManager::SecondsSinceCompletion() {
+  auto done = ReadStoredDate(ctx_, keys::kRewardsCompletionDateTime, DateZone::Local);
+  const TimePoint now = EconomyNow(ctx_);
+  if (!done) {
+    // A closed track without a readable completion time would wait for ever
+    // ("now" every time); the wait starts from now instead.
+    ctx_.prefs().set_string(keys::kRewardsCompletionDateTime, NowGeneralText(ctx_, DateZone::Local));
+    return 0;
+  }
+  return std::chrono::duration<double>(now - *done).count();
+}
+
+void RewardManager::CheckForAvailableRewards() {
+  Preferences& prefs = ctx_.prefs();
+  index() = prefs.get_int(keys::kCurrentRewardIndex, 0);
+  if (index() == TOTAL_REWARDS) {
+    const double minutes = SecondsSinceCompletion() / 60.0;
+    ctx_.log().debug("Time Passed Since Last Reward: " + std::to_string(minutes));
+    StartCountdown();
+    if (minutes >= waitTimeToActivateRewards) {
+      prefs.set_string(keys::kRewardsCompletionDateTime, "");
+      prefs.set_int(keys::kCurrentRewardIndex, 0);
+      index() = 0;
+      StartAttention();
+    } else {
+      ctx_.log().debug("wait for " + std::to_string(waitTimeToActivateRewards - minutes) + " Minutes");
+    }
+  }
+  for (int p = 0; p < index() && p < TOTAL_REWARDS; ++p) MarkRewardAsCheked(p);
+}
+
+void RewardManager::DrawRewardsUI() {
+  if (!rewardsParent || index() > 5) return;
+  for (int p = std::max(0, index()); p <= 5; ++p) {
+    if (static_cast<std::size_t>(p) >= rewardsParent->child_count()) break;
+    Node& card = rewardsParent->child(static_cast<std::size_t>(p));
+    card.set_active(true);
+    if (card.child_count() > 1 && card.child(1).image()) card.child(1).image()->path = userRewards[p].Icon;
+    if (card.child_count() > 2 && card.child(2).text()) card.child(2).text()->text = std::to_string(userRewards[p].Amount);
+    if (rewardsCheckMarksParent && static_cast<std::size_t>(p) < rewardsCheckMarksParent->child_count())
+      rewardsCheckMarksParent->child(static_cast<std::size_t>(p)).set_active(false);
+  }
+  if (progressBarFill && progressBarFill->image())
+    progressBarFill->image()->fill_amount = static_cast<float>(index()) / TOTAL_REWARDS;
+  if (index() < TOTAL_REWARDS) {
+    ui::SetActive(noMoreRewardsPanel, false);
+    SetButtonUsable(true);
+  }
+}
+
+void RewardManager::UpdateWatchedADsTextUI() {
+  if (watchedAdsText && watchedAdsText->text())
+    watchedAdsText->text()->text = std::to_string(index()) + "/" + std::to_string(TOTAL_REWARDS);
+}
+
+void RewardManager::UpdateCoinsTextUI() {
+  if (PlayerData* d = Record(ctx_); d && coinsText && coinsText->text()) coinsText->text()->text = std::to_string(d->coins);
+}
+
+void RewardManager::UpdateGemsTextUI() {
+  if (PlayerData* d = Record(ctx_); d && gemsText && gemsText->text()) gemsText->text()->text = std::to_string(d->gems);
+}
+
+void RewardManager::MarkRewardAsCheked(int p) {
+  if (p < 0 || p >= TOTAL_REWARDS) return;
+  if (rewardsParent && static_cast<std::size_t>(p) < rewardsParent->child_count())
+    rewardsParent->child(static_cast<std::size_t>(p)).set_active(false);
+  if (rewardsCheckMarksParent && static_cast<std::size_t>(p) < rewardsCheckMarksParent->child_count())
+    rewardsCheckMarksParent->child(static_cast<std::size_t>(p)).set_active(true);
+  if (progressBarFill && progressBarFill->image())
+    progressBarFill->image()->fill_amount = static_cast<float>(index()) / TOTAL_REWARDS;
+  if (p == 5) {
+    SetButtonUsable(false);
+    ui::SetActive(noMoreRewardsPanel, true);
+    index() = TOTAL_REWARDS;
+    if (attention_.is_active()) {
+      attention_.pause();
+      if (watchAdButton) watchAdButton->set_scale(1.0f);
+    }
+  }
+}
+
+void RewardManager::SetButtonUsable(bool usable) {
+  if (watchAdButton && watchAdButton->button()) watchAdButton->button()->interactable = usable;
+}
+
+void RewardManager::StartAttention() {
+  if (!watchAdButton) return;
+  if (attention_.is_active()) {
+    attention_.play();
+    return;
+  }
+  attention_ = ctx_.engine.tweens().to(*watchAdButton, TweenProperty::Scale, 1.08f, 0.6);
+  attention_.ease(Ease::InOutSine).loops(-1, LoopType::Yoyo).id(kAttentionId);
+}
+
+void RewardManager::WatchAdButtonClick() {
+  PlaySfx(ctx_, 0);
+  AdsManager* ads = ctx_.ads_manager;
+  const bool online = ads ? ads->IsInternetConnection() : ctx_.online();
+  if (!online) {
+    ctx_.show_toast("No Internet!");
+    return;
+  }
+  isAdWatched = false;
+  SetButtonUsable(false);
+  if (watchAdButtonText) watchAdButtonText->text = "LOADING..";
+  ctx_.log().debug("Reward No is " + std::to_string(index()));
+  if (ads)
+    ads->LoadRewardedAd(AdType::Simple);
+  else
+    AdClose();  // no gateway in this run: the answer is "not watched"
+}
+
+void RewardManager::AdClose() {
+  if (watchAdButtonText) watchAdButtonText->text = watchAdButtonDefaultText;
+  if (!isAdWatched || index() >= TOTAL_REWARDS || index() < 0) {
+    SetButtonUsable(index() < TOTAL_REWARDS);
+    return;
+  }
+  RewardTrackState& state = RewardTrackOf(ctx_);
+  state.currentReward = userRewards[static_cast<std::size_t>(index())];
+  ++index();
+  ctx_.log().debug("Reward No is " + std::to_string(index()));
+  const float fill = static_cast<float>(index()) / TOTAL_REWARDS;
+  if (progressBarFill) {
+    ctx_.engine.tweens().to(*progressBarFill, TweenProperty::Fill, fill, 1.5).on_complete([this] { RewardUser(); });
+  } else {
+    RewardUser();
+  }
+}
+
+void RewardManager::RewardUser() {
+  SetButtonUsable(true);
+  const UserReward reward = RewardTrackOf(ctx_).currentReward;
+  std::string_view picture;
+  if (reward.RewardType == UserRewardType::Gems) {
+    ctx_.log().debug("<color=green>Gems Reward : +" + std::to_string(reward.Amount) + "</color>");
+    PayGems(ctx_, reward.Amount);
+    UpdateGemsTextUI();
+    picture = res::kGem;
+  } else {
+    ctx_.log().debug("<color=orange>Coins Reward : +" + std::to_string(reward.Amount) + "</color>");
+    PayCoins(ctx_, reward.Amount);
+    UpdateCoinsTextUI();
+    picture = res::kCoin;
+  }
+  ShowRewardPopup(ctx_, popup, picture);
+  UpdateWatchedADsTextUI();
+  MarkRewardAsCheked(index() - 1);
+  ctx_.prefs().set_int(keys::kCurrentRewardIndex, index());
+  if (index() == TOTAL_REWARDS) {
+    ctx_.prefs().set_string(keys::kRewardsCompletionDateTime, NowGeneralText(ctx_, DateZone::Local));
+    CheckForAvailableRewards();
+  }
+}
+
+void RewardManager::StartCountdown() {
+  if (countdown_) ctx_.engine.routines().stop(countdown_);
+  countdown_ = ctx_.engine.start_routine(node(), Countdown());
+}
+
+Routine RewardManager::Countdown() {
+  for (;;) {
+    const double passed = SecondsSinceCompletion();
+    const double wait_s = waitTimeToActivateRewards * 60.0;
+    if (passed >= wait_s) co_return;
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(wait_s - passed));
+    if (remainingTimeText && remainingTimeText->text())
+      remainingTimeText->text()->text = "Next rewards available in: " + FormatSpanHms(left);
+    co_await wait(TimeKind::Game, 1.0);
+  }
+}
+
+void BuildRewardPage(Context& ctx, Node& page) {
+  // The content sits in its own node, off until wired (see the daily reward).
+  Node& parent = page.add_child("RewardManager");
+  parent.set_size({1080, 1920});
+  parent.set_active(false);
+  ui::Label(parent, "RewardTitle", "WATCH & EARN", {0, 760}, {1000, 120}, 80, ui::kGold, true);
+  Node& balances = parent.add_child("Balances");
+  balances.set_local_position({0, 640});
+  ui::Picture(balances, "CoinIcon", res::kCoin, {-300, 0}, {80, 80});
+  Node& coins = ui::Label(balances, "coinsText", "0", {-160, 0}, {220, 80}, 52, ui::kInk, true);
+  ui::Picture(balances, "GemIcon", res::kGem, {100, 0}, {80, 80});
+  Node& gems = ui::Label(balances, "gemsText", "0", {240, 0}, {220, 80}, 52, ui::kInk, true);
+
+  Node& cards = parent.add_child("rewardsParent");
+  Node& checks = parent.add_child("rewardsCheckMarksParent");
+  const std::array<UserReward, 6> track = ConfiguredTrack(ctx);
+  for (int i = 0; i < 6; ++i) {
+    const Vec2 pos{-300.0f + 300.0f * static_cast<float>(i % 3), 330.0f - 380.0f * static_cast<float>(i / 3)};
+    Node& card = ui::Panel(cards, "Reward" + std::to_string(i + 1), pos, {270, 340}, ui::kCardLight);
+    ui::Label(card, "RewardStep", "#" + std::to_string(i + 1), {0, 125}, {250, 60}, 40);
+    ui::Picture(card, "RewardIcon", track[static_cast<std::size_t>(i)].Icon, {0, 10}, {150, 150});
+    ui::Label(card, "RewardAmount", std::to_string(track[static_cast<std::size_t>(i)].Amount), {0, -120}, {250, 70}, 52, ui::kGold, true);
+    Node& check = ui::Panel(checks, "CheckMark" + std::to_string(i + 1), pos, {270, 340}, Color::hex(0x1f6b3a));
+    ui::Picture(check, "Tick", res::kIconTick, {0, 0}, {170, 170});
+    check.set_active(false);
+  }
+
+  Node& bar = ui::Panel(parent, "ProgressBar", {0, -300}, {860, 60}, ui::kDark);
+  Node& fill = bar.add_child("progressBarFill");
+  fill.set_size({840, 44});
+  Image& fill_img = fill.add_image(std::string(res::kSliderFill));
+  fill_img.color = ui::kGreen;
+  fill_img.slice_border_px = 24;
+  fill_img.fill_method = FillMethod::Horizontal;
+  fill_img.fill_amount = 0;
+  Node& counter = ui::Label(parent, "watchedAdsText", "0/6", {0, -380}, {400, 80}, 52, ui::kInk, true);
+
+  Node& button = ui::MakeButton(parent, "watchAdButton", "WATCH AD", {0, -520}, {560, 150}, ui::kGreen,
+                                nullptr, 60);
+  ui::Picture(button, "AdBadge", res::kIconAd, {-220, 0}, {90, 90});
+  Node& remaining = ui::Label(parent, "remainingTimeText", "", {0, -680}, {1000, 80}, 44);
+  Node& closed = ui::Panel(parent, "noMoreRewardsPanel", {0, 20}, {940, 780}, Color::hex(0x000000, 0.7f), true);
+  ui::Label(closed, "NoMoreRewardsText", "All rewards collected!\nCome back later for more.", {0, 0}, {880, 300}, 60,
+            ui::kInk, true);
+  closed.set_active(false);
+
+  RewardManager& rm = parent.add_component<RewardManager>(ctx);
+  button.button()->on_click = [&rm] { rm.WatchAdButtonClick(); };
+  rm.userRewards = track;
+  rm.waitTimeToActivateRewards = ConfiguredWaitMinutes(ctx);
+  rm.rewardsParent = &cards;
+  rm.rewardsCheckMarksParent = &checks;
+  rm.progressBarFill = &fill;
+  rm.watchAdButton = &button;
+  rm.watchedAdsText = &counter;
+  rm.remainingTimeText = &remaining;
+  rm.noMoreRewardsPanel = &closed;
+  rm.coinsText = &coins;
+  rm.gemsText = &gems;
+  rm.popup = BuildRewardPopup(parent, "rewardImg", [&ctx, &rm] { CloseRewardPopup(ctx, rm.popup); });
+  rm.watchAdButtonText = ui::Caption(button);
+  rm.watchAdButtonDefaultText = rm.watchAdButtonText ? rm.watchAdButtonText->text : std::string();
+  parent.set_active(true);
+}
+
+}  // namespace qv

@@ -1,0 +1,202 @@
+#include "economy/season_controller.h"
+
+#include "core/context.h"
+#include "core/resources.h"
+#include "economy/date_text.h"
+#include "economy/economy_ui.h"
+#include "economy/payout.h"
+#include "economy/season_table.h"
+#include "record/pref_keys.h"
+#include "shell/audio_manager.h"
+
+namespace qv {
+
+void SeasonController::start() {
+  Preferences& prefs = ctx_.prefs();
+  keys::CreateIfMissing(prefs, keys::kSeasonMission);
+  for (int i = 1; i <= 24; ++i) ui::SetActive(FullLocked[static_cast<std::size_t>(i)], false);
+  ClaimedRewards();
+  start_time_ = ReadStoredDate(ctx_, StartTimeKey, DateZone::Local);
+  if (!prefs.has_key(StartTimeKey)) {
+    prefs.set_string(StartTimeKey, NowGeneralText(ctx_, DateZone::Local));
+    start_time_ = ReadStoredDate(ctx_, StartTimeKey, DateZone::Local);
+  }
+  // An unreadable start (logged by the reader) runs the clock from this start.
+  if (!start_time_) start_time_ = EconomyNow(ctx_);
+  DisplayRemainingTime();
+}
+
+void SeasonController::update() { DisplayRemainingTime(); }
+
+void SeasonController::PlayUnlock(Node* lock) {
+  if (!lock) return;
+  auto& tweens = ctx_.engine.tweens();
+  tweens.kill(*lock);
+  tweens.to(*lock, TweenProperty::Rotation, -30.0f, 0.45).ease(Ease::OutBack);
+  tweens.to(*lock, TweenProperty::Opacity, 0.35f, 0.45);
+  auto pop = tweens.sequence(*lock);
+  pop.append(*lock, TweenProperty::Scale, 1.25f, 0.2).append(*lock, TweenProperty::Scale, 1.0f, 0.25);
+}
+
+void SeasonController::ClaimedRewards() {
+  Preferences& prefs = ctx_.prefs();
+  for (int i = 0; i < kMissions; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    if (prefs.get_string(keys::Mission(i)) != keys::kCompleted) continue;
+    ctx_.log().debug("Mission " + std::to_string(i) + " Completed Already");
+    if (Slider[u] && Slider[u]->slider()) Slider[u]->slider()->set_value_silently(1.0f);
+    ui::SetActive(ClaimBtn[u], false);
+    ui::SetActive(ClaimedBtn[u], true);
+    if (BaseImage[u] && BaseImage[u]->image()) BaseImage[u]->image()->path = std::string(res::kRewardClaimed);
+    if (i >= 1 && i <= 23) ui::SetActive(FullLocked[u], false);
+    if (i == 24) {
+      ui::SetActive(FullLocked[24], false);
+      ui::SetActive(FullLocked[25], false);
+      if (BaseImage[25] && BaseImage[25]->image()) BaseImage[25]->image()->path = std::string(res::kRewardClaimed);
+    }
+    if (i <= 23) PlayUnlock(LockAnim[u + 1]);
+  }
+  UnlockMission();
+}
+
+void SeasonController::UnlockMission() {
+  const int pointer = ctx_.prefs().get_int(keys::kSeasonMission, 0);
+  if (pointer >= 1 && pointer <= 24) ui::SetActive(FullLocked[static_cast<std::size_t>(pointer)], false);
+}
+
+void SeasonController::DisplayRemainingTime() {
+  Text* clock = timeDisplay ? timeDisplay->text() : nullptr;
+  if (!clock) return;
+  const TimePoint start = start_time_.value_or(EconomyNow(ctx_));
+  const double elapsed_s = std::chrono::duration<double>(EconomyNow(ctx_) - start).count();
+  const double left_s = CountdownDuration - elapsed_s;
+  if (left_s > 0) {
+    clock->text = FormatSpanDhms(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(left_s)));
+  } else {
+    clock->text = "Time's up!";
+    ui::SetActive(Seasondata, false);
+    ui::SetActive(SeasonEndtext, true);
+  }
+}
+
+void SeasonController::ClaimReward(int m) {
+  if (m < 0 || m >= kMissions) return;
+  Preferences& prefs = ctx_.prefs();
+  // The row's button is hidden once claimed; a second press in the same frame
+  // (or a script calling the operation) must not pay twice.
+  if (prefs.get_string(keys::Mission(m)) == keys::kCompleted) return;
+  if (Seasondata && !Seasondata->active_self()) return;  // the season is over
+  PlaySfx(ctx_, 0);
+  ctx_.log().debug("Mission " + std::to_string(m) + " Completed");
+  prefs.set_string(keys::Mission(m), keys::kCompleted);
+  if (m == 0) prefs.set_int(keys::kSeasonMission, 0);
+  ClaimedRewards();
+
+  const SeasonMissionRow& row = kSeasonMissions[static_cast<std::size_t>(m)];
+  std::string picture;
+  if (row.theme > 0) {
+    prefs.set_string(keys::Theme(row.theme), keys::kUnlock);
+    picture = res::theme(row.theme);
+  } else if (row.gems > 0) {
+    PayGems(ctx_, row.gems);
+    RefreshMenuGems(ctx_);
+    picture = std::string(res::kGem);
+  } else {
+    PayCoins(ctx_, row.coins);
+    RefreshMenuCoins(ctx_);
+    picture = std::string(res::kCoin);
+  }
+  ShowRewardPopup(ctx_, popup, picture);
+}
+
+void SeasonController::CloseRewardPanel() { CloseRewardPopup(ctx_, popup); }
+
+void SeasonController::ShowPage(int page) {
+  const int pages = (26 + kRowsPerPage - 1) / kRowsPerPage;
+  page_ = page < 0 ? 0 : (page >= pages ? pages - 1 : page);
+  for (int i = 0; i < 26; ++i) {
+    Node* row = rows[static_cast<std::size_t>(i)];
+    if (!row) continue;
+    const int slot = i - page_ * kRowsPerPage;
+    const bool on = slot >= 0 && slot < kRowsPerPage;
+    row->set_active(on);
+    if (on) row->set_local_y(500.0f - 200.0f * static_cast<float>(slot));
+  }
+}
+
+namespace {
+std::string reward_text(const SeasonMissionRow& row) {
+  if (row.theme > 0) return "Theme " + std::to_string(row.theme);
+  if (row.gems > 0) return std::to_string(row.gems);
+  return std::to_string(row.coins);
+}
+}  // namespace
+
+void BuildSeasonPage(Context& ctx, Node& page) {
+  // The content sits in its own node, off until wired (see the daily reward).
+  Node& parent = page.add_child("SeasonController");
+  parent.set_size({1080, 1920});
+  parent.set_active(false);
+  ui::Label(parent, "SeasonTitle", "SEASON PASS", {0, 800}, {1000, 110}, 80, ui::kGold, true);
+  Node& clock = ui::Label(parent, "timeDisplay", "", {0, 700}, {1000, 70}, 46, ui::kInk, true);
+
+  SeasonController& sc = parent.add_component<SeasonController>(ctx);
+  Node& data = parent.add_child("Seasondata");
+  data.set_size({1080, 1500});
+  for (int i = 0; i < 26; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    Node& row = data.add_child("Row" + std::to_string(i));
+    row.set_size({1000, 180});
+    sc.rows[u] = &row;
+    Node& base = ui::Panel(row, "BaseImage" + std::to_string(i), {0, 0}, {1000, 180}, ui::kCardLight);
+    sc.BaseImage[u] = &base;
+    if (i == 25) {
+      ui::Label(row, "FinaleText", "Season complete!", {0, 0}, {900, 100}, 56, ui::kGold, true);
+      Node& locked = ui::Panel(row, "FullLocked25", {0, 0}, {1000, 180}, Color::hex(0x000000, 0.6f), true);
+      ui::Picture(locked, "Lock", res::kIconLock, {0, 0}, {100, 100});
+      sc.FullLocked[u] = &locked;
+      continue;
+    }
+    const SeasonMissionRow& m = kSeasonMissions[u];
+    ui::Label(row, "MissionNo", std::to_string(i + 1), {-440, 0}, {90, 90}, 52, ui::kGold, true);
+    Node& lock = ui::Picture(row, "LockAnim" + std::to_string(i), res::kIconLock, {-350, 0}, {80, 80});
+    sc.LockAnim[u] = &lock;
+    Node& task = ui::Label(row, "Task", std::string(m.task), {-30, 35}, {560, 90}, 36);
+    task.text()->align = TextAlign::Left;
+    Node& slider = row.add_child("Slider" + std::to_string(i));
+    slider.set_local_position({-30, -45});
+    slider.set_size({560, 36});
+    Slider& s = slider.add_slider();
+    s.interactable = false;
+    s.show_knob = false;
+    sc.Slider[u] = &slider;
+    const std::string_view icon = m.theme > 0 ? std::string_view(res::kIconStar) : (m.gems > 0 ? res::kGem : res::kCoin);
+    ui::Picture(row, "RewardIcon", icon, {300, 40}, {70, 70});
+    ui::Label(row, "RewardAmount", reward_text(m), {300, -40}, {180, 60}, 38, ui::kGold, true);
+    sc.ClaimBtn[u] = &ui::MakeButton(row, "ClaimBtn" + std::to_string(i), "CLAIM", {430, 0}, {150, 100}, ui::kGreen,
+                                     [&sc, i] { sc.ClaimReward(i); }, 36);
+    Node& claimed = ui::Picture(row, "ClaimedBtn" + std::to_string(i), res::kIconTick, {430, 0}, {100, 100});
+    claimed.set_active(false);
+    sc.ClaimedBtn[u] = &claimed;
+    Node& locked = ui::Panel(row, "FullLocked" + std::to_string(i), {0, 0}, {1000, 180}, Color::hex(0x000000, 0.6f), true);
+    ui::Picture(locked, "Lock", res::kIconLock, {0, 0}, {100, 100});
+    if (i == 0) locked.set_active(false);  // the first row is never closed
+    sc.FullLocked[u] = &locked;
+  }
+  ui::MakeButton(data, "SeasonPageUp", "UP", {-200, -760}, {300, 110}, ui::kCardLight,
+                 [&ctx, &sc] { PlaySfx(ctx, 0); sc.ShowPage(sc.page() - 1); }, 44);
+  ui::MakeButton(data, "SeasonPageDown", "DOWN", {200, -760}, {300, 110}, ui::kCardLight,
+                 [&ctx, &sc] { PlaySfx(ctx, 0); sc.ShowPage(sc.page() + 1); }, 44);
+  sc.Seasondata = &data;
+  sc.ShowPage(0);
+
+  Node& end = ui::Label(parent, "SeasonEndtext", "The season is over.\nA new season is coming soon!", {0, 0},
+                        {1000, 300}, 64, ui::kInk, true);
+  end.set_active(false);
+  sc.SeasonEndtext = &end;
+  sc.timeDisplay = &clock;
+  sc.popup = BuildRewardPopup(parent, "rewardImg", [&sc] { sc.CloseRewardPanel(); });
+  parent.set_active(true);
+}
+
+}  // namespace qv

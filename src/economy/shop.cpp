@@ -1,0 +1,257 @@
+#include "economy/shop.h"
+
+#include <charconv>
+
+#include "core/context.h"
+#include "core/resources.h"
+#include "economy/economy_ui.h"
+#include "economy/menu_link.h"
+#include "economy/payout.h"
+#include "record/player_data.h"
+#include "record/pref_keys.h"
+#include "shell/audio_manager.h"
+
+namespace qv {
+
+const SkinKind kBoardSkins{
+    .stem = "Board",
+    .current_key = "Current_Board",
+    .count = 9,
+    .tag = "Board",
+    .low_gems_length = ToastLength::Long,
+    .applied_toast = "Board Applied Succefully",
+    .applied_length = ToastLength::Short,
+    .default_toast = "Default Board Applied",
+    .purchased_log = "Board Purchased",
+    .is_theme = false,
+};
+const SkinKind kThemeSkins{
+    .stem = "Theme",
+    .current_key = "Current_Theme",
+    .count = 8,
+    .tag = "ThemePanel",
+    .low_gems_length = ToastLength::Short,
+    .applied_toast = "Theme Applied Succefully",
+    .applied_length = ToastLength::Long,
+    .default_toast = "Default Theme Applied",
+    .purchased_log = "Theme Purchased",
+    .is_theme = true,
+};
+
+int SkinPrice(Context& ctx, const SkinKind& kind, int n) {
+  static constexpr int kBoardPrices[] = {1000, 1500, 2000, 2500, 3000};
+  static constexpr int kBoardDefaults[] = {3500, 4000, 4500, 5000};
+  static constexpr int kThemePrices[] = {3299, 6299, 9999, 12299, 15299, 99999, 99999, 99999};
+  if (n < 1 || n > kind.count) return 0;
+  if (kind.is_theme) return kThemePrices[n - 1];
+  if (n <= 5) return kBoardPrices[n - 1];
+  return ctx.config.get_int("shop.board" + std::to_string(n) + "_price", kBoardDefaults[n - 6]);
+}
+
+void SkinShop::awake() {
+  Preferences& prefs = ctx_.prefs();
+  for (int n = 1; n <= kind_.count; ++n)
+    if (!prefs.has_key(Key(n))) prefs.set_string(Key(n), keys::kLock);
+  if (!prefs.has_key(kind_.current_key)) prefs.set_int(kind_.current_key, 0);
+}
+
+void SkinShop::start() {
+  if (respawns.empty()) {
+    ctx_.engine.for_each_node(
+        [this](Node& n) {
+          if (n.tag() == kind_.tag) respawns.push_back(&n);
+        },
+        true);
+  }
+  RefreshTaggedPictures();
+  RefreshLockBadges();
+}
+
+void SkinShop::RefreshTaggedPictures() {
+  const int current = ctx_.prefs().get_int(kind_.current_key, 0);
+  const std::string picture = Picture(current >= 0 && current <= kind_.count ? current : 0);
+  // Every picture with the tag, shown or hidden (a hidden one is seen later).
+  ctx_.engine.for_each_node(
+      [&](Node& n) {
+        if (n.tag() == kind_.tag && n.image()) n.image()->path = picture;
+      },
+      false);
+}
+
+void SkinShop::RefreshLockBadges() {
+  for (int n = 1; n <= kind_.count; ++n)
+    if (static_cast<std::size_t>(n - 1) < lockBadges.size())
+      ui::SetActive(lockBadges[static_cast<std::size_t>(n - 1)], ctx_.prefs().get_string(Key(n)) != keys::kUnlock);
+}
+
+void SkinShop::ShopToast(std::string_view text, ToastLength length) {
+  if (ctx_.services.toast) ctx_.services.toast->show(text, length);
+}
+
+void SkinShop::Selected(int n) {
+  PlaySfx(ctx_, 0);
+  if (n < 1 || n > kind_.count) return;
+  ui::SetActive(ApplyBtn, false);
+  ui::SetActive(PurchaseBtn, false);
+  ui::SetActive(singlepanel, true);
+  if (singlepanel && singlepanel->child_count() > 1 && singlepanel->child(1).image())
+    singlepanel->child(1).image()->path = Picture(n);
+  currentopen = n;
+  const std::string state = ctx_.prefs().get_string(Key(n));
+  if (state == keys::kUnlock)
+    ui::SetActive(ApplyBtn, true);
+  else if (state == keys::kLock)
+    ui::SetActive(PurchaseBtn, true);
+  Text* label = PurchaseBtn && PurchaseBtn->child_count() > 0 ? PurchaseBtn->child(0).text() : nullptr;
+  if (label) label->text = std::to_string(SkinPrice(ctx_, kind_, n));
+  PurchasingGems = 0;
+  if (label) {
+    const std::string& t = label->text;
+    int v = 0;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec == std::errc() && p == t.data() + t.size()) PurchasingGems = v;
+  }
+  ui::SetActive(AppliedButton, ctx_.prefs().get_int(kind_.current_key, 0) == n);
+}
+
+void SkinShop::Purchase_With_GemBtn_Method() {
+  PlaySfx(ctx_, 0);
+  Preferences& prefs = ctx_.prefs();
+  if (currentopen < 1 || prefs.get_string(Key(currentopen)) != keys::kLock) return;
+  PlayerData* d = Record(ctx_);
+  if (!d || d->gems < PurchasingGems) {
+    ctx_.log().debug("Low Gems");
+    ShopToast("No Enough Gems", kind_.low_gems_length);
+    return;
+  }
+  const int before = d->gems;
+  PayGems(ctx_, -static_cast<std::int64_t>(PurchasingGems));
+  RefreshMenuGems(ctx_);
+  ctx_.log().debug("Gems before: " + std::to_string(before));
+  ctx_.log().debug("Gems after: " + std::to_string(d->gems));
+  ctx_.log().debug(std::string(kind_.purchased_log));
+  prefs.set_string(Key(currentopen), keys::kUnlock);
+  ui::SetActive(ApplyBtn, true);
+  ui::SetActive(PurchaseBtn, false);
+  RefreshLockBadges();
+}
+
+void SkinShop::ApplyButtonMethod() {
+  PlaySfx(ctx_, 0);
+  Preferences& prefs = ctx_.prefs();
+  // Checked before the skin is stored as current, so that a skin not owned
+  // can never become the applied one.
+  if (currentopen < 1 || prefs.get_string(Key(currentopen)) != keys::kUnlock) return;
+  prefs.set_int(kind_.current_key, currentopen);
+  ShopToast(kind_.applied_toast, kind_.applied_length);
+  if (!kind_.is_theme) {
+    ctx_.log().debug("Board Applied ");
+    ui::SetActive(AppliedButton, true);
+    ui::SetActive(singlepanel, false);
+    RefreshTaggedPictures();
+  } else {
+    RefreshTaggedPictures();
+    ui::SetActive(singlepanel, false);
+    ui::SetActive(AppliedButton, true);
+    ctx_.log().debug("Theme Applied");
+  }
+}
+
+void SkinShop::Default() {
+  PlaySfx(ctx_, 0);
+  ui::SetActive(AppliedButton, false);
+  currentopen = 0;
+  ctx_.prefs().set_int(kind_.current_key, 0);
+  if (kind_.is_theme) ctx_.log().debug("DefaultThemeCalled");
+  ShopToast(kind_.default_toast, ToastLength::Short);
+  RefreshTaggedPictures();
+}
+
+void SkinShop::CrossButton() {
+  PlaySfx(ctx_, 0);
+  ui::SetActive(singlepanel, false);
+}
+
+namespace {
+
+template <class Shop>
+Shop& BuildSection(Context& ctx, Node& store, const SkinKind& kind, const char* section_name) {
+  Node& section = store.add_child(section_name);
+  section.set_size({1080, 1500});
+  section.set_active(false);
+  Shop& shop = section.add_component<Shop>(ctx);
+  const bool theme = kind.is_theme;
+  const std::string noun = theme ? "Theme" : "Board";
+
+  Node& preview = ui::Picture(section, "Current" + noun + "Preview", theme ? res::theme(0) : res::board(0), {-250, 530},
+                              {340, 340});
+  preview.set_tag(std::string(kind.tag));
+  ui::Label(section, "Current" + noun + "Caption", "Applied " + noun, {180, 590}, {520, 80}, 48, ui::kInk, true);
+  ui::MakeButton(section, theme ? "DefaultTheme" : "DefaultBoard", "USE DEFAULT", {180, 470}, {440, 120}, ui::kCardLight,
+                 [&shop] { shop.Default(); }, 44);
+
+  for (int n = 1; n <= kind.count; ++n) {
+    const int i = n - 1;
+    const Vec2 pos{-320.0f + 320.0f * static_cast<float>(i % 3), 200.0f - 330.0f * static_cast<float>(i / 3)};
+    Node& card = section.add_child((theme ? "SelectedTheme" : "SelectedBoard") + std::to_string(n));
+    card.set_local_position(pos);
+    card.set_size({290, 300});
+    Image& bg = card.add_image(std::string(res::kPanel));
+    bg.color = ui::kCardLight;
+    bg.slice_border_px = 64;
+    card.add_button().on_click = [&shop, n] { shop.Selected(n); };
+    ui::Picture(card, "Skin", theme ? res::theme(n) : res::board(n), {0, 25}, {240, 200});
+    ui::Picture(card, "PriceGem", res::kGem, {-80, -115}, {50, 50});
+    ui::Label(card, "Price", std::to_string(SkinPrice(ctx, kind, n)), {30, -115}, {180, 60}, 38, ui::kGold, true);
+    Node& badge = ui::Picture(card, "Lock", res::kIconLock, {105, 110}, {64, 64});
+    shop.lockBadges.push_back(&badge);
+  }
+
+  Node& popup = ui::Blocker(section, theme ? "singlepanel" : "singlepanelBoard");
+  ui::Panel(popup, "Card", {0, 0}, {860, 1100}, ui::kCard, true);
+  ui::Picture(popup, "Skin", theme ? res::theme(1) : res::board(1), {0, 150}, {640, 640});
+  Node& apply = ui::MakeButton(popup, theme ? "ApplyBtn" : "ApplyBtnBoard", "APPLY", {0, -340}, {420, 130}, ui::kGreen,
+                               [&shop] { shop.ApplyButtonMethod(); }, 56);
+  Node& buy = ui::MakeButton(popup, theme ? "PurchasewithGemsBtn" : "PurchasewithcoinsBtnBoard", "0", {0, -340},
+                             {420, 130}, ui::kGold, [&shop] { shop.Purchase_With_GemBtn_Method(); }, 56);
+  buy.child(0).set_local_x(30);
+  ui::Picture(buy, "Gem", res::kGem, {-130, 0}, {70, 70});
+  Node& applied = ui::Label(popup, "AppliedButton", "APPLIED", {0, 400}, {400, 90}, 56, ui::kGreen, true);
+  ui::MakeButton(popup, "CrossButton", "X", {380, 500}, {110, 110}, ui::kRed, [&shop] { shop.CrossButton(); }, 56);
+  apply.set_active(false);
+  buy.set_active(false);
+  applied.set_active(false);
+  popup.set_active(false);
+
+  shop.singlepanel = &popup;
+  shop.ApplyBtn = &apply;
+  shop.PurchaseBtn = &buy;
+  shop.AppliedButton = &applied;
+  return shop;
+}
+
+}  // namespace
+
+void BuildStorePage(Context& ctx, Node& parent) {
+  ui::Label(parent, "StoreTitle", "STORE", {0, 820}, {800, 110}, 84, ui::kGold, true);
+  Node& store = parent;
+  Node& board_base = ui::Panel(parent, "BoardBtnBase", {-250, 690}, {440, 130}, ui::kGold);
+  ui::MakeButton(parent, "BoardsClickinShop", "BOARDS", {-250, 690}, {400, 110}, ui::kCardLight,
+                 [&ctx, &store] { ShowStoreSection(ctx, store, false); }, 50);
+  Node& theme_base = ui::Panel(parent, "ThemeBtnBase", {250, 690}, {440, 130}, ui::kGold);
+  ui::MakeButton(parent, "ThemesClickinShop", "THEMES", {250, 690}, {400, 110}, ui::kCardLight,
+                 [&ctx, &store] { ShowStoreSection(ctx, store, true); }, 50);
+
+  Node* boards_node = nullptr;
+  {
+    ShopBoards& boards = BuildSection<ShopBoards>(ctx, parent, kBoardSkins, "Boards");
+    boards_node = &boards.node();
+  }
+  BuildSection<ShopThemes>(ctx, parent, kThemeSkins, "Themes");
+  // Boards first; the tabs switch.
+  boards_node->set_active(true);
+  board_base.set_active(true);
+  theme_base.set_active(false);
+}
+
+}  // namespace qv

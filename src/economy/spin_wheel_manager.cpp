@@ -1,0 +1,287 @@
+#include "economy/spin_wheel_manager.h"
+
+#include <cstdint>
+
+#include "core/context.h"
+#include "core/resources.h"
+#include "economy/date_text.h"
+#include "economy/economy_ui.h"
+#include "economy/menu_link.h"
+#include "economy/payout.h"
+#include "record/data_manager.h"
+#include "record/local_clock.h"
+#include "record/pref_keys.h"
+#include "services/ads_manager.h"
+#include "shell/audio_manager.h"
+
+namespace qv {
+
+std::array<int, 8> CumulativeTable(const std::array<int, 8>& probabilities) {
+  std::array<int, 8> out{};
+  int sum = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = sum += probabilities[i];
+  return out;
+}
+
+int SegmentFor(const std::array<int, 8>& cumulative, int r) {
+  for (std::size_t i = 0; i < cumulative.size(); ++i)
+    if (cumulative[i] >= r) return static_cast<int>(i) + 1;
+  return static_cast<int>(cumulative.size());  // unreachable with tables ending at 100
+}
+
+void SpinWheelManager::awake() {
+  ctx_.spin_wheel = this;
+  uid = "SpinPulse-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+}
+
+void SpinWheelManager::start() {
+  DataManager* data = ctx_.data_manager;
+  if (!data || subscribed_) return;
+  spin_time_token_ = data->OnSpinTimeUpdated.subscribe([this] { UpdateSpinTimer(); });
+  spins_added_token_ = data->OnSpinsAdded.subscribe([this] { UpdateRemainingSpins(); });
+  reset_token_ = data->OnResetSpinTimer.subscribe([this] { ResetSpinTimer(); });
+  subscribed_ = true;
+}
+
+void SpinWheelManager::on_enable() {
+  ResetSpinTimer();
+  UpdateRemainingSpins();
+  UpdateSpinTimer();
+}
+
+void SpinWheelManager::on_destroy() {
+  if (subscribed_ && ctx_.data_manager) {
+    ctx_.data_manager->OnSpinTimeUpdated.unsubscribe(spin_time_token_);
+    ctx_.data_manager->OnSpinsAdded.unsubscribe(spins_added_token_);
+    ctx_.data_manager->OnResetSpinTimer.unsubscribe(reset_token_);
+  }
+  subscribed_ = false;
+  if (ctx_.spin_wheel == this) ctx_.spin_wheel = nullptr;
+}
+
+void SpinWheelManager::ResetSpinTimer() {
+  DataManager* data = ctx_.data_manager;
+  if (!data || !node().active_in_hierarchy() || ctx_.prefs().has_key(keys::kSpinTimer)) return;
+  data->spinTimer = 21600;
+  ctx_.prefs().set_string(keys::kSpinTimer, NowRoundTrip(ctx_));
+  data->StartSpinTime();
+}
+
+void SpinWheelManager::UpdateSpinTimer() {
+  if (spinTimeText && spinTimeText->text() && ctx_.data_manager)
+    spinTimeText->text()->text = FormatClockSeconds(ctx_.data_manager->spinTimer);
+}
+
+void SpinWheelManager::UpdateRemainingSpins() {
+  const PlayerData* d = Record(ctx_);
+  const int n = d ? d->spinsAvailable : 0;
+  if (remainingSpinsText) {
+    if (remainingSpinsText->text()) remainingSpinsText->text()->text = std::to_string(n) + " SPIN LEFT";
+    remainingSpinsText->set_active(n > 0);
+  }
+  ui::SetActive(spinButtonText, n != 0);
+  ui::SetActive(spinButtonAdHolder, n == 0);
+  if (n == 0 || (n == 1 && adWatched)) {
+    multiplier = 2;
+    ui::SetActive(x2Text, true);
+  } else {
+    multiplier = 1;
+    ui::SetActive(x2Text, false);
+  }
+  if (n != 0)
+    RestartPulse();
+  else if (sequenceCreated)
+    StopPulse();
+}
+
+void SpinWheelManager::RestartPulse() {
+  if (!spinButton) return;
+  if (!sequenceCreated || !sequence.is_active()) {
+    spinButton->set_scale(1.0f);
+    sequence = ctx_.engine.tweens().to(*spinButton, TweenProperty::Scale, 1.1f, 0.5);
+    sequence.loops(-1, LoopType::Yoyo).id(uid);
+    sequenceCreated = true;
+    return;
+  }
+  ctx_.engine.tweens().restart_id(uid);
+}
+
+void SpinWheelManager::StopPulse() {
+  if (!sequenceCreated) return;
+  if (spinButton) spinButton->set_scale(1.0f);
+  ctx_.engine.tweens().pause_id(uid);
+}
+
+void SpinWheelManager::SetButtonsUsable(bool usable) {
+  for (Node* b : {spinButton, backButton})
+    if (b && b->button()) b->button()->interactable = usable;
+}
+
+void SpinWheelManager::SpinWheel() {
+  PlayerData* d = Record(ctx_);
+  const int n = d ? d->spinsAvailable : 0;
+  if (n <= 0) {
+    adWatched = true;
+    SetButtonsUsable(false);
+    PlaySfx(ctx_, 0);
+    if (ctx_.ads_manager)
+      ctx_.ads_manager->LoadRewardedAd(AdType::FreeSpin);
+    else
+      SetUIAfterSpin();  // no gateway in this run: the answer is "no reward"
+    return;
+  }
+  adWatched = false;
+  StopPulse();
+  SetButtonsUsable(false);
+  PaySpins(ctx_, -1);
+  spinning = true;
+
+  preGift = gift;
+  if (!setCf) {
+    cf = CumulativeTable(kWheelProbabilities);
+    reward2XCf = CumulativeTable(kWheelProbabilities2X);
+    setCf = true;
+  }
+  const int r = ctx_.engine.random().range(1, 101);  // 1..100 inclusive
+  gift = SegmentFor(multiplier == 1 ? cf : reward2XCf, r);
+  ctx_.log().debug("Gift is " + std::to_string(gift));
+
+  const WheelPrize& prize = kWheelPrizes[static_cast<std::size_t>(gift - 1)];
+  const int factor = multiplier == 1 ? 1 : 2;
+  gems = prize.gems * factor;
+  coins = prize.coins * factor;
+  spins = prize.spins * factor;
+
+  PlaySfx(ctx_, 10);
+  if (!firstTime) {
+    firstTime = true;
+    RunWheel(0);
+  } else {
+    RunWheel(17 - 2 * preGift);
+  }
+  if (indicator) {
+    indicatorTween.kill();
+    indicatorTween = ctx_.engine.tweens().to(*indicator, TweenProperty::Rotation, rotationIndicator, 0.2);
+    indicatorTween.ease(Ease::Linear).loops(-1, LoopType::Yoyo);
+  }
+}
+
+void SpinWheelManager::RunWheel(int return_steps) {
+  lastSpinSteps = 0;
+  const int landing = 2 * gift - 1;
+  if (!wheel) {
+    // No wheel in this layout: the prize is still paid after the same wait.
+    PointerHandling(gift);
+    ctx_.engine.invoke(node(), "PayPrize", 0.5, [this] { PayPrize(); });
+    return;
+  }
+  wheelSequence.kill();
+  wheelSequence = ctx_.engine.tweens().sequence(*wheel);
+  auto step = [this](double duration_s) {
+    wheelSequence.append(*wheel, TweenProperty::Rotation, rotation, duration_s).relative().ease(Ease::Linear);
+    ++lastSpinSteps;
+  };
+  for (int i = 0; i < return_steps; ++i) step(time);
+  for (int i = 0; i < 16 * noOfRotations - 16; ++i) step(time);
+  for (int i = 0; i < 16; ++i) step(0.05);
+  const int g = gift;
+  wheelSequence.append_callback([this, g] { PointerHandling(g); });
+  for (int i = 0; i < landing; ++i) step(i + 1 < landing ? 0.1 : 0.15);
+  wheelSequence.append_callback([this] { ctx_.engine.invoke(node(), "PayPrize", 0.5, [this] { PayPrize(); }); });
+}
+
+void SpinWheelManager::PointerHandling(int landing_gift) {
+  ctx_.engine.invoke(node(), "PointerBack", (2 * landing_gift - 2) * 0.1, [this] {
+    indicatorTween.kill();
+    auto mute = [this] {
+      if (ctx_.audio_manager) ctx_.audio_manager->MuteSfx(11);
+    };
+    if (!indicator) {
+      mute();
+      return;
+    }
+    indicatorTween = ctx_.engine.tweens().to(*indicator, TweenProperty::Rotation, 0.0f, 0.15);
+    indicatorTween.ease(Ease::Linear).on_complete(mute);
+  });
+}
+
+void SpinWheelManager::PayPrize() {
+  if (gems > 0) {
+    ShowRewardPopup(ctx_, popup, res::kGem);
+    PayGems(ctx_, gems);
+  }
+  if (coins > 0) {
+    ShowRewardPopup(ctx_, popup, res::kCoin);
+    PayCoins(ctx_, coins);
+  }
+  if (spins > 0) {
+    ShowRewardPopup(ctx_, popup, res::kSpin);
+    PaySpins(ctx_, spins);
+  }
+  RefreshMenuCoins(ctx_);
+  RefreshMenuGems(ctx_);
+  spinning = false;
+  SetUIAfterSpin();
+}
+
+void SpinWheelManager::FreeSpinGiven() {
+  PaySpins(ctx_, 1);
+  SetUIAfterSpin();
+}
+
+void SpinWheelManager::SetUIAfterSpin() {
+  UpdateRemainingSpins();
+  SetButtonsUsable(true);
+}
+
+void SpinWheelManager::CloseRewardPanel() { CloseRewardPopup(ctx_, popup); }
+
+void BuildSpinWheelPanel(Context& ctx, Node& page) {
+  // The content sits in its own node, off until wired (see the daily reward).
+  Node& parent = page.add_child("SpinWheelManager");
+  parent.set_size({1080, 1920});
+  parent.set_active(false);
+  ui::Blocker(parent, "SpinWheelDim", Color::hex(0x000000, 0.75f));
+  Node& card = ui::Panel(parent, "SpinWheelCard", {0, 0}, {1040, 1640}, ui::kCard, true);
+  ui::Label(card, "SpinWheelTitle", "LUCKY SPIN", {0, 720}, {900, 120}, 84, ui::kGold, true);
+  Node& wheel = ui::Picture(card, "wheel", res::kWheel, {0, 150}, {800, 800});
+  Node& pointer = ui::Picture(card, "indicator", res::kWheelPointer, {0, 580}, {140, 170});
+  Node& timer = ui::Label(card, "spinTimeText", "00:00:00", {0, -330}, {600, 80}, 56, ui::kInk, true);
+  ui::Label(card, "NextSpinCaption", "Next free spin in", {0, -270}, {600, 60}, 38, ui::kGrey);
+  Node& left = ui::Label(card, "remainingSpinsText", "0 SPIN LEFT", {0, -420}, {600, 70}, 50, ui::kGold, true);
+
+  Node& spin = card.add_child("spinButton");
+  spin.set_local_position({0, -560});
+  spin.set_size({520, 160});
+  Image& spin_img = spin.add_image(std::string(res::kButton));
+  spin_img.color = ui::kGreen;
+  spin_img.slice_border_px = 48;
+  spin.add_button();
+  Node& spin_text = ui::Label(spin, "spinButtonText", "SPIN", {0, 0}, {500, 140}, 72, ui::kInk, true);
+  Node& ad_holder = spin.add_child("spinButtonAdHolder");
+  ui::Picture(ad_holder, "AdIcon", res::kIconAd, {-170, 0}, {100, 100});
+  ui::Label(ad_holder, "AdCaption", "FREE SPIN", {50, 0}, {360, 120}, 56, ui::kInk, true);
+  ad_holder.set_active(false);
+  Node& x2 = ui::Label(spin, "x2Text", "x2", {230, 70}, {120, 80}, 60, ui::kGold, true);
+  x2.set_active(false);
+
+  Node& panel = page;
+  Node& back = ui::MakeButton(card, "backButton", "X", {450, 740}, {110, 110}, ui::kRed,
+                              [&ctx, &panel] { CloseSpinWheelPanel(ctx, panel); }, 56);
+
+  SpinWheelManager& m = parent.add_component<SpinWheelManager>(ctx);
+  spin.button()->on_click = [&m] { m.SpinWheel(); };
+  m.wheel = &wheel;
+  m.indicator = &pointer;
+  m.spinTimeText = &timer;
+  m.remainingSpinsText = &left;
+  m.spinButton = &spin;
+  m.backButton = &back;
+  m.spinButtonText = &spin_text;
+  m.spinButtonAdHolder = &ad_holder;
+  m.x2Text = &x2;
+  m.popup = BuildRewardPopup(parent, "Rewardimage", [&m] { m.CloseRewardPanel(); });
+  parent.set_active(true);
+}
+
+}  // namespace qv

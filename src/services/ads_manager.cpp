@@ -1,0 +1,222 @@
+#include "services/ads_manager.h"
+
+#include <cctype>
+#include <charconv>
+#include <fstream>
+
+#include "core/context.h"
+#include "economy/economy_ui.h"
+#include "economy/reward_manager.h"
+#include "economy/spin_wheel_manager.h"
+#include "platform/ads.h"
+#include "platform/null_services.h"
+#include "record/data_manager.h"
+#include "services/house_ads.h"
+
+namespace qv {
+
+namespace {
+constexpr std::string_view kNotAvailable = " Sorry! Ad Not Available!";
+}
+
+MemInfoRead ParseMemInfo(std::istream& in) {
+  MemInfoRead out;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string packed;
+    packed.reserve(line.size());
+    for (char c : line)
+      if (!std::isspace(static_cast<unsigned char>(c))) packed.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (packed.find("memavailable") == std::string::npos) continue;
+    const auto first = packed.find_first_of("0123456789");
+    if (first == std::string::npos) return out;  // no number: the reading fails
+    auto last = packed.find_first_not_of("0123456789", first);
+    if (last == std::string::npos) last = packed.size();
+    std::int64_t kb = 0;
+    auto [p, ec] = std::from_chars(packed.data() + first, packed.data() + last, kb);
+    if (ec != std::errc()) return out;  // too large
+    out.mem_available_kb = kb;
+  }
+  out.ok = !in.bad();
+  return out;
+}
+
+AdsManager::AdsManager(Context& ctx) : ctx_(ctx) {}
+
+AdsManager::~AdsManager() { *alive_ = false; }
+
+void AdsManager::awake() {
+  if (ctx_.ads_manager && ctx_.ads_manager != this) {
+    node().destroy();
+    return;
+  }
+  ctx_.ads_manager = this;
+  is_instance_ = true;
+}
+
+void AdsManager::start() {
+  if (!is_instance_) return;
+  if (TestMode) _rewardedAdUnitId = ctx_.config.ad_test_unit_id;
+  Ads* ads = ctx_.services.ads;
+  if (ads && IsInternetConnection() && !IsLowMemory(NoInitializationBelow)) {
+    Log* log = ctx_.services.log;
+    ads->initialize([log, alive = alive_](bool ok) {
+      if (*alive && log && !ok) log->info("the ads service did not start; rewarded ads will report not available");
+    });
+  }
+}
+
+void AdsManager::on_destroy() {
+  *alive_ = false;
+  _rewardedAd.reset();
+  if (is_instance_ && ctx_.ads_manager == this) ctx_.ads_manager = nullptr;
+}
+
+bool AdsManager::IsInternetConnection() const { return ctx_.online(); }
+
+bool AdsManager::IsLowMemory(int threshold) {
+  if (threshold == -1) threshold = memoryThreshHold;
+  std::ifstream in(memInfoPath);
+  if (!in) return false;  // no memory file: not low
+  const MemInfoRead read = ParseMemInfo(in);
+  if (!read.ok) {
+    ctx_.log().warn("could not read the memory information in " + memInfoPath + "; not counting memory as low");
+    return false;
+  }
+  if (read.mem_available_kb) memoryAvailable = *read.mem_available_kb;
+  return static_cast<std::int64_t>(threshold) >= memoryAvailable / 1024;
+}
+
+void AdsManager::LoadRewardedAd(AdType adType) {
+  // A request still waiting (a second feature asking mid-countdown) ends first,
+  // without a toast, so that each caller still gets exactly one answer.
+  if (request_pending()) {
+    NotRewarded(pending_->id, false);
+  }
+  pending_ = Request{++last_id_, adType};
+  const std::uint64_t id = pending_->id;
+  if (!IsInternetConnection() || IsLowMemory(NoRewardedBelow)) {
+    NotRewarded(id, true);
+    return;
+  }
+  timer_ = ctx_.engine.start_routine(node(), Timer(id));
+  _rewardedAd.reset();
+  Ads* ads = ctx_.services.ads;
+  if (!ads) return;  // shows up as "not available" when the countdown ends
+  ads->load_rewarded(_rewardedAdUnitId, [this, id, alive = alive_](RewardedAdLoad load) {
+    if (!*alive) return;
+    if (!load.ad) {
+      ctx_.log().info("rewarded ad did not load: " + load.error);
+      return;
+    }
+    if (!pending_ || pending_->id != id) return;  // a later request owns the slot now
+    _rewardedAd = std::move(load.ad);
+    _rewardedAd->set_events({
+        .on_failed_to_show =
+            [this, id, alive = alive_](std::string_view error) {
+              if (!*alive) return;
+              ctx_.log().info("rewarded ad failed to show: " + std::string(error));
+              NotRewarded(id, true);
+            },
+        .on_closed =
+            [this, id, alive = alive_] {
+              if (*alive) OnAdClosed(id);
+            },
+    });
+  });
+}
+
+Routine AdsManager::Timer(std::uint64_t id) {
+  ui::SetActive(AdLoading, true);
+  if (AdLoading) AdLoading->set_as_last_sibling();
+  int counter = 6;
+  for (;;) {
+    if (loading && loading->text()) loading->text()->text = std::to_string(counter);
+    if (counter < 0) {
+      ShowRewardedAd(id);
+      co_return;
+    }
+    co_await wait(TimeKind::Real, 1.0);
+    --counter;
+  }
+}
+
+void AdsManager::ShowRewardedAd(std::uint64_t id) {
+  if (!current(id)) return;
+  if (_rewardedAd && _rewardedAd->can_show()) {
+    _rewardedAd->show([this, id, alive = alive_](const AdReward&) {
+      if (*alive) Reward(id);
+    });
+    return;
+  }
+  NotRewarded(id, true);
+}
+
+void AdsManager::Reward(std::uint64_t id) {
+  if (!current(id)) return;
+  pending_->rewarded = true;
+  ui::SetActive(AdLoading, false);
+  answer(true);
+}
+
+void AdsManager::OnAdClosed(std::uint64_t id) {
+  if (!current(id)) return;  // rewarded already, or over
+  NotRewarded(id, false);
+}
+
+void AdsManager::NotRewarded(std::uint64_t id, bool toast) {
+  if (!current(id)) return;
+  if (timer_) ctx_.engine.routines().stop(timer_);
+  timer_ = {};
+  ui::SetActive(AdLoading, false);
+  answer(false);
+  if (toast) ctx_.show_toast(kNotAvailable);
+}
+
+void AdsManager::answer(bool rewarded) {
+  const AdType type = pending_->type;
+  pending_->answered = true;
+  if (type == AdType::FreeSpin) {
+    SpinWheelManager* wheel = ctx_.spin_wheel;
+    if (!wheel) return;
+    if (rewarded)
+      wheel->FreeSpinGiven();
+    else
+      wheel->SetUIAfterSpin();
+    return;
+  }
+  RewardManager* track = RewardTrackOf(ctx_).Instance;
+  if (!track) return;
+  if (rewarded) {
+    track->isAdWatched = true;
+    track->AdClose();
+  } else {
+    track->AdClose();
+    track->isAdWatched = false;
+  }
+}
+
+void CreateAdsManager(Context& ctx, Node& parent) {
+  if (ctx.ads_manager) return;  // one gateway per run
+  const std::string network = ctx.config.get_string("ads.network", "house");
+  if (network == "house" && (!ctx.services.ads || dynamic_cast<NullAds*>(ctx.services.ads)))
+    ctx.services.ads = &CreateHouseAds(ctx, parent);
+
+  Node& holder = parent.add_child("AdsManager");
+  holder.set_size({0, 0});
+  AdsManager& ads = holder.add_component<AdsManager>(ctx);
+  ads.TestMode = ctx.config.ads_test_mode;
+  ads._rewardedAdUnitId = ctx.config.ad_unit_id;
+  ads.memInfoPath = ctx.config.get_string("ads.meminfo_path", "/proc/meminfo");
+  ads.NoInitializationBelow = ctx.config.get_int("ads.no_initialization_below_mb", 350);
+  ads.NoRewardedBelow = ctx.config.get_int("ads.no_rewarded_below_mb", 350);
+
+  Node& panel = ui::Blocker(holder, "AdLoading", Color::hex(0x000000, 0.8f));
+  Node& card = ui::Panel(panel, "AdLoadingCard", {0, 0}, {760, 520}, ui::kCard);
+  ui::Label(card, "AdLoadingTitle", "Loading ad...", {0, 140}, {700, 100}, 60, ui::kInk, true);
+  ads.loading = &ui::Label(card, "loading", "6", {0, -60}, {400, 200}, 140, ui::kGold, true);
+  panel.set_active(false);
+  ads.AdLoading = &panel;
+}
+
+}  // namespace qv
