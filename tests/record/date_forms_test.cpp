@@ -1,0 +1,78 @@
+#include "record/date_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "record/pref_keys.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+TEST(RoundTripForm, ReadsAndWritesTheDesignsExample) {
+  const auto t = ParseRoundTrip("2024-05-01T13:45:30.1234567+02:00", 0s);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(FormatRoundTrip(*t, 2h), "2024-05-01T13:45:30.1234567+02:00");
+  EXPECT_EQ(FormatRoundTrip(*t, 0s), "2024-05-01T11:45:30.1234567+00:00");
+  EXPECT_EQ(FormatRoundTrip(*t, -(5h + 30min)), "2024-05-01T06:15:30.1234567-05:30");
+}
+
+TEST(RoundTripForm, ZoneFormsNameTheSameInstant) {
+  const auto offset = ParseRoundTrip("2024-05-01T13:45:30.0000000+02:00", 0s);
+  const auto utc = ParseRoundTrip("2024-05-01T11:45:30.0000000Z", 0s);
+  const auto unzoned = ParseRoundTrip("2024-05-01T13:45:30.0000000", 2h);
+  ASSERT_TRUE(offset && utc && unzoned);
+  EXPECT_EQ(*offset, *utc);
+  EXPECT_EQ(*offset, *unzoned);
+}
+
+TEST(RoundTripForm, FormattingTruncatesToTicksAndCrossesDayAndYear) {
+  const auto t = ParseRoundTrip("2023-12-31T23:59:59.9999999+00:00", 0s);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(FormatRoundTrip(*t + 50ns, 0s), "2023-12-31T23:59:59.9999999+00:00");
+  EXPECT_EQ(FormatRoundTrip(*t + 100ns, 0s), "2024-01-01T00:00:00.0000000+00:00");
+  EXPECT_EQ(FormatRoundTrip(*t, 1h), "2024-01-01T00:59:59.9999999+01:00");
+}
+
+TEST(RoundTripForm, RefusesEverythingElse) {
+  for (const char* bad : {"", "2024-05-01", "2024-05-01T13:45:30+02:00", "2024-05-01T13:45:30.123456+02:00",
+                          "2024-05-01T13:45:30.12345678+02:00", "2024-05-01 13:45:30.1234567+02:00",
+                          "2024-13-01T13:45:30.1234567+02:00", "2023-02-29T13:45:30.1234567+02:00",
+                          "2024-05-01T24:00:00.0000000+02:00", "2024-05-01T13:45:30.1234567+0200",
+                          "2024-05-01T13:45:30.1234567+02:00 ", "2024-05-01T13:45:30.1234567z",
+                          "05/01/2024 13:45:30"})
+    EXPECT_FALSE(ParseRoundTrip(bad, 0s)) << bad;
+  EXPECT_TRUE(ParseRoundTrip("2024-02-29T13:45:30.1234567+02:00", 0s)) << "a leap day is a day";
+}
+
+TEST(GeneralForm, InvariantMonthFirstWithSeconds) {
+  const auto t = ParseRoundTrip("2024-05-01T08:04:03.9000000+00:00", 0s);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(FormatGeneral(*t, 2h), "05/01/2024 10:04:03");
+  const auto back = ParseGeneral("05/01/2024 10:04:03", 2h);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, floor<seconds>(*t));
+  for (const char* bad : {"5/1/2024 10:04:03", "05/01/2024 10:04", "13/01/2024 10:04:03", "05/01/2024T10:04:03"})
+    EXPECT_FALSE(ParseGeneral(bad, 0s)) << bad;
+}
+
+TEST(PrefKeys, FixedNamesAreUniqueAndDistinctFromStemAndCounterKeys) {
+  std::vector<std::string> names;
+  for (const auto& k : keys::kFixedKeys) names.emplace_back(k.name);
+  for (int n = keys::kBoardKeyFirst; n <= keys::kBoardKeyLast; ++n) names.push_back(keys::Board(n));
+  for (int n = keys::kThemeKeyFirst; n <= keys::kThemeKeyLast; ++n) names.push_back(keys::Theme(n));
+  for (int n = keys::kMissionKeyFirst; n <= keys::kMissionKeyLast; ++n) names.push_back(keys::Mission(n));
+  for (const auto& c : keys::kSeasonCounters) names.emplace_back(c.key);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  for (std::size_t i = 0; i < keys::kSeasonCounters.size(); ++i)
+    EXPECT_EQ(keys::kSeasonCounters[i].mission, static_cast<std::int32_t>(i)) << keys::kSeasonCounters[i].key;
+}
+
+}  // namespace
+}  // namespace qv
