@@ -39,6 +39,7 @@ class Component {
   Node* node_ = nullptr;
   bool awoken_ = false;
   bool started_ = false;
+  bool enabled_ = false;  ///< on_enable delivered and not yet matched by on_disable
   bool destroyed_ = false;
 };
 

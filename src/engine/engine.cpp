@@ -63,7 +63,10 @@ void Engine::on_component_added(Component& component) {
   }
   component.awoken_ = true;
   component.awake();
-  if (!component.destroyed_ && component.node_->active_in_hierarchy()) component.on_enable();
+  if (!component.destroyed_ && !component.enabled_ && component.node_->active_in_hierarchy()) {
+    component.enabled_ = true;
+    component.on_enable();
+  }
 }
 
 void Engine::finish_awakes() {
@@ -74,8 +77,11 @@ void Engine::finish_awakes() {
     c->awoken_ = true;
     c->awake();
   }
-  for (Component* c : batch)
-    if (!c->destroyed_ && c->node_->active_in_hierarchy()) c->on_enable();
+  for (Component* c : batch) {
+    if (c->destroyed_ || c->enabled_ || !c->node_->active_in_hierarchy()) continue;
+    c->enabled_ = true;
+    c->on_enable();
+  }
 }
 
 void Engine::on_tag_changed(Node& node, const std::string& old_tag) {
@@ -92,8 +98,16 @@ void Engine::on_active_changed(Node& node, bool now_active) {
     p->started_real_s = clock_.now_s(TimeKind::Real);
   }
   if (!now_active) routines_.stop_owner(&node);
-  for (const auto& c : node.components()) {
+  // By index: a hook may add a component to this node (it gets its own enable).
+  const std::size_t n = node.components().size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = node.components()[i].get();
     if (!c->awoken_ || c->destroyed_) continue;
+    // A hook before this one may have switched the node back again.
+    if (node.active_in_hierarchy() != now_active) break;
+    // Enables and disables always come in pairs, whatever the hooks switch meanwhile.
+    if (now_active == c->enabled_) continue;
+    c->enabled_ = now_active;
     if (now_active) {
       c->on_enable();
     } else {
@@ -182,10 +196,15 @@ void Engine::set_native_size(Node& node) const {
 void Engine::queue_destroy(Node& node) { destroy_queue_.push_back(&node); }
 
 void Engine::forget_node(Node& node) {
-  for (const auto& c : node.components()) {
+  // By index: an on_destroy may add components (they are forgotten too).
+  for (std::size_t i = 0; i < node.components().size(); ++i) {
+    Component* c = node.components()[i].get();
     if (c->destroyed_) continue;
     if (c->awoken_) {
-      if (node.active_in_hierarchy()) c->on_disable();
+      if (c->enabled_) {
+        c->enabled_ = false;
+        c->on_disable();
+      }
       c->on_destroy();
     }
     c->destroyed_ = true;

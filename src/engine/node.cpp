@@ -32,7 +32,15 @@ void Node::refresh_active(bool parent_active) {
   if (now == active_in_hierarchy_) return;
   active_in_hierarchy_ = now;
   engine_->on_active_changed(*this, now);
-  for (auto& child : children_) child->refresh_active(now);
+  if (children_.empty()) return;
+  // The hooks just run (and those of the children) may add, move or re-order
+  // children, or switch this node again: walk a snapshot and hand down the
+  // state this node has now, not the one it had when the walk began.
+  std::vector<Node*> snapshot;
+  snapshot.reserve(children_.size());
+  for (auto& child : children_) snapshot.push_back(child.get());
+  for (Node* child : snapshot)
+    if (child->parent_ == this) child->refresh_active(active_in_hierarchy_);
 }
 
 Node& Node::add_child(std::string name) {

@@ -36,6 +36,9 @@ class EngineTest : public ::testing::Test {
   /// Runs whole frames of `dt_s` until `seconds` have passed (rounded to a frame).
   void advance(double seconds, double dt_s = kFrame_s) { frames(static_cast<int>(std::lround(seconds / dt_s)), dt_s); }
 
+  /// Event log for hooks and handlers; declared before the engine, so it outlives
+  /// the hooks the engine's own teardown still calls.
+  std::vector<std::string> log;
   Engine engine{7};
 };
 

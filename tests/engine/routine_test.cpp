@@ -114,7 +114,6 @@ struct LateLogger : Component {
 };
 
 TEST_F(EngineTest, EndOfFrameResumesAfterTheFramesLateUpdatesInThatSameFrame) {
-  std::vector<std::string> log;
   Scene& s = load();
   Node& n = s.root().add_child("N");
   n.add_component<LateLogger>().log = &log;
@@ -176,7 +175,6 @@ Routine outer(std::vector<std::string>* log, bool* outer_gone, bool* inner_gone)
 
 TEST_F(EngineTest, NestedRoutineRunsToItsEndInsideTheAwaitingOne) {
   Node& node = load().root().add_child("Owner");
-  std::vector<std::string> log;
   bool outer_gone = false, inner_gone = false;
   engine.start_routine(node, outer(&log, &outer_gone, &inner_gone));
   EXPECT_EQ(log, (std::vector<std::string>{"outer begin", "instant", "inner begin"}));
@@ -195,7 +193,6 @@ TEST_F(EngineTest, NestedRoutineRunsToItsEndInsideTheAwaitingOne) {
 
 TEST_F(EngineTest, StoppingANestedRoutineDestroysBothFrames) {
   Node& node = load().root().add_child("Owner");
-  std::vector<std::string> log;
   bool outer_gone = false, inner_gone = false;
   engine.start_routine(node, outer(&log, &outer_gone, &inner_gone));
   frames(1);
