@@ -213,7 +213,8 @@ FrameAnimation& Node::add_animation() {
 }
 
 bool Node::takes_taps() const {
-  return button_ || slider_ || text_field_ || (image_ && image_->raycast_target);
+  // A switched-off image is not drawn, so it does not block what the player sees under it.
+  return button_ || slider_ || text_field_ || (image_ && image_->enabled && image_->raycast_target);
 }
 
 // --- components and destruction ---------------------------------------------------

@@ -105,7 +105,7 @@ class Node {
   TriggerArea* trigger() const { return trigger_.get(); }
   Particles* particles() const { return particles_.get(); }
   FrameAnimation* animation() const { return animation_.get(); }
-  /// True when a tap at this node stops here (button, slider, field or a raycast image).
+  /// True when a tap at this node stops here (button, slider, field or an enabled raycast image).
   bool takes_taps() const;
 
   // --- components ---------------------------------------------------------

@@ -1,0 +1,222 @@
+// Input: hit-testing front to back, what blocks a tap, the pointer sequence of
+// a click, slider drags and typing into text fields.
+#include "engine_fixture.h"
+
+namespace qv::test {
+namespace {
+
+Node& button(Node& parent, std::string name, Vec2 at, int* clicks) {
+  Node& n = parent.add_child(std::move(name));
+  n.set_local_position(at);
+  n.set_size({100, 100});
+  n.add_image("UI/Button");
+  n.add_button().on_click = [clicks] { ++*clicks; };
+  return n;
+}
+
+TEST_F(EngineTest, PointerHitsTheFrontMostNodeLaterSiblingsCoverEarlierOnes) {
+  Scene& s = load();
+  int under = 0, over = 0;
+  Node& a = button(s.root(), "Under", {0, 0}, &under);
+  button(s.root(), "Over", {50, 0}, &over);
+  const Vec2 overlap{25, 0};
+  engine.input().pointer_down(overlap);
+  engine.input().pointer_up(overlap);
+  frames(1);
+  EXPECT_EQ(over, 1);
+  EXPECT_EQ(under, 0);
+
+  a.set_as_last_sibling();
+  engine.input().pointer_down(overlap);
+  engine.input().pointer_up(overlap);
+  frames(1);
+  EXPECT_EQ(under, 1);
+  EXPECT_EQ(over, 1);
+  EXPECT_EQ(engine.input().hit_test({-40, 0}), &a);
+  EXPECT_EQ(engine.input().hit_test({500, 500}), nullptr);
+}
+
+TEST_F(EngineTest, TapIsRefusedForHiddenCoveredOrNonInteractableNodes) {
+  const struct {
+    const char* name;
+    void (*prepare)(Node& panel, Node& target, Node& blocker);
+    TapResult expected;
+    bool expect_blocker;
+  } cases[] = {
+      {"plain", [](Node&, Node&, Node&) {}, TapResult::Ok, false},
+      {"hidden itself", [](Node&, Node& t, Node&) { t.set_active(false); }, TapResult::Hidden, false},
+      {"parent hidden", [](Node& p, Node&, Node&) { p.set_active(false); }, TapResult::Hidden, false},
+      {"being destroyed", [](Node&, Node& t, Node&) { t.destroy(); }, TapResult::Hidden, false},
+      {"covered by a raycast image", [](Node&, Node&, Node& b) { b.image()->raycast_target = true; },
+       TapResult::Covered, true},
+      {"under a switched-off raycast image",
+       [](Node&, Node&, Node& b) {
+         b.image()->raycast_target = true;
+         b.image()->enabled = false;
+       },
+       TapResult::Ok, false},
+      {"covered by a button", [](Node&, Node&, Node& b) { b.add_button(); }, TapResult::Covered, true},
+      {"not interactable", [](Node&, Node& t, Node&) { t.button()->interactable = false; },
+       TapResult::NotInteractable, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene& s = load();
+    Node& panel = s.root().add_child("Panel");
+    int clicks = 0;
+    Node& target = button(panel, "Target", {0, 0}, &clicks);
+    // Drawn above the target, over its centre; an image that does not block by default.
+    Node& blocker = s.root().add_child("Blocker");
+    blocker.set_size({400, 400});
+    blocker.add_image("UI/Panel");
+    c.prepare(panel, target, blocker);
+    Node* covered_by = nullptr;
+    EXPECT_EQ(engine.input().tap(target, &covered_by), c.expected) << to_string(c.expected);
+    EXPECT_EQ(clicks, c.expected == TapResult::Ok ? 1 : 0);
+    EXPECT_EQ(covered_by, c.expect_blocker ? &blocker : nullptr);
+  }
+}
+
+TEST_F(EngineTest, TapOnANodeWithoutAnInputPartIsNotTappable) {
+  Node& label = load().root().add_child("Label");
+  label.add_text("Hello");
+  EXPECT_EQ(engine.input().tap(label), TapResult::NotTappable);
+}
+
+TEST_F(EngineTest, ButtonClicksOnlyWhenReleasedOverTheNodeItWentDownOn) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<char, Vec2>> events;  // d: down, m: move, u: up
+    int clicks;
+  } cases[] = {
+      {"down and up on it", {{'d', {0, 0}}, {'u', {10, 10}}}, 1},
+      {"released outside", {{'d', {0, 0}}, {'u', {300, 0}}}, 0},
+      {"pressed outside, released on it", {{'d', {300, 0}}, {'u', {0, 0}}}, 0},
+      {"dragged out and back", {{'d', {0, 0}}, {'m', {300, 0}}, {'m', {5, 0}}, {'u', {5, 0}}}, 1},
+      {"released on another button", {{'d', {0, 0}}, {'u', {-200, 0}}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene& s = load();
+    int clicks = 0, other = 0;
+    button(s.root(), "Play", {0, 0}, &clicks);
+    button(s.root(), "Other", {-200, 0}, &other);
+    for (const auto& [kind, at] : c.events) {
+      if (kind == 'd') engine.input().pointer_down(at);
+      if (kind == 'm') engine.input().pointer_move(at);
+      if (kind == 'u') engine.input().pointer_up(at);
+      frames(1);  // one event a frame, as a slow finger would
+    }
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_EQ(other, 0);
+  }
+}
+
+TEST_F(EngineTest, PointerDownIsReportedForOneFrameAtItsPosition) {
+  load();
+  engine.input().pointer_down({12, -34});
+  engine.update(kFrame_s);
+  EXPECT_TRUE(engine.input().pointer_went_down());
+  EXPECT_EQ(engine.input().pointer_down_position(), (Vec2{12, -34}));
+  engine.end_frame();
+  frames(1);
+  EXPECT_FALSE(engine.input().pointer_went_down());
+}
+
+TEST_F(EngineTest, DraggingASliderSetsItsValueAlongItsWidth) {
+  Scene& s = load();
+  Node& parent = s.root().add_child("Settings");
+  parent.set_local_position({100, 0});
+  parent.set_scale(2);
+  Node& n = parent.add_child("Volume");
+  n.set_size({100, 20});  // 200 wide on screen, from x = 0 to x = 200
+  Slider& slider = n.add_slider();
+  slider.min_value = 0;
+  slider.max_value = 10;
+  std::vector<float> reported;
+  slider.on_value_changed = [&](float v) { reported.push_back(v); };
+
+  engine.input().pointer_down({50, 0});
+  frames(1);
+  EXPECT_NEAR(slider.value, 2.5f, 1e-4);
+  engine.input().pointer_move({150, 300});  // off the slider vertically: the drag goes on
+  frames(1);
+  EXPECT_NEAR(slider.value, 7.5f, 1e-4);
+  engine.input().pointer_move({900, 0});
+  frames(1);
+  EXPECT_FLOAT_EQ(slider.value, 10);
+  engine.input().pointer_up({900, 0});
+  engine.input().pointer_move({0, 0});
+  frames(1);
+  EXPECT_FLOAT_EQ(slider.value, 10) << "moves after the release do not drag";
+  ASSERT_EQ(reported.size(), 3u);
+  EXPECT_FLOAT_EQ(reported.back(), 10);
+
+  slider.interactable = false;
+  engine.input().pointer_down({0, 0});
+  frames(1);
+  EXPECT_FLOAT_EQ(slider.value, 10);
+}
+
+TEST_F(EngineTest, TextFieldTypingKeepsToItsLimitInCodePointsAndReportsTheEndOfEditing) {
+  Scene& s = load();
+  Node& field = s.root().add_child("NameField");
+  TextField& f = field.add_text_field();
+  f.char_limit = 4;
+  std::vector<std::string> ended;
+  f.on_end_edit = [&](const std::string& text) { ended.push_back(text); };
+  int other_clicks = 0;
+  button(s.root(), "Save", {0, -300}, &other_clicks);
+
+  EXPECT_EQ(engine.input().tap(field), TapResult::Ok);
+  EXPECT_EQ(engine.input().focused_field(), &field);
+  engine.input().type_text("h\xC3\xA9");       // "hé"
+  engine.input().type_text("\xE2\x82\xAC" "xyz");  // "€xyz": only "€" and "x" fit
+  EXPECT_EQ(f.text, "h\xC3\xA9\xE2\x82\xAC" "x");
+  engine.input().backspace();
+  engine.input().backspace();  // removes the whole three-byte "€"
+  EXPECT_EQ(f.text, "h\xC3\xA9");
+  EXPECT_TRUE(ended.empty());
+
+  // Pressing elsewhere ends the editing.
+  engine.input().pointer_down({0, -300});
+  engine.input().pointer_up({0, -300});
+  frames(1);
+  EXPECT_EQ(other_clicks, 1);
+  EXPECT_EQ(engine.input().focused_field(), nullptr);
+  EXPECT_EQ(ended, (std::vector<std::string>{"h\xC3\xA9"}));
+
+  engine.input().set_field_text(field, "Bartholomew");
+  EXPECT_EQ(f.text, "Bart");
+  EXPECT_EQ(ended.back(), "Bart");
+  engine.input().type_text("ignored");  // nothing has the focus
+  EXPECT_EQ(f.text, "Bart");
+}
+
+TEST_F(EngineTest, PointerDownOnATextFieldFocusesItAndANonInteractableFieldRefuses) {
+  Scene& s = load();
+  Node& field = s.root().add_child("RoomCode");
+  TextField& f = field.add_text_field();
+  engine.input().pointer_down({0, 0});
+  engine.input().pointer_up({0, 0});
+  frames(1);
+  EXPECT_EQ(engine.input().focused_field(), &field);
+  engine.input().submit();
+  f.interactable = false;
+  EXPECT_EQ(engine.input().tap(field), TapResult::NotInteractable);
+  EXPECT_EQ(engine.input().focused_field(), nullptr);
+}
+
+TEST_F(EngineTest, DestroyingTheFocusedFieldDropsTheFocus) {
+  Node& field = load().root().add_child("NameField");
+  field.add_text_field();
+  engine.input().tap(field);
+  field.destroy();
+  engine.end_frame();
+  EXPECT_EQ(engine.input().focused_field(), nullptr);
+  engine.input().type_text("abc");  // must not touch the freed node
+  engine.input().submit();
+}
+
+}  // namespace
+}  // namespace qv::test
