@@ -27,6 +27,14 @@ constexpr int kSfxMark = 8;
 void show(Node* node, bool on) {
   if (node) node->set_active(on);
 }
+
+/// The node that shows a cell's mark: its first child when it has one (so the
+/// mark keeps full colour while the button is dimmed as unpressable), else the cell.
+Node* mark_node(Node* cell) {
+  if (!cell) return nullptr;
+  if (cell->child_count() > 0 && cell->child(0).image()) return &cell->child(0);
+  return cell->image() ? cell : nullptr;
+}
 }  // namespace
 
 void GameControllerOnline::start() {
@@ -50,9 +58,11 @@ void GameControllerOnline::GameSetup() {
   for (Node* cell : tictactoeSpaces) {
     if (!cell) continue;
     if (cell->button()) cell->button()->interactable = true;
-    if (cell->image()) cell->image()->path.clear();
-    engine().tweens().kill(*cell);
-    cell->set_scale(1.0f);
+    if (Node* mark = mark_node(cell)) {
+      engine().tweens().kill(*mark);
+      mark->image()->path.clear();
+      mark->set_scale(1.0f);
+    }
   }
   board.fill(0);
   finished_ = false;
@@ -85,10 +95,10 @@ void GameControllerOnline::TicTacToeButton(int spaceNumber) {
   Node* cell = tictactoeSpaces[cell_index];
   if (cell && cell->button()) cell->button()->interactable = false;
   const bool player = whoseTurn == 0;
-  if (cell && cell->image()) {
-    cell->image()->path = playerIcons[player ? 0 : 1];
-    cell->set_scale(0.6f);
-    engine().tweens().to(*cell, TweenProperty::Scale, 1.0f, kMarkPop_s).ease(Ease::OutBack);
+  if (Node* mark = mark_node(cell)) {
+    mark->image()->path = playerIcons[player ? 0 : 1];
+    mark->set_scale(0.6f);
+    engine().tweens().to(*mark, TweenProperty::Scale, 1.0f, kMarkPop_s).ease(Ease::OutBack);
   }
   board[cell_index] = player ? -1 : 1;
   PlaySfx(ctx_, kSfxMark);

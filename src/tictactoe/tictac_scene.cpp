@@ -78,10 +78,11 @@ Node& button_node(Node& parent, const std::string& name, Vec2 pos, Vec2 size, Co
   return n;
 }
 
-/// An avatar in a coloured disc; returns the avatar image node (named `name`).
-Node& avatar_node(Node& parent, const std::string& name, Vec2 pos, float diameter, Color rim) {
-  image_node(parent, name + "Rim", res::kCircle, pos, {diameter + 20, diameter + 20}, rim);
-  Node& dp = image_node(parent, name, "", pos, {diameter, diameter});
+/// A square avatar picture on a coloured rounded frame; returns the avatar image node (named `name`).
+Node& avatar_node(Node& parent, const std::string& name, Vec2 pos, float side, Color rim) {
+  Node& frame = image_node(parent, name + "Rim", res::kPanel, pos, {side + 24, side + 24}, rim);
+  frame.image()->slice_border_px = kPanelSlice_px * 0.5f;
+  Node& dp = image_node(parent, name, "", pos, {side, side});
   dp.image()->preserve_aspect = true;
   return dp;
 }
@@ -99,9 +100,11 @@ Node& result_panel(Node& parent, const std::string& name, const std::string& tit
   text_node(banner, name + "Title", title, {0, 12}, 76);
   image_node(panel, name + "Icon", icon, {0, 190}, {180, 180}, icon_color);
   const float side_x = 230;
-  if (winner >= 0)
-    image_node(panel, name + "WinnerRing", res::kRing, {winner == 0 ? -side_x : side_x, -40}, {270, 270},
+  if (winner >= 0) {
+    // The frame picture is drawn near its native 256 px, so it needs no slicing.
+    image_node(panel, name + "WinnerRing", res::kFrame, {winner == 0 ? -side_x : side_x, -40}, {262, 262},
                palette::kGold);
+  }
   avatar_node(panel, names.yellow_dp, {-side_x, -40}, 200, palette::kCoral);
   avatar_node(panel, names.red_dp, {side_x, -40}, 200, palette::kTeal);
   text_node(panel, name + "Vs", "VS", {0, -40}, 64, palette::kGold);
@@ -162,22 +165,23 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
 
   // Players' card.
   panel_node(screen, "PlayersPanel", {0, 590}, {1000, 360}, palette::kPanel);
-  // Turn markers: a pulsing gold ring round the side to move and a line of text under the card.
+  // Turn markers: a pulsing gold frame round the side to move and a line of text under the card.
   Node& yellow_turn = screen.add_child("YellowTurn");
   Node& red_turn = screen.add_child("RedTurn");
   for (Node* marker : {&yellow_turn, &red_turn}) {
     const bool mine = marker == &yellow_turn;
     marker->set_size({0, 0});
-    Node& ring = image_node(*marker, mine ? "YellowTurnRing" : "RedTurnRing", res::kRing, {mine ? -300.0f : 300.0f, 625},
-                            {262, 262}, palette::kGold);
+    Node& ring = image_node(*marker, mine ? "YellowTurnRing" : "RedTurnRing", res::kFrame,
+                            {mine ? -300.0f : 300.0f, 625}, {262, 262}, palette::kGold);
     engine.tweens().to(ring, TweenProperty::Scale, 1.07f, 0.6).ease(Ease::InOutSine).loops(-1, LoopType::Yoyo);
     text_node(*marker, mine ? "YourTurnText" : "OpponentTurnText", mine ? "YOUR TURN" : "OPPONENT'S TURN", {0, 362},
               46, mine ? palette::kCoral : palette::kTeal);
   }
   Node& yellow_dp = avatar_node(screen, "YellowDP", {-300, 625}, 200, palette::kCoral);
   Node& red_dp = avatar_node(screen, "RedDP", {300, 625}, 200, palette::kTeal);
-  image_node(screen, "YellowMark", res::kTicTacX, {-150, 705}, {86, 86});
-  image_node(screen, "RedMark", res::kTicTacO, {150, 705}, {86, 86});
+  // Each side's mark as a badge on the inner top corner of its avatar.
+  image_node(screen, "YellowMark", res::kTicTacX, {-195, 730}, {84, 84});
+  image_node(screen, "RedMark", res::kTicTacO, {195, 730}, {84, 84});
   text_node(screen, "Vs", "VS", {0, 615}, 84, palette::kGold);
   Node& yellow_name = text_node(screen, "YellowName", "", {-300, 468}, 42);
   yellow_name.set_size({420, 60});
@@ -197,9 +201,13 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   game.playerIcons = {std::string(res::kTicTacX), std::string(res::kTicTacO)};
   for (int i = 0; i < 9; ++i) {
     const int row = i / 3, col = i % 3;
-    Node& cell = image_node(board, "tictactoeSpaces" + std::to_string(i), "",
-                            {kCellPitch * (col - 1), kCellPitch * (1 - row)}, {250, 250});
-    cell.image()->preserve_aspect = true;
+    const std::string name = "tictactoeSpaces" + std::to_string(i);
+    Node& cell = board.add_child(name);
+    cell.set_local_position({kCellPitch * (col - 1), kCellPitch * (1 - row)});
+    cell.set_size({280, 280});
+    // The mark is a child picture, so it keeps its colour while the cell is unpressable.
+    Node& mark = image_node(cell, name + "Mark", "", {0, 0}, {240, 240});
+    mark.image()->preserve_aspect = true;
     Button& button = cell.add_button();
     button.tint_on_press = false;
     button.on_click = [&game, i] { game.TicTacToeButton(i); };

@@ -74,7 +74,7 @@ TEST_F(TicTacScene, PlayerMarksThenTheComputerAnswersOnItsNextTick) {
   EXPECT_FALSE(shown("RedTurn"));
   player_marks(0);
   EXPECT_EQ(gc->board[0], -1);
-  EXPECT_EQ(game.find_any(cell(0))->image()->path, "TicTac/X");
+  EXPECT_EQ(game.find_any(cell(0) + "Mark")->image()->path, "TicTac/X");
   EXPECT_FALSE(game.find_any(cell(0))->button()->interactable);
   EXPECT_EQ(gc->whoseTurn, 1);
   EXPECT_EQ(gc->turnCount, 1);
@@ -87,7 +87,7 @@ TEST_F(TicTacScene, PlayerMarksThenTheComputerAnswersOnItsNextTick) {
   EXPECT_EQ(marks(1), 0);
   game.advance(0.2);
   EXPECT_EQ(gc->board[4], 1);
-  EXPECT_EQ(game.find_any(cell(4))->image()->path, "TicTac/O");
+  EXPECT_EQ(game.find_any(cell(4) + "Mark")->image()->path, "TicTac/O");
   EXPECT_EQ(gc->whoseTurn, 0);
   EXPECT_EQ(gc->turnCount, 2);
 
@@ -121,6 +121,10 @@ TEST_F(TicTacScene, PlayerWinShowsItsPanelHalfASecondLaterForTwoSeconds) {
   EXPECT_FALSE(shown("PlayerOneWinPanel"));
   // The next game has started by itself: clear board, no strike-through, the player to move.
   EXPECT_EQ(marks(1) + marks(-1), 0);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_TRUE(game.find_any(cell(i) + "Mark")->image()->path.empty()) << i;
+    EXPECT_TRUE(game.find_any(cell(i))->button()->interactable) << i;
+  }
   EXPECT_FALSE(shown("winningLines5"));
   EXPECT_TRUE(shown("particleWin"));  // left on in this scene
   EXPECT_EQ(gc->whoseTurn, 0);
