@@ -93,7 +93,9 @@ Routine MatchToken::Walk() {
     }
     node().set_scale(kStepScale);
     co_await wait(TimeKind::Real, kStepWait_s);
-    node().set_scale(1.0f);
+    // Back from the dip to the resting size: full, or the shared-square size
+    // if a marker shrank the token meanwhile (it shares the square it reached).
+    node().set_scale(AlreadySmall ? kSharedScale : 1.0f);
   }
   if (PinCurrentNumber == PinFinalvalue && PinisMoving) {
     PinisMoving = false;
