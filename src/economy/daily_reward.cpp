@@ -4,7 +4,6 @@
 #include "core/resources.h"
 #include "economy/date_text.h"
 #include "economy/economy_ui.h"
-#include "economy/menu_link.h"
 #include "economy/payout.h"
 #include "record/pref_keys.h"
 #include "shell/audio_manager.h"
@@ -106,16 +105,14 @@ void BuildDailyRewardPanel(Context& ctx, Node& page) {
   Node& parent = page.add_child("Dailyreward");
   parent.set_size({1080, 1920});
   parent.set_active(false);
-  ui::Blocker(parent, "DailyRewardDim");
-  Node& card = ui::Panel(parent, "DailyRewardCard", {0, 40}, {1000, 1500}, ui::kCard, true);
-  ui::Label(card, "DailyRewardTitle", "DAILY REWARD", {0, 650}, {900, 120}, 80, ui::kGold, true);
+  Node& card = parent;
   Dailyreward& daily = parent.add_component<Dailyreward>(ctx);
 
   for (int i = 0; i < 7; ++i) {
     const DailyRewardDay& reward = kDailyRewards[static_cast<std::size_t>(i)];
     const bool last = i == 6;
-    const Vec2 pos = last ? Vec2{0, -330} : Vec2{-300.0f + 300.0f * static_cast<float>(i % 3), 400.0f - 340.0f * static_cast<float>(i / 3)};
-    const Vec2 size = last ? Vec2{860, 300} : Vec2{270, 310};
+    const Vec2 pos = last ? Vec2{0, -230} : Vec2{-300.0f + 300.0f * static_cast<float>(i % 3), 430.0f - 330.0f * static_cast<float>(i / 3)};
+    const Vec2 size = last ? Vec2{860, 280} : Vec2{270, 300};
     Node& day = ui::Panel(card, "Day" + std::to_string(i + 1), pos, size, ui::kCardLight);
     ui::Label(day, "DayTitle", "Day " + std::to_string(i + 1), {0, size.y / 2 - 40}, {size.x, 60}, 44, ui::kInk, true);
     std::string amount;
@@ -142,21 +139,17 @@ void BuildDailyRewardPanel(Context& ctx, Node& page) {
   }
 
   Node& status = card.add_child("timeRemaining");
-  status.set_local_position({0, -540});
+  status.set_local_position({0, -420});
   status.set_size({900, 80});
   daily.timeRemaining = &status;
   daily.timeRemainingText = &ui::Label(status, "timeRemainingText", std::string(kReady), {0, 0}, {900, 80}, 46);
 
-  daily.claimBtn = &ui::MakeButton(card, "claimBtn", "CLAIM", {0, -650}, {460, 130}, ui::kGreen,
+  daily.claimBtn = &ui::MakeButton(card, "claimBtn", "CLAIM", {0, -560}, {460, 130}, ui::kGreen,
                                    [&daily] { daily.ClaimReward(); }, 60);
-  Node& waiting = ui::MakeButton(card, "claimedBtn", "CLAIMED", {0, -650}, {460, 130}, ui::kGrey, nullptr, 60);
+  Node& waiting = ui::MakeButton(card, "claimedBtn", "CLAIMED", {0, -560}, {460, 130}, ui::kGrey, nullptr, 60);
   waiting.button()->interactable = false;
   waiting.set_active(false);
   daily.claimedBtn = &waiting;
-
-  Node& panel = page;
-  ui::MakeButton(card, "OnClickSocialPanelClose", "X", {440, 690}, {110, 110}, ui::kRed,
-                 [&ctx, &panel] { CloseDailyRewardPanel(ctx, panel); }, 56);
 
   daily.popup = BuildRewardPopup(parent, "rewardImg", [&daily] { daily.CloseRewardPanel(); });
   parent.set_active(true);

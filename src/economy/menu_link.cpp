@@ -10,30 +10,6 @@
 
 namespace qv {
 
-void CloseDailyRewardPanel(Context& ctx, Node& panel) {
-#ifdef QV_ECONOMY_HAS_MENU
-  if (ctx.game_controller) {
-    ctx.game_controller->OnClickSocialPanelClose();
-    return;
-  }
-#endif
-  PlaySfx(ctx, 0);
-  panel.set_active(false);
-  ctx.log_event("DailyReward_Close");
-}
-
-void CloseSpinWheelPanel(Context& ctx, Node& panel) {
-#ifdef QV_ECONOMY_HAS_MENU
-  if (ctx.game_controller) {
-    ctx.game_controller->OnClickSpinWheelPanelClose();
-    return;
-  }
-#endif
-  PlaySfx(ctx, 0);
-  panel.set_active(false);
-  ctx.log_event("SpinWheel_Close");
-}
-
 void ShowStoreSection(Context& ctx, Node& store, bool themes) {
 #ifdef QV_ECONOMY_HAS_MENU
   if (ctx.game_controller) {

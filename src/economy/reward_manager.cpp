@@ -280,9 +280,8 @@ void BuildRewardPage(Context& ctx, Node& page) {
   Node& parent = page.add_child("RewardManager");
   parent.set_size({1080, 1920});
   parent.set_active(false);
-  ui::Label(parent, "RewardTitle", "WATCH & EARN", {0, 760}, {1000, 120}, 80, ui::kGold, true);
   Node& balances = parent.add_child("Balances");
-  balances.set_local_position({0, 640});
+  balances.set_local_position({0, 545});
   ui::Picture(balances, "CoinIcon", res::kCoin, {-300, 0}, {80, 80});
   Node& coins = ui::Label(balances, "coinsText", "0", {-160, 0}, {220, 80}, 52, ui::kInk, true);
   ui::Picture(balances, "GemIcon", res::kGem, {100, 0}, {80, 80});
@@ -292,7 +291,7 @@ void BuildRewardPage(Context& ctx, Node& page) {
   Node& checks = parent.add_child("rewardsCheckMarksParent");
   const std::array<UserReward, 6> track = ConfiguredTrack(ctx);
   for (int i = 0; i < 6; ++i) {
-    const Vec2 pos{-300.0f + 300.0f * static_cast<float>(i % 3), 330.0f - 380.0f * static_cast<float>(i / 3)};
+    const Vec2 pos{-300.0f + 300.0f * static_cast<float>(i % 3), 300.0f - 370.0f * static_cast<float>(i / 3)};
     Node& card = ui::Panel(cards, "Reward" + std::to_string(i + 1), pos, {270, 340}, ui::kCardLight);
     ui::Label(card, "RewardStep", "#" + std::to_string(i + 1), {0, 125}, {250, 60}, 40);
     ui::Picture(card, "RewardIcon", track[static_cast<std::size_t>(i)].Icon, {0, 10}, {150, 150});
@@ -315,8 +314,8 @@ void BuildRewardPage(Context& ctx, Node& page) {
   Node& button = ui::MakeButton(parent, "watchAdButton", "WATCH AD", {0, -520}, {560, 150}, ui::kGreen,
                                 nullptr, 60);
   ui::Picture(button, "AdBadge", res::kIconAd, {-220, 0}, {90, 90});
-  Node& remaining = ui::Label(parent, "remainingTimeText", "", {0, -680}, {1000, 80}, 44);
-  Node& closed = ui::Panel(parent, "noMoreRewardsPanel", {0, 20}, {940, 780}, Color::hex(0x000000, 0.7f), true);
+  Node& remaining = ui::Label(parent, "remainingTimeText", "", {0, -650}, {1000, 80}, 44);
+  Node& closed = ui::Panel(parent, "noMoreRewardsPanel", {0, 115}, {940, 740}, Color::hex(0x000000, 0.7f), true);
   ui::Label(closed, "NoMoreRewardsText", "All rewards collected!\nCome back later for more.", {0, 0}, {880, 300}, 60,
             ui::kInk, true);
   closed.set_active(false);

@@ -44,7 +44,9 @@ void ShowRewardPopup(Context& ctx, const RewardPopup& popup, std::string_view pi
   PlaySfx(ctx, 11);
   if (popup.RewardPanel) {
     popup.RewardPanel->set_active(true);
+    // Above everything of the page, including what the host added after it.
     popup.RewardPanel->set_as_last_sibling();
+    if (Node* content = popup.RewardPanel->parent()) content->set_as_last_sibling();
   }
   if (popup.rewardImg) {
     if (popup.rewardImg->image()) popup.rewardImg->image()->path = std::string(picture);

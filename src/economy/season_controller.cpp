@@ -120,7 +120,7 @@ void SeasonController::ShowPage(int page) {
     const int slot = i - page_ * kRowsPerPage;
     const bool on = slot >= 0 && slot < kRowsPerPage;
     row->set_active(on);
-    if (on) row->set_local_y(500.0f - 200.0f * static_cast<float>(slot));
+    if (on) row->set_local_y(430.0f - 190.0f * static_cast<float>(slot));
   }
 }
 
@@ -137,8 +137,7 @@ void BuildSeasonPage(Context& ctx, Node& page) {
   Node& parent = page.add_child("SeasonController");
   parent.set_size({1080, 1920});
   parent.set_active(false);
-  ui::Label(parent, "SeasonTitle", "SEASON PASS", {0, 800}, {1000, 110}, 80, ui::kGold, true);
-  Node& clock = ui::Label(parent, "timeDisplay", "", {0, 700}, {1000, 70}, 46, ui::kInk, true);
+  Node& clock = ui::Label(parent, "timeDisplay", "", {0, 560}, {1000, 70}, 46, ui::kInk, true);
 
   SeasonController& sc = parent.add_component<SeasonController>(ctx);
   Node& data = parent.add_child("Seasondata");
@@ -146,13 +145,13 @@ void BuildSeasonPage(Context& ctx, Node& page) {
   for (int i = 0; i < 26; ++i) {
     const auto u = static_cast<std::size_t>(i);
     Node& row = data.add_child("Row" + std::to_string(i));
-    row.set_size({1000, 180});
+    row.set_size({1000, 170});
     sc.rows[u] = &row;
-    Node& base = ui::Panel(row, "BaseImage" + std::to_string(i), {0, 0}, {1000, 180}, ui::kCardLight);
+    Node& base = ui::Panel(row, "BaseImage" + std::to_string(i), {0, 0}, {1000, 170}, ui::kCardLight);
     sc.BaseImage[u] = &base;
     if (i == 25) {
       ui::Label(row, "FinaleText", "Season complete!", {0, 0}, {900, 100}, 56, ui::kGold, true);
-      Node& locked = ui::Panel(row, "FullLocked25", {0, 0}, {1000, 180}, Color::hex(0x000000, 0.6f), true);
+      Node& locked = ui::Panel(row, "FullLocked25", {0, 0}, {1000, 170}, Color::hex(0x000000, 0.6f), true);
       ui::Picture(locked, "Lock", res::kIconLock, {0, 0}, {100, 100});
       sc.FullLocked[u] = &locked;
       continue;
@@ -178,14 +177,14 @@ void BuildSeasonPage(Context& ctx, Node& page) {
     Node& claimed = ui::Picture(row, "ClaimedBtn" + std::to_string(i), res::kIconTick, {430, 0}, {100, 100});
     claimed.set_active(false);
     sc.ClaimedBtn[u] = &claimed;
-    Node& locked = ui::Panel(row, "FullLocked" + std::to_string(i), {0, 0}, {1000, 180}, Color::hex(0x000000, 0.6f), true);
+    Node& locked = ui::Panel(row, "FullLocked" + std::to_string(i), {0, 0}, {1000, 170}, Color::hex(0x000000, 0.6f), true);
     ui::Picture(locked, "Lock", res::kIconLock, {0, 0}, {100, 100});
     if (i == 0) locked.set_active(false);  // the first row is never closed
     sc.FullLocked[u] = &locked;
   }
-  ui::MakeButton(data, "SeasonPageUp", "UP", {-200, -760}, {300, 110}, ui::kCardLight,
+  ui::MakeButton(data, "SeasonPageUp", "UP", {-200, -600}, {300, 110}, ui::kCardLight,
                  [&ctx, &sc] { PlaySfx(ctx, 0); sc.ShowPage(sc.page() - 1); }, 44);
-  ui::MakeButton(data, "SeasonPageDown", "DOWN", {200, -760}, {300, 110}, ui::kCardLight,
+  ui::MakeButton(data, "SeasonPageDown", "DOWN", {200, -600}, {300, 110}, ui::kCardLight,
                  [&ctx, &sc] { PlaySfx(ctx, 0); sc.ShowPage(sc.page() + 1); }, 44);
   sc.Seasondata = &data;
   sc.ShowPage(0);

@@ -58,7 +58,7 @@ class SeasonController : public Component {
   Node* timeDisplay = nullptr;
   RewardPopup popup;
 
-  static constexpr int kRowsPerPage = 6;
+  static constexpr int kRowsPerPage = 5;
 
  private:
   void PlayUnlock(Node* lock);

@@ -183,27 +183,27 @@ Shop& BuildSection(Context& ctx, Node& store, const SkinKind& kind, const char* 
   const bool theme = kind.is_theme;
   const std::string noun = theme ? "Theme" : "Board";
 
-  Node& preview = ui::Picture(section, "Current" + noun + "Preview", theme ? res::theme(0) : res::board(0), {-250, 530},
-                              {340, 340});
+  Node& preview = ui::Picture(section, "Current" + noun + "Preview", theme ? res::theme(0) : res::board(0), {-250, 250},
+                              {260, 220});
   preview.set_tag(std::string(kind.tag));
-  ui::Label(section, "Current" + noun + "Caption", "Applied " + noun, {180, 590}, {520, 80}, 48, ui::kInk, true);
-  ui::MakeButton(section, theme ? "DefaultTheme" : "DefaultBoard", "USE DEFAULT", {180, 470}, {440, 120}, ui::kCardLight,
+  ui::Label(section, "Current" + noun + "Caption", "Applied " + noun, {180, 300}, {520, 80}, 48, ui::kInk, true);
+  ui::MakeButton(section, theme ? "DefaultTheme" : "DefaultBoard", "USE DEFAULT", {180, 200}, {440, 120}, ui::kCardLight,
                  [&shop] { shop.Default(); }, 44);
 
   for (int n = 1; n <= kind.count; ++n) {
     const int i = n - 1;
-    const Vec2 pos{-320.0f + 320.0f * static_cast<float>(i % 3), 200.0f - 330.0f * static_cast<float>(i / 3)};
+    const Vec2 pos{-320.0f + 320.0f * static_cast<float>(i % 3), 10.0f - 250.0f * static_cast<float>(i / 3)};
     Node& card = section.add_child((theme ? "SelectedTheme" : "SelectedBoard") + std::to_string(n));
     card.set_local_position(pos);
-    card.set_size({290, 300});
+    card.set_size({290, 235});
     Image& bg = card.add_image(std::string(res::kPanel));
     bg.color = ui::kCardLight;
     bg.slice_border_px = 64;
     card.add_button().on_click = [&shop, n] { shop.Selected(n); };
-    ui::Picture(card, "Skin", theme ? res::theme(n) : res::board(n), {0, 25}, {240, 200});
-    ui::Picture(card, "PriceGem", res::kGem, {-80, -115}, {50, 50});
-    ui::Label(card, "Price", std::to_string(SkinPrice(ctx, kind, n)), {30, -115}, {180, 60}, 38, ui::kGold, true);
-    Node& badge = ui::Picture(card, "Lock", res::kIconLock, {105, 110}, {64, 64});
+    ui::Picture(card, "Skin", theme ? res::theme(n) : res::board(n), {0, 20}, {220, 160});
+    ui::Picture(card, "PriceGem", res::kGem, {-80, -90}, {44, 44});
+    ui::Label(card, "Price", std::to_string(SkinPrice(ctx, kind, n)), {30, -90}, {180, 50}, 38, ui::kGold, true);
+    Node& badge = ui::Picture(card, "Lock", res::kIconLock, {110, 85}, {56, 56});
     shop.lockBadges.push_back(&badge);
   }
 
@@ -233,13 +233,12 @@ Shop& BuildSection(Context& ctx, Node& store, const SkinKind& kind, const char* 
 }  // namespace
 
 void BuildStorePage(Context& ctx, Node& parent) {
-  ui::Label(parent, "StoreTitle", "STORE", {0, 820}, {800, 110}, 84, ui::kGold, true);
   Node& store = parent;
-  Node& board_base = ui::Panel(parent, "BoardBtnBase", {-250, 690}, {440, 130}, ui::kGold);
-  ui::MakeButton(parent, "BoardsClickinShop", "BOARDS", {-250, 690}, {400, 110}, ui::kCardLight,
+  Node& board_base = ui::Panel(parent, "BoardBtnBase", {-250, 430}, {440, 130}, ui::kGold);
+  ui::MakeButton(parent, "BoardsClickinShop", "BOARDS", {-250, 430}, {400, 110}, ui::kCardLight,
                  [&ctx, &store] { ShowStoreSection(ctx, store, false); }, 50);
-  Node& theme_base = ui::Panel(parent, "ThemeBtnBase", {250, 690}, {440, 130}, ui::kGold);
-  ui::MakeButton(parent, "ThemesClickinShop", "THEMES", {250, 690}, {400, 110}, ui::kCardLight,
+  Node& theme_base = ui::Panel(parent, "ThemeBtnBase", {250, 430}, {440, 130}, ui::kGold);
+  ui::MakeButton(parent, "ThemesClickinShop", "THEMES", {250, 430}, {400, 110}, ui::kCardLight,
                  [&ctx, &store] { ShowStoreSection(ctx, store, true); }, 50);
 
   Node* boards_node = nullptr;

@@ -6,7 +6,6 @@
 #include "core/resources.h"
 #include "economy/date_text.h"
 #include "economy/economy_ui.h"
-#include "economy/menu_link.h"
 #include "economy/payout.h"
 #include "record/data_manager.h"
 #include "record/local_clock.h"
@@ -44,6 +43,8 @@ void SpinWheelManager::start() {
 }
 
 void SpinWheelManager::on_enable() {
+  // The pop-up's close button is the menu's, added after this content.
+  if (!backButton && node().parent()) backButton = node().parent()->find_child("OnClickSpinWheelPanelClose");
   ResetSpinTimer();
   UpdateRemainingSpins();
   UpdateSpinTimer();
@@ -241,17 +242,15 @@ void BuildSpinWheelPanel(Context& ctx, Node& page) {
   Node& parent = page.add_child("SpinWheelManager");
   parent.set_size({1080, 1920});
   parent.set_active(false);
-  ui::Blocker(parent, "SpinWheelDim", Color::hex(0x000000, 0.75f));
-  Node& card = ui::Panel(parent, "SpinWheelCard", {0, 0}, {1040, 1640}, ui::kCard, true);
-  ui::Label(card, "SpinWheelTitle", "LUCKY SPIN", {0, 720}, {900, 120}, 84, ui::kGold, true);
-  Node& wheel = ui::Picture(card, "wheel", res::kWheel, {0, 150}, {800, 800});
-  Node& pointer = ui::Picture(card, "indicator", res::kWheelPointer, {0, 580}, {140, 170});
-  Node& timer = ui::Label(card, "spinTimeText", "00:00:00", {0, -330}, {600, 80}, 56, ui::kInk, true);
-  ui::Label(card, "NextSpinCaption", "Next free spin in", {0, -270}, {600, 60}, 38, ui::kGrey);
-  Node& left = ui::Label(card, "remainingSpinsText", "0 SPIN LEFT", {0, -420}, {600, 70}, 50, ui::kGold, true);
+  Node& card = parent;
+  Node& wheel = ui::Picture(card, "wheel", res::kWheel, {0, 230}, {620, 620});
+  Node& pointer = ui::Picture(card, "indicator", res::kWheelPointer, {0, 540}, {110, 130});
+  ui::Label(card, "NextSpinCaption", "Next free spin in", {0, -125}, {600, 60}, 38, ui::kGrey);
+  Node& timer = ui::Label(card, "spinTimeText", "00:00:00", {0, -185}, {600, 80}, 56, ui::kInk, true);
+  Node& left = ui::Label(card, "remainingSpinsText", "0 SPIN LEFT", {0, -280}, {600, 70}, 50, ui::kGold, true);
 
   Node& spin = card.add_child("spinButton");
-  spin.set_local_position({0, -560});
+  spin.set_local_position({0, -440});
   spin.set_size({520, 160});
   Image& spin_img = spin.add_image(std::string(res::kButton));
   spin_img.color = ui::kGreen;
@@ -265,10 +264,6 @@ void BuildSpinWheelPanel(Context& ctx, Node& page) {
   Node& x2 = ui::Label(spin, "x2Text", "x2", {230, 70}, {120, 80}, 60, ui::kGold, true);
   x2.set_active(false);
 
-  Node& panel = page;
-  Node& back = ui::MakeButton(card, "backButton", "X", {450, 740}, {110, 110}, ui::kRed,
-                              [&ctx, &panel] { CloseSpinWheelPanel(ctx, panel); }, 56);
-
   SpinWheelManager& m = parent.add_component<SpinWheelManager>(ctx);
   spin.button()->on_click = [&m] { m.SpinWheel(); };
   m.wheel = &wheel;
@@ -276,7 +271,6 @@ void BuildSpinWheelPanel(Context& ctx, Node& page) {
   m.spinTimeText = &timer;
   m.remainingSpinsText = &left;
   m.spinButton = &spin;
-  m.backButton = &back;
   m.spinButtonText = &spin_text;
   m.spinButtonAdHolder = &ad_holder;
   m.x2Text = &x2;

@@ -177,23 +177,22 @@ void AdsManager::answer(bool rewarded) {
   const AdType type = pending_->type;
   pending_->answered = true;
   if (type == AdType::FreeSpin) {
-    SpinWheelManager* wheel = ctx_.spin_wheel;
-    if (!wheel) return;
-    if (rewarded)
-      wheel->FreeSpinGiven();
-    else
-      wheel->SetUIAfterSpin();
-    return;
+    if (SpinWheelManager* wheel = ctx_.spin_wheel) {
+      if (rewarded)
+        wheel->FreeSpinGiven();
+      else
+        wheel->SetUIAfterSpin();
+    }
+  } else if (RewardManager* track = RewardTrackOf(ctx_).Instance) {
+    if (rewarded) {
+      track->isAdWatched = true;
+      track->AdClose();
+    } else {
+      track->AdClose();
+      track->isAdWatched = false;
+    }
   }
-  RewardManager* track = RewardTrackOf(ctx_).Instance;
-  if (!track) return;
-  if (rewarded) {
-    track->isAdWatched = true;
-    track->AdClose();
-  } else {
-    track->AdClose();
-    track->isAdWatched = false;
-  }
+  OnAnswered.raise(type, rewarded);
 }
 
 void CreateAdsManager(Context& ctx, Node& parent) {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/routine.h"
 
 namespace qv {
@@ -66,6 +67,10 @@ class AdsManager : public Component {
   int memoryThreshHold = 500;       ///< MB, used for a threshold of -1
   std::int64_t memoryAvailable = 0;  ///< kB, the last MemAvailable read (0 until read)
   std::string memInfoPath = "/proc/meminfo";
+
+  /// Raised after each answer has been routed (feature, reward earned); for
+  /// analytics and checks that every request gets exactly one answer.
+  Event<AdType, bool> OnAnswered;
 
   /// True while a request waits for its answer.
   bool request_pending() const { return pending_.has_value() && !pending_->answered; }
