@@ -1,5 +1,7 @@
 #include "engine/random.h"
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -39,6 +41,11 @@ int Random::range(int lo, int hi) {
 
 float Random::value01() { return static_cast<float>(next_u32() / 4294967295.0); }
 
-float Random::range(float lo, float hi) { return lo + (hi - lo) * value01(); }
+float Random::range(float lo, float hi) {
+  // lo + (hi - lo) * v can round past hi when v is at (or next to) 1; keep the promise.
+  const float v = lo + (hi - lo) * value01();
+  if (lo <= hi) return std::clamp(v, lo, hi);
+  return std::clamp(v, hi, lo);
+}
 
 }  // namespace qv

@@ -89,7 +89,34 @@ void TriggerWorld::test_pair(Node* body, const Box& body_box, Node* area, const 
   events_.push_back({EventKind::Enter, body, area});
 }
 
+void TriggerWorld::reclassify() {
+  // add() runs inside Node::add_trigger, before the caller can set `is_static`
+  // (or change `body`) on the part it gets back: sort the lists again whenever
+  // a flag no longer matches the list its node is in.
+  auto kind_of = [](const Node* n) {
+    const TriggerArea* t = n->trigger();
+    return t->body ? 0 : (t->is_static ? 1 : 2);
+  };
+  std::vector<Node*>* lists[] = {&bodies_, &static_areas_, &moving_areas_};
+  bool stale = false;
+  for (int k = 0; k < 3 && !stale; ++k)
+    for (const Node* n : *lists[k])
+      if (kind_of(n) != k) {
+        stale = true;
+        break;
+      }
+  if (!stale) return;
+  std::vector<Node*> all;
+  for (auto* list : lists) {
+    all.insert(all.end(), list->begin(), list->end());
+    list->clear();
+  }
+  for (Node* n : all) lists[kind_of(n)]->push_back(n);
+  grid_dirty_ = true;
+}
+
 void TriggerWorld::step() {
+  reclassify();
   if (grid_dirty_) rebuild_grid();
   events_.clear();
   for (Contact& c : contacts_) c.seen = false;

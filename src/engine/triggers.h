@@ -50,6 +50,7 @@ class TriggerWorld {
   static Box box_of(const Node& node);
   static bool overlaps(const Box& a, const Box& b);
   void rebuild_grid();
+  void reclassify();
   void test_pair(Node* body, const Box& body_box, Node* area, const Box& area_box);
   static std::int64_t cell_key(int cx, int cy) { return (static_cast<std::int64_t>(cx) << 32) ^ static_cast<std::uint32_t>(cy); }
 
