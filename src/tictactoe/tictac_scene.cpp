@@ -15,7 +15,6 @@
 #include "engine/scene_manager.h"
 #include "record/pref_keys.h"
 #include "shell/scenes.h"
-#include "shell/ui_kit.h"
 #include "tictactoe/game_controller_online.h"
 #include "tictactoe/gameplay_scipt.h"
 
@@ -23,8 +22,17 @@ namespace qv {
 
 namespace {
 
-// The menu's palette; the X side is coral and the O side teal, as their marks.
-namespace palette = ui::palette;
+// The menu's colours (kept here so this screen builds on its own); the X side
+// is coral and the O side teal, as their marks.
+namespace palette {
+constexpr Color kPanel = Color::hex(0x2a2450, 0.94f);
+constexpr Color kPanelDeep = Color::hex(0x1d1b3a, 0.96f);
+constexpr Color kDim = Color::hex(0x000000, 0.6f);
+constexpr Color kGold = Color::hex(0xffc83d);
+constexpr Color kTeal = Color::hex(0x35c2b0);
+constexpr Color kCoral = Color::hex(0xff6b6b);
+constexpr Color kTextSoft = Color::hex(0xc9c3f0);
+}  // namespace palette
 constexpr float kPanelSlice_px = 64;
 constexpr float kButtonSlice_px = 48;
 
