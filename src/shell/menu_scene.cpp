@@ -18,8 +18,8 @@ namespace qv {
 
 namespace {
 
-using namespace ui;
-namespace pal = ui::palette;
+using namespace shell_ui;
+namespace pal = shell_ui::palette;
 
 /// A hook-built page: calls the hook with the page node, if the hook is set.
 void fill(Context& ctx, const std::function<void(Context&, Node&)>& hook, Node& page) {

@@ -2,7 +2,7 @@
 
 #include "core/resources.h"
 
-namespace qv::ui {
+namespace qv::shell_ui {
 
 Node& Group(Node& parent, std::string name, Vec2 pos, Vec2 size) {
   Node& n = parent.add_child(std::move(name));
@@ -117,4 +117,4 @@ void SetText(Node* node, std::string_view text) {
   if (node && node->text()) node->text()->text = std::string(text);
 }
 
-}  // namespace qv::ui
+}  // namespace qv::shell_ui

@@ -1,7 +1,8 @@
 // Small builders for the menu-side screens, so every panel, button and label
 // shares one look: nine-sliced "UI/Panel" cards, "UI/Button" buttons with a
 // label (and optionally an icon), tinted from one palette. They only make
-// nodes; what a button does is passed in.
+// nodes; what a button does is passed in. (The builders live in shell_ui so
+// they never clash with another subsystem's builders of the same name.)
 #pragma once
 
 #include <functional>
@@ -12,9 +13,8 @@
 #include "engine/node.h"
 #include "engine/vec2.h"
 
-namespace qv::ui {
-
-namespace palette {
+// The menu-side colours, shared with other screens that want the same look.
+namespace qv::ui::palette {
 inline constexpr Color kPanel = Color::hex(0x2a2450, 0.94f);     ///< cards and pop-up windows
 inline constexpr Color kPanelDeep = Color::hex(0x1d1b3a, 0.96f); ///< bars and inner wells
 inline constexpr Color kDim = Color::hex(0x000000, 0.6f);        ///< behind pop-ups
@@ -26,7 +26,11 @@ inline constexpr Color kSky = Color::hex(0x4aa8ff);
 inline constexpr Color kText = Color::hex(0xffffff);
 inline constexpr Color kTextDark = Color::hex(0x1d1b3a);
 inline constexpr Color kTextSoft = Color::hex(0xc9c3f0);
-}  // namespace palette
+}  // namespace qv::ui::palette
+
+namespace qv::shell_ui {
+
+namespace palette = ::qv::ui::palette;
 
 /// A plain node at `pos` with a rect of `size` (a container).
 Node& Group(Node& parent, std::string name, Vec2 pos, Vec2 size = {0, 0});
@@ -58,4 +62,4 @@ Node& Field(Node& parent, std::string name, std::string placeholder, Vec2 pos, V
 /// Sets a label's text, if the node has a label.
 void SetText(Node* node, std::string_view text);
 
-}  // namespace qv::ui
+}  // namespace qv::shell_ui

@@ -150,6 +150,7 @@ TEST(Sliders, MusicAtZeroIsStoredMutesAtOnceAndSurvivesARestart) {
     o.data_dir = dir;
     TestGame game(o);
     OpenMenu(game);
+    ASSERT_EQ(game.tap("OnClicSettingBtn"), TapResult::Ok);
     game.find("musicSlider")->slider()->set_value(0.0f);
     EXPECT_FLOAT_EQ(game.prefs().get_float(keys::kMusic), 0.0f);
     EXPECT_FLOAT_EQ(game.ctx().audio_manager->musicSource().volume(), 0.0f);
