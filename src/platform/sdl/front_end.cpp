@@ -58,7 +58,12 @@ bool FrontEnd::open_window() {
     video_.reset();
     return false;
   }
-  renderer_ = std::make_unique<Renderer>(sdl_, options_.resources_dir, log_);
+  // A software window renderer (no GPU, or the dummy driver) scales pictures by
+  // nearest pixel: filtering there costs more than the whole rest of a frame.
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(sdl_, &info);
+  const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  renderer_ = std::make_unique<Renderer>(sdl_, options_.resources_dir, log_, !software);
   // SDL starts with text input on; it is on only while a field is focused.
   SDL_StopTextInput();
   text_input_on_ = false;
@@ -120,6 +125,9 @@ bool FrontEnd::pump_events(Engine& engine, const std::function<void()>& on_focus
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && on_focus_lost) on_focus_lost();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED)
+          force_redraw_ = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || finger_) break;
@@ -220,11 +228,24 @@ void FrontEnd::update_text_input(Engine& engine) {
 }
 
 void FrontEnd::draw(Engine& engine) {
-  if (renderer_) renderer_->draw(engine, notices_.get());
+  skip_present_ = false;
+  if (!renderer_) return;
+  // A still screen is not drawn again: the window keeps showing the last frame.
+  const std::uint64_t signature = renderer_->frame_signature(engine, notices_.get());
+  if (signature == last_signature_ && !force_redraw_) {
+    skip_present_ = true;
+    ++frames_skipped_;
+    return;
+  }
+  renderer_->draw(engine, notices_.get());
+  last_signature_ = signature;
+  force_redraw_ = false;
+  ++frames_drawn_;
 }
 
 double FrontEnd::present_and_wait() {
-  if (sdl_) SDL_RenderPresent(sdl_);
+  if (sdl_ && !skip_present_) SDL_RenderPresent(sdl_);
+  skip_present_ = false;
   using clock = std::chrono::steady_clock;
   clock::time_point now = clock::now();
   if (next_frame_ == clock::time_point{}) {

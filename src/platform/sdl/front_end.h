@@ -18,6 +18,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -84,6 +85,8 @@ class FrontEnd {
   /// and quitting call `on_focus_lost`; returns false once the player quits.
   bool pump_events(Engine& engine, const std::function<void()>& on_focus_lost);
   /// Draws the engine's scenes and the toasts into the window (not yet shown).
+  /// When nothing visible changed since the last drawn frame, draws nothing and
+  /// the window keeps its picture (a still menu costs almost no CPU).
   void draw(Engine& engine);
   /// Shows the frame, then sleeps out the rest of 1/60 s. Returns the real time
   /// since the previous return (the next frame's delta), in seconds.
@@ -96,6 +99,9 @@ class FrontEnd {
   /// Fit of the design space in the window (window coordinates, as pointer events).
   Letterbox window_letterbox() const;
   ScreenNotices& notices() { return *notices_; }
+  /// Frames drawn, and frames skipped as unchanged, since the window opened.
+  std::uint64_t frames_drawn() const { return frames_drawn_; }
+  std::uint64_t frames_skipped() const { return frames_skipped_; }
 
  private:
   void point(Engine& engine, int kind, Vec2 window_px);
@@ -114,6 +120,11 @@ class FrontEnd {
   std::optional<Vec2> held_at_;      ///< design point while the pointer is down
   bool text_input_on_ = false;
   std::string composition_;
+  std::uint64_t last_signature_ = 0;
+  bool force_redraw_ = true;
+  bool skip_present_ = false;
+  std::uint64_t frames_drawn_ = 0;
+  std::uint64_t frames_skipped_ = 0;
 
   std::chrono::steady_clock::time_point next_frame_{};
   std::chrono::steady_clock::time_point last_return_{};

@@ -46,8 +46,8 @@ constexpr Color kToastBack = Color::hex(0x1e1e24, 0.88f);
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* sdl, std::filesystem::path resources_dir, Log& log)
-    : sdl_(sdl), log_(log), textures_(sdl, resources_dir, log), texts_(sdl, resources_dir, log) {}
+Renderer::Renderer(SDL_Renderer* sdl, std::filesystem::path resources_dir, Log& log, bool smooth)
+    : sdl_(sdl), log_(log), textures_(sdl, resources_dir, log, smooth), texts_(sdl, resources_dir, log) {}
 
 Renderer::~Renderer() = default;
 
@@ -83,13 +83,18 @@ void Renderer::draw(Engine& engine, ScreenNotices* notices) {
   texts_.end_frame();
 }
 
-void Renderer::walk(Node& node, const Xform& parent) {
-  if (!node.active_in_hierarchy()) return;
+Renderer::Xform Renderer::child_xform(const Node& node, const Xform& parent) {
   Xform x;
   const Vec2 lp = node.local_position();
   x.pos = parent.pos + rotate({lp.x * parent.scale.x, lp.y * parent.scale.y}, parent.rot_deg);
   x.scale = {parent.scale.x * node.scale().x, parent.scale.y * node.scale().y};
   x.rot_deg = parent.rot_deg + node.rotation();
+  return x;
+}
+
+void Renderer::walk(Node& node, const Xform& parent) {
+  if (!node.active_in_hierarchy()) return;
+  const Xform x = child_xform(node, parent);
   draw_node(node, x);
   // Index loop: drawing never changes the tree, but the vector may be large.
   const auto& kids = node.children();
@@ -143,29 +148,44 @@ bool Renderer::clip_quad(Quad& q, float cx0, float cy0, float cx1, float cy1) {
   return true;
 }
 
-void Renderer::emit_quad(SDL_Texture* texture, int tex_w, int tex_h, const Xform& x, const Quad& q, Color tint) {
+void Renderer::emit_quad(const Picture& pic, const Xform& x, const Quad& q, Color tint) {
   const SDL_Color c = to_sdl(tint);
   if (c.a == 0) return;
   if (is_upright(x.rot_deg)) {
     const Vec2 a = to_window(x, {q.x0, q.y1});  // top-left when the scale is positive
     const Vec2 b = to_window(x, {q.x1, q.y0});
+    const SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    if (dst.w < 0.01f || dst.h < 0.01f) return;
+    if (pic.solid_white) {
+      // Bars, dims and backgrounds: a plain fill is far cheaper than a scaled copy.
+      SDL_SetRenderDrawBlendMode(sdl_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRectF(sdl_, &dst);
+      SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+      return;
+    }
     int flip = SDL_FLIP_NONE;
     if (b.x < a.x) flip |= SDL_FLIP_HORIZONTAL;
     if (b.y < a.y) flip |= SDL_FLIP_VERTICAL;
-    const SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
-    if (dst.w < 0.01f || dst.h < 0.01f) return;
-    const float sx0 = q.u0 * tex_w, sx1 = q.u1 * tex_w, sy0 = q.v_top * tex_h, sy1 = q.v_bottom * tex_h;
+    const float sx0 = q.u0 * pic.width_px, sx1 = q.u1 * pic.width_px;
+    const float sy0 = q.v_top * pic.height_px, sy1 = q.v_bottom * pic.height_px;
     SDL_Rect src{static_cast<int>(std::lround(std::min(sx0, sx1))), static_cast<int>(std::lround(std::min(sy0, sy1))),
                  0, 0};
     src.w = std::max(1, static_cast<int>(std::lround(std::max(sx0, sx1))) - src.x);
     src.h = std::max(1, static_cast<int>(std::lround(std::max(sy0, sy1))) - src.y);
     if (sx1 < sx0) flip ^= SDL_FLIP_HORIZONTAL;
     if (sy1 < sy0) flip ^= SDL_FLIP_VERTICAL;
-    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(texture, c.a);
-    SDL_RenderCopyExF(sdl_, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureColorMod(pic.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(pic.texture, c.a);
+    SDL_SetTextureBlendMode(pic.texture, pic.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // The plain copy: the "Ex" call goes through rotation buffers in the software renderer.
+    if (flip == SDL_FLIP_NONE)
+      SDL_RenderCopyF(sdl_, pic.texture, &src, &dst);
+    else
+      SDL_RenderCopyExF(sdl_, pic.texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     return;
   }
+  SDL_SetTextureBlendMode(pic.texture, SDL_BLENDMODE_BLEND);
   const Vec2 p[4] = {to_window(x, {q.x0, q.y1}), to_window(x, {q.x1, q.y1}), to_window(x, {q.x1, q.y0}),
                      to_window(x, {q.x0, q.y0})};
   const float u[4] = {q.u0, q.u1, q.u1, q.u0};
@@ -173,7 +193,7 @@ void Renderer::emit_quad(SDL_Texture* texture, int tex_w, int tex_h, const Xform
   SDL_Vertex verts[4];
   for (int i = 0; i < 4; ++i) verts[i] = SDL_Vertex{{p[i].x, p[i].y}, c, {u[i], v[i]}};
   static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(sdl_, texture, verts, 4, kIndices, 6);
+  SDL_RenderGeometry(sdl_, pic.texture, verts, 4, kIndices, 6);
 }
 
 void Renderer::emit_window_rect(SDL_Texture* texture, float left_px, float top_px, float w_px, float h_px,
@@ -242,7 +262,7 @@ void Renderer::draw_image(const Node& node, const Xform& x, const Image& image, 
   if (image.fill_method == FillMethod::Horizontal) cx1 = x0 + (x1 - x0) * fill;  // from the left
   if (image.fill_method == FillMethod::Vertical) cy1 = y0 + (y1 - y0) * fill;    // from the bottom
   for (Quad q : quads_)
-    if (clip_quad(q, x0, y0, cx1, cy1)) emit_quad(pic.texture, pic.width_px, pic.height_px, x, q, tint);
+    if (clip_quad(q, x0, y0, cx1, cy1)) emit_quad(pic, x, q, tint);
 }
 
 void Renderer::add_nine_slice(const Picture& pic, float x0, float y0, float x1, float y1, float border_px) {
@@ -262,7 +282,7 @@ void Renderer::add_nine_slice(const Picture& pic, float x0, float y0, float x1, 
 }
 
 void Renderer::emit_quads(const Picture& pic, const Xform& x, Color tint) {
-  for (const Quad& q : quads_) emit_quad(pic.texture, pic.width_px, pic.height_px, x, q, tint);
+  for (const Quad& q : quads_) emit_quad(pic, x, q, tint);
 }
 
 void Renderer::draw_radial(const Picture& pic, const Xform& x, float x0, float y0, float x1, float y1, float fill,
@@ -301,6 +321,7 @@ void Renderer::draw_radial(const Picture& pic, const Xform& x, float x0, float y
     indices[k++] = i;
     indices[k++] = i + 1;
   }
+  SDL_SetTextureBlendMode(pic.texture, SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(sdl_, pic.texture, verts, n + 1, indices, k);
 }
 
@@ -419,7 +440,7 @@ void Renderer::draw_slider(const Xform& x, Vec2 size, const Slider& s) {
       const Picture& knob = textures_.get(res::kSliderKnob);
       if (knob.texture) {
         const float kx = -w / 2 + f * w, r = size.y / 2;
-        emit_quad(knob.texture, knob.width_px, knob.height_px, x, Quad{kx - r, -r, kx + r, r, 0, 1, 0, 1},
+        emit_quad(knob, x, Quad{kx - r, -r, kx + r, r, 0, 1, 0, 1},
                   s.interactable ? Color::white() : Color{0.78f, 0.78f, 0.78f, 1});
       }
     }
@@ -439,7 +460,7 @@ void Renderer::draw_particles(const Xform& x, const Particles& p) {
     sx.pos = x.pos + rotate({s.offset.x * x.scale.x, s.offset.y * x.scale.y}, x.rot_deg);
     sx.rot_deg = x.rot_deg + s.rotation_deg;
     const float hw = s.size * aw / 2, hh = s.size * ah / 2;
-    emit_quad(pic.texture, pic.width_px, pic.height_px, sx, Quad{-hw, -hh, hw, hh, 0, 1, 0, 1}, s.color);
+    emit_quad(pic, sx, Quad{-hw, -hh, hw, hh, 0, 1, 0, 1}, s.color);
   }
 }
 

@@ -13,6 +13,7 @@
 // centred on its position, scaled and rotated with it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -41,7 +42,9 @@ class ScreenNotices;
 class Renderer {
  public:
   /// `sdl` and `log` must outlive the renderer; textures are made on `sdl`.
-  Renderer(SDL_Renderer* sdl, std::filesystem::path resources_dir, Log& log);
+  /// `smooth`: scaled pictures filtered (linear) rather than nearest pixel,
+  /// which a software renderer draws much faster.
+  Renderer(SDL_Renderer* sdl, std::filesystem::path resources_dir, Log& log, bool smooth = true);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -49,6 +52,11 @@ class Renderer {
   /// Draws one frame of `engine` over the renderer's whole output, then the
   /// toasts and shake of `notices` (may be null). Does not present.
   void draw(Engine& engine, ScreenNotices* notices = nullptr);
+
+  /// A digest of everything draw() would put on screen now (tree, parts, time
+  /// where something animates, toasts, shake, pressed button, caret). Equal
+  /// digests mean an identical picture, so a window can skip redrawing a still screen.
+  std::uint64_t frame_signature(Engine& engine, ScreenNotices* notices);
 
   /// The fit of the design space into the current output size.
   Letterbox letterbox() const;
@@ -75,7 +83,9 @@ class Renderer {
     float v_top, v_bottom; ///< at y1, y0 (texture v grows downwards)
   };
 
+  static Xform child_xform(const Node& node, const Xform& parent);
   void walk(Node& node, const Xform& parent);
+  void sign(const Node& node, const Xform& parent, struct FrameHasher& h) const;
   void draw_node(Node& node, const Xform& x);
   void draw_image(const Node& node, const Xform& x, const Image& image, std::string_view path, Color tint);
   void draw_radial(const Picture& pic, const Xform& x, float x0, float y0, float x1, float y1, float fill,
@@ -90,7 +100,7 @@ class Renderer {
   void draw_toast(ScreenNotices& notices);
 
   /// Draws one textured quad with a tint; fast path when the node is not rotated.
-  void emit_quad(SDL_Texture* texture, int tex_w, int tex_h, const Xform& x, const Quad& q, Color tint);
+  void emit_quad(const Picture& pic, const Xform& x, const Quad& q, Color tint);
   /// Draws a text piece (or any texture) at window pixels, rotated about `pivot_px`.
   void emit_window_rect(SDL_Texture* texture, float left_px, float top_px, float w_px, float h_px, float rot_deg,
                         Vec2 pivot_px, Color tint);

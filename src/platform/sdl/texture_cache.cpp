@@ -7,8 +7,34 @@
 
 namespace qv {
 
-TextureCache::TextureCache(SDL_Renderer* renderer, std::filesystem::path resources_dir, Log& log)
-    : renderer_(renderer), dir_(std::move(resources_dir)), log_(log) {}
+namespace {
+
+// Scans the decoded picture once, so the renderer can take the cheap paths.
+void classify(SDL_Surface* surface, Picture& picture) {
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return;
+  bool opaque = true, white = true;
+  SDL_LockSurface(argb);
+  for (int y = 0; y < argb->h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+    for (int x = 0; x < argb->w; ++x) {
+      if ((row[x] >> 24) != 0xff) {
+        opaque = false;
+        break;
+      }
+      if (row[x] != 0xffffffffu) white = false;
+    }
+  }
+  SDL_UnlockSurface(argb);
+  SDL_FreeSurface(argb);
+  picture.opaque = opaque;
+  picture.solid_white = opaque && white;
+}
+
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* renderer, std::filesystem::path resources_dir, Log& log, bool smooth)
+    : renderer_(renderer), dir_(std::move(resources_dir)), log_(log), smooth_(smooth) {}
 
 TextureCache::~TextureCache() {
   for (auto& [path, picture] : pictures_)
@@ -24,11 +50,11 @@ const Picture& TextureCache::get(std::string_view path) {
     picture.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     picture.width_px = surface->w;
     picture.height_px = surface->h;
+    classify(surface, picture);
     SDL_FreeSurface(surface);
     if (picture.texture) {
       SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
-      // Pictures are scaled on most screens; linear filtering keeps edges smooth.
-      SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
+      SDL_SetTextureScaleMode(picture.texture, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     } else {
       log_.warn("picture '" + std::string(path) + "' could not become a texture: " + SDL_GetError());
     }

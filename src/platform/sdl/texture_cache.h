@@ -21,12 +21,16 @@ struct Picture {
   SDL_Texture* texture = nullptr;  ///< owned by the cache; nullptr when the file is missing
   int width_px = 0;
   int height_px = 0;
+  bool opaque = false;  ///< no transparent pixel: drawn untinted, it needs no blending
+  bool solid_white = false;  ///< every pixel opaque white: drawn as a filled rect
 };
 
 class TextureCache {
  public:
   /// `renderer` and `log` must outlive the cache.
-  TextureCache(SDL_Renderer* renderer, std::filesystem::path resources_dir, Log& log);
+  /// With `smooth`, scaled pictures are filtered (linear); else nearest pixel,
+  /// which a software renderer draws several times faster.
+  TextureCache(SDL_Renderer* renderer, std::filesystem::path resources_dir, Log& log, bool smooth = true);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -38,6 +42,7 @@ class TextureCache {
   SDL_Renderer* renderer_;
   std::filesystem::path dir_;
   Log& log_;
+  bool smooth_;
   std::unordered_map<std::string, Picture> pictures_;
 };
 

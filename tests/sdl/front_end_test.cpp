@@ -1,0 +1,197 @@
+// The window front end under SDL's dummy video driver: pointer and key events
+// reach the engine in design coordinates, focus loss and quitting reach the
+// app, text input follows the focused field, and sharing lands on the clipboard.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "render_fixture.h"
+#include "platform/sdl/front_end.h"
+#include "platform/sdl/sdl_share.h"
+#include "platform/silent_audio.h"
+
+namespace qv::test {
+namespace {
+
+class RecordingToast final : public Toast {
+ public:
+  void show(std::string_view text, ToastLength) override { shown.emplace_back(text); }
+  std::vector<std::string> shown;
+};
+
+class FrontEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resources_ = sdl_test_resources();
+    ASSERT_TRUE(std::filesystem::exists(resources_ / "UI/White.png")) << "QV_RESOURCES must name the resources";
+    FrontEndOptions options;
+    options.resources_dir = resources_;
+    options.audio = false;
+    front_ = std::make_unique<FrontEnd>(options, log_);
+    ASSERT_TRUE(front_->open_window()) << "run with SDL_VIDEODRIVER=dummy";
+    engine_.scenes().register_scene(1, "Input", [this](Scene& scene) {
+      Node& button = scene.root().add_child("PlayGame");
+      button.add_image(std::string(res::kWhite));
+      button.add_button().on_click = [this] { ++clicks_; };
+      button.set_size({200, 200});
+      button.set_local_position({300, -500});
+      Node& field = scene.root().add_child("NameField");
+      field.add_text_field();
+      field.set_size({600, 100});
+      field.set_local_position({0, 500});
+    });
+    ASSERT_TRUE(engine_.scenes().load(1));
+    engine_.step(1.0 / 60);
+  }
+
+  /// One frame of the window loop.
+  bool frame() {
+    const bool running = front_->pump_events(engine_, [this] { ++focus_losses_; });
+    engine_.update(1.0 / 60);
+    front_->draw(engine_);
+    engine_.end_frame();
+    return running;
+  }
+
+  void push_mouse(Uint32 type, Vec2 design) {
+    const Vec2 px = front_->window_letterbox().to_window(design);
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = 0;
+    e.button.x = static_cast<int>(px.x);
+    e.button.y = static_cast<int>(px.y);
+    SDL_PushEvent(&e);
+  }
+  void click(Vec2 design) {
+    push_mouse(SDL_MOUSEBUTTONDOWN, design);
+    push_mouse(SDL_MOUSEBUTTONUP, design);
+    frame();
+  }
+  static void push_key(Uint32 type, SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+  }
+  static void push_window(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+  }
+
+  std::filesystem::path resources_;
+  StderrLog log_{LogLevel::Warning};
+  Engine engine_;
+  std::unique_ptr<FrontEnd> front_;
+  int clicks_ = 0;
+  int focus_losses_ = 0;
+};
+
+TEST_F(FrontEndTest, ClickOnTheButtonsPixelClicksItAndElsewhereDoesNot) {
+  click({300, -500});
+  EXPECT_EQ(clicks_, 1);
+  click({300, -300});  // just above it
+  EXPECT_EQ(clicks_, 1);
+  // Pressed on the button, released away from it: no click, as on the phone.
+  push_mouse(SDL_MOUSEBUTTONDOWN, {300, -500});
+  push_mouse(SDL_MOUSEBUTTONUP, {-300, 0});
+  frame();
+  EXPECT_EQ(clicks_, 1);
+}
+
+TEST_F(FrontEndTest, EscapeIsTheBackKeyWhileHeld) {
+  push_key(SDL_KEYDOWN, SDLK_ESCAPE);
+  frame();
+  EXPECT_TRUE(engine_.input().back_key_held());
+  frame();
+  EXPECT_TRUE(engine_.input().back_key_held()) << "held, not a one-frame press";
+  push_key(SDL_KEYUP, SDLK_ESCAPE);
+  frame();
+  EXPECT_FALSE(engine_.input().back_key_held());
+}
+
+TEST_F(FrontEndTest, FocusLossAndQuitReachTheAppAsFocusLoss) {
+  push_window(SDL_WINDOWEVENT_FOCUS_LOST);
+  EXPECT_TRUE(frame());
+  EXPECT_EQ(focus_losses_, 1);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(frame()) << "quitting must end the loop";
+  EXPECT_EQ(focus_losses_, 2) << "quitting must let the app save";
+}
+
+TEST_F(FrontEndTest, TypingGoesToTheFocusedFieldAndTextInputFollowsFocus) {
+  Node* field = engine_.find_active("NameField");
+  frame();
+  EXPECT_FALSE(SDL_IsTextInputActive()) << "text input must be off with no field focused";
+  click({0, 500});
+  ASSERT_EQ(engine_.input().focused_field(), field);
+  frame();
+  EXPECT_TRUE(SDL_IsTextInputActive());
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  SDL_strlcpy(text.text.text, "Zoë", sizeof text.text.text);
+  SDL_PushEvent(&text);
+  frame();
+  EXPECT_EQ(field->text_field()->text, "Zoë");
+  push_key(SDL_KEYDOWN, SDLK_BACKSPACE);
+  frame();
+  EXPECT_EQ(field->text_field()->text, "Zo");
+  push_key(SDL_KEYDOWN, SDLK_RETURN);
+  frame();
+  EXPECT_EQ(engine_.input().focused_field(), nullptr);
+  frame();
+  EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+TEST_F(FrontEndTest, StillScreenIsNotRedrawnButAChangeIs) {
+  frame();
+  const auto drawn = front_->frames_drawn();
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(front_->frames_drawn(), drawn) << "an unchanged screen was drawn again";
+  engine_.find_active("PlayGame")->set_local_x(250);
+  frame();
+  EXPECT_EQ(front_->frames_drawn(), drawn + 1);
+  auto toast = front_->make_toast();
+  toast->show("Board Applied Succefully");
+  frame();
+  EXPECT_EQ(front_->frames_drawn(), drawn + 2) << "a new toast must be drawn";
+}
+
+TEST_F(FrontEndTest, ShareCopiesTheTextAndSaysSo) {
+  RecordingToast toast;
+  auto share = front_->make_share(toast);
+  share->share_text({"Quorvane", "Invite", "Join my room 1234567", "Share Via"});
+  char* clip = SDL_GetClipboardText();
+  EXPECT_STREQ(clip, "Join my room 1234567");
+  SDL_free(clip);
+  ASSERT_EQ(toast.shown.size(), 1u);
+  EXPECT_EQ(toast.shown[0], "Copied to clipboard");
+}
+
+TEST_F(FrontEndTest, AudioOffGivesTheSilentDevice) {
+  auto audio = front_->make_audio();
+  EXPECT_NE(dynamic_cast<SilentAudioDevice*>(audio.get()), nullptr);
+}
+
+TEST_F(FrontEndTest, ScreenshotWorksBesideTheWindowAndShowsItsToast) {
+  auto toast = front_->make_toast();
+  toast->show("No Internet!");
+  const auto png = std::filesystem::temp_directory_path() / "qv_front_end_shot.png";
+  std::filesystem::remove(png);
+  ASSERT_TRUE(front_->save_screenshot(engine_, png));
+  const auto size = read_png_size(png);
+  ASSERT_TRUE(size.has_value());
+  EXPECT_EQ(size->x, 1080);
+  EXPECT_EQ(size->y, 1920);
+  std::filesystem::remove(png);
+}
+
+}  // namespace
+}  // namespace qv::test
