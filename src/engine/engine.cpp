@@ -195,7 +195,7 @@ void Engine::set_native_size(Node& node) const {
 
 void Engine::queue_destroy(Node& node) { destroy_queue_.push_back(&node); }
 
-void Engine::forget_node(Node& node) {
+void Engine::run_destroy_hooks(Node& node) {
   // By index: an on_destroy may add components (they are forgotten too).
   for (std::size_t i = 0; i < node.components().size(); ++i) {
     Component* c = node.components()[i].get();
@@ -210,6 +210,9 @@ void Engine::forget_node(Node& node) {
     c->destroyed_ = true;
     components_dirty_ = true;
   }
+}
+
+void Engine::forget_node(Node& node) {
   routines_.stop_owner(&node);
   invoker_.cancel_owner(&node);
   tweens_.kill(node);
@@ -219,6 +222,22 @@ void Engine::forget_node(Node& node) {
     auto it = tagged_.find(node.tag());
     if (it != tagged_.end()) std::erase(it->second, &node);
   }
+}
+
+void Engine::forget_subtree(Node& root) {
+  // Every hook of the subtree first (children before parents), then every
+  // reference: a parent's on_destroy may start a tween, a step or a routine on
+  // a child whose own hooks already ran, and that must die with the child.
+  std::function<void(Node&)> hooks = [&](Node& n) {
+    for (std::size_t i = 0; i < n.child_count(); ++i) hooks(n.child(i));
+    run_destroy_hooks(n);
+  };
+  std::function<void(Node&)> forget = [&](Node& n) {
+    for (std::size_t i = 0; i < n.child_count(); ++i) forget(n.child(i));
+    forget_node(n);
+  };
+  hooks(root);
+  forget(root);
 }
 
 void Engine::flush_destroyed() {
@@ -236,11 +255,7 @@ void Engine::flush_destroyed() {
       if (!inside_other) roots.push_back(node);
     }
     for (Node* node : roots) {
-      std::function<void(Node&)> forget = [&](Node& n) {
-        for (std::size_t i = 0; i < n.child_count(); ++i) forget(n.child(i));
-        forget_node(n);
-      };
-      forget(*node);
+      forget_subtree(*node);
       if (components_dirty_) {
         std::erase_if(components_, [](Component* c) { return c->destroyed_; });
         std::erase_if(pending_awake_, [](Component* c) { return c->destroyed_; });
@@ -265,11 +280,7 @@ void Engine::build_scene(Scene& scene, const std::function<void(Scene&)>& builde
 }
 
 void Engine::teardown_scene(Scene& scene) {
-  std::function<void(Node&)> forget = [&](Node& n) {
-    for (std::size_t i = 0; i < n.child_count(); ++i) forget(n.child(i));
-    forget_node(n);
-  };
-  forget(scene.root());
+  forget_subtree(scene.root());
   routines_.stop_group(&scene);
   invoker_.cancel_group(&scene);
   tweens_.kill_group(&scene);

@@ -102,7 +102,9 @@ class Engine {
  private:
   void run_updates(bool late);
   void flush_destroyed();
+  void run_destroy_hooks(Node& node);  ///< on_disable / on_destroy of a dying node's components
   void forget_node(Node& node);  ///< drops every reference the engine holds to a dying node
+  void forget_subtree(Node& root);  ///< hooks of the whole subtree, then its references
   void finish_awakes();
 
   Clock clock_;

@@ -192,3 +192,54 @@ TEST_F(EngineTest, DestructionsQueuedWhileDestroyingAreAppliedInTheSameEndOfFram
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+/// On destroy, starts things on another node (its first child, or a sibling):
+/// a tween, a scheduled step and a routine.
+struct StartsThingsOnDestroy : Component {
+  Node* other = nullptr;
+  int* fired = nullptr;
+  bool* frame_gone = nullptr;
+  int ticks = 0;
+  void on_destroy() override {
+    engine().tweens().to(*other, TweenProperty::LocalX, 100, 0.5).on_complete([f = fired] { ++*f; });
+    engine().invoke(*other, "Later", 0.1, [f = fired] { ++*f; });
+    engine().start_routine(*other, tick(frame_gone, &ticks));
+  }
+};
+
+TEST_F(EngineTest, WhatADyingNodeStartsOnAnotherDyingNodeDiesWithIt) {
+  const struct {
+    const char* name;
+    bool unload;  // by a scene load, or by destroying the parent
+  } cases[] = {{"parent destroyed", false}, {"scene unloaded", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene& s = load();
+    Node& panel = s.root().add_child("Panel");
+    Node& row = panel.add_child("Row");  // forgotten before its parent
+    int fired = 0;
+    bool gone = false;
+    auto& hook = panel.add_component<StartsThingsOnDestroy>();
+    hook.other = &row;
+    hook.fired = &fired;
+    hook.frame_gone = &gone;
+    frames(1);
+    if (c.unload) {
+      load([](Scene&) {}, 2);
+    } else {
+      panel.destroy();
+      engine.end_frame();
+    }
+    EXPECT_EQ(engine.tweens().active_count(), 0u);
+    EXPECT_FALSE(engine.invoker().is_pending(&row));
+    EXPECT_EQ(engine.routines().running_count(), 0u);
+    advance(1.0);
+    EXPECT_EQ(fired, 0);
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
