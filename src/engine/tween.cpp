@@ -243,26 +243,26 @@ std::size_t Tweens::active_count() const {
   return n;
 }
 
+void Tweens::evaluate_step(Step& s, double local_time) {
+  const bool reached = local_time >= s.at_s;
+  if (!s.captured) {
+    if (!reached) return;
+    s.from = read_property(*s.target, s.property);
+    s.start_value = s.from;
+    if (s.relative) s.end += s.from;
+    s.first_end = s.end;
+    s.captured = true;
+  }
+  if (!reached) return;
+  const double progress = s.duration_s > 0 ? std::clamp((local_time - s.at_s) / s.duration_s, 0.0, 1.0) : 1.0;
+  const float eased = apply_ease(s.ease, static_cast<float>(progress));
+  write_property(*s.target, s.property, s.from + (s.end - s.from) * eased);
+}
+
 void Tweens::evaluate(Tween& t, double time_s, bool backwards) {
   const double local_time = backwards ? t.total_s - time_s : time_s;
-  for (Step& s : t.steps) {
-    if (!s.target) {
-      continue;  // callbacks fire in advance(), in timeline order
-    }
-    const bool reached = local_time >= s.at_s;
-    if (!s.captured) {
-      if (!reached) continue;
-      s.from = read_property(*s.target, s.property);
-      s.start_value = s.from;
-      if (s.relative) s.end += s.from;
-      s.first_end = s.end;
-      s.captured = true;
-    }
-    if (!reached) continue;
-    const double progress = s.duration_s > 0 ? std::clamp((local_time - s.at_s) / s.duration_s, 0.0, 1.0) : 1.0;
-    const float eased = apply_ease(s.ease, static_cast<float>(progress));
-    write_property(*s.target, s.property, s.from + (s.end - s.from) * eased);
-  }
+  for (Step& s : t.steps)
+    if (s.target) evaluate_step(s, local_time);
 }
 
 void Tweens::rewind(Tween& t) {
@@ -300,12 +300,19 @@ void Tweens::advance(Tween& t, double dt) {
   for (;;) {
     const bool backwards = t.loop_type == LoopType::Yoyo && t.loop_index % 2 == 1;
     const double now = std::min(t.elapsed_s, t.total_s);
-    evaluate(t, now, backwards);
-    // Callback steps whose time has come, in order. A callback may add or kill tweens.
-    if (!backwards) {
+    if (backwards) {
+      evaluate(t, now, true);  // a yoyo's way back plays no callbacks
+    } else {
+      // In timeline order, callbacks between the steps: a callback that kills
+      // its sequence leaves the steps after it untouched. A callback may add or
+      // kill tweens, so the step is looked up again each time.
       for (std::size_t i = 0; i < t.steps.size(); ++i) {
+        if (t.steps[i].target) {
+          evaluate_step(t.steps[i], now);
+          continue;
+        }
         Step& s = t.steps[i];
-        if (s.target || s.fired || now < s.at_s) continue;
+        if (s.fired || now < s.at_s) continue;
         s.fired = true;
         std::function<void()> fn = s.callback;
         if (fn) fn();

@@ -303,3 +303,47 @@ TEST_F(EngineTest, WorldPositionTweenMovesANodeUnderAScaledParentToTheWorldPoint
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(EngineTest, CompletionMayChainTheNextTweenAndACallbackMayKillItsOwnSequence) {
+  Scene& s = load();
+  Node& chained = s.root().add_child("Chained");
+  engine.tweens().to(chained, TweenProperty::LocalX, 100, 0.5).ease(Ease::Linear).on_complete([&] {
+    engine.tweens().to(chained, TweenProperty::LocalX, 200, 0.5).ease(Ease::Linear);
+  });
+  Node& stopped = s.root().add_child("Stopped");
+  int completed = 0;
+  TweenHandle seq = engine.tweens().sequence(stopped);
+  seq.append(stopped, TweenProperty::LocalY, 100, 0.5).ease(Ease::Linear)
+      .append_callback([&] { seq.kill(); })
+      .append(stopped, TweenProperty::LocalY, 500, 0.5)
+      .on_complete([&] { ++completed; });
+  advance(0.75);
+  // Within a frame (200 units a second): the chained tween starts in the frame after the first ends.
+  EXPECT_NEAR(chained.local_position().x, 150, 200 * kFrame_s + 0.01) << "it continues from where the first ended";
+  advance(1.0);
+  EXPECT_NEAR(chained.local_position().x, 200, 0.01);
+  EXPECT_NEAR(stopped.local_position().y, 100, 0.01);
+  EXPECT_EQ(completed, 0);
+  EXPECT_EQ(engine.tweens().active_count(), 0u);
+}
+
+TEST_F(EngineTest, HandleOfAFinishedTweenStaysHarmlessWhenItsSlotIsReused) {
+  Scene& s = load();
+  Node& a = s.root().add_child("A");
+  Node& b = s.root().add_child("B");
+  TweenHandle old = engine.tweens().to(a, TweenProperty::LocalX, 10, 0.1);
+  advance(0.5);
+  EXPECT_FALSE(old.is_active());
+  TweenHandle fresh = engine.tweens().to(b, TweenProperty::LocalX, 100, 1.0).ease(Ease::Linear);
+  old.kill();
+  old.pause();
+  advance(0.5);
+  EXPECT_TRUE(fresh.is_playing());
+  EXPECT_NEAR(b.local_position().x, 50, 0.01);
+}
+
+}  // namespace
+}  // namespace qv::test
