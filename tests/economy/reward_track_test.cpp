@@ -1,0 +1,157 @@
+// The watch-ad reward track: resumes where it was, pays one reward per earned
+// ad, closes after the sixth, reopens after the wait, and pays nothing for an
+// ad that fails. The ads come from the desktop house ads (filled, 1 s to load,
+// 2 s long), watched to the end by running frames.
+#include <gtest/gtest.h>
+
+#include "economy/economy_fixture.h"
+#include "economy/reward_manager.h"
+#include "record/date_forms.h"
+#include "services/house_ads.h"
+
+namespace qv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RewardTrackTest : public ::testing::Test {
+ protected:
+  explicit RewardTrackTest(std::vector<std::string> settings = {}) : g(std::move(settings)) {}
+
+  RewardManager& open() {
+    g.open_menu();
+    g.menu().OnClickRewardOpen();
+    g.game().frame();
+    RewardManager* rm = RewardTrackOf(g.ctx()).Instance;
+    EXPECT_NE(rm, nullptr);
+    return *rm;
+  }
+  Node& card(int p) { return g.node("rewardsParent").child(static_cast<std::size_t>(p)); }
+  Node& check(int p) { return g.node("rewardsCheckMarksParent").child(static_cast<std::size_t>(p)); }
+  bool usable() { return g.node("watchAdButton").button()->interactable; }
+  /// Taps the button and watches the whole house ad: 7 s countdown, 2 s ad, close, bar animation.
+  void watch_one_ad() {
+    g.tap("watchAdButton");
+    g.advance(7.2);
+    ASSERT_TRUE(g.node("HouseAd").active_self());
+    g.advance(2.2);
+    g.tap("HouseAdClose");
+    g.advance(1.8);
+  }
+
+  EconomyGame g;
+};
+
+TEST_F(RewardTrackTest, ResumesAtTheStoredIndex) {
+  g.prefs().set_int("CurrentRewardIndex", 2);
+  open();
+  EXPECT_FALSE(card(0).active_self());
+  EXPECT_FALSE(card(1).active_self());
+  EXPECT_TRUE(card(2).active_self());
+  EXPECT_TRUE(check(0).active_self());
+  EXPECT_TRUE(check(1).active_self());
+  EXPECT_FALSE(check(2).active_self());
+  EXPECT_FLOAT_EQ(g.node("progressBarFill").image()->fill_amount, 2.0f / 6.0f);
+  EXPECT_EQ(g.text("watchedAdsText"), "2/6");
+  EXPECT_TRUE(usable());
+}
+
+TEST_F(RewardTrackTest, AnEarnedAdPaysTheNextReward) {
+  g.prefs().set_int("CurrentRewardIndex", 2);
+  RewardManager& rm = open();
+  const UserReward next = rm.userRewards[2];
+  const PlayerData before = g.record();
+  g.tap("watchAdButton");
+  EXPECT_EQ(rm.watchAdButtonText->text, "LOADING..");
+  EXPECT_FALSE(usable());
+  g.advance(7.2);
+  g.advance(2.2);
+  g.tap("HouseAdClose");
+  g.advance(1.8);
+  if (next.RewardType == UserRewardType::Coins)
+    EXPECT_EQ(g.record().coins, before.coins + next.Amount);
+  else
+    EXPECT_EQ(g.record().gems, before.gems + next.Amount);
+  EXPECT_EQ(g.prefs().get_int("CurrentRewardIndex"), 3);
+  EXPECT_EQ(g.text("watchedAdsText"), "3/6");
+  EXPECT_TRUE(check(2).active_self());
+  EXPECT_TRUE(usable());
+  EXPECT_EQ(rm.watchAdButtonText->text, rm.watchAdButtonDefaultText);
+  EXPECT_TRUE(rm.popup.RewardPanel->active_self());
+}
+
+TEST_F(RewardTrackTest, TheSixthRewardClosesTheTrack) {
+  g.prefs().set_int("CurrentRewardIndex", 5);
+  RewardManager& rm = open();
+  watch_one_ad();
+  EXPECT_EQ(g.prefs().get_int("CurrentRewardIndex"), 6);
+  EXPECT_FALSE(usable());
+  EXPECT_TRUE(g.node("noMoreRewardsPanel").active_self());
+  EXPECT_TRUE(ParseGeneral(g.prefs().get_string("RewardsCompletionDateTime"), 0s).has_value());
+  // Less than a second of the wait has gone by while the frames above ran.
+  const std::string left = g.text("remainingTimeText");
+  EXPECT_TRUE(left == "Next rewards available in: 00:30:00" || left == "Next rewards available in: 00:29:59") << left;
+  (void)rm;
+}
+
+TEST_F(RewardTrackTest, TheTrackReopensOnceTheWaitHasPassed) {
+  g.prefs().set_int("CurrentRewardIndex", 6);
+  g.prefs().set_string("RewardsCompletionDateTime", FormatGeneral(g.now() - 31min, 0s));
+  open();
+  EXPECT_EQ(g.prefs().get_int("CurrentRewardIndex", -1), 0);
+  EXPECT_EQ(g.prefs().get_string("RewardsCompletionDateTime", "x"), "");
+  EXPECT_EQ(g.text("watchedAdsText"), "0/6");
+  for (int p = 0; p < 6; ++p) {
+    EXPECT_TRUE(card(p).active_self()) << p;
+    EXPECT_FALSE(check(p).active_self()) << p;
+  }
+  EXPECT_TRUE(usable());
+}
+
+TEST_F(RewardTrackTest, AClosedTrackStillWaitingShowsTheTimeLeft) {
+  g.prefs().set_int("CurrentRewardIndex", 6);
+  g.prefs().set_string("RewardsCompletionDateTime", FormatGeneral(g.now() - 10min, 0s));
+  open();
+  EXPECT_EQ(g.prefs().get_int("CurrentRewardIndex"), 6);
+  EXPECT_FALSE(usable());
+  EXPECT_EQ(g.text("remainingTimeText"), "Next rewards available in: 00:19:59");
+}
+
+TEST_F(RewardTrackTest, AnAdThatIsNotFilledPaysNothing) {
+  g.prefs().set_int("CurrentRewardIndex", 1);
+  open();
+  dynamic_cast<HouseAds*>(g.ctx().services.ads)->fill_percent = 0;
+  const PlayerData before = g.record();
+  g.tap("watchAdButton");
+  g.advance(7.5);
+  EXPECT_TRUE(g.toasted(" Sorry! Ad Not Available!"));
+  EXPECT_EQ(g.record(), before);
+  EXPECT_EQ(g.prefs().get_int("CurrentRewardIndex"), 1);
+  EXPECT_EQ(g.text("watchedAdsText"), "1/6");
+  EXPECT_TRUE(usable());
+}
+
+TEST_F(RewardTrackTest, AnAdClosedEarlyPaysNothing) {
+  open();
+  const PlayerData before = g.record();
+  g.tap("watchAdButton");
+  g.advance(7.2);
+  g.tap("HouseAdClose");
+  g.advance(2.0);
+  EXPECT_EQ(g.record(), before);
+  EXPECT_EQ(g.prefs().get_int("CurrentRewardIndex"), 0);
+  EXPECT_TRUE(usable());
+  EXPECT_FALSE(g.toasted(" Sorry! Ad Not Available!"));
+}
+
+TEST_F(RewardTrackTest, WithoutAConnectionNoAdIsAskedFor) {
+  open();
+  g.game().network().online = false;
+  g.tap("watchAdButton");
+  EXPECT_TRUE(g.toasted("No Internet!"));
+  EXPECT_TRUE(usable());
+  EXPECT_FALSE(g.node("AdLoading").active_self());
+}
+
+}  // namespace
+}  // namespace qv::test
