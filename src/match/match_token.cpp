@@ -51,8 +51,27 @@ void MatchToken::update() {
   }
 }
 
+Vec2 MatchToken::local_target(const Node& w) const {
+  // The usual layout: the path lies untransformed beside the tokens on the
+  // board, so a waypoint's local position is already in the token's space.
+  // The markers re-seat a token on every contact event, so this is hot.
+  const Node* path = w.parent();
+  if (path && path->parent() == node().parent() && path->local_position() == Vec2{} &&
+      path->scale() == Vec2{1, 1} && path->rotation() == 0)
+    return w.local_position();
+  const Vec2 world = w.world_position();
+  const Node* parent = node().parent();
+  if (!parent) return world;
+  const Vec2 saved = node().local_position();
+  Node& self = node();
+  self.set_world_position(world);
+  const Vec2 local = self.local_position();
+  self.set_local_position(saved);
+  return local;
+}
+
 void MatchToken::move_towards(Node& target, float fraction) {
-  node().set_world_position(lerp(node().world_position(), target.world_position(), fraction));
+  node().set_local_position(lerp(node().local_position(), local_target(target), fraction));
 }
 
 // --- move permission and tap ----------------------------------------------------------
@@ -196,7 +215,7 @@ void MatchToken::ShowComboVfx() {
 
 void MatchToken::BigInSize() {
   AlreadySmall = false;
-  if (Node* w = waypoint(PinCurrentNumber)) node().set_world_position(w->world_position());
+  if (Node* w = waypoint(PinCurrentNumber)) node().set_local_position(local_target(*w));
   node().set_scale(1.0f);
 }
 

@@ -18,6 +18,7 @@
 #include "core/dice_values.h"
 #include "engine/component.h"
 #include "engine/routine.h"
+#include "engine/vec2.h"
 #include "match/match_mode.h"
 
 namespace qv {
@@ -81,6 +82,8 @@ class MatchToken : public Component {
   void ClimbLadder(int top);
   void BiteSnake(int tail);
   void move_towards(Node& target, float fraction);
+  /// Where waypoint `w` lies in this token's parent space.
+  Vec2 local_target(const Node& w) const;
 
   Context& ctx_;
   const MatchMode& mode_;

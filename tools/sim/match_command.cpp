@@ -1,0 +1,121 @@
+// `quorvane-sim match`: whole snakes-and-ladders matches of the real
+// controllers on virtual time, summed up as one JSON object.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "commands.h"
+#include "headless_game.h"
+#include "match/match_mode.h"
+#include "match/match_runner.h"
+
+namespace qv::sim {
+
+namespace {
+
+struct MatchArgs {
+  std::optional<MatchModeId> mode;
+  long matches = 1;
+  std::uint64_t seed = 1;
+  double frame_s = 1.0 / 30.0;
+};
+
+std::optional<MatchModeId> parse_mode(std::string_view s) {
+  if (s == "offline") return MatchModeId::Offline;
+  if (s == "robot") return MatchModeId::Robot;
+  return std::nullopt;  // "online" joins with the bet match
+}
+
+bool parse_number(std::string_view s, double& out) {
+  std::string text(s);
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) {
+    // "1/30" as a fraction
+    const auto slash = text.find('/');
+    if (slash == std::string::npos) return false;
+    double a = 0, b = 0;
+    if (!parse_number(text.substr(0, slash), a) || !parse_number(text.substr(slash + 1), b) || b == 0) return false;
+    out = a / b;
+  }
+  return true;
+}
+
+std::optional<MatchArgs> parse(std::span<const std::string_view> args) {
+  MatchArgs out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view key = args[i];
+    if (i + 1 >= args.size()) {
+      std::fprintf(stderr, "match: %.*s needs a value\n", static_cast<int>(key.size()), key.data());
+      return std::nullopt;
+    }
+    const std::string_view value = args[++i];
+    double number = 0;
+    if (key == "--mode") {
+      out.mode = parse_mode(value);
+      if (!out.mode) {
+        std::fprintf(stderr, "match: unknown mode \"%.*s\" (offline or robot)\n", static_cast<int>(value.size()),
+                     value.data());
+        return std::nullopt;
+      }
+    } else if (key == "--matches" && parse_number(value, number) && number >= 1) {
+      out.matches = static_cast<long>(number);
+    } else if (key == "--seed" && parse_number(value, number) && number >= 0) {
+      out.seed = static_cast<std::uint64_t>(number);
+    } else if (key == "--frame" && parse_number(value, number) && number > 0 && number <= 1.0 / 30.0 + 1e-9) {
+      out.frame_s = number;
+    } else {
+      std::fprintf(stderr, "match: bad option %.*s %.*s\n", static_cast<int>(key.size()), key.data(),
+                   static_cast<int>(value.size()), value.data());
+      if (key == "--frame") std::fprintf(stderr, "match: the frame may be at most 1/30 s\n");
+      return std::nullopt;
+    }
+  }
+  if (!out.mode) {
+    std::fprintf(stderr, "match: --mode offline|robot is required\n");
+    return std::nullopt;
+  }
+  return out;
+}
+
+}  // namespace
+
+int RunMatchCommand(std::span<const std::string_view> args) {
+  const std::optional<MatchArgs> parsed = parse(args);
+  if (!parsed) return 2;
+  const MatchMode& mode = match_mode(*parsed->mode);
+
+  HeadlessGame game(parsed->seed);
+  MatchRunOptions options;
+  options.frame_s = parsed->frame_s;
+  auto frame = [&game](double dt) { game.frame(dt); };
+
+  long yellow = 0, red = 0, unfinished = 0, rolls = 0, lost = 0, ladders = 0, snakes = 0;
+  const auto started = std::chrono::steady_clock::now();
+  for (long i = 0; i < parsed->matches; ++i) {
+    const MatchResult r = PlayMatch(game.ctx(), mode, options, frame);
+    if (!r.finished) {
+      ++unfinished;
+    } else if (r.yellow_won) {
+      ++yellow;
+    } else {
+      ++red;
+    }
+    rolls += r.stats.rolls;
+    lost += r.stats.lost_rolls;
+    ladders += r.stats.ladders;
+    snakes += r.stats.snakes;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  std::printf("{\"mode\":\"%.*s\",\"matches\":%ld,\"yellow_wins\":%ld,\"red_wins\":%ld,", static_cast<int>(mode.name.size()),
+              mode.name.data(), parsed->matches, yellow, red);
+  if (unfinished > 0) std::printf("\"unfinished\":%ld,", unfinished);
+  std::printf("\"rolls\":%ld,\"lost_rolls\":%ld,\"ladders\":%ld,\"snakes\":%ld,\"seconds\":%.3f}\n", rolls, lost,
+              ladders, snakes, seconds);
+  return unfinished > 0 ? 1 : 0;
+}
+
+}  // namespace qv::sim
