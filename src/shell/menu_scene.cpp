@@ -35,7 +35,7 @@ Node& page(Node& root, std::string name, std::string title, bool shown) {
 
 /// A pill with an icon and a number label.
 Node& counter(Node& parent, std::string label_name, std::string_view icon, Vec2 pos, float width = 230) {
-  Node& pill = Panel(parent, label_name + "Pill", pos, {width, 84}, pal::kPanelDeep, false);
+  Node& pill = Panel(parent, label_name + "Pill", pos, {width, 84}, pal::kPanel, false);
   Picture(pill, "Icon", icon, {-width * 0.5f + 44, 0}, {72, 72});
   return Label(pill, std::move(label_name), "0", {24, 0}, 40, pal::kText, true, {width - 90, 70});
 }
@@ -80,9 +80,10 @@ void build_home(Context& ctx, Node& root, GameController& gc, Node*& home_dp) {
   Node& home = page(root, "HomePanel", "", true);
   gc.HomePanel = &home;
 
-  Node& dp = Group(home, "OnClickProfileBtn", {-380, 590}, {180, 180});
-  Image& frame = dp.add_image(std::string(res::kCircle));
+  Node& dp = Group(home, "OnClickProfileBtn", {-380, 590}, {184, 184});
+  Image& frame = dp.add_image(std::string(res::kPanel));
   frame.color = pal::kGold;
+  frame.slice_border_px = 64;
   dp.add_button().on_click = [&gc] { gc.OnClickProfileBtn(); };
   home_dp = &Picture(dp, "HomeDP", res::avatar(0), {0, 0}, {160, 160});
   Label(home, "ProfileHint", "Profile", {-380, 470}, 32, pal::kText, true, {220, 44});
@@ -150,7 +151,7 @@ void build_store(Context& ctx, Node& root, GameController& gc) {
 }
 
 void build_bottom_bar(Context& ctx, Node& root, GameController& gc) {
-  Node& bar = Panel(root, "BottomBar", {0, -860}, {1080, 200}, pal::kPanelDeep, true);
+  Node& bar = Panel(root, "BottomBar", {0, -850}, {1080, 220}, pal::kPanelDeep, true);
   BottomBarManager& bb = bar.add_component<BottomBarManager>(ctx);
   struct Tab {
     const char* name;
@@ -175,10 +176,10 @@ void build_bottom_bar(Context& ctx, Node& root, GameController& gc) {
         default: gc.OnClickPrivacyPanelOpen(); break;
       }
     };
-    Node& h = Panel(b, std::string("H_") + t.name, {0, 10}, {190, 170}, pal::kGold, false);
+    Node& h = Panel(b, std::string("H_") + t.name, {0, 0}, {190, 170}, pal::kGold, false);
     h.set_active(index == 0);
-    Picture(b, "Icon", t.icon, {0, 18}, {96, 96});
-    Label(b, "Caption", t.caption, {0, -56}, 30, pal::kText, true, {200, 40});
+    Picture(b, "Icon", t.icon, {0, 22}, {92, 92});
+    Label(b, "Caption", t.caption, {0, -50}, 30, pal::kText, true, {200, 40});
     Node* highlight = &h;
     Node* button = &b;
     switch (index) {
@@ -229,7 +230,7 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
   Banner(p, "Banner", "Profile", {0, 800});
   CloseButton(p, "OnClickProfileCloseBtn", {450, 850}, [&gc] { gc.OnClickProfileCloseBtn(); });
 
-  Node& frame = Picture(p, "ProfileFrame", res::kCircle, {0, 540}, {290, 290}, pal::kGold);
+  Node& frame = Panel(p, "ProfileFrame", {0, 540}, {290, 290}, pal::kGold, false);
   Node& profile_dp = Picture(frame, "ProfileDP", res::avatar(0), {0, 0}, {260, 260});
   IconButton(p, "OnClickEditProfileBtn", res::kIconEdit, {130, 430}, 90, pal::kTeal, [&gc] { gc.OnClickEditProfileBtn(); });
 
@@ -249,7 +250,7 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
   Node& wallet = Group(p, "ProfileWallet", {0, -50}, {940, 100});
   gc.Cointext2 = &counter(wallet, "Cointext2", res::kCoin, {-300, 0}, 260);
   gc.Gemtext2 = &counter(wallet, "Gemtext2", res::kGem, {0, 0}, 260);
-  Node& lvl = Panel(wallet, "Level1Pill", {300, 0}, {260, 84}, pal::kPanelDeep, false);
+  Node& lvl = Panel(wallet, "Level1Pill", {300, 0}, {260, 84}, pal::kPanel, false);
   Picture(lvl, "Icon", res::kIconStar, {-86, 0}, {72, 72}, pal::kGold);
   Label(lvl, "LevelCaption", "Level", {10, 0}, 34, pal::kTextSoft, true, {120, 60});
   gc.LevelText1 = &Label(lvl, "LevelText1", "1", {90, 0}, 40, pal::kText, true, {80, 60});
@@ -298,7 +299,14 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
     };
   }
   Node& tick_layer = Group(*w, "TickLayer", {0, 40}, {0, 0});
-  nd.TickSelectedPic = &Picture(tick_layer, "TickSelectedPic", res::kIconTick, {0, 0}, {80, 80}, pal::kGold);
+  // The tick: a gold ring around the chosen picture with a tick badge in its corner.
+  Node& tick = Group(tick_layer, "TickSelectedPic", {0, 0}, {150, 150});
+  Image& ring = tick.add_image(std::string(res::kFrame));
+  ring.color = pal::kGold;
+  ring.slice_border_px = 64;
+  Node& badge = Picture(tick, "TickBadge", res::kCircle, {50, -50}, {64, 64}, pal::kGold);
+  Picture(badge, "Tick", res::kIconTick, {0, 0}, {48, 48}, pal::kTextDark);
+  nd.TickSelectedPic = &tick;
   nd.content_all = &grid;
   TextButton(*w, "SaveDp", "Save", {0, -560}, {380, 120}, pal::kGold, [&nd, &gc] {
     nd.SaveDp();
