@@ -25,6 +25,7 @@ class RecordingToast final : public Toast {
 class FrontEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    use_dummy_sdl_drivers();
     resources_ = sdl_test_resources();
     ASSERT_TRUE(std::filesystem::exists(resources_ / "UI/White.png")) << "QV_RESOURCES must name the resources";
     FrontEndOptions options;

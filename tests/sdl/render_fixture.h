@@ -31,6 +31,14 @@ inline std::filesystem::path sdl_test_resources() {
   return dir ? std::filesystem::path(dir) : std::filesystem::path();
 }
 
+/// Selects SDL's dummy video and audio drivers unless the environment names
+/// others, so the window and mixer tests run on machines without a display or
+/// sound card. Call before the SDL subsystems start.
+inline void use_dummy_sdl_drivers() {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
 inline float luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
 inline bool near_color(Color a, Color b, float tolerance = 0.1f) {

@@ -157,6 +157,7 @@ TEST(PictureSizesTest, ReadsPngHeadersAndRefusesOtherFiles) {
 class SdlAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    use_dummy_sdl_drivers();
     const auto dir = sdl_test_resources();
     ASSERT_FALSE(dir.empty()) << "QV_RESOURCES must name the resources";
     device_ = SdlAudioDevice::open(dir, log_);

@@ -8,7 +8,8 @@
 
 namespace qv {
 
-OffscreenRenderer::OffscreenRenderer(std::filesystem::path resources_dir, Log& log, int width_px, int height_px)
+OffscreenRenderer::OffscreenRenderer(std::filesystem::path resources_dir, Log& log, int width_px, int height_px,
+                                     bool smooth)
     : log_(log), width_(width_px), height_(height_px) {
   // A software renderer needs no video subsystem; the fonts need SDL_ttf.
   library_ = std::make_unique<SdlLibrary>(0, true, log);
@@ -22,7 +23,7 @@ OffscreenRenderer::OffscreenRenderer(std::filesystem::path resources_dir, Log& l
     log.error(std::string("offscreen renderer could not be made (") + SDL_GetError() + ")");
     return;
   }
-  renderer_ = std::make_unique<Renderer>(sdl_, std::move(resources_dir), log);
+  renderer_ = std::make_unique<Renderer>(sdl_, std::move(resources_dir), log, smooth);
 }
 
 OffscreenRenderer::~OffscreenRenderer() {

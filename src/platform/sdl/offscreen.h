@@ -23,8 +23,9 @@ class SdlLibrary;
 class OffscreenRenderer {
  public:
   /// `log` must outlive this. Check ok(): false (logged) if the surface cannot be made.
+  /// `smooth`: filtered scaling of pictures (see Renderer).
   OffscreenRenderer(std::filesystem::path resources_dir, Log& log, int width_px = static_cast<int>(kDesignWidth),
-                    int height_px = static_cast<int>(kDesignHeight));
+                    int height_px = static_cast<int>(kDesignHeight), bool smooth = true);
   ~OffscreenRenderer();
   OffscreenRenderer(const OffscreenRenderer&) = delete;
   OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
