@@ -3,18 +3,20 @@
 
 #include <iostream>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "tictactoe/board_text.h"
 
 namespace qv::sim {
 
+namespace {
 constexpr std::string_view kUsage =
     "usage: quorvane-sim ttt < boards.txt\n"
     "  Reads one board per line: 9 characters in cell order (rows from the top left),\n"
     "  'X' the player's mark, 'O' the computer's, '.' empty.\n"
     "  Prints \"BOARD CELL\" with the cell the computer (side 1) plays, -1 on a full board,\n"
     "  or \"BOARD error: <reason>\" for a line that is not a board.\n";
+}  // namespace
 
 int RunTtt(std::istream& in, std::ostream& out) {
   std::string line;
@@ -23,12 +25,8 @@ int RunTtt(std::istream& in, std::ostream& out) {
   return 0;
 }
 
-}  // namespace qv::sim
-
-int RunTttCommand(int argc, char** argv) {
-  using qv::sim::kUsage;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+int RunTttCommand(std::span<const std::string_view> args) {
+  for (const std::string_view arg : args) {
     if (arg == "-h" || arg == "--help") {
       std::cout << kUsage;
       return 0;
@@ -36,5 +34,12 @@ int RunTttCommand(int argc, char** argv) {
     std::cerr << "quorvane-sim ttt: unknown argument \"" << arg << "\"\n" << kUsage;
     return 2;
   }
-  return qv::sim::RunTtt(std::cin, std::cout);
+  return RunTtt(std::cin, std::cout);
+}
+
+}  // namespace qv::sim
+
+int RunTttCommand(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  return qv::sim::RunTttCommand(args);
 }

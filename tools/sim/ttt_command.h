@@ -5,14 +5,20 @@
 #pragma once
 
 #include <iosfwd>
+#include <span>
+#include <string_view>
 
 namespace qv::sim {
 
-/// The loop over any streams (what the entry point runs on stdin / stdout); returns the exit status.
+/// The loop over any streams (what the entry points run on stdin / stdout); returns the exit status.
 int RunTtt(std::istream& in, std::ostream& out);
+
+/// The subcommand in the form of the simulator's dispatch table: `args` are the
+/// arguments after "ttt" ("-h" / "--help" prints the usage). Returns the exit
+/// status (0, or 2 for an unknown argument).
+int RunTttCommand(std::span<const std::string_view> args);
 
 }  // namespace qv::sim
 
-/// Entry point of the subcommand; argv[0] is the subcommand's name ("ttt"),
-/// "-h" / "--help" prints the usage. Returns the exit status (2: bad argument).
+/// The same subcommand with a C-style argument list whose argv[0] is "ttt".
 int RunTttCommand(int argc, char** argv);
