@@ -129,14 +129,17 @@ void AdsManager::LoadRewardedAd(AdType adType) {
 Routine AdsManager::Timer(std::uint64_t id) {
   ui::SetActive(AdLoading, true);
   if (AdLoading) AdLoading->set_as_last_sibling();
+  // Each second is counted from the request, so frame lengths do not add up
+  // to a late show: the show comes 7 s after the request.
+  const double start_s = ctx_.engine.clock().now_s(TimeKind::Real);
   int counter = 6;
-  for (;;) {
+  for (int ticks = 1;; ++ticks) {
     if (loading && loading->text()) loading->text()->text = std::to_string(counter);
     if (counter < 0) {
       ShowRewardedAd(id);
       co_return;
     }
-    co_await wait(TimeKind::Real, 1.0);
+    co_await wait(TimeKind::Real, start_s + ticks - ctx_.engine.clock().now_s(TimeKind::Real));
     --counter;
   }
 }
