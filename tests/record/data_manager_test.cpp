@@ -85,6 +85,7 @@ struct BadFile {
   std::string text;
   const char* reason;  ///< expected in the log line
 };
+void PrintTo(const BadFile& f, std::ostream* os) { *os << f.label; }
 
 class DamagedSaveFile : public ::testing::TestWithParam<BadFile> {};
 
