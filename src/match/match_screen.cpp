@@ -80,7 +80,7 @@ Node& text_button(Node& parent, std::string name, std::string text, Vec2 pos, Co
 Node& avatar_in_ring(Node& parent, std::string ring_name, std::string avatar_name, Vec2 pos, float side, Color ring,
                      std::string_view picture) {
   Node& frame = image_node(parent, std::move(ring_name), res::kCircle, pos, {side, side}, ring);
-  image_node(frame, std::move(avatar_name), picture, {0, 0}, {side * 0.86f, side * 0.86f});
+  image_node(frame, std::move(avatar_name), picture, {0, 0}, {side * 0.7f, side * 0.7f});  // a square picture inside the disc
   return frame;
 }
 
