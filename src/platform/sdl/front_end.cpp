@@ -27,6 +27,7 @@ FrontEnd::FrontEnd(FrontEndOptions options, Log& log)
     : options_(std::move(options)), log_(log), notices_(std::make_shared<ScreenNotices>()) {}
 
 FrontEnd::~FrontEnd() {
+  offscreen_.reset();
   renderer_.reset();  // its textures belong to sdl_
   if (sdl_) SDL_DestroyRenderer(sdl_);
   if (window_) SDL_DestroyWindow(window_);
@@ -265,10 +266,11 @@ double FrontEnd::present_and_wait() {
 }
 
 bool FrontEnd::save_screenshot(Engine& engine, const std::filesystem::path& png) {
-  OffscreenRenderer offscreen(options_.resources_dir, log_);
-  if (!offscreen.ok()) return false;
-  offscreen.draw(engine, notices_.get());
-  return offscreen.save_png(png);
+  // Kept between shots: a scripted session takes many, and pictures load once.
+  if (!offscreen_) offscreen_ = std::make_unique<OffscreenRenderer>(options_.resources_dir, log_);
+  if (!offscreen_->ok()) return false;
+  offscreen_->draw(engine, notices_.get());
+  return offscreen_->save_png(png);
 }
 
 }  // namespace qv

@@ -41,6 +41,7 @@ namespace qv {
 
 class Engine;
 class Log;
+class OffscreenRenderer;
 class Renderer;
 class ScreenNotices;
 class SdlLibrary;
@@ -114,6 +115,7 @@ class FrontEnd {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<OffscreenRenderer> offscreen_;  ///< made at the first screenshot
 
   bool mouse_held_ = false;
   std::optional<long long> finger_;  ///< the touch that acts as the pointer
