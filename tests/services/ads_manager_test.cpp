@@ -87,7 +87,9 @@ TEST(MemInfo, TheFirstMemAvailableLineGivesItsFirstNumber) {
     EXPECT_EQ(r.ok, c.ok) << c.text;
     if (c.ok) {
       EXPECT_EQ(r.mem_available_kb.has_value(), c.kb >= 0) << c.text;
-      if (r.mem_available_kb) EXPECT_EQ(*r.mem_available_kb, c.kb) << c.text;
+      if (r.mem_available_kb) {
+        EXPECT_EQ(*r.mem_available_kb, c.kb) << c.text;
+      }
     }
   }
 }
