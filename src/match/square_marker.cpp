@@ -1,5 +1,7 @@
 #include "match/square_marker.h"
 
+#include <string_view>
+
 #include "engine/node.h"
 #include "match/match_token.h"
 #include "match/turn_controller.h"
@@ -9,8 +11,11 @@ namespace qv {
 namespace {
 constexpr float kShift = 18;  // how far a token sharing a square moves aside, in the board's units
 
-bool is_yellow(const Node& n) { return n.tag() == "YellowPin"; }
-bool is_red(const Node& n) { return n.tag() == "RedPin"; }
+// Contact events come 50 times a second per token: compare lengths before bytes.
+constexpr std::string_view kYellowTag = "YellowPin";
+constexpr std::string_view kRedTag = "RedPin";
+bool is_yellow(const Node& n) { return std::string_view(n.tag()) == kYellowTag; }
+bool is_red(const Node& n) { return std::string_view(n.tag()) == kRedTag; }
 }  // namespace
 
 void SquareMarker::bind(Node& node) {
