@@ -239,7 +239,8 @@ void App::shutdown() {
   shut_down_ = true;
   // Quitting saves like a focus loss: on a desktop the window can close without one.
   focus_lost();
-  engine_->scenes().unload_active();
+  // Every scene goes while the context its components use is still alive.
+  engine_->shutdown();
   if (prefs_) prefs_->flush();
 }
 

@@ -9,7 +9,11 @@ namespace qv {
 Engine::Engine(std::uint64_t seed)
     : random_(seed), routines_(clock_), invoker_(clock_), tweens_(clock_), input_(*this), scenes_(*this) {}
 
-Engine::~Engine() {
+Engine::~Engine() { shutdown(); }
+
+void Engine::shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
   scenes_.unload_active();
   teardown_scene(scenes_.persistent());
 }
@@ -277,6 +281,17 @@ void Engine::build_scene(Scene& scene, const std::function<void(Scene&)>& builde
   --building_;
   if (building_ == 0) finish_awakes();
   triggers_.mark_static_dirty();
+  // Effects that "play on enable" and were built already active start with the scene.
+  const double now = clock_.now_s(TimeKind::Real);
+  std::function<void(Node&)> start_effects = [&](Node& n) {
+    if (!n.active_in_hierarchy()) return;
+    if (Particles* p = n.particles(); p && p->play_on_enable && !p->playing) {
+      p->playing = true;
+      p->started_real_s = now;
+    }
+    for (std::size_t i = 0; i < n.child_count(); ++i) start_effects(n.child(i));
+  };
+  start_effects(scene.root());
 }
 
 void Engine::teardown_scene(Scene& scene) {

@@ -53,6 +53,10 @@ class Engine {
   void update(double real_dt_s);
   /// Finishes the frame after drawing.
   void end_frame();
+  /// Unloads every scene, the persistent one included (on_destroy hooks run
+  /// now, while whatever they use still exists). Idempotent; the destructor
+  /// calls it too.
+  void shutdown();
   /// update + end_frame, for runs that draw nothing.
   void step(double real_dt_s) {
     update(real_dt_s);
@@ -95,6 +99,8 @@ class Engine {
   void on_tag_changed(Node& node, const std::string& old_tag);
   void on_active_changed(Node& node, bool now_active);
   void on_trigger_added(Node& node) { triggers_.add(node); }
+  /// True while a scene builder runs.
+  bool building() const { return building_ > 0; }
   void queue_destroy(Node& node);
   void build_scene(Scene& scene, const std::function<void(Scene&)>& builder);
   void teardown_scene(Scene& scene);
@@ -117,6 +123,7 @@ class Engine {
   std::vector<Component*> components_;       ///< update order = creation order
   std::vector<Component*> pending_awake_;
   int building_ = 0;
+  bool shut_down_ = false;
   bool components_dirty_ = false;
   std::unordered_map<std::string, std::vector<Node*>> tagged_;
   std::vector<Node*> destroy_queue_;

@@ -204,7 +204,15 @@ TriggerArea& Node::add_trigger(Vec2 half_extents, bool body) {
   return *trigger_;
 }
 Particles& Node::add_particles() {
-  if (!particles_) particles_ = std::make_unique<Particles>();
+  if (!particles_) {
+    particles_ = std::make_unique<Particles>();
+    // Made on a node already on screen (outside a scene build): it plays now, as
+    // it would on becoming active. A scene build starts its effects at its end.
+    if (active_in_hierarchy_ && !engine_->building()) {
+      particles_->playing = true;
+      particles_->started_real_s = engine_->clock().now_s(TimeKind::Real);
+    }
+  }
   return *particles_;
 }
 FrameAnimation& Node::add_animation() {
