@@ -118,8 +118,8 @@ class AdsManagerTest : public ::testing::Test {
     bool rewarded;
   };
 
+  ScriptedAds fake;  // outlives the game, whose gateway may still hold one of its ads
   EconomyGame g;
-  ScriptedAds fake;
   AdsManager* ads = nullptr;
   std::vector<Answer> answers;
 };
@@ -253,8 +253,8 @@ TEST_F(AdsManagerTest, ASecondRequestDestroysTheFirstOnesAdBeforeLoading) {
 }
 
 TEST_F(AdsManagerTest, TestModeUsesTheTestUnit) {
-  EconomyGame tg({"ads_test_mode=1"});
   ScriptedAds f;
+  EconomyGame tg({"ads_test_mode=1"});
   tg.ctx().services.ads = &f;
   tg.game().frame();
   tg.ctx().ads_manager->LoadRewardedAd(AdType::Simple);
