@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "ttt_command.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ struct Command {
 // One row per subcommand.
 constexpr Command kCommands[] = {
     {"match", "match --mode offline|robot --matches N --seed S [--frame SECONDS]", qv::sim::RunMatchCommand},
+    {"ttt", "ttt < boards.txt", qv::sim::RunTttCommand},
 };
 
 int usage() {
