@@ -135,7 +135,7 @@ void Engine::invoke_repeating(Node& owner, std::string name, double delay_s, dou
 }
 
 Node* Engine::find_active_with_tag(std::string_view tag) const {
-  auto it = tagged_.find(std::string(tag));
+  auto it = tagged_.find(tag);
   if (it == tagged_.end()) return nullptr;
   for (Node* n : it->second)
     if (n->active_in_hierarchy() && !n->destroy_pending()) return n;

@@ -125,7 +125,12 @@ class Engine {
   int building_ = 0;
   bool shut_down_ = false;
   bool components_dirty_ = false;
-  std::unordered_map<std::string, std::vector<Node*>> tagged_;
+  /// Looks up a tag by string_view without making a string (it is asked every frame).
+  struct TagHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::vector<Node*>, TagHash, std::equal_to<>> tagged_;
   std::vector<Node*> destroy_queue_;
   PictureSizeFn picture_size_;
   SceneManager scenes_;  // last: its scenes' nodes call back into the members above while dying

@@ -192,7 +192,8 @@ void RoutineRunner::resume_matching(bool end_of_frame_pass) {
 void RoutineRunner::collect() {
   // Destroying a frame may stop other routines (destructors of its locals);
   // repeat until nothing finished is left.
-  bool again = true;
+  bool again = false;
+  for (const auto& task : tasks_) again = again || task->finished;
   while (again) {
     again = false;
     for (std::size_t i = 0; i < tasks_.size(); ++i) {

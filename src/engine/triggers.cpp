@@ -10,6 +10,7 @@ namespace qv {
 void TriggerWorld::add(Node& node) {
   TriggerArea* t = node.trigger();
   if (!t) return;
+  classify_pending_ = true;
   if (t->body) {
     bodies_.push_back(&node);
   } else if (t->is_static) {
@@ -46,7 +47,6 @@ bool TriggerWorld::overlaps(const Box& a, const Box& b) {
 }
 
 void TriggerWorld::rebuild_grid() {
-  grid_.clear();
   static_boxes_.clear();
   float largest = 1;
   for (Node* n : static_areas_) {
@@ -55,14 +55,24 @@ void TriggerWorld::rebuild_grid() {
     largest = std::max({largest, b.max_x - b.min_x, b.max_y - b.min_y});
   }
   cell_size_ = largest;
+  auto cell = [&](float v) { return static_cast<int>(std::floor(v / cell_size_)); };
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  for (std::size_t i = 0; i < static_boxes_.size(); ++i) {
+    const Box& b = static_boxes_[i];
+    x0 = i == 0 ? cell(b.min_x) : std::min(x0, cell(b.min_x));
+    y0 = i == 0 ? cell(b.min_y) : std::min(y0, cell(b.min_y));
+    x1 = i == 0 ? cell(b.max_x) : std::max(x1, cell(b.max_x));
+    y1 = i == 0 ? cell(b.max_y) : std::max(y1, cell(b.max_y));
+  }
+  grid_x0_ = x0;
+  grid_y0_ = y0;
+  grid_w_ = x1 - x0 + 1;
+  grid_h_ = y1 - y0 + 1;
+  cells_.assign(static_cast<std::size_t>(std::max(0, grid_w_ * grid_h_)), {});
   for (std::uint32_t i = 0; i < static_boxes_.size(); ++i) {
     const Box& b = static_boxes_[i];
-    const int x0 = static_cast<int>(std::floor(b.min_x / cell_size_));
-    const int x1 = static_cast<int>(std::floor(b.max_x / cell_size_));
-    const int y0 = static_cast<int>(std::floor(b.min_y / cell_size_));
-    const int y1 = static_cast<int>(std::floor(b.max_y / cell_size_));
-    for (int cx = x0; cx <= x1; ++cx)
-      for (int cy = y0; cy <= y1; ++cy) grid_[cell_key(cx, cy)].push_back(i);
+    for (int cx = cell(b.min_x); cx <= cell(b.max_x); ++cx)
+      for (int cy = cell(b.min_y); cy <= cell(b.max_y); ++cy) cells_[static_cast<std::size_t>(cell_index(cx, cy))].push_back(i);
   }
   stamp_.assign(static_areas_.size(), 0);
   grid_dirty_ = false;
@@ -80,13 +90,13 @@ void TriggerWorld::test_pair(Node* body, const Box& body_box, Node* area, const 
   if (!area->active_in_hierarchy() || !overlaps(body_box, area_box)) return;
   for (Contact& c : contacts_) {
     if (c.body == body && c.area == area) {
-      if (!c.seen) events_.push_back({EventKind::Stay, body, area});
+      if (!c.seen) stays_.push_back({body, area});
       c.seen = true;
       return;
     }
   }
   contacts_.push_back({body, area, true});
-  events_.push_back({EventKind::Enter, body, area});
+  enters_.push_back({body, area});
 }
 
 void TriggerWorld::reclassify() {
@@ -116,24 +126,36 @@ void TriggerWorld::reclassify() {
 }
 
 void TriggerWorld::step() {
-  reclassify();
+  if (classify_pending_) {
+    reclassify();
+    classify_pending_ = false;
+  }
   if (grid_dirty_) rebuild_grid();
-  events_.clear();
+  enters_.clear();
+  stays_.clear();
+  exits_.clear();
   for (Contact& c : contacts_) c.seen = false;
 
   for (Node* body : bodies_) {
     if (!body->active_in_hierarchy()) continue;
     const Box bb = box_of(*body);
     ++query_;
-    const int x0 = static_cast<int>(std::floor(bb.min_x / cell_size_));
-    const int x1 = static_cast<int>(std::floor(bb.max_x / cell_size_));
-    const int y0 = static_cast<int>(std::floor(bb.min_y / cell_size_));
-    const int y1 = static_cast<int>(std::floor(bb.max_y / cell_size_));
+    // Cells relative to the grid's corner: only boxes inside it can meet a static area.
+    const float ox = static_cast<float>(grid_x0_) * cell_size_;
+    const float oy = static_cast<float>(grid_y0_) * cell_size_;
+    const float right = static_cast<float>(grid_w_) * cell_size_;
+    const float top = static_cast<float>(grid_h_) * cell_size_;
+    const float lx = std::max(0.0f, bb.min_x - ox), hx = std::min(right - 1e-3f, bb.max_x - ox);
+    const float ly = std::max(0.0f, bb.min_y - oy), hy = std::min(top - 1e-3f, bb.max_y - oy);
+    const int x0 = grid_x0_ + static_cast<int>(lx / cell_size_);
+    const int x1 = hx < 0 ? x0 - 1 : grid_x0_ + static_cast<int>(hx / cell_size_);
+    const int y0 = grid_y0_ + static_cast<int>(ly / cell_size_);
+    const int y1 = hy < 0 ? y0 - 1 : grid_y0_ + static_cast<int>(hy / cell_size_);
     for (int cx = x0; cx <= x1; ++cx) {
       for (int cy = y0; cy <= y1; ++cy) {
-        auto it = grid_.find(cell_key(cx, cy));
-        if (it == grid_.end()) continue;
-        for (std::uint32_t i : it->second) {
+        const int index = cell_index(cx, cy);
+        if (index < 0) continue;
+        for (std::uint32_t i : cells_[static_cast<std::size_t>(index)]) {
           if (stamp_[i] == query_) continue;  // an area spanning two cells is tested once
           stamp_[i] = query_;
           test_pair(body, bb, static_areas_[i], static_boxes_[i]);
@@ -143,32 +165,25 @@ void TriggerWorld::step() {
     for (Node* area : moving_areas_) test_pair(body, bb, area, box_of(*area));
   }
 
-  // Stays first collected in discovery order; put enters before stays, leaves last.
-  std::stable_partition(events_.begin(), events_.end(), [](const Event& e) { return e.kind == EventKind::Enter; });
   for (const Contact& c : contacts_)
-    if (!c.seen) events_.push_back({EventKind::Exit, c.body, c.area});
+    if (!c.seen) exits_.push_back({c.body, c.area});
   std::erase_if(contacts_, [](const Contact& c) { return !c.seen; });
 
-  for (std::size_t i = 0; i < events_.size(); ++i) {
-    const Event e = events_[i];
-    TriggerArea* area = e.area->trigger();
-    TriggerArea* body = e.body->trigger();
-    if (!area || !body) continue;
-    switch (e.kind) {
-      case EventKind::Enter:
-        if (area->on_enter) area->on_enter(*e.body);
-        if (body->on_enter) body->on_enter(*e.area);
-        break;
-      case EventKind::Stay:
-        if (area->on_stay) area->on_stay(*e.body);
-        if (body->on_stay) body->on_stay(*e.area);
-        break;
-      case EventKind::Exit:
-        if (area->on_exit) area->on_exit(*e.body);
-        if (body->on_exit) body->on_exit(*e.area);
-        break;
+  // Enters, then stays, then leaves; each side's handlers are told.
+  using Handler = std::function<void(Node&)> TriggerArea::*;
+  auto dispatch = [](const std::vector<Event>& events, Handler handler) {
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const Event e = events[i];
+      TriggerArea* area = e.area->trigger();
+      TriggerArea* body = e.body->trigger();
+      if (!area || !body) continue;
+      if (area->*handler) (area->*handler)(*e.body);
+      if (body->*handler) (body->*handler)(*e.area);
     }
-  }
+  };
+  dispatch(enters_, &TriggerArea::on_enter);
+  dispatch(stays_, &TriggerArea::on_stay);
+  dispatch(exits_, &TriggerArea::on_exit);
 }
 
 }  // namespace qv

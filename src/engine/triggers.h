@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/vec2.h"
@@ -23,8 +22,12 @@ class TriggerWorld {
 
   void add(Node& node);
   void remove(Node& node);
-  /// Static areas are put in the grid again at the next step (call after moving them).
-  void mark_static_dirty() { grid_dirty_ = true; }
+  /// Static areas are put in the grid again at the next step (call after moving
+  /// them, or after changing a part's `body` / `is_static` flags).
+  void mark_static_dirty() {
+    grid_dirty_ = true;
+    classify_pending_ = true;
+  }
 
   /// Runs as many fixed steps as `game_dt_s` (plus what was left over) holds.
   void advance(double game_dt_s);
@@ -41,9 +44,7 @@ class TriggerWorld {
     Node* area;
     bool seen;
   };
-  enum class EventKind : std::uint8_t { Enter, Stay, Exit };
   struct Event {
-    EventKind kind;
     Node* body;
     Node* area;
   };
@@ -52,17 +53,27 @@ class TriggerWorld {
   void rebuild_grid();
   void reclassify();
   void test_pair(Node* body, const Box& body_box, Node* area, const Box& area_box);
-  static std::int64_t cell_key(int cx, int cy) { return (static_cast<std::int64_t>(cx) << 32) ^ static_cast<std::uint32_t>(cy); }
+  /// Index of the grid cell holding (cx, cy), or -1 outside the grid.
+  int cell_index(int cx, int cy) const {
+    const int x = cx - grid_x0_;
+    const int y = cy - grid_y0_;
+    return x < 0 || y < 0 || x >= grid_w_ || y >= grid_h_ ? -1 : y * grid_w_ + x;
+  }
 
   std::vector<Node*> bodies_;
   std::vector<Node*> static_areas_;
   std::vector<Node*> moving_areas_;
   std::vector<Box> static_boxes_;
-  std::unordered_map<std::int64_t, std::vector<std::uint32_t>> grid_;
+  std::vector<std::vector<std::uint32_t>> cells_;  ///< flat grid of static area indices
+  int grid_x0_ = 0, grid_y0_ = 0, grid_w_ = 0, grid_h_ = 0;
   float cell_size_ = 100;
   bool grid_dirty_ = true;
+  bool classify_pending_ = false;  ///< areas added since the last step: check their flags
   std::vector<Contact> contacts_;
-  std::vector<Event> events_;
+  // Scratch lists reused every step (no allocation once warm).
+  std::vector<Event> enters_;
+  std::vector<Event> stays_;
+  std::vector<Event> exits_;
   std::vector<std::uint32_t> stamp_;   ///< per static area: last body query that saw it
   std::uint32_t query_ = 0;
   double accumulator_s_ = 0;

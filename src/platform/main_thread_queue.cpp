@@ -11,13 +11,18 @@ void MainThreadQueue::post(Task task) {
 }
 
 std::size_t MainThreadQueue::run_pending() {
-  std::deque<Task> batch;
+  if (in_run_) return 0;  // a task that pumps the queue again waits for the next frame
   {
     std::lock_guard lock(mutex_);
-    batch.swap(tasks_);
+    if (tasks_.empty()) return 0;
+    running_.swap(tasks_);
   }
-  for (auto& task : batch) task();
-  return batch.size();
+  in_run_ = true;
+  for (auto& task : running_) task();
+  in_run_ = false;
+  const std::size_t ran = running_.size();
+  running_.clear();
+  return ran;
 }
 
 std::size_t MainThreadQueue::pending() const {

@@ -11,7 +11,7 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <vector>
 #include <functional>
 #include <mutex>
 
@@ -34,7 +34,9 @@ class MainThreadQueue {
 
  private:
   mutable std::mutex mutex_;
-  std::deque<Task> tasks_;
+  std::vector<Task> tasks_;
+  std::vector<Task> running_;  ///< the batch being run; reused, so an empty frame allocates nothing
+  bool in_run_ = false;
 };
 
 }  // namespace qv
