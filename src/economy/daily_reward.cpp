@@ -113,7 +113,7 @@ void BuildDailyRewardPanel(Context& ctx, Node& page) {
     const bool last = i == 6;
     const Vec2 pos = last ? Vec2{0, -230} : Vec2{-300.0f + 300.0f * static_cast<float>(i % 3), 430.0f - 330.0f * static_cast<float>(i / 3)};
     const Vec2 size = last ? Vec2{860, 280} : Vec2{270, 300};
-    Node& day = ui::Panel(card, "Day" + std::to_string(i + 1), pos, size, ui::kCardLight);
+    Node& day = ui::Panel(card, "Day" + std::to_string(i + 1), pos, size, ui::kCardLight, false);
     ui::Label(day, "DayTitle", "Day " + std::to_string(i + 1), {0, size.y / 2 - 40}, {size.x, 60}, 44, ui::kInk, true);
     std::string amount;
     if (reward.coins > 0) amount = std::to_string(reward.coins);
@@ -132,7 +132,7 @@ void BuildDailyRewardPanel(Context& ctx, Node& page) {
     glow.slice_border_px = 64;
     shine.set_active(false);
     daily.shine[static_cast<std::size_t>(i)] = &shine;
-    Node& mark = ui::Panel(day, "claimed" + std::to_string(i), {0, 0}, size, Color::hex(0x000000, 0.55f));
+    Node& mark = ui::Panel(day, "claimed" + std::to_string(i), {0, 0}, size, Color::hex(0x000000, 0.55f), false);
     ui::Picture(mark, "Tick", res::kIconTick, {0, 0}, {150, 150});
     mark.set_active(false);
     daily.claimed[static_cast<std::size_t>(i)] = &mark;

@@ -4,32 +4,12 @@
 
 namespace qv::ui {
 
-Node& Panel(Node& parent, std::string name, Vec2 pos, Vec2 size, Color color, bool blocking) {
-  Node& n = parent.add_child(std::move(name));
-  n.set_local_position(pos);
-  n.set_size(size);
-  Image& img = n.add_image(std::string(res::kPanel));
-  img.color = color;
-  img.slice_border_px = 64;
-  img.raycast_target = blocking;
-  return n;
-}
-
 Node& Blocker(Node& parent, std::string name, Color color) {
   Node& n = parent.add_child(std::move(name));
   n.set_size({1080, 1920});
   Image& img = n.add_image(std::string(res::kWhite));
   img.color = color;
   img.raycast_target = true;
-  return n;
-}
-
-Node& Picture(Node& parent, std::string name, std::string_view path, Vec2 pos, Vec2 size) {
-  Node& n = parent.add_child(std::move(name));
-  n.set_local_position(pos);
-  n.set_size(size);
-  Image& img = n.add_image(std::string(path));
-  img.preserve_aspect = true;
   return n;
 }
 
@@ -59,7 +39,5 @@ Node& MakeButton(Node& parent, std::string name, std::string caption, Vec2 pos, 
   Label(n, "Text", std::move(caption), {0, 0}, size, font_size, kInk, true);
   return n;
 }
-
-Text* Caption(Node& button) { return button.child_count() > 0 ? button.child(0).text() : nullptr; }
 
 }  // namespace qv::ui

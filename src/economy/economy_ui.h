@@ -11,6 +11,7 @@
 #include "engine/color.h"
 #include "engine/node.h"
 #include "engine/vec2.h"
+#include "core/ui_kit.h"
 
 namespace qv::ui {
 
@@ -24,23 +25,12 @@ inline constexpr Color kRed = Color::hex(0xe8505b);
 inline constexpr Color kGrey = Color::hex(0x8a87a8);
 inline constexpr Color kDim = Color::hex(0x000000, 0.6f);
 
-/// A rounded panel (nine-sliced); `blocking` makes it take taps so nothing under it is hit.
-Node& Panel(Node& parent, std::string name, Vec2 pos, Vec2 size, Color color, bool blocking = false);
 /// A full-screen dim that blocks taps: the back of a pop-up.
 Node& Blocker(Node& parent, std::string name, Color color = kDim);
-/// A picture at `size`, aspect preserved.
-Node& Picture(Node& parent, std::string name, std::string_view path, Vec2 pos, Vec2 size);
 /// A text label.
 Node& Label(Node& parent, std::string name, std::string text, Vec2 pos, Vec2 size, float font_size = 48,
             Color color = kInk, bool bold = false);
 /// A button with a caption as its first child.
 Node& MakeButton(Node& parent, std::string name, std::string caption, Vec2 pos, Vec2 size, Color color,
                  std::function<void()> on_click, float font_size = 48);
-/// The caption (first child's text) of a button made by MakeButton, or nullptr.
-Text* Caption(Node& button);
-/// Shows or hides a node that may be absent from the layout.
-inline void SetActive(Node* node, bool active) {
-  if (node) node->set_active(active);
-}
-
 }  // namespace qv::ui

@@ -292,16 +292,16 @@ void BuildRewardPage(Context& ctx, Node& page) {
   const std::array<UserReward, 6> track = ConfiguredTrack(ctx);
   for (int i = 0; i < 6; ++i) {
     const Vec2 pos{-300.0f + 300.0f * static_cast<float>(i % 3), 300.0f - 370.0f * static_cast<float>(i / 3)};
-    Node& card = ui::Panel(cards, "Reward" + std::to_string(i + 1), pos, {270, 340}, ui::kCardLight);
+    Node& card = ui::Panel(cards, "Reward" + std::to_string(i + 1), pos, {270, 340}, ui::kCardLight, false);
     ui::Label(card, "RewardStep", "#" + std::to_string(i + 1), {0, 125}, {250, 60}, 40);
     ui::Picture(card, "RewardIcon", track[static_cast<std::size_t>(i)].Icon, {0, 10}, {150, 150});
     ui::Label(card, "RewardAmount", std::to_string(track[static_cast<std::size_t>(i)].Amount), {0, -120}, {250, 70}, 52, ui::kGold, true);
-    Node& check = ui::Panel(checks, "CheckMark" + std::to_string(i + 1), pos, {270, 340}, Color::hex(0x1f6b3a));
+    Node& check = ui::Panel(checks, "CheckMark" + std::to_string(i + 1), pos, {270, 340}, Color::hex(0x1f6b3a), false);
     ui::Picture(check, "Tick", res::kIconTick, {0, 0}, {170, 170});
     check.set_active(false);
   }
 
-  Node& bar = ui::Panel(parent, "ProgressBar", {0, -300}, {860, 60}, ui::kDark);
+  Node& bar = ui::Panel(parent, "ProgressBar", {0, -300}, {860, 60}, ui::kDark, false);
   Node& fill = bar.add_child("progressBarFill");
   fill.set_size({840, 44});
   Image& fill_img = fill.add_image(std::string(res::kSliderFill));

@@ -147,7 +147,7 @@ void BuildSeasonPage(Context& ctx, Node& page) {
     Node& row = data.add_child("Row" + std::to_string(i));
     row.set_size({1000, 170});
     sc.rows[u] = &row;
-    Node& base = ui::Panel(row, "BaseImage" + std::to_string(i), {0, 0}, {1000, 170}, ui::kCardLight);
+    Node& base = ui::Panel(row, "BaseImage" + std::to_string(i), {0, 0}, {1000, 170}, ui::kCardLight, false);
     sc.BaseImage[u] = &base;
     if (i == 25) {
       ui::Label(row, "FinaleText", "Season complete!", {0, 0}, {900, 100}, 56, ui::kGold, true);

@@ -234,10 +234,10 @@ Shop& BuildSection(Context& ctx, Node& store, const SkinKind& kind, const char* 
 
 void BuildStorePage(Context& ctx, Node& parent) {
   Node& store = parent;
-  Node& board_base = ui::Panel(parent, "BoardBtnBase", {-250, 430}, {440, 130}, ui::kGold);
+  Node& board_base = ui::Panel(parent, "BoardBtnBase", {-250, 430}, {440, 130}, ui::kGold, false);
   ui::MakeButton(parent, "BoardsClickinShop", "BOARDS", {-250, 430}, {400, 110}, ui::kCardLight,
                  [&ctx, &store] { ShowStoreSection(ctx, store, false); }, 50);
-  Node& theme_base = ui::Panel(parent, "ThemeBtnBase", {250, 430}, {440, 130}, ui::kGold);
+  Node& theme_base = ui::Panel(parent, "ThemeBtnBase", {250, 430}, {440, 130}, ui::kGold, false);
   ui::MakeButton(parent, "ThemesClickinShop", "THEMES", {250, 430}, {400, 110}, ui::kCardLight,
                  [&ctx, &store] { ShowStoreSection(ctx, store, true); }, 50);
 

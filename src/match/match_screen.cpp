@@ -5,6 +5,7 @@
 #include "core/board.h"
 #include "core/context.h"
 #include "core/resources.h"
+#include "core/ui_kit.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "match/match_token.h"
@@ -27,53 +28,35 @@ constexpr Color kButtonColor = Color::hex(0x4f46e5);
 constexpr Color kHomeColor = Color::hex(0x16a34a);
 constexpr int kRedAvatarOffline = 5;  // the second player's picture in the two-player match
 
+// The screen's own names for the shared builders (core/ui_kit), in the order
+// its layout passes them.
 Node& image_node(Node& parent, std::string name, std::string_view path, Vec2 pos, Vec2 size,
                  Color color = Color::white()) {
-  Node& n = parent.add_child(std::move(name));
-  n.set_local_position(pos);
-  n.set_size(size);
-  Image& img = n.add_image(std::string(path));
-  img.color = color;
-  return n;
+  return ui::Sprite(parent, std::move(name), path, pos, size, color);
 }
 
 Node& panel_node(Node& parent, std::string name, Vec2 pos, Vec2 size, Color color) {
-  Node& n = image_node(parent, std::move(name), res::kPanel, pos, size, color);
-  n.image()->slice_border_px = 64;
-  return n;
+  return ui::Panel(parent, std::move(name), pos, size, color, false);
 }
 
 Node& label(Node& parent, std::string name, std::string text, Vec2 pos, Vec2 size, float font, Color color,
             TextAlign align = TextAlign::Center, bool bold = false) {
-  Node& n = parent.add_child(std::move(name));
-  n.set_local_position(pos);
-  n.set_size(size);
-  Text& t = n.add_text(std::move(text));
-  t.size = font;
-  t.color = color;
-  t.align = align;
-  t.bold = bold;
-  t.shadow = true;
-  return n;
+  return ui::Label(parent, std::move(name), std::move(text), pos, font, color, bold, size, align);
 }
 
 /// A round icon button named after the operation it calls.
 Node& icon_button(Node& parent, std::string name, std::string_view icon, Vec2 pos, float side,
                   std::function<void()> on_click) {
-  Node& n = image_node(parent, std::move(name), res::kCircle, pos, {side, side}, kButtonColor);
-  n.add_button().on_click = std::move(on_click);
-  image_node(n, "Icon", icon, {0, 0}, {side * 0.56f, side * 0.56f});
-  return n;
+  return ui::RoundButton(parent, std::move(name), icon, pos, side, kButtonColor, std::move(on_click));
 }
 
-/// A wide text button named after the operation it calls.
+/// A wide text button named after the operation it calls: a white caption a touch above centre.
 Node& text_button(Node& parent, std::string name, std::string text, Vec2 pos, Color color,
                   std::function<void()> on_click) {
-  Node& n = image_node(parent, std::move(name), res::kButton, pos, {380, 130}, color);
-  n.image()->slice_border_px = 48;
-  n.add_button().on_click = std::move(on_click);
-  label(n, "Label", std::move(text), {0, 4}, {360, 110}, 52, kInk, TextAlign::Center, true);
-  return n;
+  constexpr ui::CaptionLook kCaption{.size = 52, .color = kInk, .shadow = true, .offset = {0, 4},
+                                     .inset = {20, 20}};
+  return ui::TextButton(parent, std::move(name), std::move(text), pos, {380, 130}, color, std::move(on_click),
+                        kCaption);
 }
 
 /// A round avatar picture in a coloured ring.
@@ -85,9 +68,7 @@ Node& avatar_in_ring(Node& parent, std::string ring_name, std::string avatar_nam
 }
 
 Node& full_screen_dim(Node& parent, std::string name, float alpha) {
-  Node& n = image_node(parent, std::move(name), res::kWhite, {0, 0}, {1080, 1920}, Color::hex(0x000000, alpha));
-  n.image()->raycast_target = true;  // nothing under an open panel takes a tap
-  return n;
+  return ui::Screen(parent, std::move(name), Color::hex(0x000000, alpha));  // nothing under an open panel takes a tap
 }
 
 TurnController& make_controller(Node& die, Context& ctx, const MatchMode& mode) {

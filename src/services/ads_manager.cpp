@@ -214,7 +214,7 @@ void CreateAdsManager(Context& ctx, Node& parent) {
   ads.NoRewardedBelow = ctx.config.get_int("ads.no_rewarded_below_mb", 350);
 
   Node& panel = ui::Blocker(holder, "AdLoading", Color::hex(0x000000, 0.8f));
-  Node& card = ui::Panel(panel, "AdLoadingCard", {0, 0}, {760, 520}, ui::kCard);
+  Node& card = ui::Panel(panel, "AdLoadingCard", {0, 0}, {760, 520}, ui::kCard, false);
   ui::Label(card, "AdLoadingTitle", "Loading ad...", {0, 140}, {700, 100}, 60, ui::kInk, true);
   ads.loading = &ui::Label(card, "loading", "6", {0, -60}, {400, 200}, 140, ui::kGold, true);
   panel.set_active(false);

@@ -17,7 +17,7 @@
 #include "shell/menu_actions.h"
 #include "shell/name_and_dp.h"
 #include "shell/scenes.h"
-#include "shell/ui_kit.h"
+#include "core/ui_kit.h"
 
 namespace qv {
 
@@ -278,14 +278,14 @@ std::string GameController::MyEscapeURL(std::string_view url) {
 void GameController::SetCoins() {
   if (!ctx_.data_manager) return;
   const std::string text = std::to_string(ctx_.data_manager->playerData.coins);
-  for (Node* n : {Cointext, Cointext1, Cointext2}) shell_ui::SetText(n, text);
+  for (Node* n : {Cointext, Cointext1, Cointext2}) ui::SetText(n, text);
   LevelUp();
 }
 
 void GameController::SetGems() {
   if (!ctx_.data_manager) return;
   const std::string text = std::to_string(ctx_.data_manager->playerData.gems);
-  for (Node* n : {Gemtext, Gemtext1, Gemtext2}) shell_ui::SetText(n, text);
+  for (Node* n : {Gemtext, Gemtext1, Gemtext2}) ui::SetText(n, text);
   LevelUp();
 }
 
@@ -293,10 +293,10 @@ void GameController::SetLeveltext() {
   if (!ctx_.data_manager) return;
   const std::int32_t level = ctx_.data_manager->playerData.level;
   const std::string text = std::to_string(level);
-  shell_ui::SetText(LevelText, text);
-  shell_ui::SetText(LevelText1, text);
+  ui::SetText(LevelText, text);
+  ui::SetText(LevelText1, text);
   if (LevelsSlider && LevelsSlider->slider()) LevelsSlider->slider()->set_value_silently(static_cast<float>(level));
-  shell_ui::SetText(LevelsSliderText, text + "/50");
+  ui::SetText(LevelsSliderText, text + "/50");
 }
 
 void GameController::LevelUp() {
@@ -312,8 +312,8 @@ void GameController::SetName() {
   if (!ctx_.data_manager) return;
   const PlayerData& d = ctx_.data_manager->playerData;
   if (NameField && NameField->text_field()) NameField->text_field()->text = d.name;
-  shell_ui::SetText(NameProfile, d.name);
-  shell_ui::SetText(FindInScene("NameConnecting"), d.name);
+  ui::SetText(NameProfile, d.name);
+  ui::SetText(FindInScene("NameConnecting"), d.name);
   if (d.name.empty()) return;  // an empty name is shown but never published
   if (RoomService* rooms = ctx_.services.rooms) {
     rooms->set_local_nickname(d.name);
@@ -324,7 +324,7 @@ void GameController::SetName() {
 void GameController::SetCountry() {
   if (!ctx_.data_manager) return;
   const std::string& country = ctx_.data_manager->playerData.country;
-  shell_ui::SetText(CountryText, country);
+  ui::SetText(CountryText, country);
   if (CountryField && CountryField->text_field()) CountryField->text_field()->text = country;
 }
 

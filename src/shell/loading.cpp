@@ -7,7 +7,7 @@
 #include "record/data_manager.h"
 #include "record/pref_keys.h"
 #include "shell/scenes.h"
-#include "shell/ui_kit.h"
+#include "core/ui_kit.h"
 
 namespace qv {
 
@@ -40,18 +40,18 @@ Routine LoadingManager::LoadNext() {
 
 void BuildLoadingScene(Context& ctx, Scene& scene) {
   Node& root = scene.root();
-  Node& bg = shell_ui::Group(root, "Background", {0, 0}, {1080, 1920});
+  Node& bg = ui::Group(root, "Background", {0, 0}, {1080, 1920});
   bg.add_image(res::theme(ctx.prefs().get_int(keys::kCurrentTheme))).color = Color::hex(0x8080a0);
-  shell_ui::Picture(root, "Logo", res::kLogo, {0, 420}, {760, 355});
+  ui::Picture(root, "Logo", res::kLogo, {0, 420}, {760, 355});
 
-  Node& spinner = shell_ui::Picture(root, "Loading", res::kSpinner, {0, -80}, {220, 220}, shell_ui::palette::kGold);
+  Node& spinner = ui::Picture(root, "Loading", res::kSpinner, {0, -80}, {220, 220}, ui::palette::kGold);
   Node* dots[3];
   for (int i = 0; i < 3; ++i) {
-    dots[i] = &shell_ui::Picture(root, "dot" + std::to_string(i + 1), res::kCircle, {-90.0f + 90.0f * i, -330},
-                           {48, 48}, shell_ui::palette::kText);
+    dots[i] = &ui::Picture(root, "dot" + std::to_string(i + 1), res::kCircle, {-90.0f + 90.0f * i, -330},
+                           {48, 48}, ui::palette::kText);
     dots[i]->set_scale(0.4f);
   }
-  Node& manager = shell_ui::Group(root, "LoadingManager", {0, 0});
+  Node& manager = ui::Group(root, "LoadingManager", {0, 0});
   manager.add_component<LoadingManager>(ctx, *dots[0], *dots[1], *dots[2], spinner);
 }
 

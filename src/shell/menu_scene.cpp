@@ -12,14 +12,14 @@
 #include "shell/game_controller.h"
 #include "shell/menu_actions.h"
 #include "shell/name_and_dp.h"
-#include "shell/ui_kit.h"
+#include "core/ui_kit.h"
 
 namespace qv {
 
 namespace {
 
-using namespace shell_ui;
-namespace pal = shell_ui::palette;
+using namespace ui;
+namespace pal = ui::palette;
 
 /// A hook-built page: calls the hook with the page node, if the hook is set.
 void fill(Context& ctx, const std::function<void(Context&, Node&)>& hook, Node& page) {
@@ -138,7 +138,7 @@ void build_store(Context& ctx, Node& root, GameController& gc) {
       base->set_active(themes);
     }
     Node* tab = store.find(s.tab);
-    if (!tab) tab = &TextButton(store, s.tab, s.label, {s.x, 430}, {380, 100}, pal::kPanelDeep, on_tab, pal::kText);
+    if (!tab) tab = &TextButton(store, s.tab, s.label, {s.x, 430}, {380, 100}, pal::kPanelDeep, on_tab, {.color = pal::kText});
     else if (tab->button() && !tab->button()->on_click) tab->button()->on_click = on_tab;
     Node* section = store.find(s.section);
     if (!section) {
@@ -350,7 +350,7 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
       if (op == "SetMale") nd.SetMale();
       else if (op == "SetFeMale") nd.SetFeMale();
       else nd.SetUnSpecified();
-    }, pal::kText);
+    }, {.color = pal::kText});
     Node& marker = Picture(b, c.marker, res::kIconTick, {260, 0}, {80, 80}, pal::kGold);
     marker.set_active(false);
     if (op == "SetMale") nd.maleselect = &marker;

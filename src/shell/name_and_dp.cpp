@@ -5,7 +5,7 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "record/data_manager.h"
-#include "shell/ui_kit.h"
+#include "core/ui_kit.h"
 
 namespace qv {
 
@@ -13,7 +13,7 @@ NameandDp::NameandDp(Context& ctx) : ctx_(ctx) {
   for (int i = 0; i < res::kAvatarCount; ++i) AllAvatar.push_back(res::avatar(i));
 }
 
-void NameandDp::awake() { shell_ui::SetText(Version, "Version: " + ctx_.config.app_version); }
+void NameandDp::awake() { ui::SetText(Version, "Version: " + ctx_.config.app_version); }
 
 void NameandDp::on_enable() {
   if (!ctx_.data_manager) return;
@@ -39,23 +39,23 @@ void NameandDp::SetDP(std::int32_t a) {
 }
 
 void NameandDp::SetTotalGames() {
-  if (ctx_.data_manager) shell_ui::SetText(TotalGames, std::to_string(ctx_.data_manager->playerData.totalGames));
+  if (ctx_.data_manager) ui::SetText(TotalGames, std::to_string(ctx_.data_manager->playerData.totalGames));
 }
 void NameandDp::SetWinGames() {
-  if (ctx_.data_manager) shell_ui::SetText(WinGames, std::to_string(ctx_.data_manager->playerData.winGames));
+  if (ctx_.data_manager) ui::SetText(WinGames, std::to_string(ctx_.data_manager->playerData.winGames));
 }
 void NameandDp::SetStairsUp() {
-  if (ctx_.data_manager) shell_ui::SetText(StairsUp, std::to_string(ctx_.data_manager->playerData.stairsUp));
+  if (ctx_.data_manager) ui::SetText(StairsUp, std::to_string(ctx_.data_manager->playerData.stairsUp));
 }
 void NameandDp::SetSnakeBites() {
-  if (ctx_.data_manager) shell_ui::SetText(SnakeBites, std::to_string(ctx_.data_manager->playerData.snakeBites));
+  if (ctx_.data_manager) ui::SetText(SnakeBites, std::to_string(ctx_.data_manager->playerData.snakeBites));
 }
 
 void NameandDp::SetGender(const char* value, Node* marker) {
   if (!ctx_.data_manager) return;
   std::string& gender = ctx_.data_manager->playerData.gender;
   gender = value;
-  shell_ui::SetText(Gender, gender);
+  ui::SetText(Gender, gender);
   for (Node* m : {maleselect, femaleselect, unspecifyselect})
     if (m) m->set_active(m == marker);
 }

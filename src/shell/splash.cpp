@@ -4,7 +4,7 @@
 #include "core/resources.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
-#include "shell/ui_kit.h"
+#include "core/ui_kit.h"
 
 namespace qv {
 
@@ -17,7 +17,7 @@ void SplashManger::start() {
 }
 
 Routine SplashManger::OpenMenu() {
-  shell_ui::SetText(Loading, "Loading...");
+  ui::SetText(Loading, "Loading...");
   co_await wait(TimeKind::Game, 0.5);
   co_await wait(TimeKind::Game, 0.3);
   engine().scenes().load("MenuScene");
@@ -38,25 +38,25 @@ void BuildSplashScene(Context& ctx, Scene& scene) {
   if (ctx.create_long_lived) ctx.create_long_lived(scene);
   Node& root = scene.root();
 
-  Node& tile = shell_ui::Group(root, "tileImage", {0, 0}, {1080, 1920});
+  Node& tile = ui::Group(root, "tileImage", {0, 0}, {1080, 1920});
   Image& bg = tile.add_image(std::string(res::kSplashTile));
   bg.tile_px = 256;
   bg.color = Color::hex(0x6c5ce7);
 
-  shell_ui::Picture(root, "Logo", res::kLogo, {0, 320}, {900, 420});
-  shell_ui::Label(root, "Tagline", "Snakes & Ladders", {0, 40}, 56, shell_ui::palette::kText, true);
+  ui::Picture(root, "Logo", res::kLogo, {0, 320}, {900, 420});
+  ui::Label(root, "Tagline", "Snakes & Ladders", {0, 40}, 56, ui::palette::kText, true);
 
-  shell_ui::Panel(root, "SliderFrame", {0, -560}, {860, 96}, shell_ui::palette::kPanelDeep, false);
-  Node& slider = shell_ui::Group(root, "slider", {0, -560}, {800, 44});
+  ui::Panel(root, "SliderFrame", {0, -560}, {860, 96}, ui::palette::kPanelDeep, false);
+  Node& slider = ui::Group(root, "slider", {0, -560}, {800, 44});
   Slider& s = slider.add_slider();
   s.value = 0;
   s.interactable = false;
   s.show_knob = false;
-  s.fill_color = shell_ui::palette::kGold;
+  s.fill_color = ui::palette::kGold;
 
-  Node& loading = shell_ui::Label(root, "Loading", "", {0, -660}, 44, shell_ui::palette::kText, true);
+  Node& loading = ui::Label(root, "Loading", "", {0, -660}, 44, ui::palette::kText, true);
 
-  Node& manager = shell_ui::Group(root, "SplashManger", {0, 0});
+  Node& manager = ui::Group(root, "SplashManger", {0, 0});
   manager.add_component<SplashManger>(ctx, slider, tile, loading);
 }
 

@@ -1,0 +1,137 @@
+#include "core/ui_kit.h"
+
+#include "core/resources.h"
+
+namespace qv::ui {
+
+Node& Group(Node& parent, std::string name, Vec2 pos, Vec2 size) {
+  Node& n = parent.add_child(std::move(name));
+  n.set_local_position(pos);
+  n.set_size(size);
+  return n;
+}
+
+Node& Sprite(Node& parent, std::string name, std::string_view path, Vec2 pos, Vec2 size, Color tint) {
+  Node& n = Group(parent, std::move(name), pos, size);
+  Image& img = n.add_image(std::string(path));
+  img.color = tint;
+  return n;
+}
+
+Node& Picture(Node& parent, std::string name, std::string_view path, Vec2 pos, Vec2 size, Color tint) {
+  Node& n = Sprite(parent, std::move(name), path, pos, size, tint);
+  n.image()->preserve_aspect = true;
+  return n;
+}
+
+Node& Panel(Node& parent, std::string name, Vec2 pos, Vec2 size, Color tint, bool blocks) {
+  Node& n = Sprite(parent, std::move(name), res::kPanel, pos, size, tint);
+  n.image()->slice_border_px = 64;
+  n.image()->raycast_target = blocks;
+  return n;
+}
+
+Node& Screen(Node& parent, std::string name, Color backdrop) {
+  Node& n = Sprite(parent, std::move(name), res::kWhite, {0, 0}, {1080, 1920}, backdrop);
+  n.image()->raycast_target = true;
+  return n;
+}
+
+Node& Label(Node& parent, std::string name, std::string text, Vec2 pos, float size, Color color, bool bold,
+            Vec2 rect, TextAlign align) {
+  Node& n = Group(parent, std::move(name), pos, rect);
+  Text& t = n.add_text(std::move(text));
+  t.size = size;
+  t.color = color;
+  t.bold = bold;
+  t.align = align;
+  t.shadow = true;
+  return n;
+}
+
+Node& TextBox(Node& parent, std::string name, std::string text, Vec2 pos, Vec2 rect, float size, Color color,
+              bool bold) {
+  Node& n = Label(parent, std::move(name), std::move(text), pos, size, color, bold, rect);
+  n.text()->wrap = true;
+  return n;
+}
+
+namespace {
+/// A "UI/Button" face that runs `on_click`.
+Node& ButtonFace(Node& parent, std::string name, Vec2 pos, Vec2 size, Color tint, std::function<void()> on_click) {
+  Node& n = Sprite(parent, std::move(name), res::kButton, pos, size, tint);
+  n.image()->slice_border_px = 48;
+  n.add_button().on_click = std::move(on_click);
+  return n;
+}
+}  // namespace
+
+Node& TextButton(Node& parent, std::string name, std::string caption, Vec2 pos, Vec2 size, Color tint,
+                 std::function<void()> on_click, const CaptionLook& look) {
+  Node& n = ButtonFace(parent, std::move(name), pos, size, tint, std::move(on_click));
+  const float font = look.size > 0 ? look.size : (size.y * 0.42f > 52 ? 52 : size.y * 0.42f);
+  Node& l = Label(n, "Label", std::move(caption), look.offset, font, look.color, true,
+                  {size.x - look.inset.x, size.y - look.inset.y});
+  l.text()->shadow = look.shadow;
+  l.text()->wrap = look.wrap;
+  return n;
+}
+
+Node& IconButton(Node& parent, std::string name, std::string_view icon, Vec2 pos, float side, Color tint,
+                 std::function<void()> on_click, std::string caption) {
+  Node& n = ButtonFace(parent, std::move(name), pos, {side, side}, tint, std::move(on_click));
+  Picture(n, "Icon", icon, {0, 0}, {side * 0.62f, side * 0.62f});
+  if (!caption.empty()) Label(n, "Caption", std::move(caption), {0, -side * 0.5f - 26}, 30, palette::kText, true,
+                              {side + 60, 44});
+  return n;
+}
+
+Node& RoundButton(Node& parent, std::string name, std::string_view icon, Vec2 pos, float side, Color tint,
+                  std::function<void()> on_click) {
+  Node& n = Sprite(parent, std::move(name), res::kCircle, pos, {side, side}, tint);
+  n.add_button().on_click = std::move(on_click);
+  Picture(n, "Icon", icon, {0, 0}, {side * 0.56f, side * 0.56f});
+  return n;
+}
+
+Node& CloseButton(Node& parent, std::string name, Vec2 pos, std::function<void()> on_click) {
+  Node& n = Sprite(parent, std::move(name), res::kCircle, pos, {104, 104}, palette::kCoral);
+  n.add_button().on_click = std::move(on_click);
+  Node& x = Label(n, "Cross", "X", {0, 2}, 52, palette::kText, true, {104, 104});
+  x.text()->shadow = false;
+  return n;
+}
+
+Node& LabeledSlider(Node& parent, std::string name, std::string caption, Vec2 pos, float width) {
+  Label(parent, name + "Caption", std::move(caption), {pos.x - width * 0.5f - 130, pos.y}, 42, palette::kText, true,
+        {240, 60});
+  Node& n = Group(parent, std::move(name), pos, {width, 64});
+  Slider& s = n.add_slider();
+  s.min_value = 0;
+  s.max_value = 1;
+  return n;
+}
+
+Node& Banner(Node& parent, std::string name, std::string title, Vec2 pos, float width) {
+  Node& n = Sprite(parent, std::move(name), res::kBanner, pos, {width, width * 0.25f}, palette::kGold);
+  Node& l = Label(n, "Title", std::move(title), {0, 10}, 56, palette::kTextDark, true, {width * 0.8f, 90});
+  l.text()->shadow = false;
+  return n;
+}
+
+Node& Field(Node& parent, std::string name, std::string placeholder, Vec2 pos, Vec2 size, int char_limit) {
+  Node& n = Sprite(parent, std::move(name), res::kPanel, pos, size, Color::hex(0xf4f1ff));
+  n.image()->slice_border_px = 40;
+  TextField& f = n.add_text_field();
+  f.placeholder = std::move(placeholder);
+  f.char_limit = char_limit;
+  return n;
+}
+
+Text* Caption(Node& button) { return button.child_count() > 0 ? button.child(0).text() : nullptr; }
+
+void SetText(Node* node, std::string_view text) {
+  if (node && node->text()) node->text()->text = std::string(text);
+}
+
+}  // namespace qv::ui

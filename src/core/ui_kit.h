@@ -1,0 +1,97 @@
+// The one set of UI builders every screen is made of, so panels, buttons and
+// labels share one look and one implementation: nine-sliced "UI/Panel" cards,
+// "UI/Button" buttons with a caption (and optionally an icon), round buttons,
+// labels, pictures and full-screen backdrops, tinted from one palette. They
+// only make nodes, in design units (1080 x 1920, origin at the screen centre,
+// y up); what a button does is passed in. A text button's first child is its
+// caption, which the pages rely on ("the text of the button's first child").
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/color.h"
+#include "engine/node.h"
+#include "engine/parts.h"
+#include "engine/vec2.h"
+
+// The shared colours.
+namespace qv::ui::palette {
+inline constexpr Color kPanel = Color::hex(0x2a2450, 0.94f);     ///< cards and pop-up windows
+inline constexpr Color kPanelDeep = Color::hex(0x1d1b3a, 0.96f); ///< bars and inner wells
+inline constexpr Color kDim = Color::hex(0x000000, 0.6f);        ///< behind pop-ups
+inline constexpr Color kGold = Color::hex(0xffc83d);             ///< main buttons, highlights
+inline constexpr Color kTeal = Color::hex(0x35c2b0);
+inline constexpr Color kCoral = Color::hex(0xff6b6b);
+inline constexpr Color kViolet = Color::hex(0x8a6cff);
+inline constexpr Color kSky = Color::hex(0x4aa8ff);
+inline constexpr Color kText = Color::hex(0xffffff);
+inline constexpr Color kTextDark = Color::hex(0x1d1b3a);
+inline constexpr Color kTextSoft = Color::hex(0xc9c3f0);
+inline constexpr Color kCard = Color::hex(0x3b2f7a);       ///< the economy pages' cards
+inline constexpr Color kCardLight = Color::hex(0x5a48b0);  ///< a card that stands out (the current one)
+inline constexpr Color kGreen = Color::hex(0x3ccf6e);      ///< claim / buy buttons
+inline constexpr Color kRed = Color::hex(0xe8505b);        ///< warnings, missing coins
+inline constexpr Color kGrey = Color::hex(0x8a87a8);       ///< locked or already taken
+}  // namespace qv::ui::palette
+
+namespace qv::ui {
+
+/// How a text button's caption is drawn.
+struct CaptionLook {
+  float size = 0;                    ///< font size; 0 picks 42% of the button's height, at most 52
+  Color color = palette::kTextDark;  ///< caption colour
+  bool shadow = false;               ///< soft drop shadow under the glyphs
+  bool wrap = false;                 ///< break long captions onto more lines
+  Vec2 offset{0, 0};                 ///< caption centre from the button centre
+  Vec2 inset{24, 0};                 ///< how much narrower (x) and shorter (y) the caption's rect is
+};
+
+/// A plain node at `pos` with a rect of `size` (a container).
+Node& Group(Node& parent, std::string name, Vec2 pos, Vec2 size = {0, 0});
+/// A picture stretched over its rect of `size`.
+Node& Sprite(Node& parent, std::string name, std::string_view path, Vec2 pos, Vec2 size,
+             Color tint = Color::white());
+/// A picture fitted into `size` (aspect kept).
+Node& Picture(Node& parent, std::string name, std::string_view path, Vec2 pos, Vec2 size,
+              Color tint = Color::white());
+/// A nine-sliced rounded card; `blocks` makes it take taps so what lies under it cannot be hit.
+Node& Panel(Node& parent, std::string name, Vec2 pos, Vec2 size, Color tint = palette::kPanel, bool blocks = true);
+/// A full-screen page or pop-up holder: a dim (or clear) backdrop that blocks taps.
+Node& Screen(Node& parent, std::string name, Color backdrop = palette::kDim);
+/// A one-line text label centred (or aligned) in a rect of `rect`; `size` is the font size.
+Node& Label(Node& parent, std::string name, std::string text, Vec2 pos, float size = 48,
+            Color color = palette::kText, bool bold = false, Vec2 rect = {900, 80},
+            TextAlign align = TextAlign::Center);
+/// A label whose text wraps at the width of its box `rect`; `size` is the font size.
+Node& TextBox(Node& parent, std::string name, std::string text, Vec2 pos, Vec2 rect, float size = 48,
+              Color color = palette::kText, bool bold = false);
+/// A "UI/Button" with a caption as its first child; the node is named after the operation it runs.
+Node& TextButton(Node& parent, std::string name, std::string caption, Vec2 pos, Vec2 size, Color tint,
+                 std::function<void()> on_click, const CaptionLook& look = {});
+/// A button showing an icon on a button face, with an optional caption under it.
+Node& IconButton(Node& parent, std::string name, std::string_view icon, Vec2 pos, float side, Color tint,
+                 std::function<void()> on_click, std::string caption = {});
+/// A round button: an icon on a tinted disc of diameter `side`.
+Node& RoundButton(Node& parent, std::string name, std::string_view icon, Vec2 pos, float side, Color tint,
+                  std::function<void()> on_click);
+/// A round close button (a cross) for pop-up windows.
+Node& CloseButton(Node& parent, std::string name, Vec2 pos, std::function<void()> on_click);
+/// A horizontal slider 0..1 with a caption to its left.
+Node& LabeledSlider(Node& parent, std::string name, std::string caption, Vec2 pos, float width);
+/// A ribbon title banner.
+Node& Banner(Node& parent, std::string name, std::string title, Vec2 pos, float width = 700);
+/// A text field on a white well.
+Node& Field(Node& parent, std::string name, std::string placeholder, Vec2 pos, Vec2 size, int char_limit);
+
+/// The caption (first child's text) of a button made by TextButton, or nullptr.
+Text* Caption(Node& button);
+/// Sets a label's text, if the node is there and has a label.
+void SetText(Node* node, std::string_view text);
+/// Shows or hides a node that may be absent from the layout.
+inline void SetActive(Node* node, bool active) {
+  if (node) node->set_active(active);
+}
+
+}  // namespace qv::ui
