@@ -48,6 +48,11 @@ struct CaptionLook {
   Vec2 inset{24, 0};                 ///< how much narrower (x) and shorter (y) the caption's rect is
 };
 
+/// A white, shadowed caption that fills the whole button and wraps (the economy pages' buttons).
+constexpr CaptionLook LightCaption(float size = 48) {
+  return {.size = size, .color = palette::kText, .shadow = true, .wrap = true, .inset = {0, 0}};
+}
+
 /// A plain node at `pos` with a rect of `size` (a container).
 Node& Group(Node& parent, std::string name, Vec2 pos, Vec2 size = {0, 0});
 /// A picture stretched over its rect of `size`.

@@ -3,12 +3,14 @@
 #include "core/context.h"
 #include "core/resources.h"
 #include "economy/date_text.h"
-#include "economy/economy_ui.h"
+#include "core/ui_kit.h"
 #include "economy/payout.h"
 #include "record/pref_keys.h"
 #include "shell/audio_manager.h"
 
 namespace qv {
+
+namespace pal = ui::palette;
 
 namespace {
 constexpr std::string_view kReady = "Your Reward is Ready !!!";
@@ -113,8 +115,8 @@ void BuildDailyRewardPanel(Context& ctx, Node& page) {
     const bool last = i == 6;
     const Vec2 pos = last ? Vec2{0, -230} : Vec2{-300.0f + 300.0f * static_cast<float>(i % 3), 430.0f - 330.0f * static_cast<float>(i / 3)};
     const Vec2 size = last ? Vec2{860, 280} : Vec2{270, 300};
-    Node& day = ui::Panel(card, "Day" + std::to_string(i + 1), pos, size, ui::kCardLight, false);
-    ui::Label(day, "DayTitle", "Day " + std::to_string(i + 1), {0, size.y / 2 - 40}, {size.x, 60}, 44, ui::kInk, true);
+    Node& day = ui::Panel(card, "Day" + std::to_string(i + 1), pos, size, pal::kCardLight, false);
+    ui::TextBox(day, "DayTitle", "Day " + std::to_string(i + 1), {0, size.y / 2 - 40}, {size.x, 60}, 44, pal::kText, true);
     std::string amount;
     if (reward.coins > 0) amount = std::to_string(reward.coins);
     if (reward.gems > 0) amount += (amount.empty() ? "" : " + ") + std::to_string(reward.gems);
@@ -124,11 +126,11 @@ void BuildDailyRewardPanel(Context& ctx, Node& page) {
     } else {
       ui::Picture(day, "DayIcon", reward.gem_picture ? res::kGem : res::kCoin, {0, 10}, {140, 140});
     }
-    ui::Label(day, "DayAmount", amount, {0, -size.y / 2 + 45}, {size.x, 60}, 44, ui::kGold, true);
+    ui::TextBox(day, "DayAmount", amount, {0, -size.y / 2 + 45}, {size.x, 60}, 44, pal::kGold, true);
     Node& shine = day.add_child("shine" + std::to_string(i));
     shine.set_size({size.x + 24, size.y + 24});
     Image& glow = shine.add_image(std::string(res::kFrame));
-    glow.color = ui::kGold;
+    glow.color = pal::kGold;
     glow.slice_border_px = 64;
     shine.set_active(false);
     daily.shine[static_cast<std::size_t>(i)] = &shine;
@@ -142,11 +144,11 @@ void BuildDailyRewardPanel(Context& ctx, Node& page) {
   status.set_local_position({0, -420});
   status.set_size({900, 80});
   daily.timeRemaining = &status;
-  daily.timeRemainingText = &ui::Label(status, "timeRemainingText", std::string(kReady), {0, 0}, {900, 80}, 46);
+  daily.timeRemainingText = &ui::TextBox(status, "timeRemainingText", std::string(kReady), {0, 0}, {900, 80}, 46);
 
-  daily.claimBtn = &ui::MakeButton(card, "claimBtn", "CLAIM", {0, -560}, {460, 130}, ui::kGreen,
-                                   [&daily] { daily.ClaimReward(); }, 60);
-  Node& waiting = ui::MakeButton(card, "claimedBtn", "CLAIMED", {0, -560}, {460, 130}, ui::kGrey, nullptr, 60);
+  daily.claimBtn = &ui::TextButton(card, "claimBtn", "CLAIM", {0, -560}, {460, 130}, pal::kGreen,
+                                   [&daily] { daily.ClaimReward(); }, ui::LightCaption(60));
+  Node& waiting = ui::TextButton(card, "claimedBtn", "CLAIMED", {0, -560}, {460, 130}, pal::kGrey, nullptr, ui::LightCaption(60));
   waiting.button()->interactable = false;
   waiting.set_active(false);
   daily.claimedBtn = &waiting;

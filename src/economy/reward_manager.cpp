@@ -5,7 +5,7 @@
 #include "core/context.h"
 #include "core/resources.h"
 #include "economy/date_text.h"
-#include "economy/economy_ui.h"
+#include "core/ui_kit.h"
 #include "economy/payout.h"
 #include "record/data_manager.h"
 #include "record/pref_keys.h"
@@ -13,6 +13,8 @@
 #include "shell/audio_manager.h"
 
 namespace qv {
+
+namespace pal = ui::palette;
 
 namespace {
 constexpr std::array<UserReward, 6> kDefaultTrack{{
@@ -283,41 +285,41 @@ void BuildRewardPage(Context& ctx, Node& page) {
   Node& balances = parent.add_child("Balances");
   balances.set_local_position({0, 545});
   ui::Picture(balances, "CoinIcon", res::kCoin, {-300, 0}, {80, 80});
-  Node& coins = ui::Label(balances, "coinsText", "0", {-160, 0}, {220, 80}, 52, ui::kInk, true);
+  Node& coins = ui::TextBox(balances, "coinsText", "0", {-160, 0}, {220, 80}, 52, pal::kText, true);
   ui::Picture(balances, "GemIcon", res::kGem, {100, 0}, {80, 80});
-  Node& gems = ui::Label(balances, "gemsText", "0", {240, 0}, {220, 80}, 52, ui::kInk, true);
+  Node& gems = ui::TextBox(balances, "gemsText", "0", {240, 0}, {220, 80}, 52, pal::kText, true);
 
   Node& cards = parent.add_child("rewardsParent");
   Node& checks = parent.add_child("rewardsCheckMarksParent");
   const std::array<UserReward, 6> track = ConfiguredTrack(ctx);
   for (int i = 0; i < 6; ++i) {
     const Vec2 pos{-300.0f + 300.0f * static_cast<float>(i % 3), 300.0f - 370.0f * static_cast<float>(i / 3)};
-    Node& card = ui::Panel(cards, "Reward" + std::to_string(i + 1), pos, {270, 340}, ui::kCardLight, false);
-    ui::Label(card, "RewardStep", "#" + std::to_string(i + 1), {0, 125}, {250, 60}, 40);
+    Node& card = ui::Panel(cards, "Reward" + std::to_string(i + 1), pos, {270, 340}, pal::kCardLight, false);
+    ui::TextBox(card, "RewardStep", "#" + std::to_string(i + 1), {0, 125}, {250, 60}, 40);
     ui::Picture(card, "RewardIcon", track[static_cast<std::size_t>(i)].Icon, {0, 10}, {150, 150});
-    ui::Label(card, "RewardAmount", std::to_string(track[static_cast<std::size_t>(i)].Amount), {0, -120}, {250, 70}, 52, ui::kGold, true);
+    ui::TextBox(card, "RewardAmount", std::to_string(track[static_cast<std::size_t>(i)].Amount), {0, -120}, {250, 70}, 52, pal::kGold, true);
     Node& check = ui::Panel(checks, "CheckMark" + std::to_string(i + 1), pos, {270, 340}, Color::hex(0x1f6b3a), false);
     ui::Picture(check, "Tick", res::kIconTick, {0, 0}, {170, 170});
     check.set_active(false);
   }
 
-  Node& bar = ui::Panel(parent, "ProgressBar", {0, -300}, {860, 60}, ui::kDark, false);
+  Node& bar = ui::Panel(parent, "ProgressBar", {0, -300}, {860, 60}, pal::kTextDark, false);
   Node& fill = bar.add_child("progressBarFill");
   fill.set_size({840, 44});
   Image& fill_img = fill.add_image(std::string(res::kSliderFill));
-  fill_img.color = ui::kGreen;
+  fill_img.color = pal::kGreen;
   fill_img.slice_border_px = 24;
   fill_img.fill_method = FillMethod::Horizontal;
   fill_img.fill_amount = 0;
-  Node& counter = ui::Label(parent, "watchedAdsText", "0/6", {0, -380}, {400, 80}, 52, ui::kInk, true);
+  Node& counter = ui::TextBox(parent, "watchedAdsText", "0/6", {0, -380}, {400, 80}, 52, pal::kText, true);
 
-  Node& button = ui::MakeButton(parent, "watchAdButton", "WATCH AD", {0, -520}, {560, 150}, ui::kGreen,
-                                nullptr, 60);
+  Node& button = ui::TextButton(parent, "watchAdButton", "WATCH AD", {0, -520}, {560, 150}, pal::kGreen,
+                                nullptr, ui::LightCaption(60));
   ui::Picture(button, "AdBadge", res::kIconAd, {-220, 0}, {90, 90});
-  Node& remaining = ui::Label(parent, "remainingTimeText", "", {0, -650}, {1000, 80}, 44);
+  Node& remaining = ui::TextBox(parent, "remainingTimeText", "", {0, -650}, {1000, 80}, 44);
   Node& closed = ui::Panel(parent, "noMoreRewardsPanel", {0, 115}, {940, 740}, Color::hex(0x000000, 0.7f), true);
-  ui::Label(closed, "NoMoreRewardsText", "All rewards collected!\nCome back later for more.", {0, 0}, {880, 300}, 60,
-            ui::kInk, true);
+  ui::TextBox(closed, "NoMoreRewardsText", "All rewards collected!\nCome back later for more.", {0, 0}, {880, 300}, 60,
+            pal::kText, true);
   closed.set_active(false);
 
   RewardManager& rm = parent.add_component<RewardManager>(ctx);

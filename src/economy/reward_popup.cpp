@@ -2,18 +2,20 @@
 
 #include "core/context.h"
 #include "core/resources.h"
-#include "economy/economy_ui.h"
+#include "core/ui_kit.h"
 #include "shell/audio_manager.h"
 
 namespace qv {
 
+namespace pal = ui::palette;
+
 RewardPopup BuildRewardPopup(Node& parent, std::string picture_name, std::function<void()> on_close) {
   RewardPopup p;
-  Node& panel = ui::Blocker(parent, "RewardPanel", Color::hex(0x000000, 0.75f));
+  Node& panel = ui::Screen(parent, "RewardPanel", Color::hex(0x000000, 0.75f));
   p.RewardPanel = &panel;
   Node& glow = ui::Picture(panel, "Glow", res::kSpark, {0, kRewardShownY}, {700, 700});
   glow.image()->color = Color::hex(0xffe08a, 0.8f);
-  ui::Label(panel, "RewardTitle", "REWARD!", {0, 560}, {900, 140}, 96, ui::kGold, true);
+  ui::TextBox(panel, "RewardTitle", "REWARD!", {0, 560}, {900, 140}, 96, pal::kGold, true);
   Node& picture = ui::Picture(panel, std::move(picture_name), res::kCoin, {0, kRewardHiddenY}, {360, 360});
   p.rewardImg = &picture;
   Node& particle = panel.add_child("Particle");
@@ -27,7 +29,7 @@ RewardPopup BuildRewardPopup(Node& parent, std::string picture_name, std::functi
   fx.loop = true;
   particle.set_active(false);
   p.Particle = &particle;
-  ui::MakeButton(panel, "CloseRewardPanel", "COLLECT", {0, -420}, {460, 150}, ui::kGreen, std::move(on_close), 60);
+  ui::TextButton(panel, "CloseRewardPanel", "COLLECT", {0, -420}, {460, 150}, pal::kGreen, std::move(on_close), ui::LightCaption(60));
   panel.set_active(false);
   return p;
 }

@@ -3,13 +3,15 @@
 #include "core/context.h"
 #include "core/resources.h"
 #include "economy/date_text.h"
-#include "economy/economy_ui.h"
+#include "core/ui_kit.h"
 #include "economy/payout.h"
 #include "economy/season_table.h"
 #include "record/pref_keys.h"
 #include "shell/audio_manager.h"
 
 namespace qv {
+
+namespace pal = ui::palette;
 
 void SeasonController::start() {
   Preferences& prefs = ctx_.prefs();
@@ -137,7 +139,7 @@ void BuildSeasonPage(Context& ctx, Node& page) {
   Node& parent = page.add_child("SeasonController");
   parent.set_size({1080, 1920});
   parent.set_active(false);
-  Node& clock = ui::Label(parent, "timeDisplay", "", {0, 560}, {1000, 70}, 46, ui::kInk, true);
+  Node& clock = ui::TextBox(parent, "timeDisplay", "", {0, 560}, {1000, 70}, 46, pal::kText, true);
 
   SeasonController& sc = parent.add_component<SeasonController>(ctx);
   Node& data = parent.add_child("Seasondata");
@@ -147,20 +149,20 @@ void BuildSeasonPage(Context& ctx, Node& page) {
     Node& row = data.add_child("Row" + std::to_string(i));
     row.set_size({1000, 170});
     sc.rows[u] = &row;
-    Node& base = ui::Panel(row, "BaseImage" + std::to_string(i), {0, 0}, {1000, 170}, ui::kCardLight, false);
+    Node& base = ui::Panel(row, "BaseImage" + std::to_string(i), {0, 0}, {1000, 170}, pal::kCardLight, false);
     sc.BaseImage[u] = &base;
     if (i == 25) {
-      ui::Label(row, "FinaleText", "Season complete!", {0, 0}, {900, 100}, 56, ui::kGold, true);
+      ui::TextBox(row, "FinaleText", "Season complete!", {0, 0}, {900, 100}, 56, pal::kGold, true);
       Node& locked = ui::Panel(row, "FullLocked25", {0, 0}, {1000, 170}, Color::hex(0x000000, 0.6f), true);
       ui::Picture(locked, "Lock", res::kIconLock, {0, 0}, {100, 100});
       sc.FullLocked[u] = &locked;
       continue;
     }
     const SeasonMissionRow& m = kSeasonMissions[u];
-    ui::Label(row, "MissionNo", std::to_string(i + 1), {-440, 0}, {90, 90}, 52, ui::kGold, true);
+    ui::TextBox(row, "MissionNo", std::to_string(i + 1), {-440, 0}, {90, 90}, 52, pal::kGold, true);
     Node& lock = ui::Picture(row, "LockAnim" + std::to_string(i), res::kIconLock, {-350, 0}, {80, 80});
     sc.LockAnim[u] = &lock;
-    Node& task = ui::Label(row, "Task", std::string(m.task), {-30, 35}, {560, 90}, 36);
+    Node& task = ui::TextBox(row, "Task", std::string(m.task), {-30, 35}, {560, 90}, 36);
     task.text()->align = TextAlign::Left;
     Node& slider = row.add_child("Slider" + std::to_string(i));
     slider.set_local_position({-30, -45});
@@ -171,9 +173,9 @@ void BuildSeasonPage(Context& ctx, Node& page) {
     sc.Slider[u] = &slider;
     const std::string_view icon = m.theme > 0 ? std::string_view(res::kIconStar) : (m.gems > 0 ? res::kGem : res::kCoin);
     ui::Picture(row, "RewardIcon", icon, {300, 40}, {70, 70});
-    ui::Label(row, "RewardAmount", reward_text(m), {300, -40}, {180, 60}, 38, ui::kGold, true);
-    sc.ClaimBtn[u] = &ui::MakeButton(row, "ClaimBtn" + std::to_string(i), "CLAIM", {430, 0}, {150, 100}, ui::kGreen,
-                                     [&sc, i] { sc.ClaimReward(i); }, 36);
+    ui::TextBox(row, "RewardAmount", reward_text(m), {300, -40}, {180, 60}, 38, pal::kGold, true);
+    sc.ClaimBtn[u] = &ui::TextButton(row, "ClaimBtn" + std::to_string(i), "CLAIM", {430, 0}, {150, 100}, pal::kGreen,
+                                     [&sc, i] { sc.ClaimReward(i); }, ui::LightCaption(36));
     Node& claimed = ui::Picture(row, "ClaimedBtn" + std::to_string(i), res::kIconTick, {430, 0}, {100, 100});
     claimed.set_active(false);
     sc.ClaimedBtn[u] = &claimed;
@@ -182,15 +184,15 @@ void BuildSeasonPage(Context& ctx, Node& page) {
     if (i == 0) locked.set_active(false);  // the first row is never closed
     sc.FullLocked[u] = &locked;
   }
-  ui::MakeButton(data, "SeasonPageUp", "UP", {-200, -600}, {300, 110}, ui::kCardLight,
-                 [&ctx, &sc] { PlaySfx(ctx, 0); sc.ShowPage(sc.page() - 1); }, 44);
-  ui::MakeButton(data, "SeasonPageDown", "DOWN", {200, -600}, {300, 110}, ui::kCardLight,
-                 [&ctx, &sc] { PlaySfx(ctx, 0); sc.ShowPage(sc.page() + 1); }, 44);
+  ui::TextButton(data, "SeasonPageUp", "UP", {-200, -600}, {300, 110}, pal::kCardLight,
+                 [&ctx, &sc] { PlaySfx(ctx, 0); sc.ShowPage(sc.page() - 1); }, ui::LightCaption(44));
+  ui::TextButton(data, "SeasonPageDown", "DOWN", {200, -600}, {300, 110}, pal::kCardLight,
+                 [&ctx, &sc] { PlaySfx(ctx, 0); sc.ShowPage(sc.page() + 1); }, ui::LightCaption(44));
   sc.Seasondata = &data;
   sc.ShowPage(0);
 
-  Node& end = ui::Label(parent, "SeasonEndtext", "The season is over.\nA new season is coming soon!", {0, 0},
-                        {1000, 300}, 64, ui::kInk, true);
+  Node& end = ui::TextBox(parent, "SeasonEndtext", "The season is over.\nA new season is coming soon!", {0, 0},
+                        {1000, 300}, 64, pal::kText, true);
   end.set_active(false);
   sc.SeasonEndtext = &end;
   sc.timeDisplay = &clock;

@@ -4,7 +4,7 @@
 
 #include "core/context.h"
 #include "core/resources.h"
-#include "economy/economy_ui.h"
+#include "core/ui_kit.h"
 #include "economy/menu_link.h"
 #include "economy/payout.h"
 #include "record/player_data.h"
@@ -12,6 +12,8 @@
 #include "shell/audio_manager.h"
 
 namespace qv {
+
+namespace pal = ui::palette;
 
 const SkinKind kBoardSkins{
     .stem = "Board",
@@ -186,9 +188,9 @@ Shop& BuildSection(Context& ctx, Node& store, const SkinKind& kind, const char* 
   Node& preview = ui::Picture(section, "Current" + noun + "Preview", theme ? res::theme(0) : res::board(0), {-250, 250},
                               {260, 220});
   preview.set_tag(std::string(kind.tag));
-  ui::Label(section, "Current" + noun + "Caption", "Applied " + noun, {180, 300}, {520, 80}, 48, ui::kInk, true);
-  ui::MakeButton(section, theme ? "DefaultTheme" : "DefaultBoard", "USE DEFAULT", {180, 200}, {440, 120}, ui::kCardLight,
-                 [&shop] { shop.Default(); }, 44);
+  ui::TextBox(section, "Current" + noun + "Caption", "Applied " + noun, {180, 300}, {520, 80}, 48, pal::kText, true);
+  ui::TextButton(section, theme ? "DefaultTheme" : "DefaultBoard", "USE DEFAULT", {180, 200}, {440, 120}, pal::kCardLight,
+                 [&shop] { shop.Default(); }, ui::LightCaption(44));
 
   for (int n = 1; n <= kind.count; ++n) {
     const int i = n - 1;
@@ -197,27 +199,27 @@ Shop& BuildSection(Context& ctx, Node& store, const SkinKind& kind, const char* 
     card.set_local_position(pos);
     card.set_size({290, 235});
     Image& bg = card.add_image(std::string(res::kPanel));
-    bg.color = ui::kCardLight;
+    bg.color = pal::kCardLight;
     bg.slice_border_px = 64;
     card.add_button().on_click = [&shop, n] { shop.Selected(n); };
     ui::Picture(card, "Skin", theme ? res::theme(n) : res::board(n), {0, 20}, {220, 160});
     ui::Picture(card, "PriceGem", res::kGem, {-80, -90}, {44, 44});
-    ui::Label(card, "Price", std::to_string(SkinPrice(ctx, kind, n)), {30, -90}, {180, 50}, 38, ui::kGold, true);
+    ui::TextBox(card, "Price", std::to_string(SkinPrice(ctx, kind, n)), {30, -90}, {180, 50}, 38, pal::kGold, true);
     Node& badge = ui::Picture(card, "Lock", res::kIconLock, {110, 85}, {56, 56});
     shop.lockBadges.push_back(&badge);
   }
 
-  Node& popup = ui::Blocker(section, theme ? "singlepanel" : "singlepanelBoard");
-  ui::Panel(popup, "Card", {0, 0}, {860, 1100}, ui::kCard, true);
+  Node& popup = ui::Screen(section, theme ? "singlepanel" : "singlepanelBoard");
+  ui::Panel(popup, "Card", {0, 0}, {860, 1100}, pal::kCard, true);
   ui::Picture(popup, "Skin", theme ? res::theme(1) : res::board(1), {0, 150}, {640, 640});
-  Node& apply = ui::MakeButton(popup, theme ? "ApplyBtn" : "ApplyBtnBoard", "APPLY", {0, -340}, {420, 130}, ui::kGreen,
-                               [&shop] { shop.ApplyButtonMethod(); }, 56);
-  Node& buy = ui::MakeButton(popup, theme ? "PurchasewithGemsBtn" : "PurchasewithcoinsBtnBoard", "0", {0, -340},
-                             {420, 130}, ui::kGold, [&shop] { shop.Purchase_With_GemBtn_Method(); }, 56);
+  Node& apply = ui::TextButton(popup, theme ? "ApplyBtn" : "ApplyBtnBoard", "APPLY", {0, -340}, {420, 130}, pal::kGreen,
+                               [&shop] { shop.ApplyButtonMethod(); }, ui::LightCaption(56));
+  Node& buy = ui::TextButton(popup, theme ? "PurchasewithGemsBtn" : "PurchasewithcoinsBtnBoard", "0", {0, -340},
+                             {420, 130}, pal::kGold, [&shop] { shop.Purchase_With_GemBtn_Method(); }, ui::LightCaption(56));
   buy.child(0).set_local_x(30);
   ui::Picture(buy, "Gem", res::kGem, {-130, 0}, {70, 70});
-  Node& applied = ui::Label(popup, "AppliedButton", "APPLIED", {0, 400}, {400, 90}, 56, ui::kGreen, true);
-  ui::MakeButton(popup, "CrossButton", "X", {380, 500}, {110, 110}, ui::kRed, [&shop] { shop.CrossButton(); }, 56);
+  Node& applied = ui::TextBox(popup, "AppliedButton", "APPLIED", {0, 400}, {400, 90}, 56, pal::kGreen, true);
+  ui::TextButton(popup, "CrossButton", "X", {380, 500}, {110, 110}, pal::kRed, [&shop] { shop.CrossButton(); }, ui::LightCaption(56));
   apply.set_active(false);
   buy.set_active(false);
   applied.set_active(false);
@@ -234,12 +236,12 @@ Shop& BuildSection(Context& ctx, Node& store, const SkinKind& kind, const char* 
 
 void BuildStorePage(Context& ctx, Node& parent) {
   Node& store = parent;
-  Node& board_base = ui::Panel(parent, "BoardBtnBase", {-250, 430}, {440, 130}, ui::kGold, false);
-  ui::MakeButton(parent, "BoardsClickinShop", "BOARDS", {-250, 430}, {400, 110}, ui::kCardLight,
-                 [&ctx, &store] { ShowStoreSection(ctx, store, false); }, 50);
-  Node& theme_base = ui::Panel(parent, "ThemeBtnBase", {250, 430}, {440, 130}, ui::kGold, false);
-  ui::MakeButton(parent, "ThemesClickinShop", "THEMES", {250, 430}, {400, 110}, ui::kCardLight,
-                 [&ctx, &store] { ShowStoreSection(ctx, store, true); }, 50);
+  Node& board_base = ui::Panel(parent, "BoardBtnBase", {-250, 430}, {440, 130}, pal::kGold, false);
+  ui::TextButton(parent, "BoardsClickinShop", "BOARDS", {-250, 430}, {400, 110}, pal::kCardLight,
+                 [&ctx, &store] { ShowStoreSection(ctx, store, false); }, ui::LightCaption(50));
+  Node& theme_base = ui::Panel(parent, "ThemeBtnBase", {250, 430}, {440, 130}, pal::kGold, false);
+  ui::TextButton(parent, "ThemesClickinShop", "THEMES", {250, 430}, {400, 110}, pal::kCardLight,
+                 [&ctx, &store] { ShowStoreSection(ctx, store, true); }, ui::LightCaption(50));
 
   Node* boards_node = nullptr;
   {

@@ -5,7 +5,7 @@
 #include "core/context.h"
 #include "core/resources.h"
 #include "economy/date_text.h"
-#include "economy/economy_ui.h"
+#include "core/ui_kit.h"
 #include "economy/payout.h"
 #include "record/data_manager.h"
 #include "record/local_clock.h"
@@ -14,6 +14,8 @@
 #include "shell/audio_manager.h"
 
 namespace qv {
+
+namespace pal = ui::palette;
 
 std::array<int, 8> CumulativeTable(const std::array<int, 8>& probabilities) {
   std::array<int, 8> out{};
@@ -245,23 +247,23 @@ void BuildSpinWheelPanel(Context& ctx, Node& page) {
   Node& card = parent;
   Node& wheel = ui::Picture(card, "wheel", res::kWheel, {0, 230}, {620, 620});
   Node& pointer = ui::Picture(card, "indicator", res::kWheelPointer, {0, 540}, {110, 130});
-  ui::Label(card, "NextSpinCaption", "Next free spin in", {0, -125}, {600, 60}, 38, ui::kGrey);
-  Node& timer = ui::Label(card, "spinTimeText", "00:00:00", {0, -185}, {600, 80}, 56, ui::kInk, true);
-  Node& left = ui::Label(card, "remainingSpinsText", "0 SPIN LEFT", {0, -280}, {600, 70}, 50, ui::kGold, true);
+  ui::TextBox(card, "NextSpinCaption", "Next free spin in", {0, -125}, {600, 60}, 38, pal::kGrey);
+  Node& timer = ui::TextBox(card, "spinTimeText", "00:00:00", {0, -185}, {600, 80}, 56, pal::kText, true);
+  Node& left = ui::TextBox(card, "remainingSpinsText", "0 SPIN LEFT", {0, -280}, {600, 70}, 50, pal::kGold, true);
 
   Node& spin = card.add_child("spinButton");
   spin.set_local_position({0, -440});
   spin.set_size({520, 160});
   Image& spin_img = spin.add_image(std::string(res::kButton));
-  spin_img.color = ui::kGreen;
+  spin_img.color = pal::kGreen;
   spin_img.slice_border_px = 48;
   spin.add_button();
-  Node& spin_text = ui::Label(spin, "spinButtonText", "SPIN", {0, 0}, {500, 140}, 72, ui::kInk, true);
+  Node& spin_text = ui::TextBox(spin, "spinButtonText", "SPIN", {0, 0}, {500, 140}, 72, pal::kText, true);
   Node& ad_holder = spin.add_child("spinButtonAdHolder");
   ui::Picture(ad_holder, "AdIcon", res::kIconAd, {-170, 0}, {100, 100});
-  ui::Label(ad_holder, "AdCaption", "FREE SPIN", {50, 0}, {360, 120}, 56, ui::kInk, true);
+  ui::TextBox(ad_holder, "AdCaption", "FREE SPIN", {50, 0}, {360, 120}, 56, pal::kText, true);
   ad_holder.set_active(false);
-  Node& x2 = ui::Label(spin, "x2Text", "x2", {230, 70}, {120, 80}, 60, ui::kGold, true);
+  Node& x2 = ui::TextBox(spin, "x2Text", "x2", {230, 70}, {120, 80}, 60, pal::kGold, true);
   x2.set_active(false);
 
   SpinWheelManager& m = parent.add_component<SpinWheelManager>(ctx);

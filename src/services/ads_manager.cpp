@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "core/context.h"
-#include "economy/economy_ui.h"
+#include "core/ui_kit.h"
 #include "economy/reward_manager.h"
 #include "economy/spin_wheel_manager.h"
 #include "platform/ads.h"
@@ -14,6 +14,8 @@
 #include "services/house_ads.h"
 
 namespace qv {
+
+namespace pal = ui::palette;
 
 namespace {
 constexpr std::string_view kNotAvailable = " Sorry! Ad Not Available!";
@@ -213,10 +215,10 @@ void CreateAdsManager(Context& ctx, Node& parent) {
   ads.NoInitializationBelow = ctx.config.get_int("ads.no_initialization_below_mb", 350);
   ads.NoRewardedBelow = ctx.config.get_int("ads.no_rewarded_below_mb", 350);
 
-  Node& panel = ui::Blocker(holder, "AdLoading", Color::hex(0x000000, 0.8f));
-  Node& card = ui::Panel(panel, "AdLoadingCard", {0, 0}, {760, 520}, ui::kCard, false);
-  ui::Label(card, "AdLoadingTitle", "Loading ad...", {0, 140}, {700, 100}, 60, ui::kInk, true);
-  ads.loading = &ui::Label(card, "loading", "6", {0, -60}, {400, 200}, 140, ui::kGold, true);
+  Node& panel = ui::Screen(holder, "AdLoading", Color::hex(0x000000, 0.8f));
+  Node& card = ui::Panel(panel, "AdLoadingCard", {0, 0}, {760, 520}, pal::kCard, false);
+  ui::TextBox(card, "AdLoadingTitle", "Loading ad...", {0, 140}, {700, 100}, 60, pal::kText, true);
+  ads.loading = &ui::TextBox(card, "loading", "6", {0, -60}, {400, 200}, 140, pal::kGold, true);
   panel.set_active(false);
   ads.AdLoading = &panel;
 }

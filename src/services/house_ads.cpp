@@ -4,10 +4,12 @@
 
 #include "core/context.h"
 #include "core/resources.h"
-#include "economy/economy_ui.h"
+#include "core/ui_kit.h"
 #include "platform/main_thread_queue.h"
 
 namespace qv {
+
+namespace pal = ui::palette;
 
 struct HouseAds::Core {
   HouseAds* house = nullptr;  ///< cleared when the service goes
@@ -158,13 +160,13 @@ HouseAds& CreateHouseAds(Context& ctx, Node& parent) {
   house.show_fail_percent = ctx.config.get_int("ads.house.show_fail_percent", 0);
   house.init_ok = ctx.config.get_int("ads.house.init_ok", 1) != 0;
 
-  Node& panel = ui::Blocker(holder, "HouseAd", Color::hex(0x140f2e, 1.0f));
+  Node& panel = ui::Screen(holder, "HouseAd", Color::hex(0x140f2e, 1.0f));
   ui::Picture(panel, "HouseAdLogo", res::kLogo, {0, 380}, {900, 420});
-  ui::Label(panel, "HouseAdSlogan", "Climb the ladders, dodge the snakes!", {0, 60}, {960, 200}, 64, ui::kGold, true);
+  ui::TextBox(panel, "HouseAdSlogan", "Climb the ladders, dodge the snakes!", {0, 60}, {960, 200}, 64, pal::kGold, true);
   ui::Picture(panel, "HouseAdWheel", res::kWheel, {0, -330}, {420, 420});
-  house.countdown = &ui::Label(panel, "HouseAdCountdown", "", {0, -680}, {900, 100}, 56);
-  house.closeButton = &ui::MakeButton(panel, "HouseAdClose", "X", {430, 850}, {120, 120}, ui::kRed,
-                                      [&house] { house.Close(); }, 60);
+  house.countdown = &ui::TextBox(panel, "HouseAdCountdown", "", {0, -680}, {900, 100}, 56);
+  house.closeButton = &ui::TextButton(panel, "HouseAdClose", "X", {430, 850}, {120, 120}, pal::kRed,
+                                      [&house] { house.Close(); }, ui::LightCaption(60));
   panel.set_active(false);
   house.HouseAd = &panel;
   return house;
