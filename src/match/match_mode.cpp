@@ -41,6 +41,8 @@ const MatchMode kOffline{
     .yellow_win_counters = kOfflineYellowWin,
     .ladder_counters = kOfflineLadder,
     .red_name = "Player 2",
+    .red_caption = "RED",
+    .yellow_caption = "YELLOW",
     .yellow_win_title = "Yellow Wins!",
     .red_win_title = "Red Wins!",
 };
@@ -64,12 +66,14 @@ const MatchMode kRobot{
     .yellow_win_counters = kRobotYellowWin,
     .ladder_counters = kRobotLadder,
     .red_name = "Robot",
+    .red_caption = "Computer",
+    .yellow_caption = "You",
     .yellow_win_title = "You Win!",
     .red_win_title = "Robot Wins!",
 };
 
-// The bet match's row; its scene and its extras (stakes, connection loss,
-// emoji) come with the bet match itself.
+// The bet match's row: stakes and prizes, the connection-loss pause, the
+// opponent's identity and the emoji exchange come with DiceOnlineScript.
 const MatchMode kOnline{
     .id = MatchModeId::Online,
     .name = "online",
@@ -83,12 +87,20 @@ const MatchMode kOnline{
     .computer_roll_to_s = 14,
     .computer_taps_token = true,
     .blocker_panel = true,
+    .pause_without_connection = true,
+    .timer_warning_s = 5,
+    .counts_player_stats = true,
+    .pays_bet_prize = true,
+    .ladder_gem_for_yellow = true,
+    .end_check_before_game_over_sfx = true,
     .start_event = "Online_Game",
     .final_event = "OnlineGame_Final",
     .start_counters = kOnlineStart,
     .yellow_win_counters = kOnlineYellowWin,
     .ladder_counters = kOnlineLadder,
     .red_name = "",
+    .red_caption = "Online",
+    .yellow_caption = "You",
     .yellow_win_title = "You Win!",
     .red_win_title = "You Lose!",
 };

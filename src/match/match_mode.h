@@ -40,6 +40,21 @@ struct MatchMode {
   bool computer_taps_token = false;  ///< the computer also taps a highlighted token itself
   bool blocker_panel = false;      ///< DontClickPanel is shown for red's turn
 
+  // The bet match's additions, switched on by its row.
+  /// Every frame: no reachability shows ConnectionLosePanel and stops game time (scale 0).
+  bool pause_without_connection = false;
+  /// > 0: the timer picture turns red while timeLeft is at most this many seconds.
+  float timer_warning_s = 0;
+  /// The player record counts the match: totalGames at start, winGames on a yellow
+  /// win, stairsUp / snakeBites for either side's ladders and bites.
+  bool counts_player_stats = false;
+  /// A yellow win pays the prize of the stored bet level (WinGame).
+  bool pays_bet_prize = false;
+  /// The end of the combo banner pulses the gem icon and adds a gem when "YELLOW" is current.
+  bool ladder_gem_for_yellow = false;
+  /// Landing on 100 runs the end check first and plays sound effect 5 after it.
+  bool end_check_before_game_over_sfx = false;
+
   // Analytics event names.
   std::string_view start_event;
   std::string_view final_event;
@@ -51,6 +66,8 @@ struct MatchMode {
 
   // What the screen says.
   std::string_view red_name;        ///< red side's name where the scene gives it
+  std::string_view red_caption;     ///< what the red card says the side is
+  std::string_view yellow_caption;
   std::string_view yellow_win_title;
   std::string_view red_win_title;
 };

@@ -7,11 +7,22 @@
 
 namespace qv {
 
+namespace {
+const char* scene_name(MatchModeId id) {
+  switch (id) {
+    case MatchModeId::Offline: return "OfflineGame";
+    case MatchModeId::Robot: return "RobotGame";
+    case MatchModeId::Online: return "OnlineGame";
+  }
+  return "";
+}
+}  // namespace
+
 void RegisterMatchScenes(Context& ctx, SceneManager& scenes) {
-  for (MatchModeId id : {MatchModeId::Offline, MatchModeId::Robot}) {
+  for (MatchModeId id : {MatchModeId::Offline, MatchModeId::Robot, MatchModeId::Online}) {
     const MatchMode& mode = match_mode(id);
-    const char* name = id == MatchModeId::Offline ? "OfflineGame" : "RobotGame";
-    scenes.register_scene(mode.scene_number, name, [&ctx, &mode](Scene& scene) { BuildMatchScreen(ctx, scene, mode); });
+    scenes.register_scene(mode.scene_number, scene_name(id),
+                          [&ctx, &mode](Scene& scene) { BuildMatchScreen(ctx, scene, mode); });
   }
 }
 

@@ -1,6 +1,6 @@
 // The snakes-and-ladders match scenes on one device: scene 6 (Offline, two
-// people) and scene 5 (Robot, the person against the computer). The bet match
-// (scene 3) joins them when it comes.
+// people), scene 5 (Robot, the person against the computer) and scene 3 (the
+// bet match against a computer opponent presented as an online player).
 #pragma once
 
 namespace qv {

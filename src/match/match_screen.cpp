@@ -9,6 +9,8 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "match/match_token.h"
+#include "match/online_dice.h"
+#include "match/online_screen.h"
 #include "match/square_marker.h"
 #include "match/turn_controller.h"
 #include "record/data_manager.h"
@@ -75,7 +77,7 @@ TurnController& make_controller(Node& die, Context& ctx, const MatchMode& mode) 
   switch (mode.id) {
     case MatchModeId::Offline: return die.add_component<DiceScript>(ctx);
     case MatchModeId::Robot: return die.add_component<DiceRobotScript>(ctx);
-    case MatchModeId::Online: break;
+    case MatchModeId::Online: return die.add_component<DiceOnlineScript>(ctx);
   }
   return die.add_component<TurnController>(ctx, mode);
 }
@@ -84,7 +86,7 @@ MatchToken& make_token(Node& node, Context& ctx, const MatchMode& mode) {
   switch (mode.id) {
     case MatchModeId::Offline: return node.add_component<PinsScript>(ctx);
     case MatchModeId::Robot: return node.add_component<PinsRobotScript>(ctx);
-    case MatchModeId::Online: break;
+    case MatchModeId::Online: return node.add_component<PinsOnlineScript>(ctx);
   }
   return node.add_component<MatchToken>(ctx, mode);
 }
@@ -93,7 +95,7 @@ std::unique_ptr<SquareMarker> make_marker(TurnController& controller, const Matc
   switch (mode.id) {
     case MatchModeId::Offline: return std::make_unique<StopLocation>(controller, square);
     case MatchModeId::Robot: return std::make_unique<StopLocationRobot>(controller, square);
-    case MatchModeId::Online: break;
+    case MatchModeId::Online: return std::make_unique<StopLocationOnline>(controller, square);
   }
   return std::make_unique<SquareMarker>(mode, controller, square);
 }
@@ -145,10 +147,10 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
       avatar_in_ring(root, "Yellowplayer", "YellowPlayerDp", {-390, -kCardY}, 190, kYellow, res::avatar(0));
   label(root, "RedPlayerName", std::string(mode.red_name), {110, kCardY + 30}, {340, 64}, 46, kInk, TextAlign::Right,
         true);
-  label(root, "RedSide", mode.computer_red ? "Computer" : "RED", {110, kCardY - 36}, {340, 48}, 34, kRed,
-        TextAlign::Right, true);
+  label(root, "RedSide", std::string(mode.red_caption), {110, kCardY - 36}, {340, 48}, 34, kRed, TextAlign::Right,
+        true);
   label(root, "YellowPlayerName", "", {-110, -kCardY + 30}, {340, 64}, 46, kInk, TextAlign::Left, true);
-  label(root, "YellowSide", mode.computer_red ? "You" : "YELLOW", {-110, -kCardY - 36}, {340, 48}, 34, kYellow,
+  label(root, "YellowSide", std::string(mode.yellow_caption), {-110, -kCardY - 36}, {340, 48}, 34, kYellow,
         TextAlign::Left, true);
 
   Node& timer = image_node(root, "TimerImage", res::kRing, yellowplayer.local_position(), {224, 224},
@@ -316,6 +318,7 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   for (int i = 0; i < res::kAvatarCount; ++i) dice.AllAvatar.push_back(res::avatar(i));
   dice.Gemtext = &gemtext;
   dice.DontClickPanel = blocker;
+  if (mode.id == MatchModeId::Online) BuildOnlineExtras(ctx, scene, static_cast<DiceOnlineScript&>(dice));
   return dice;
 }
 

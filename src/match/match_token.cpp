@@ -5,8 +5,10 @@
 #include "core/board.h"
 #include "core/context.h"
 #include "economy/season_counter.h"
+#include "economy/wallet.h"
 #include "engine/node.h"
 #include "match/turn_controller.h"
+#include "record/data_manager.h"
 #include "shell/audio_manager.h"
 
 namespace qv {
@@ -27,6 +29,8 @@ constexpr float kGlidePerSecond = 7;      // ladder glide: fraction of the rest 
 constexpr double kClimbDuration_s = 2;    // "PinMoved" after a climb (game time)
 constexpr double kComboDelay_s = 0.5;     // "ShowComboVfx" after a climb (game time)
 constexpr float kSharedScale = 0.6f;
+constexpr float kGemPulseScale = 1.3f;    // the gem icon's pulse when a climb gives a gem
+constexpr double kGemPulseHalf_s = 0.5;
 }  // namespace
 
 MatchToken::MatchToken(Context& ctx, const MatchMode& mode)
@@ -128,8 +132,13 @@ void MatchToken::ResolveLanding() {
   } else if (auto snake = board::snake_at(PinFinalvalue)) {
     BiteSnake(snake->to);
   } else if (PinFinalvalue == board::kSquares) {
-    PlaySfx(ctx_, kSfxGameOver);
-    if (Dice) Dice->WinningandLosePanelChecking();
+    if (mode_.end_check_before_game_over_sfx) {
+      if (Dice) Dice->WinningandLosePanelChecking();
+      PlaySfx(ctx_, kSfxGameOver);
+    } else {
+      PlaySfx(ctx_, kSfxGameOver);
+      if (Dice) Dice->WinningandLosePanelChecking();
+    }
   } else if (Dice) {
     Dice->PinBlinkerOff();
     Dice->StartPinsColorChange();
@@ -145,6 +154,7 @@ void MatchToken::ClimbLadder(int top) {
   MovedOn = true;
   engine().invoke(node(), "PinMoved", kClimbDuration_s, [this] { PinMoved(); });
   PinCurrentNumber = top;
+  CountStat(&PlayerData::stairsUp);
   for (const SeasonCounter& c : mode_.ladder_counters) BumpSeasonCounter(ctx_.prefs(), c);
   engine().invoke(node(), "ShowComboVfx", kComboDelay_s, [this] { ShowComboVfx(); });
 }
@@ -155,12 +165,19 @@ void MatchToken::BiteSnake(int tail) {
   if (Dice) ++Dice->stats().snakes;
   if (biteParticle) biteParticle->set_world_position(node().world_position());
   engine().tweens().to(node(), TweenProperty::Scale, 0.0f, 0.3).on_complete([this, tail] {
+    CountStat(&PlayerData::snakeBites);  // counted once the token has shrunk to nothing
     if (biteParticle) biteParticle->set_active(true);  // its effect plays on activation
     // Only the square number changes; the markers re-seat the token on the tail.
     PinFinalvalue = tail;
     PinCurrentNumber = tail;
     engine().tweens().to(node(), TweenProperty::Scale, 1.0f, 0.5).on_complete([this] { PinMoved(); });
   });
+}
+
+void MatchToken::CountStat(std::int32_t PlayerData::*field) {
+  if (!mode_.counts_player_stats || !ctx_.data_manager) return;
+  PlayerData& d = ctx_.data_manager->playerData;
+  d.*field = SaturatingAdd(d.*field, 1);
 }
 
 void MatchToken::PinMoved() {
@@ -192,23 +209,46 @@ void MatchToken::ShowComboVfx() {
   PlaySfx(ctx_, kSfxCombo);
   Tweens& tw = engine().tweens();
   tw.to(banner, TweenProperty::LocalY, 355, 0.5).ease(Ease::InOutSine);
-  tw.to(banner, TweenProperty::Scale, 1.4f, 0.5).ease(Ease::InOutSine).on_complete([&banner, &picture] {
+  tw.to(banner, TweenProperty::Scale, 1.4f, 0.5).ease(Ease::InOutSine).on_complete([this, &banner, &picture] {
     Tweens& t = banner.engine().tweens();
-    t.to(banner, TweenProperty::Scale, 1.0f, 0.3).ease(Ease::InOutSine).on_complete([&banner, &picture] {
+    t.to(banner, TweenProperty::Scale, 1.0f, 0.3).ease(Ease::InOutSine).on_complete([this, &banner, &picture] {
       Tweens& t2 = banner.engine().tweens();
-      t2.to(banner, TweenProperty::LocalY, 195, 0.3).delay(0.3).ease(Ease::InOutSine).on_complete([&banner, &picture] {
+      t2.to(banner, TweenProperty::LocalY, 195, 0.3).delay(0.3).ease(Ease::InOutSine).on_complete([this, &banner, &picture] {
         Tweens& t3 = banner.engine().tweens();
         t3.to(banner, TweenProperty::LocalY, 565, 0.3).ease(Ease::InOutSine);
-        t3.to(picture, TweenProperty::Opacity, 0.0f, 0.3).ease(Ease::InOutSine).on_complete([&banner, &picture] {
+        t3.to(picture, TweenProperty::Opacity, 0.0f, 0.3).ease(Ease::InOutSine).on_complete([this, &banner, &picture] {
           picture.set_active(false);
           Tweens& t4 = banner.engine().tweens();
           t4.to(banner, TweenProperty::LocalY, -515, 0.005);
           t4.to(picture, TweenProperty::Opacity, 1.0f, 0.005);
           t4.to(banner, TweenProperty::Scale, 0.5f, 0.005);
+          ComboEnded();
         });
       });
     });
   });
+}
+
+void MatchToken::ComboEnded() {
+  // About 2.2 s after the climb began, before the hand-over at 2 s + its wait:
+  // the climbing side is still current, so only the player's climbs give a gem.
+  if (!mode_.ladder_gem_for_yellow || !Dice || Dice->CurrentPlayer != "YELLOW") return;
+  auto give_gem = [this] {
+    if (!ctx_.data_manager) return;
+    PlayerData& d = ctx_.data_manager->playerData;
+    AddGems(d, 1);
+    if (Dice && Dice->Gemtext && Dice->Gemtext->text()) Dice->Gemtext->text()->text = std::to_string(d.gems);
+  };
+  if (!_1Gemimage) {
+    give_gem();
+    return;
+  }
+  engine()
+      .tweens()
+      .sequence(*_1Gemimage)
+      .append(*_1Gemimage, TweenProperty::Scale, kGemPulseScale, kGemPulseHalf_s)
+      .append(*_1Gemimage, TweenProperty::Scale, 1.0f, kGemPulseHalf_s)
+      .on_complete(give_gem);
 }
 
 // --- shared squares -------------------------------------------------------------------------

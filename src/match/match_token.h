@@ -3,8 +3,9 @@
 // match on square 100, and shrinks aside when it shares a square.
 //
 // One implementation for every single-device mode; the mode's row (MatchMode)
-// gives the few differences. `PinsScript` and `PinsRobotScript` are the
-// design's names for it in the Offline and Robot scenes.
+// gives the few differences. `PinsScript`, `PinsRobotScript` and
+// `PinsOnlineScript` are the design's names for it in the Offline, Robot and
+// bet match scenes.
 //
 // The token's node carries the tag "YellowPin" or "RedPin", a trigger body,
 // and a child at index 0, the highlight tagged "Blinker": an active highlight
@@ -20,6 +21,7 @@
 #include "engine/routine.h"
 #include "engine/vec2.h"
 #include "match/match_mode.h"
+#include "record/player_data.h"
 
 namespace qv {
 
@@ -42,6 +44,7 @@ class MatchToken : public Component {
   Node* biteParticle = nullptr;
   Node* startMarker = nullptr;        ///< start of the ladder glide (this token)
   Node* endMarker = nullptr;          ///< end of the glide (the ladder top's waypoint)
+  Node* _1Gemimage = nullptr;         ///< gem icon pulsed when a ladder gives a gem (bet match)
 
   // --- state -------------------------------------------------------------------
   std::int32_t PinFinalvalue = 1;     ///< target of the current walk, then the square it rests on
@@ -82,6 +85,10 @@ class MatchToken : public Component {
   void ClimbLadder(int top);
   void BiteSnake(int tail);
   void move_towards(Node& target, float fraction);
+  /// The end of the combo banner: in the bet match a gem for the player's climb.
+  void ComboEnded();
+  /// Adds 1 to a statistic of the player record (modes that count them).
+  void CountStat(std::int32_t PlayerData::*field);
   /// Where waypoint `w` lies in this token's parent space.
   Vec2 local_target(const Node& w) const;
 
@@ -100,6 +107,13 @@ class PinsScript : public MatchToken {
 class PinsRobotScript : public MatchToken {
  public:
   explicit PinsRobotScript(Context& ctx) : MatchToken(ctx, match_mode(MatchModeId::Robot)) {}
+};
+
+/// The bet match's token: starts before square 1, counts ladders and bites in
+/// the player record and gives a gem for the player's climbs.
+class PinsOnlineScript : public MatchToken {
+ public:
+  explicit PinsOnlineScript(Context& ctx) : MatchToken(ctx, match_mode(MatchModeId::Online)) {}
 };
 
 }  // namespace qv

@@ -5,8 +5,9 @@
 //
 // Markers are plain objects, not components: a board has a hundred of them and
 // they only react to contact events, so they add nothing to the frame loop.
-// The turn controller owns them; `StopLocation` and `StopLocationRobot` are the
-// design's names in the Offline and Robot scenes.
+// The turn controller owns them; `StopLocation`, `StopLocationRobot` and
+// `StopLocationOnline` are the design's names in the Offline, Robot and bet
+// match scenes.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +62,13 @@ class StopLocationRobot : public SquareMarker {
  public:
   StopLocationRobot(TurnController& tokens, int square)
       : SquareMarker(match_mode(MatchModeId::Robot), tokens, square) {}
+};
+
+/// The bet match's marker.
+class StopLocationOnline : public SquareMarker {
+ public:
+  StopLocationOnline(TurnController& tokens, int square)
+      : SquareMarker(match_mode(MatchModeId::Online), tokens, square) {}
 };
 
 }  // namespace qv

@@ -2,6 +2,9 @@
 
 #include "core/context.h"
 #include "economy/season_counter.h"
+#include "economy/wallet.h"
+#include "match/bet_levels.h"
+#include "record/pref_keys.h"
 #include "engine/node.h"
 #include "match/match_token.h"
 #include "record/data_manager.h"
@@ -91,11 +94,36 @@ void TurnController::start() {
       if (n && n->image() && count > 0) n->image()->path = AllAvatar[static_cast<std::size_t>(avatar)];
   }
 
+  if (mode_.counts_player_stats && ctx_.data_manager) {
+    PlayerData& d = ctx_.data_manager->playerData;
+    d.totalGames = SaturatingAdd(d.totalGames, 1);
+  }
   for (const SeasonCounter& c : mode_.start_counters) BumpSeasonCounter(ctx_.prefs(), c);
   if (ctx_.audio_manager) ctx_.audio_manager->StopMusic();
 }
 
+void TurnController::on_destroy() {
+  // The time scale belongs to the whole game: a match left while the
+  // connection was lost must not take a stopped clock to the loading screen,
+  // whose waits count game time.
+  if (paused_time_) engine().clock().set_time_scale(1);
+}
+
+void TurnController::FollowConnection() {
+  const bool online = ctx_.online();
+  if (ConnectionLosePanel) ConnectionLosePanel->set_active(!online);
+  engine().clock().set_time_scale(online ? 1.0f : 0.0f);
+  paused_time_ = !online;
+}
+
+void TurnController::ColourTimer() {
+  if (!TimerImage || !TimerImage->image()) return;
+  TimerImage->image()->color = dice_.timeLeft <= mode_.timer_warning_s ? Color::red() : Color::white();
+}
+
 void TurnController::update() {
+  if (mode_.pause_without_connection) FollowConnection();
+  if (mode_.timer_warning_s > 0) ColourTimer();
   if (particlesfor6 && Dice) particlesfor6->set_world_position(Dice->world_position());
 
   const bool yellow = CurrentPlayer == "YELLOW";
@@ -218,7 +246,7 @@ Routine TurnController::PinsColorChange() {
   if (Dice && rest) Dice->set_world_position(rest->world_position());
   if (mode_.blocker_panel && DontClickPanel) DontClickPanel->set_active(to_red);
   PlaySfx(ctx_, kSfxTurn);
-  pulse(to_red ? Redplayer : Yellowplayer, 0.2);
+  pulse(to_red ? (RedBase ? RedBase : Redplayer) : Yellowplayer, 0.2);
   pulse(TimerImage, 0.2);
 }
 
@@ -233,11 +261,19 @@ void TurnController::WinningandLosePanelChecking() {
     if (YellowPointer) YellowPointer->set_active(false);
     if (RedPointer) RedPointer->set_active(false);
     engine().invoke(node(), "WinParticleOff", kWinParticles_s, [this] { WinParticleOff(); });
+    if (mode_.pays_bet_prize) WinGame();
     for (const SeasonCounter& c : mode_.yellow_win_counters) BumpSeasonCounter(ctx_.prefs(), c);
   }
   if (RedPin && RedPin->PinFinalvalue == 100) {
     if (RedWinPanel) RedWinPanel->set_active(true);
   }
+}
+
+void TurnController::WinGame() {
+  if (!ctx_.data_manager) return;
+  PlayerData& d = ctx_.data_manager->playerData;
+  d.winGames = SaturatingAdd(d.winGames, 1);
+  if (const auto bet = FindBetLevel(ctx_.prefs().get_int(keys::kBet, 0))) AddCoins(d, bet->prize);
 }
 
 void TurnController::WinParticleOff() {

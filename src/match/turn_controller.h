@@ -6,8 +6,10 @@
 // One implementation serves every single-device mode; the mode's row
 // (MatchMode) says how long a turn is, who plays red, what is logged and which
 // season counters count. `DiceScript` and `DiceRobotScript` are the design's
-// names for it in the Offline and Robot scenes. The class-wide values (die
-// value, lock, timer, forced roll) live in the Context, one set per mode.
+// names for it in the Offline and Robot scenes; `DiceOnlineScript` (the bet
+// match, online_dice.h) adds its emoji and profile panels on top. The
+// class-wide values (die value, lock, timer, forced roll) live in the Context,
+// one set per mode.
 //
 // The component sits on the die's node ("Dice"), so its routines live as long
 // as the die.
@@ -47,6 +49,7 @@ class TurnController : public Component {
 
   void start() override;
   void update() override;
+  void on_destroy() override;
 
   // --- scene references (set by the screen setup) --------------------------------
   MatchToken* YellowPin = nullptr;
@@ -72,6 +75,8 @@ class TurnController : public Component {
   std::vector<std::string> AllAvatar;       ///< avatar pictures by the record's avatar number
   Node* Gemtext = nullptr;
   Node* DontClickPanel = nullptr;     ///< blocker for the computer's turn (modes with one)
+  Node* RedBase = nullptr;            ///< frame pulsed for red's turn where it is not Redplayer (bet match)
+  Node* ConnectionLosePanel = nullptr;  ///< shown while there is no connection (modes that pause for it)
 
   // --- per-match state -------------------------------------------------------------
   std::string CurrentPlayer = "YELLOW";
@@ -96,6 +101,9 @@ class TurnController : public Component {
   void PausePanelActive();
   void PausePanelDeActive();
   void HomeScene();
+  /// The bet match's payout on a yellow win: one more win in the record and the
+  /// prize of the stored "Bet" level (nothing for a level outside 1..6).
+  void WinGame();
 
   // --- for the tokens, markers, the simulator and tests ---------------------------------
   const MatchMode& mode() const { return mode_; }
@@ -121,6 +129,10 @@ class TurnController : public Component {
   void start_roll();
   void pulse(Node* frame, double down_s);
   void move_timer_to_current_frame();
+  /// The connection-loss pause: the panel and the time scale follow reachability.
+  void FollowConnection();
+  /// The timer picture turns red in the last seconds of a turn.
+  void ColourTimer();
 
   Context& ctx_;
   const MatchMode& mode_;
@@ -128,6 +140,7 @@ class TurnController : public Component {
   std::vector<std::unique_ptr<SquareMarker>> markers_;
   MatchStats stats_;
   bool match_over_ = false;
+  bool paused_time_ = false;  ///< this controller set the time scale to 0
 };
 
 /// The Offline mode's turn controller.

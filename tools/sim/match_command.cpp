@@ -25,7 +25,8 @@ struct MatchArgs {
 std::optional<MatchModeId> parse_mode(std::string_view s) {
   if (s == "offline") return MatchModeId::Offline;
   if (s == "robot") return MatchModeId::Robot;
-  return std::nullopt;  // "online" joins with the bet match
+  if (s == "online") return MatchModeId::Online;  // the bet match's play; stakes and prizes are the menu's
+  return std::nullopt;
 }
 
 bool parse_number(std::string_view s, double& out) {
@@ -56,7 +57,7 @@ std::optional<MatchArgs> parse(std::span<const std::string_view> args) {
     if (key == "--mode") {
       out.mode = parse_mode(value);
       if (!out.mode) {
-        std::fprintf(stderr, "match: unknown mode \"%.*s\" (offline or robot)\n", static_cast<int>(value.size()),
+        std::fprintf(stderr, "match: unknown mode \"%.*s\" (offline, robot or online)\n", static_cast<int>(value.size()),
                      value.data());
         return std::nullopt;
       }
@@ -74,7 +75,7 @@ std::optional<MatchArgs> parse(std::span<const std::string_view> args) {
     }
   }
   if (!out.mode) {
-    std::fprintf(stderr, "match: --mode offline|robot is required\n");
+    std::fprintf(stderr, "match: --mode offline|robot|online is required\n");
     return std::nullopt;
   }
   return out;

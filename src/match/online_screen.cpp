@@ -1,0 +1,155 @@
+#include "match/online_screen.h"
+
+#include <string>
+
+#include "core/context.h"
+#include "core/resources.h"
+#include "core/ui_kit.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "match/match_screen.h"
+#include "match/match_token.h"
+#include "match/online_dice.h"
+#include "record/data_manager.h"
+
+namespace qv {
+
+namespace {
+
+using namespace match_layout;
+namespace pal = ui::palette;
+
+constexpr Color kYellow = Color::hex(0xfacc15);
+constexpr Color kRed = Color::hex(0xef4444);
+constexpr float kAvatarX = 390;    // the player cards' avatar discs sit at (-x, -kCardY) and (x, kCardY)
+constexpr float kAvatarSide = 190;
+constexpr int kPickerColumns = 7;
+constexpr float kPickerCell = 118;
+
+/// A window over a dim backdrop with a close button in its corner; hidden.
+Node& profile_panel(Node& root, std::string name, std::string title, Color accent, std::string close_name,
+                    std::function<void()> close, Node*& card) {
+  Node& p = ui::Screen(root, std::move(name));
+  card = &ui::Panel(p, "Card", {0, 0}, {780, 860});
+  ui::Banner(*card, "Banner", std::move(title), {0, 420}, 620);
+  ui::CloseButton(*card, std::move(close_name), {350, 390}, std::move(close));
+  Node& ring = ui::Sprite(*card, "Frame", res::kCircle, {0, 170}, {240, 240}, accent);
+  ui::Picture(ring, "ProfileDp", res::avatar(0), {0, 0}, {168, 168});
+  ui::Label(*card, "ProfileName", "", {0, 0}, 56, pal::kText, true, {700, 80});
+  p.set_active(false);
+  return p;
+}
+
+void set_picture(Node* n, const std::string& path) {
+  if (n && n->image()) n->image()->path = path;
+}
+
+void build_connection_lose_panel(Node& root, DiceOnlineScript& dice) {
+  Node& p = ui::Screen(root, "ConnectionLosePanel", Color::hex(0x000000, 0.75f));
+  Node& card = ui::Panel(p, "Card", {0, 0}, {820, 700});
+  ui::Picture(card, "WifiOff", res::kIconWifiOff, {0, 170}, {220, 220}, pal::kCoral);
+  ui::Label(card, "Title", "Connection Lost", {0, 0}, 64, pal::kText, true, {760, 90});
+  ui::TextBox(card, "Waiting", "Waiting for the internet connection to come back...", {0, -105}, {700, 110}, 40,
+              pal::kTextSoft);
+  ui::TextButton(card, "HomeScene", "Home", {0, -250}, {380, 130}, pal::kGold, [&dice] { dice.HomeScene(); });
+  p.set_active(false);
+  dice.ConnectionLosePanel = &p;
+}
+
+void build_emoji(Node& root, DiceOnlineScript& dice) {
+  for (int i = 0; i < res::kEmojiCount; ++i) dice.EmojiesSpritArray.push_back(res::emoji(i));
+
+  ui::RoundButton(root, "EmojiPanelActive", res::kIconEmoji, {310, kTopBarY}, 110, pal::kGold,
+                  [&dice] { dice.EmojiPanelActive(); });
+
+  // The two bubbles: the player's above the yellow avatar, the opponent's below the red one.
+  auto bubble = [&](std::string parent_name, std::string picture_name, Vec2 pos, Node*& parent_ref,
+                    Node*& picture_ref) {
+    Node& b = ui::Sprite(root, std::move(parent_name), res::kBubble, pos, {230, 200});
+    Node& e = ui::Sprite(b, std::move(picture_name), res::emoji(0), {0, 12}, {128, 128});
+    b.set_active(false);
+    e.set_active(false);
+    parent_ref = &b;
+    picture_ref = &e;
+  };
+  bubble("Player1EmojiParent", "Player1Emoji", {-kAvatarX, -kCardY + 220}, dice.Player1EmojiParent, dice.Player1Emoji);
+  bubble("Player2EmojiParent", "Player2Emoji", {kAvatarX, kCardY - 220}, dice.Player2EmojiParent, dice.Player2Emoji);
+
+  // The picker: every emoji of the array, seven to a row.
+  const int rows = (res::kEmojiCount + kPickerColumns - 1) / kPickerColumns;
+  const Vec2 size{kPickerColumns * kPickerCell + 60, rows * kPickerCell + 60};
+  Node& picker = ui::Panel(root, "Emojipanel", {0, -300}, size, pal::kPanelDeep);
+  for (int i = 0; i < res::kEmojiCount; ++i) {
+    const int col = i % kPickerColumns;
+    const int row = i / kPickerColumns;
+    const Vec2 pos{(col - (kPickerColumns - 1) * 0.5f) * kPickerCell, ((rows - 1) * 0.5f - row) * kPickerCell};
+    Node& e = ui::Picture(picker, "SetEmojiForPlyer1_" + std::to_string(i), res::emoji(i), pos, {100, 100});
+    e.add_button().on_click = [&dice, i] { dice.SetEmojiForPlyer1(i); };
+  }
+  picker.set_active(false);
+  dice.Emojipanel = &picker;
+}
+
+void build_profiles(Context& ctx, Node& root, DiceOnlineScript& dice) {
+  Node* yellow_card = nullptr;
+  Node* red_card = nullptr;
+  Node& yellow = profile_panel(root, "YellowPlayerProfilePanel", "Your Profile", kYellow, "YellowProfileDeActive",
+                               [&dice] { dice.YellowProfileDeActive(); }, yellow_card);
+  Node& red = profile_panel(root, "RedPlayerProfilePanel", "Opponent", kRed, "RedProfileDeActive",
+                            [&dice] { dice.RedProfileDeActive(); }, red_card);
+  dice.YellowPlayerProfilePanel = &yellow;
+  dice.RedPlayerProfilePanel = &red;
+
+  // The player's record, as it stands when the panel opens.
+  const char* const kStats[] = {"Games", "Wins", "Ladders", "Snake Bites"};
+  for (int i = 0; i < 4; ++i) {
+    const float y = -110.0f - static_cast<float>(i) * 70.0f;
+    ui::Label(*yellow_card, std::string("Stat") + std::to_string(i) + "Name", kStats[i], {-140, y}, 42, pal::kTextSoft,
+              false, {360, 60}, TextAlign::Left);
+    ui::Label(*yellow_card, std::string("Stat") + std::to_string(i), "0", {200, y}, 44, pal::kText, true, {220, 60},
+              TextAlign::Right);
+  }
+  ui::Label(*red_card, "Status", "Online player", {0, -90}, 42, pal::kTextSoft, false, {700, 60});
+
+  // Taps on the avatar discs open the panels; what they show is refreshed first.
+  Node& open_yellow = ui::Group(root, "YellowProfileActive", {-kAvatarX, -kCardY}, {kAvatarSide, kAvatarSide});
+  open_yellow.add_button().on_click = [&ctx, &dice, yellow_card] {
+    if (ctx.data_manager) {
+      const PlayerData& d = ctx.data_manager->playerData;
+      ui::SetText(yellow_card->find("ProfileName"), d.name);
+      if (dice.YellowPlayerDp[0] && dice.YellowPlayerDp[0]->image())
+        set_picture(yellow_card->find("ProfileDp"), dice.YellowPlayerDp[0]->image()->path);
+      const std::int32_t values[] = {d.totalGames, d.winGames, d.stairsUp, d.snakeBites};
+      for (int i = 0; i < 4; ++i) ui::SetText(yellow_card->find("Stat" + std::to_string(i)), std::to_string(values[i]));
+    }
+    dice.YellowProfileActive();
+  };
+  Node& open_red = ui::Group(root, "RedProfileActive", {kAvatarX, kCardY}, {kAvatarSide, kAvatarSide});
+  open_red.add_button().on_click = [&dice, red_card] {
+    if (Node* n = dice.RedPlayerName[0]; n && n->text()) ui::SetText(red_card->find("ProfileName"), n->text()->text);
+    if (Node* n = dice.RedPlayerDp[0]; n && n->image()) set_picture(red_card->find("ProfileDp"), n->image()->path);
+    dice.RedProfileActive();
+  };
+}
+
+}  // namespace
+
+void BuildOnlineExtras(Context& ctx, Scene& scene, DiceOnlineScript& dice) {
+  Node& root = scene.root();
+  dice.RedPlayerName = {scene.find("RedPlayerName"), scene.find("RedPlayerName1"), scene.find("RedPlayerName2")};
+  dice.RedPlayerDp = {scene.find("RedPlayerDp"), scene.find("RedPlayerDp1"), scene.find("RedPlayerDp2")};
+  if (dice.TimerImage && dice.TimerImage->image()) dice.TimerImage->image()->color = Color::white();
+  Node* gem = scene.find("GemIcon");
+  for (MatchToken* t : {dice.YellowPin, dice.RedPin})
+    if (t) t->_1Gemimage = gem;
+
+  // Above the computer's-turn blocker: the profile taps, the emoji and the panels.
+  build_emoji(root, dice);
+  build_profiles(ctx, root, dice);
+  // The end and pause panels stay above all of it, and the connection loss above everything.
+  for (const char* name : {"YellowWinPanel", "RedWinPanel", "particleWin", "PausePanel"})
+    if (Node* n = root.find_child(name)) n->set_as_last_sibling();
+  build_connection_lose_panel(root, dice);
+}
+
+}  // namespace qv
