@@ -9,6 +9,7 @@
 
 #include "core/context.h"
 #include "core/resources.h"
+#include "core/ui_kit.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/scene.h"
@@ -22,75 +23,29 @@ namespace qv {
 
 namespace {
 
-// The menu's colours (kept here so this screen builds on its own); the X side
-// is coral and the O side teal, as their marks.
-namespace palette {
-constexpr Color kPanel = Color::hex(0x2a2450, 0.94f);
-constexpr Color kPanelDeep = Color::hex(0x1d1b3a, 0.96f);
-constexpr Color kDim = Color::hex(0x000000, 0.6f);
-constexpr Color kGold = Color::hex(0xffc83d);
-constexpr Color kTeal = Color::hex(0x35c2b0);
-constexpr Color kCoral = Color::hex(0xff6b6b);
-constexpr Color kTextSoft = Color::hex(0xc9c3f0);
-}  // namespace palette
-constexpr float kPanelSlice_px = 64;
-constexpr float kButtonSlice_px = 48;
+namespace pal = ui::palette;  // the X side is coral and the O side teal, as their marks
 
 constexpr Vec2 kBoardCentre{0, -200};
 constexpr float kCellPitch = 300;  // the grid picture's cells are 300 px
 
-Node& image_node(Node& parent, const std::string& name, std::string_view path, Vec2 pos, Vec2 size,
-                 Color color = Color::white()) {
-  Node& n = parent.add_child(name);
-  n.set_local_position(pos);
-  n.set_size(size);
-  Image& img = n.add_image(std::string(path));
-  img.color = color;
-  return n;
-}
+/// The box of a line of text of `size_pt`: the screen's width, 1.4 lines high.
+constexpr Vec2 line_rect(float size_pt) { return {900, size_pt * 1.4f}; }
 
-Node& panel_node(Node& parent, const std::string& name, Vec2 pos, Vec2 size, Color color) {
-  Node& n = image_node(parent, name, res::kPanel, pos, size, color);
-  n.image()->slice_border_px = kPanelSlice_px;
-  return n;
-}
-
-Node& text_node(Node& parent, const std::string& name, std::string text, Vec2 pos, float size_pt,
-                Color color = Color::white(), bool bold = true) {
-  Node& n = parent.add_child(name);
-  n.set_local_position(pos);
-  n.set_size({900, size_pt * 1.4f});
-  Text& t = n.add_text(std::move(text));
-  t.size = size_pt;
-  t.color = color;
-  t.bold = bold;
-  t.shadow = true;
-  return n;
-}
-
-/// A full-screen dim that swallows taps, so nothing under a panel can be pressed.
-Node& modal_node(Node& parent, const std::string& name) {
-  Node& n = image_node(parent, name, res::kWhite, {0, 0}, {1080, 1920}, palette::kDim);
-  n.image()->raycast_target = true;
-  return n;
-}
-
+/// A pause-panel button: an icon at its left, a white caption right of centre.
 Node& button_node(Node& parent, const std::string& name, Vec2 pos, Vec2 size, Color color, std::string label,
                   std::string_view icon) {
-  Node& n = image_node(parent, name, res::kButton, pos, size, color);
-  n.image()->slice_border_px = kButtonSlice_px;
-  n.add_button();
   const float icon_size = size.y * 0.5f;
-  image_node(n, name + "Icon", icon, {-size.x / 2 + icon_size, 0}, {icon_size, icon_size});
-  text_node(n, name + "Label", std::move(label), {icon_size * 0.5f, 0}, 54);
+  const ui::CaptionLook caption{.size = 54, .color = pal::kText, .shadow = true, .offset = {icon_size * 0.5f, 0}};
+  Node& n = ui::TextButton(parent, name, std::move(label), pos, size, color, nullptr, caption);
+  ui::Sprite(n, name + "Icon", icon, {-size.x / 2 + icon_size, 0}, {icon_size, icon_size});
   return n;
 }
 
 /// A square avatar picture on a coloured rounded frame; returns the avatar image node (named `name`).
 Node& avatar_node(Node& parent, const std::string& name, Vec2 pos, float side, Color rim) {
-  Node& frame = image_node(parent, name + "Rim", res::kPanel, pos, {side + 24, side + 24}, rim);
-  frame.image()->slice_border_px = kPanelSlice_px * 0.5f;
-  Node& dp = image_node(parent, name, "", pos, {side, side});
+  Node& frame = ui::Sprite(parent, name + "Rim", res::kPanel, pos, {side + 24, side + 24}, rim);
+  frame.image()->slice_border_px = 32;
+  Node& dp = ui::Sprite(parent, name, "", pos, {side, side});
   dp.image()->preserve_aspect = true;
   return dp;
 }
@@ -102,25 +57,25 @@ struct ResultNames {
 /// One end panel: dim, card, ribbon title, both players; the winner gets a gold ring.
 Node& result_panel(Node& parent, const std::string& name, const std::string& title, std::string_view icon,
                    Color icon_color, int winner /* 0 player, 1 opponent, -1 none */, const ResultNames& names) {
-  Node& panel = modal_node(parent, name);
-  panel_node(panel, name + "Card", {0, -40}, {900, 900}, palette::kPanel);
-  Node& banner = image_node(panel, name + "Banner", res::kBanner, {0, 400}, {768, 192});
-  text_node(banner, name + "Title", title, {0, 12}, 76);
-  image_node(panel, name + "Icon", icon, {0, 190}, {180, 180}, icon_color);
+  Node& panel = ui::Screen(parent, name);
+  ui::Panel(panel, name + "Card", {0, -40}, {900, 900}, pal::kPanel, false);
+  Node& banner = ui::Sprite(panel, name + "Banner", res::kBanner, {0, 400}, {768, 192});
+  ui::Label(banner, name + "Title", title, {0, 12}, 76, pal::kText, true, line_rect(76));
+  ui::Sprite(panel, name + "Icon", icon, {0, 190}, {180, 180}, icon_color);
   const float side_x = 230;
   if (winner >= 0) {
     // The frame picture is drawn near its native 256 px, so it needs no slicing.
-    image_node(panel, name + "WinnerRing", res::kFrame, {winner == 0 ? -side_x : side_x, -40}, {262, 262},
-               palette::kGold);
+    ui::Sprite(panel, name + "WinnerRing", res::kFrame, {winner == 0 ? -side_x : side_x, -40}, {262, 262},
+               pal::kGold);
   }
-  avatar_node(panel, names.yellow_dp, {-side_x, -40}, 200, palette::kCoral);
-  avatar_node(panel, names.red_dp, {side_x, -40}, 200, palette::kTeal);
-  text_node(panel, name + "Vs", "VS", {0, -40}, 64, palette::kGold);
-  Node& yellow = text_node(panel, names.yellow_name, "", {-side_x, -200}, 40);
+  avatar_node(panel, names.yellow_dp, {-side_x, -40}, 200, pal::kCoral);
+  avatar_node(panel, names.red_dp, {side_x, -40}, 200, pal::kTeal);
+  ui::Label(panel, name + "Vs", "VS", {0, -40}, 64, pal::kGold, true, line_rect(64));
+  Node& yellow = ui::Label(panel, names.yellow_name, "", {-side_x, -200}, 40, pal::kText, true, line_rect(40));
   yellow.set_size({400, 56});
-  Node& red = text_node(panel, names.red_name, "", {side_x, -200}, 40);
+  Node& red = ui::Label(panel, names.red_name, "", {side_x, -200}, 40, pal::kText, true, line_rect(40));
   red.set_size({400, 56});
-  text_node(panel, name + "Next", "Next game starting...", {0, -340}, 36, palette::kTextSoft, false);
+  ui::Label(panel, name + "Next", "Next game starting...", {0, -340}, 36, pal::kTextSoft, false, line_rect(36));
   panel.set_active(false);
   return panel;
 }
@@ -149,7 +104,7 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   // Theme background: the theme in use, as every match shows it.
   const int theme = ctx.prefs().get_int(keys::kCurrentTheme, keys::kCurrentTheme.initial);
   Node& background =
-      image_node(root, "ThemeBackground", res::theme(theme >= 0 && theme < res::kThemeCount ? theme : 0), {0, 0},
+      ui::Sprite(root, "ThemeBackground", res::theme(theme >= 0 && theme < res::kThemeCount ? theme : 0), {0, 0},
                  {1080, 1920});
   background.set_tag("ThemePanel");
 
@@ -160,50 +115,49 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   Node& screen = root.add_child("MatchScreen");
   screen.set_size({1080, 1920});
 
-  Node& pause = image_node(screen, "OnClickPause", res::kCircle, {-440, 830}, {130, 130}, palette::kPanelDeep);
+  Node& pause = ui::Sprite(screen, "OnClickPause", res::kCircle, {-440, 830}, {130, 130}, pal::kPanelDeep);
   pause.add_button();
-  image_node(pause, "PauseIcon", res::kIconPause, {0, 0}, {72, 72});
+  ui::Sprite(pause, "PauseIcon", res::kIconPause, {0, 0}, {72, 72});
 
-  text_node(screen, "Title", "TIC TAC TOE", {0, 830}, 64, palette::kGold);
+  ui::Label(screen, "Title", "TIC TAC TOE", {0, 830}, 64, pal::kGold, true, line_rect(64));
 
-  panel_node(screen, "GemBar", {390, 830}, {250, 104}, palette::kPanelDeep);
-  image_node(screen, "GemIcon", res::kGem, {310, 830}, {76, 76});
-  Node& gem_text = text_node(screen, "gemText", "0", {420, 830}, 50);
+  ui::Panel(screen, "GemBar", {390, 830}, {250, 104}, pal::kPanelDeep, false);
+  ui::Sprite(screen, "GemIcon", res::kGem, {310, 830}, {76, 76});
+  Node& gem_text = ui::Label(screen, "gemText", "0", {420, 830}, 50, pal::kText, true, line_rect(50));
   gem_text.set_size({160, 70});
 
   // Players' card.
-  panel_node(screen, "PlayersPanel", {0, 590}, {1000, 360}, palette::kPanel);
+  ui::Panel(screen, "PlayersPanel", {0, 590}, {1000, 360}, pal::kPanel, false);
   // Turn markers: a pulsing gold frame round the side to move and a line of text under the card.
   Node& yellow_turn = screen.add_child("YellowTurn");
   Node& red_turn = screen.add_child("RedTurn");
   for (Node* marker : {&yellow_turn, &red_turn}) {
     const bool mine = marker == &yellow_turn;
     marker->set_size({0, 0});
-    Node& ring = image_node(*marker, mine ? "YellowTurnRing" : "RedTurnRing", res::kFrame,
-                            {mine ? -300.0f : 300.0f, 625}, {262, 262}, palette::kGold);
+    Node& ring = ui::Sprite(*marker, mine ? "YellowTurnRing" : "RedTurnRing", res::kFrame,
+                            {mine ? -300.0f : 300.0f, 625}, {262, 262}, pal::kGold);
     engine.tweens().to(ring, TweenProperty::Scale, 1.07f, 0.6).ease(Ease::InOutSine).loops(-1, LoopType::Yoyo);
-    text_node(*marker, mine ? "YourTurnText" : "OpponentTurnText", mine ? "YOUR TURN" : "OPPONENT'S TURN", {0, 362},
-              46, mine ? palette::kCoral : palette::kTeal);
+    ui::Label(*marker, mine ? "YourTurnText" : "OpponentTurnText", mine ? "YOUR TURN" : "OPPONENT'S TURN", {0, 362}, 46, mine ? pal::kCoral : pal::kTeal, true, line_rect(46));
   }
-  Node& yellow_dp = avatar_node(screen, "YellowDP", {-300, 625}, 200, palette::kCoral);
-  Node& red_dp = avatar_node(screen, "RedDP", {300, 625}, 200, palette::kTeal);
+  Node& yellow_dp = avatar_node(screen, "YellowDP", {-300, 625}, 200, pal::kCoral);
+  Node& red_dp = avatar_node(screen, "RedDP", {300, 625}, 200, pal::kTeal);
   // Each side's mark as a badge on the inner top corner of its avatar.
-  image_node(screen, "YellowMark", res::kTicTacX, {-195, 730}, {84, 84});
-  image_node(screen, "RedMark", res::kTicTacO, {195, 730}, {84, 84});
-  text_node(screen, "Vs", "VS", {0, 615}, 84, palette::kGold);
-  Node& yellow_name = text_node(screen, "YellowName", "", {-300, 468}, 42);
+  ui::Sprite(screen, "YellowMark", res::kTicTacX, {-195, 730}, {84, 84});
+  ui::Sprite(screen, "RedMark", res::kTicTacO, {195, 730}, {84, 84});
+  ui::Label(screen, "Vs", "VS", {0, 615}, 84, pal::kGold, true, line_rect(84));
+  Node& yellow_name = ui::Label(screen, "YellowName", "", {-300, 468}, 42, pal::kText, true, line_rect(42));
   yellow_name.set_size({420, 60});
-  Node& red_name = text_node(screen, "RedName", "", {300, 468}, 42);
+  Node& red_name = ui::Label(screen, "RedName", "", {300, 468}, 42, pal::kText, true, line_rect(42));
   red_name.set_size({420, 60});
 
-  text_node(screen, "Hint", "Three in a row wins", {0, -790}, 40, palette::kTextSoft, false);
+  ui::Label(screen, "Hint", "Three in a row wins", {0, -790}, 40, pal::kTextSoft, false, line_rect(40));
 
   // The board.
   Node& board = root.add_child("BoardArea");
   board.set_local_position(kBoardCentre);
   board.set_size({980, 980});
-  panel_node(board, "BoardPanel", {0, 0}, {980, 980}, Color::hex(0x1d1b3a, 0.7f));
-  image_node(board, "Board", res::kTicTacBoard, {0, 0}, {900, 900});
+  ui::Panel(board, "BoardPanel", {0, 0}, {980, 980}, Color::hex(0x1d1b3a, 0.7f), false);
+  ui::Sprite(board, "Board", res::kTicTacBoard, {0, 0}, {900, 900});
 
   auto& game = controller_node.add_component<GameControllerOnline>(ctx);
   game.playerIcons = {std::string(res::kTicTacX), std::string(res::kTicTacO)};
@@ -214,7 +168,7 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
     cell.set_local_position({kCellPitch * (col - 1), kCellPitch * (1 - row)});
     cell.set_size({280, 280});
     // The mark is a child picture, so it keeps its colour while the cell is unpressable.
-    Node& mark = image_node(cell, name + "Mark", "", {0, 0}, {240, 240});
+    Node& mark = ui::Sprite(cell, name + "Mark", "", {0, 0}, {240, 240});
     mark.image()->preserve_aspect = true;
     Button& button = cell.add_button();
     button.tint_on_press = false;
@@ -223,13 +177,13 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   }
   for (int n = 0; n < kTicTacLineCount; ++n) {
     const StrikePlacement at = strike_placement(n);
-    Node& line = image_node(board, "winningLines" + std::to_string(n), res::kTicTacLine, at.pos, {at.length, 40},
-                            palette::kGold);
+    Node& line = ui::Sprite(board, "winningLines" + std::to_string(n), res::kTicTacLine, at.pos, {at.length, 40},
+                            pal::kGold);
     line.set_rotation(at.rotation_deg);
     line.set_active(false);
     game.winningLines[static_cast<std::size_t>(n)] = &line;
   }
-  Node& dontclick = image_node(board, "dontclick", res::kWhite, {0, 0}, {980, 980}, Color::hex(0x000000, 0.0f));
+  Node& dontclick = ui::Sprite(board, "dontclick", res::kWhite, {0, 0}, {980, 980}, Color::hex(0x000000, 0.0f));
   dontclick.image()->raycast_target = true;
   dontclick.set_active(false);
   game.dontclick = &dontclick;
@@ -237,12 +191,12 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   game.gemText = &gem_text;
 
   // --- end panels, celebration, pause ----------------------------------------
-  Node& player_wins = result_panel(root, "PlayerOneWinPanel", "YOU WIN!", res::kIconTrophy, palette::kGold, 0,
+  Node& player_wins = result_panel(root, "PlayerOneWinPanel", "YOU WIN!", res::kIconTrophy, pal::kGold, 0,
                                    {"mywinYellowDP", "myWinRedDP", "mywinYellow", "myWinRed"});
   Node& opponent_wins = result_panel(root, "PlayerTwoWinPanel", "YOU LOSE", res::kIconTrophy,
                                      Color::hex(0x9ca3af), 1,
                                      {"OppoWinYellowDP", "OppoWinRedDP", "OppoWinYellow", "OppoWinRed"});
-  Node& draw = result_panel(root, "DrawMatchPanel", "DRAW!", res::kIconStar, palette::kGold, -1,
+  Node& draw = result_panel(root, "DrawMatchPanel", "DRAW!", res::kIconStar, pal::kGold, -1,
                             {"DrawYellowDP", "DrawRedDP", "DrawYellow", "DrawRed"});
   game.PlayerOneWinPanel = &player_wins;
   game.PlayerTwoWinPanel = &opponent_wins;
@@ -253,20 +207,20 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   Particles& fx = particles.add_particles();
   fx.style = ParticleStyle::Confetti;
   fx.picture = std::string(res::kConfetti);
-  fx.color = palette::kGold;
+  fx.color = pal::kGold;
   fx.count = 90;
   fx.duration_s = 2.5f;
   fx.radius = 760;
   particles.set_active(false);
   game.particleWin = &particles;
 
-  Node& pause_panel = modal_node(root, "PausePanel");
-  panel_node(pause_panel, "PauseCard", {0, 0}, {780, 760}, palette::kPanel);
-  Node& pause_banner = image_node(pause_panel, "PauseBanner", res::kBanner, {0, 330}, {700, 175});
-  text_node(pause_banner, "PauseTitle", "PAUSED", {0, 12}, 72);
-  Node& resume = button_node(pause_panel, "OnClickPauseClose", {0, 60}, {540, 160}, palette::kTeal,
+  Node& pause_panel = ui::Screen(root, "PausePanel");
+  ui::Panel(pause_panel, "PauseCard", {0, 0}, {780, 760}, pal::kPanel, false);
+  Node& pause_banner = ui::Sprite(pause_panel, "PauseBanner", res::kBanner, {0, 330}, {700, 175});
+  ui::Label(pause_banner, "PauseTitle", "PAUSED", {0, 12}, 72, pal::kText, true, line_rect(72));
+  Node& resume = button_node(pause_panel, "OnClickPauseClose", {0, 60}, {540, 160}, pal::kTeal,
                              "RESUME", res::kIconPlay);
-  Node& home = button_node(pause_panel, "OnClickHome", {0, -160}, {540, 160}, palette::kCoral, "HOME",
+  Node& home = button_node(pause_panel, "OnClickHome", {0, -160}, {540, 160}, pal::kCoral, "HOME",
                            res::kIconHome);
   pause_panel.set_active(false);
 
