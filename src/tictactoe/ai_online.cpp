@@ -42,36 +42,34 @@ std::int32_t Heuristic(const TicTacBoard& board) {
   return total;
 }
 
-TicTacMove Maximize(const TicTacBoard& board, std::int32_t alpha, std::int32_t beta, int depth) {
-  const TicTacCandidates candidates = LegalMoves(board, 1);
+namespace {
+/// One ply of the search for either side: the +1 side (`maximising`) keeps the
+/// highest value and raises alpha, the -1 side the lowest and lowers beta; an
+/// equal value replaces the best, so ties go to the later candidate.
+TicTacMove Search(const TicTacBoard& board, std::int32_t alpha, std::int32_t beta, int depth, bool maximising) {
+  const TicTacCandidates candidates = LegalMoves(board, maximising ? 1 : 0);
   if (candidates.empty()) return {-1, Heuristic(board)};
-  TicTacMove best{-1, kPlayerWins};
+  TicTacMove best{-1, maximising ? kPlayerWins : kComputerWins};
   for (const std::int8_t cell : candidates) {
     TicTacBoard next = board;
-    next[static_cast<std::size_t>(cell)] = 1;
-    const std::int32_t v = depth == 0 ? Heuristic(next) : Minimize(next, alpha, beta, depth - 1).value;
-    if (v < best.value) continue;  // equal values replace: ties go to the later candidate
-    alpha = std::max(alpha, v);
+    next[static_cast<std::size_t>(cell)] = maximising ? 1 : -1;
+    const std::int32_t v = depth == 0 ? Heuristic(next) : Search(next, alpha, beta, depth - 1, !maximising).value;
+    if (maximising ? v < best.value : v > best.value) continue;
+    if (maximising) alpha = std::max(alpha, v);
+    else beta = std::min(beta, v);
     best = {cell, v};
     if (alpha >= beta) break;
   }
   return best;
 }
+}  // namespace
+
+TicTacMove Maximize(const TicTacBoard& board, std::int32_t alpha, std::int32_t beta, int depth) {
+  return Search(board, alpha, beta, depth, true);
+}
 
 TicTacMove Minimize(const TicTacBoard& board, std::int32_t alpha, std::int32_t beta, int depth) {
-  const TicTacCandidates candidates = LegalMoves(board, 0);
-  if (candidates.empty()) return {-1, Heuristic(board)};
-  TicTacMove best{-1, kComputerWins};
-  for (const std::int8_t cell : candidates) {
-    TicTacBoard next = board;
-    next[static_cast<std::size_t>(cell)] = -1;
-    const std::int32_t v = depth == 0 ? Heuristic(next) : Maximize(next, alpha, beta, depth - 1).value;
-    if (v > best.value) continue;
-    beta = std::min(beta, v);
-    best = {cell, v};
-    if (alpha >= beta) break;
-  }
-  return best;
+  return Search(board, alpha, beta, depth, false);
 }
 
 int Hard(const TicTacBoard& board, int whoseTurn) {
