@@ -8,7 +8,8 @@ namespace qv {
 class Context;
 class SceneManager;
 
-/// Registers the builders of the match scenes with the scene table.
+/// Registers the builders of the match scenes with the scene table, and sets
+/// the menu hooks of the bet panel and the opponent search (InstallBetMenu).
 void RegisterMatchScenes(Context& ctx, SceneManager& scenes);
 
 }  // namespace qv

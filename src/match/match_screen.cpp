@@ -203,6 +203,15 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
     dice.markers().push_back(make_marker(dice, mode, n));
     dice.markers().back()->bind(m);
   }
+  // Tokens that start before square 1 wait on waypoint 0, which gets a marker of its own.
+  if (mode.pin_start_current == 0) {
+    Node& m = board.add_child("StopLocation0");
+    m.set_local_position(path.child(0).local_position());
+    m.set_size({2 * kMarkerHalf, 2 * kMarkerHalf});
+    m.add_trigger({kMarkerHalf, kMarkerHalf}, false).is_static = true;
+    dice.start_marker() = make_marker(dice, mode, 0);
+    dice.start_marker()->bind(m);
+  }
 
   Node& combo = image_node(root, "comboVfx", res::combo(0), {0, -515}, {600, 220});
   combo.set_scale(0.5f);
@@ -212,7 +221,7 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
     Node& pin = board.add_child(name);
     pin.set_size({kTokenSide, kTokenSide});
     pin.set_tag(std::move(tag));
-    pin.set_local_position(path.child(1).local_position());
+    pin.set_local_position(path.child(static_cast<std::size_t>(mode.pin_start_current)).local_position());
     Node& glow = image_node(pin, name + "Blinker", res::kPinHighlight, {0, 0}, {126, 126});
     glow.set_tag("Blinker");
     glow.set_active(false);

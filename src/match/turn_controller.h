@@ -120,6 +120,9 @@ class TurnController : public Component {
   const MatchStats& stats() const { return stats_; }
   /// The square markers, one per square 1..100 (index 0 is square 1).
   std::vector<std::unique_ptr<SquareMarker>>& markers() { return markers_; }
+  /// The marker of the start spot (waypoint 0) where the mode's tokens start
+  /// before square 1 (so the two are kept apart there too), or null.
+  std::unique_ptr<SquareMarker>& start_marker() { return start_marker_; }
   Context& ctx() { return ctx_; }
 
  private:
@@ -138,6 +141,7 @@ class TurnController : public Component {
   const MatchMode& mode_;
   DiceValues& dice_;
   std::vector<std::unique_ptr<SquareMarker>> markers_;
+  std::unique_ptr<SquareMarker> start_marker_;
   MatchStats stats_;
   bool match_over_ = false;
   bool paused_time_ = false;  ///< this controller set the time scale to 0

@@ -1,0 +1,112 @@
+#include "match/opponent_search.h"
+
+#include "core/context.h"
+#include "core/resources.h"
+#include "core/ui_kit.h"
+#include "engine/node.h"
+#include "match/opponent_names.h"
+#include "record/data_manager.h"
+#include "record/pref_keys.h"
+#include "shell/audio_manager.h"
+#include "shell/scenes.h"
+
+namespace qv {
+
+namespace {
+namespace pal = ui::palette;
+
+constexpr int kSfxSearching = 12;
+constexpr int kSfxFound = 13;
+constexpr float kDiscSide = 280;
+constexpr float kDiscX = 250;
+constexpr float kDiscY = 170;
+
+void show(Node* n, bool on) {
+  if (n) n->set_active(on);
+}
+}  // namespace
+
+Node* OpponentSearch::panel_part(const char* name) const { return Connectingpanel ? Connectingpanel->find(name) : nullptr; }
+
+void OpponentSearch::StartOnlineScene(int Scene) {
+  if (searching_) return;  // the panel covers every button while a search runs; code paths may still ask
+  searching_ = true;
+  engine().start_routine(node(), OnlineScene(Scene));
+}
+
+Routine OpponentSearch::OnlineScene(int Scene) {
+  AudioManager* audio = ctx_.audio_manager;
+  if (audio) audio->sfxSource().set_loop(true);
+  PlaySfx(ctx_, kSfxSearching);
+  show(Connectingpanel, true);
+  show(panel_part("connectingbackbtn"), false);  // the search cannot be cancelled
+  show(panel_part("InviteBtn"), false);
+  show(panel_part("RoomiDBase"), false);
+  if (Node* id = panel_part("ShowRoomId"); id && id->text()) id->text()->enabled = false;
+  show(DPLoading, true);
+  if (DPLoading) engine().tweens().to(*DPLoading, TweenProperty::Rotation, -360, 1.0).ease(Ease::Linear).loops(-1, LoopType::Incremental);
+  if (RedPlayerDP && RedPlayerDP->image()) RedPlayerDP->image()->enabled = false;
+  ui::SetText(RedPlayerName, "Searching...");
+  if (PlayerDP && PlayerDP->image() && ctx_.data_manager) {
+    const int avatar = ctx_.data_manager->playerData.avatar;
+    if (avatar >= 0 && static_cast<std::size_t>(avatar) < AllAvatar.size())
+      PlayerDP->image()->path = AllAvatar[static_cast<std::size_t>(avatar)];
+  }
+
+  co_await wait(TimeKind::Game, kSearch_s);
+
+  // Name and avatar are drawn independently.
+  const int name_index = engine().random().range(0, kOpponentDrawCount);
+  const int avatar = engine().random().range(0, kOpponentDrawCount);
+  const std::string_view name = kOpponentNames[static_cast<std::size_t>(name_index)];
+  ui::SetText(RedPlayerName, name);
+  ctx_.prefs().set_string(keys::kOppName, name);
+  if (RedPlayerDP && RedPlayerDP->image() && static_cast<std::size_t>(avatar) < AllAvatar.size())
+    RedPlayerDP->image()->path = AllAvatar[static_cast<std::size_t>(avatar)];
+  ctx_.prefs().set_int(keys::kOppPic, avatar);
+  if (RedPlayerDP && RedPlayerDP->image()) RedPlayerDP->image()->enabled = true;
+  if (audio) audio->sfxSource().set_loop(false);
+  PlaySfx(ctx_, kSfxFound);
+  if (DPLoading) engine().tweens().kill(*DPLoading);
+  show(DPLoading, false);
+
+  co_await wait(TimeKind::Real, kShown_s);
+  OpenThroughLoading(ctx_, Scene);
+}
+
+OpponentSearch& BuildOpponentSearch(Context& ctx, Node& root) {
+  Node& holder = ui::Group(root, "OpponentSearch", {0, 0});
+  OpponentSearch& search = holder.add_component<OpponentSearch>(ctx);
+  for (int i = 0; i < res::kAvatarCount; ++i) search.AllAvatar.push_back(res::avatar(i));
+
+  Node& panel = ui::Screen(holder, "Connectingpanel", Color::hex(0x0b0a1a, 0.88f));
+  // An opaque card: the bet panel stays open beneath it.
+  Node& card = ui::Panel(panel, "Card", {0, 60}, {960, 1060}, Color::hex(0x2a2450));
+  ui::Banner(card, "Banner", "Finding Opponent", {0, 510}, 840);
+
+  // The player at the left, the opponent at the right.
+  Node& mine = ui::Sprite(card, "PlayerFrame", res::kCircle, {-kDiscX, kDiscY}, {kDiscSide, kDiscSide}, pal::kGold);
+  search.PlayerDP = &ui::Picture(mine, "PlayerDP", res::avatar(0), {0, 0}, {kDiscSide * 0.72f, kDiscSide * 0.72f});
+  ui::Label(card, "NameConnecting", "", {-kDiscX, kDiscY - 200}, 44, pal::kText, true, {400, 64});
+  ui::Label(card, "Versus", "VS", {0, kDiscY}, 76, pal::kGold, true, {160, 100});
+  Node& theirs = ui::Sprite(card, "OpponentFrame", res::kCircle, {kDiscX, kDiscY}, {kDiscSide, kDiscSide}, pal::kCoral);
+  search.RedPlayerDP = &ui::Picture(theirs, "RedPlayerDP", res::avatar(0), {0, 0}, {kDiscSide * 0.72f, kDiscSide * 0.72f});
+  search.DPLoading = &ui::Picture(theirs, "DPLoading", res::kSpinner, {0, 0}, {kDiscSide * 0.8f, kDiscSide * 0.8f});
+  search.RedPlayerName = &ui::Label(card, "RedPlayerName", "Searching...", {kDiscX, kDiscY - 200}, 44, pal::kText,
+                                    true, {400, 64});
+
+  // The bet frame: what is staked and what a win pays.
+  Node& bet = ui::Panel(card, "BetBase", {0, -260}, {760, 260}, pal::kPanelDeep, false);
+  ui::Label(bet, "EntryCaption", "Entry", {-190, 70}, 40, pal::kTextSoft, true, {300, 56});
+  ui::Picture(bet, "EntryCoin", res::kCoin, {-290, -20}, {72, 72});
+  ui::Label(bet, "Bettext1", "500", {-150, -20}, 52, pal::kText, true, {220, 72});
+  ui::Label(bet, "WinCaption", "Win", {190, 70}, 40, pal::kTextSoft, true, {300, 56});
+  ui::Picture(bet, "WinCoin", res::kCoin, {90, -20}, {72, 72});
+  ui::Label(bet, "Wintext1", "1000", {230, -20}, 52, pal::kGold, true, {220, 72});
+
+  search.Connectingpanel = &panel;
+  panel.set_active(false);
+  return search;
+}
+
+}  // namespace qv
