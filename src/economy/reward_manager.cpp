@@ -315,6 +315,9 @@ void BuildRewardPage(Context& ctx, Node& page) {
 
   Node& button = ui::TextButton(parent, "watchAdButton", "WATCH AD", {0, -520}, {560, 150}, pal::kGreen,
                                 nullptr, ui::LightCaption(60));
+  // The caption sits right of the ad badge, so the two never overlap.
+  button.child(0).set_local_x(45);
+  button.child(0).set_size({440, 150});
   ui::Picture(button, "AdBadge", res::kIconAd, {-220, 0}, {90, 90});
   Node& remaining = ui::TextBox(parent, "remainingTimeText", "", {0, -650}, {1000, 80}, 44);
   Node& closed = ui::Panel(parent, "noMoreRewardsPanel", {0, 115}, {940, 740}, Color::hex(0x000000, 0.7f), true);

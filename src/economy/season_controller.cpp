@@ -174,9 +174,9 @@ void BuildSeasonPage(Context& ctx, Node& page) {
     const std::string_view icon = m.theme > 0 ? std::string_view(res::kIconStar) : (m.gems > 0 ? res::kGem : res::kCoin);
     ui::Picture(row, "RewardIcon", icon, {300, 40}, {70, 70});
     ui::TextBox(row, "RewardAmount", reward_text(m), {300, -40}, {180, 60}, 38, pal::kGold, true);
-    sc.ClaimBtn[u] = &ui::TextButton(row, "ClaimBtn" + std::to_string(i), "CLAIM", {430, 0}, {150, 100}, pal::kGreen,
+    sc.ClaimBtn[u] = &ui::TextButton(row, "ClaimBtn" + std::to_string(i), "CLAIM", {420, 0}, {150, 100}, pal::kGreen,
                                      [&sc, i] { sc.ClaimReward(i); }, ui::LightCaption(36));
-    Node& claimed = ui::Picture(row, "ClaimedBtn" + std::to_string(i), res::kIconTick, {430, 0}, {100, 100});
+    Node& claimed = ui::Picture(row, "ClaimedBtn" + std::to_string(i), res::kIconTick, {420, 0}, {100, 100});
     claimed.set_active(false);
     sc.ClaimedBtn[u] = &claimed;
     Node& locked = ui::Panel(row, "FullLocked" + std::to_string(i), {0, 0}, {1000, 170}, Color::hex(0x000000, 0.6f), true);
