@@ -99,6 +99,9 @@ class Engine {
   void on_tag_changed(Node& node, const std::string& old_tag);
   void on_active_changed(Node& node, bool now_active);
   void on_trigger_added(Node& node) { triggers_.add(node); }
+  /// Counts transform and parent changes of every node, so a node's world
+  /// transform is computed again only after something moved.
+  std::uint64_t& transform_epoch() { return transform_epoch_; }
   /// True while a scene builder runs.
   bool building() const { return building_ > 0; }
   void queue_destroy(Node& node);
@@ -133,6 +136,7 @@ class Engine {
   std::unordered_map<std::string, std::vector<Node*>, TagHash, std::equal_to<>> tagged_;
   std::vector<Node*> destroy_queue_;
   PictureSizeFn picture_size_;
+  std::uint64_t transform_epoch_ = 1;  ///< before scenes_: every node points at it
   SceneManager scenes_;  // last: its scenes' nodes call back into the members above while dying
 };
 

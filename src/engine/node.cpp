@@ -10,7 +10,7 @@
 namespace qv {
 
 Node::Node(Engine& engine, Scene& scene, std::string name)
-    : engine_(&engine), scene_(&scene), name_(std::move(name)) {}
+    : engine_(&engine), scene_(&scene), name_(std::move(name)), transform_epoch_(&engine.transform_epoch()) {}
 
 Node::~Node() = default;
 
@@ -46,6 +46,7 @@ void Node::refresh_active(bool parent_active) {
 Node& Node::add_child(std::string name) {
   auto child = std::make_unique<Node>(*engine_, *scene_, std::move(name));
   child->parent_ = this;
+  transform_changed();
   child->active_in_hierarchy_ = active_in_hierarchy_;
   Node& ref = *child;
   children_.push_back(std::move(child));
@@ -58,6 +59,7 @@ std::unique_ptr<Node> Node::detach_child(Node& child) {
       std::unique_ptr<Node> owned = std::move(*it);
       children_.erase(it);
       owned->parent_ = nullptr;
+      transform_changed();
       return owned;
     }
   }
@@ -79,6 +81,7 @@ void Node::set_parent(Node& new_parent, bool keep_world_position) {
   const Vec2 world = world_position();
   std::unique_ptr<Node> owned = parent_->detach_child(*this);
   parent_ = &new_parent;
+  transform_changed();
   if (&new_parent.scene() != scene_) set_scene_recursive(new_parent.scene());
   new_parent.children_.push_back(std::move(owned));
   if (keep_world_position) set_world_position(world);
@@ -135,29 +138,36 @@ Vec2 rotate(Vec2 v, float degrees) {
 }
 }  // namespace
 
-Vec2 Node::world_scale() const {
-  if (!parent_) return scale_;
-  const Vec2 p = parent_->world_scale();
-  return {p.x * scale_.x, p.y * scale_.y};
+Vec2 Node::world_scale() const { return world_transform().scale; }
+
+float Node::world_rotation() const { return world_transform().rotation_deg; }
+
+WorldTransform Node::compute_world_transform() const {
+  // Composed from the root down with the same arithmetic, in the same order, as
+  // before there was a cache, so the results are bit for bit the same.
+  if (!parent_) {
+    world_ = {local_position_, scale_, rotation_deg_};
+  } else {
+    const WorldTransform p = parent_->world_transform();
+    const Vec2 scaled{local_position_.x * p.scale.x, local_position_.y * p.scale.y};
+    world_ = {p.position + rotate(scaled, p.rotation_deg), {p.scale.x * scale_.x, p.scale.y * scale_.y},
+              p.rotation_deg + rotation_deg_};
+  }
+  world_epoch_ = *transform_epoch_;
+  return world_;
 }
 
-float Node::world_rotation() const { return parent_ ? parent_->world_rotation() + rotation_deg_ : rotation_deg_; }
-
-Vec2 Node::world_position() const {
-  if (!parent_) return local_position_;
-  const Vec2 ps = parent_->world_scale();
-  const Vec2 scaled{local_position_.x * ps.x, local_position_.y * ps.y};
-  return parent_->world_position() + rotate(scaled, parent_->world_rotation());
-}
+Vec2 Node::world_position() const { return world_transform().position; }
 
 void Node::set_world_position(Vec2 p) {
   if (!parent_) {
-    local_position_ = p;
+    assign_transform(local_position_, p);
     return;
   }
-  const Vec2 d = rotate(p - parent_->world_position(), -parent_->world_rotation());
-  const Vec2 ps = parent_->world_scale();
-  local_position_ = {ps.x != 0 ? d.x / ps.x : 0, ps.y != 0 ? d.y / ps.y : 0};
+  const WorldTransform parent = parent_->world_transform();
+  const Vec2 d = rotate(p - parent.position, -parent.rotation_deg);
+  const Vec2 ps = parent.scale;
+  assign_transform(local_position_, Vec2{ps.x != 0 ? d.x / ps.x : 0, ps.y != 0 ? d.y / ps.y : 0});
 }
 
 Vec2 Node::world_half_extents() const {

@@ -8,6 +8,8 @@
 // switching a node off stops the routines of its whole subtree.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +24,14 @@ namespace qv {
 
 class Engine;
 class Scene;
+
+/// A node's place on screen: world position, scale and rotation (degrees), as
+/// composed from the root down. One walk up the tree gives all three.
+struct WorldTransform {
+  Vec2 position;
+  Vec2 scale{1, 1};
+  float rotation_deg = 0;
+};
 
 class Node {
  public:
@@ -68,18 +78,24 @@ class Node {
 
   // --- transform (design units, y up, degrees counter-clockwise) ----------
   Vec2 local_position() const { return local_position_; }
-  void set_local_position(Vec2 p) { local_position_ = p; }
-  void set_local_x(float x) { local_position_.x = x; }
-  void set_local_y(float y) { local_position_.y = y; }
+  void set_local_position(Vec2 p) { assign_transform(local_position_, p); }
+  void set_local_x(float x) { assign_transform(local_position_.x, x); }
+  void set_local_y(float y) { assign_transform(local_position_.y, y); }
   Vec2 world_position() const;
   void set_world_position(Vec2 p);
   Vec2 scale() const { return scale_; }
-  void set_scale(float uniform) { scale_ = {uniform, uniform}; }
-  void set_scale(Vec2 s) { scale_ = s; }
+  void set_scale(float uniform) { assign_transform(scale_, Vec2{uniform, uniform}); }
+  void set_scale(Vec2 s) { assign_transform(scale_, s); }
   float rotation() const { return rotation_deg_; }
-  void set_rotation(float degrees) { rotation_deg_ = degrees; }
+  void set_rotation(float degrees) { assign_transform(rotation_deg_, degrees); }
   Vec2 world_scale() const;
   float world_rotation() const;
+  /// Position, scale and rotation together. Kept from the last call until any
+  /// transform or parent in the engine changes, so asking every frame or trigger
+  /// step costs a comparison while nothing moves.
+  WorldTransform world_transform() const {
+    return world_epoch_ == *transform_epoch_ ? world_ : compute_world_transform();
+  }
   /// Width and height of the node's rect, centred on its position (before scale).
   Vec2 size() const { return size_; }
   void set_size(Vec2 s) { size_ = s; }
@@ -138,6 +154,15 @@ class Node {
   void refresh_active(bool parent_active);
   void set_scene_recursive(Scene& scene);
   std::unique_ptr<Node> detach_child(Node& child);
+  WorldTransform compute_world_transform() const;
+  /// Writes a transform field; a changed value (bit for bit: -0 and NaN count)
+  /// makes every kept world transform of the engine stale.
+  template <class T>
+  void assign_transform(T& field, T value) {
+    if (std::memcmp(&field, &value, sizeof(T)) != 0) ++*transform_epoch_;
+    field = value;
+  }
+  void transform_changed() { ++*transform_epoch_; }
 
   Engine* engine_;
   Scene* scene_;
@@ -152,6 +177,9 @@ class Node {
   Vec2 scale_{1, 1};
   float rotation_deg_ = 0;
   Vec2 size_{100, 100};
+  std::uint64_t* transform_epoch_;         ///< the engine's count of transform changes
+  mutable std::uint64_t world_epoch_ = 0;  ///< the count `world_` was computed at (0: never)
+  mutable WorldTransform world_;
   std::unique_ptr<Image> image_;
   std::unique_ptr<Text> text_;
   std::unique_ptr<Button> button_;

@@ -32,8 +32,9 @@ void TriggerWorld::remove(Node& node) {
 }
 
 TriggerWorld::Box TriggerWorld::box_of(const Node& node) {
-  const Vec2 p = node.world_position();
-  const Vec2 s = node.world_scale();
+  const WorldTransform w = node.world_transform();
+  const Vec2 p = w.position;
+  const Vec2 s = w.scale;
   const Vec2 h = node.trigger()->half_extents;
   const float hx = std::abs(h.x * s.x);
   const float hy = std::abs(h.y * s.y);

@@ -120,6 +120,64 @@ TEST_F(EngineTest, WorldPositionThroughScaledAndRotatedParentsAndBack) {
   }
 }
 
+TEST_F(EngineTest, KeptWorldTransformFollowsEveryChangeAboveTheNode) {
+  // The world transform is kept between changes; asked once before the change
+  // (so it is kept) and once after, it must show the change.
+  struct Tree {
+    Node& grand;
+    Node& parent;
+    Node& child;
+    Node& other;
+  };
+  const struct {
+    const char* name;
+    std::function<void(Tree&)> change;
+    Vec2 expected_world;
+    float expected_scale;
+    float expected_rotation;
+  } cases[] = {
+      {"grandparent moved", [](Tree& t) { t.grand.set_local_x(0); }, {30, 0}, 2, 0},
+      {"grandparent moved up", [](Tree& t) { t.grand.set_local_y(40); }, {130, 40}, 2, 0},
+      {"grandparent scaled", [](Tree& t) { t.grand.set_scale(1); }, {115, 0}, 1, 0},
+      {"grandparent turned", [](Tree& t) { t.grand.set_rotation(90); }, {100, 30}, 2, 90},
+      {"parent placed", [](Tree& t) { t.parent.set_local_position({0, 0}); }, {110, 0}, 2, 0},
+      {"parent scaled by vector", [](Tree& t) { t.parent.set_scale(Vec2{3, 1}); }, {150, 0}, 6, 0},
+      {"parent placed in world", [](Tree& t) { t.parent.set_world_position({0, 0}); }, {10, 0}, 2, 0},
+      {"parent moved to another node", [](Tree& t) { t.parent.set_parent(t.other); }, {-35, 0}, 1, 0},
+      {"parent tweened", [](Tree& t) { t.parent.engine().tweens().to(t.parent, TweenProperty::LocalY, 10, 0.1).ease(Ease::Linear); },
+       {130, 20}, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene& s = load();
+    Tree t{s.root().add_child("Grand"), s.root().add_child("Parent"), s.root().add_child("Child"),
+           s.root().add_child("Other")};
+    t.grand.set_local_position({100, 0});
+    t.grand.set_scale(2);
+    t.parent.set_parent(t.grand);
+    t.parent.set_local_position({10, 0});
+    t.child.set_parent(t.parent);
+    t.child.set_local_position({5, 0});
+    t.other.set_local_position({-50, 0});
+    expect_near(t.child.world_position(), {130, 0});
+    ASSERT_EQ(t.child.world_scale().x, 2);
+
+    c.change(t);
+    advance(0.2);
+    expect_near(t.child.world_position(), c.expected_world);
+    EXPECT_NEAR(t.child.world_scale().x, c.expected_scale, 1e-4f);
+    EXPECT_NEAR(t.child.world_rotation(), c.expected_rotation, 1e-4f);
+  }
+}
+
+TEST_F(EngineTest, KeptWorldTransformSeesTheSignOfZero) {
+  // -0 equals 0, but it is another value: a kept transform must not hide it.
+  Node& root = load().root();
+  ASSERT_FALSE(std::signbit(root.world_position().x));
+  root.set_local_x(-0.0f);
+  EXPECT_TRUE(std::signbit(root.world_position().x));
+}
+
 struct Hooks : Component {
   Hooks(std::vector<std::string>* log_to, std::string name_in) : log(log_to), name(std::move(name_in)) {}
   std::vector<std::string>* log;
