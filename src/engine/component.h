@@ -8,7 +8,13 @@
 //   late_update after every update, routine and tween of the frame;
 //   on_disable at every switch from active to inactive (the node's routines are stopped);
 //   on_destroy once, when the node is destroyed (scene unload included).
+//
+// The frame loop only walks the components that declare update / late_update
+// (most do not): Node::add_component finds out from the type, see
+// `declares_update` below.
 #pragma once
+
+#include <type_traits>
 
 namespace qv {
 
@@ -41,6 +47,28 @@ class Component {
   bool started_ = false;
   bool enabled_ = false;  ///< on_enable delivered and not yet matched by on_disable
   bool destroyed_ = false;
+  bool has_update_ = true;       ///< false: update is Component's empty one (no call needed)
+  bool has_late_update_ = true;  ///< the same for late_update
 };
+
+/// True unless `T` (or a class between it and Component) is known to leave
+/// update as Component's empty one. A hook that cannot be seen from here (a
+/// private override, a name that is ambiguous or overloaded) counts as
+/// declared, so the engine calls it as it always did.
+template <class T>
+constexpr bool declares_update() {
+  if constexpr (requires { &T::update; })
+    return !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+  else
+    return true;
+}
+/// The same for late_update.
+template <class T>
+constexpr bool declares_late_update() {
+  if constexpr (requires { &T::late_update; })
+    return !std::is_same_v<decltype(&T::late_update), void (Component::*)()>;
+  else
+    return true;
+}
 
 }  // namespace qv

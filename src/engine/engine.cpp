@@ -40,27 +40,40 @@ void Engine::end_frame() {
 
 void Engine::run_updates(bool late) {
   // Components made during the walk are appended and first updated next frame.
-  const std::size_t n = components_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->destroyed_ || !c->awoken_ || !c->node_->active_in_hierarchy()) continue;
-    if (late) {
+  // Components whose hook is Component's empty one are not in the list walked:
+  // skipping them leaves the order and the effect of the others as they were.
+  if (late) {
+    const std::size_t n = late_updating_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      Component* c = late_updating_[i];
+      if (c->destroyed_ || !c->awoken_ || !c->node_->active_in_hierarchy()) continue;
       if (c->started_) c->late_update();
-      continue;
     }
+    return;
+  }
+  const std::size_t n = updating_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = updating_[i];
+    if (c->destroyed_ || !c->awoken_ || !c->node_->active_in_hierarchy()) continue;
     if (!c->started_) {
       c->started_ = true;
+      if (!c->has_update_) updating_stale_ = true;
       c->start();
       if (c->destroyed_ || !c->node_->active_in_hierarchy()) continue;
     }
-    c->update();
+    if (c->has_update_) c->update();
+  }
+  if (updating_stale_) {
+    updating_stale_ = false;
+    std::erase_if(updating_, [](const Component* c) { return c->started_ && !c->has_update_; });
   }
 }
 
 // --- components and nodes ------------------------------------------------------
 
 void Engine::on_component_added(Component& component) {
-  components_.push_back(&component);
+  updating_.push_back(&component);
+  if (component.has_late_update_) late_updating_.push_back(&component);
   if (building_ > 0) {
     pending_awake_.push_back(&component);
     return;
@@ -244,6 +257,14 @@ void Engine::forget_subtree(Node& root) {
   forget(root);
 }
 
+void Engine::drop_destroyed_components() {
+  auto dead = [](const Component* c) { return c->destroyed_; };
+  std::erase_if(updating_, dead);
+  std::erase_if(late_updating_, dead);
+  std::erase_if(pending_awake_, dead);
+  components_dirty_ = false;
+}
+
 void Engine::flush_destroyed() {
   while (!destroy_queue_.empty()) {
     std::vector<Node*> batch;
@@ -260,11 +281,7 @@ void Engine::flush_destroyed() {
     }
     for (Node* node : roots) {
       forget_subtree(*node);
-      if (components_dirty_) {
-        std::erase_if(components_, [](Component* c) { return c->destroyed_; });
-        std::erase_if(pending_awake_, [](Component* c) { return c->destroyed_; });
-        components_dirty_ = false;
-      }
+      if (components_dirty_) drop_destroyed_components();
       if (Node* parent = node->parent()) {
         std::unique_ptr<Node> owned = parent->detach_child(*node);
         owned.reset();
@@ -299,10 +316,8 @@ void Engine::teardown_scene(Scene& scene) {
   routines_.stop_group(&scene);
   invoker_.cancel_group(&scene);
   tweens_.kill_group(&scene);
-  std::erase_if(components_, [](Component* c) { return c->destroyed_; });
-  std::erase_if(pending_awake_, [](Component* c) { return c->destroyed_; });
+  drop_destroyed_components();
   std::erase_if(destroy_queue_, [&](Node* n) { return &n->scene() == &scene; });
-  components_dirty_ = false;
 }
 
 }  // namespace qv

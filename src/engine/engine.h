@@ -123,7 +123,12 @@ class Engine {
   Tweens tweens_;
   TriggerWorld triggers_;
   Input input_;
-  std::vector<Component*> components_;       ///< update order = creation order
+  void drop_destroyed_components();
+  // Both in creation order (the update order); a component that declares
+  // neither hook leaves both lists once started, and costs the frame nothing.
+  std::vector<Component*> updating_;       ///< not started yet, or declares update
+  std::vector<Component*> late_updating_;  ///< declares late_update
+  bool updating_stale_ = false;            ///< started components without update still in updating_
   std::vector<Component*> pending_awake_;
   int building_ = 0;
   bool shut_down_ = false;

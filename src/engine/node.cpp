@@ -237,8 +237,10 @@ bool Node::takes_taps() const {
 
 // --- components and destruction ---------------------------------------------------
 
-void Node::attach(std::unique_ptr<Component> component) {
+void Node::attach(std::unique_ptr<Component> component, bool has_update, bool has_late_update) {
   component->node_ = this;
+  component->has_update_ = has_update;
+  component->has_late_update_ = has_late_update;
   Component& ref = *component;
   components_.push_back(std::move(component));
   engine_->on_component_added(ref);

@@ -132,7 +132,7 @@ class Node {
     static_assert(std::is_base_of_v<Component, T>);
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
-    attach(std::move(owned));
+    attach(std::move(owned), declares_update<T>(), declares_late_update<T>());
     return ref;
   }
   template <class T>
@@ -150,7 +150,7 @@ class Node {
  private:
   friend class Engine;
   friend class Scene;
-  void attach(std::unique_ptr<Component> component);
+  void attach(std::unique_ptr<Component> component, bool has_update, bool has_late_update);
   void refresh_active(bool parent_active);
   void set_scene_recursive(Scene& scene);
   std::unique_ptr<Node> detach_child(Node& child);

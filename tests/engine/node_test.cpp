@@ -235,6 +235,69 @@ TEST_F(EngineTest, ComponentHooksOfASceneRunInTheOrderTheDesignAssumes) {
   EXPECT_EQ(log, (std::vector<std::string>{"B.update"}));
 }
 
+// Components that declare their per-frame hooks in every way a game class may:
+// the frame loop skips only the ones that really have none.
+struct Logging : Component {
+  Logging(std::vector<std::string>* log_to, std::string name_in) : log(log_to), name(std::move(name_in)) {}
+  std::vector<std::string>* log;
+  std::string name;
+  void say(const char* hook) { log->push_back(name + "." + hook); }
+  void start() override { say("start"); }
+};
+struct StartOnly : Logging {
+  using Logging::Logging;
+};
+struct BothHooks : Logging {
+  using Logging::Logging;
+  void update() override { say("update"); }
+  void late_update() override { say("late"); }
+};
+struct InheritsBoth : BothHooks {
+  using BothHooks::BothHooks;
+};
+struct PrivateHooks : Logging {
+  using Logging::Logging;
+
+ private:
+  void update() override { say("update"); }
+  void late_update() override { say("late"); }
+};
+struct LateOnly : Logging {
+  using Logging::Logging;
+  void late_update() override { say("late"); }
+};
+struct OverloadedUpdate : Logging {
+  using Logging::Logging;
+  void update() override { say("update"); }
+  void update(int) {}
+};
+static_assert(!declares_update<StartOnly>() && !declares_late_update<StartOnly>());
+static_assert(declares_update<InheritsBoth>() && declares_late_update<InheritsBoth>());
+static_assert(!declares_update<LateOnly>() && declares_late_update<LateOnly>());
+
+TEST_F(EngineTest, EveryDeclaredFrameHookRunsAndHooklessComponentsStillStart) {
+  Node* hidden = nullptr;
+  load([&](Scene& s) {
+    s.root().add_child("S").add_component<StartOnly>(&log, "S");
+    s.root().add_child("I").add_component<InheritsBoth>(&log, "I");
+    hidden = &s.root().add_child("H");
+    hidden->set_active(false);
+    hidden->add_component<StartOnly>(&log, "H");
+    s.root().add_child("P").add_component<PrivateHooks>(&log, "P");
+    s.root().add_child("L").add_component<LateOnly>(&log, "L");
+    s.root().add_child("O").add_component<OverloadedUpdate>(&log, "O");
+  });
+  frames(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"S.start", "I.start", "I.update", "P.start", "P.update", "L.start",
+                                           "O.start", "O.update", "I.late", "P.late", "L.late",  //
+                                           "I.update", "P.update", "O.update", "I.late", "P.late", "L.late"}));
+  log.clear();
+  hidden->set_active(true);
+  frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"I.update", "H.start", "P.update", "O.update", "I.late", "P.late", "L.late"}))
+      << "a component without frame hooks shown later starts in its place in the order";
+}
+
 TEST_F(EngineTest, ComponentOnAHiddenNodeAwakesAtOnceButStartsOnlyWhenShown) {
   Scene& s = load();
   Node& panel = s.root().add_child("Panel");
