@@ -25,6 +25,10 @@
 #include "match/match_scenes.h"
 #define QV_HAVE_MATCH 1
 #endif
+#if __has_include("match/bet_menu.h")
+#include "match/bet_menu.h"
+#define QV_HAVE_BET_MENU 1
+#endif
 #if __has_include("tictactoe/tictac_scene.h")
 #include "tictactoe/tictac_scene.h"
 #define QV_HAVE_TICTAC 1
@@ -194,6 +198,9 @@ void App::wire_subsystems() {
 #endif
 #ifdef QV_HAVE_TICTAC
   RegisterTicTacScene(ctx, scenes);
+#endif
+#ifdef QV_HAVE_BET_MENU
+  InstallBetMenu(ctx);
 #endif
 #ifdef QV_HAVE_ECONOMY
   InstallEconomyMenuHooks(ctx);

@@ -1,6 +1,8 @@
 #include "app/script_runner.h"
 
 #include <charconv>
+
+#include "core/text_trim.h"
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -11,11 +13,6 @@
 namespace qv {
 
 namespace {
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
 /// Splits off the first word.
 std::string_view take_word(std::string_view& rest) {
   rest = trim(rest);

@@ -1,6 +1,8 @@
 #include "core/config.h"
 
 #include <charconv>
+
+#include "core/text_trim.h"
 #include <fstream>
 
 #include "platform/log.h"
@@ -8,11 +10,6 @@
 namespace qv {
 
 namespace {
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
 std::optional<std::int32_t> to_int(std::string_view s) {
   std::int32_t v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
