@@ -22,7 +22,7 @@ namespace pal = ui::palette;
 constexpr Color kYellow = Color::hex(0xfacc15);
 constexpr Color kRed = Color::hex(0xef4444);
 constexpr float kAvatarX = 390;    // the player cards' avatar discs sit at (-x, -kCardY) and (x, kCardY)
-constexpr float kAvatarSide = 190;
+constexpr float kProfileTap = 170;  // the tap areas over the avatar discs (190 across), clear of the start spot
 constexpr int kPickerColumns = 7;
 constexpr float kPickerCell = 118;
 
@@ -112,7 +112,7 @@ void build_profiles(Context& ctx, Node& root, DiceOnlineScript& dice) {
   ui::Label(*red_card, "Status", "Online player", {0, -90}, 42, pal::kTextSoft, false, {700, 60});
 
   // Taps on the avatar discs open the panels; what they show is refreshed first.
-  Node& open_yellow = ui::Group(root, "YellowProfileActive", {-kAvatarX, -kCardY}, {kAvatarSide, kAvatarSide});
+  Node& open_yellow = ui::Group(root, "YellowProfileActive", {-kAvatarX, -kCardY}, {kProfileTap, kProfileTap});
   open_yellow.add_button().on_click = [&ctx, &dice, yellow_card] {
     if (ctx.data_manager) {
       const PlayerData& d = ctx.data_manager->playerData;
@@ -124,7 +124,7 @@ void build_profiles(Context& ctx, Node& root, DiceOnlineScript& dice) {
     }
     dice.YellowProfileActive();
   };
-  Node& open_red = ui::Group(root, "RedProfileActive", {kAvatarX, kCardY}, {kAvatarSide, kAvatarSide});
+  Node& open_red = ui::Group(root, "RedProfileActive", {kAvatarX, kCardY}, {kProfileTap, kProfileTap});
   open_red.add_button().on_click = [&dice, red_card] {
     if (Node* n = dice.RedPlayerName[0]; n && n->text()) ui::SetText(red_card->find("ProfileName"), n->text()->text);
     if (Node* n = dice.RedPlayerDp[0]; n && n->image()) set_picture(red_card->find("ProfileDp"), n->image()->path);
