@@ -3,7 +3,6 @@
 #include "core/context.h"
 #include "engine/scene.h"
 #include "engine/scene_manager.h"
-#include "match/bet_menu.h"
 #include "match/match_screen.h"
 
 namespace qv {
@@ -25,8 +24,6 @@ void RegisterMatchScenes(Context& ctx, SceneManager& scenes) {
     scenes.register_scene(mode.scene_number, scene_name(id),
                           [&ctx, &mode](Scene& scene) { BuildMatchScreen(ctx, scene, mode); });
   }
-  // The menu's bet panel and opponent search come with the bet match's scene.
-  InstallBetMenu(ctx);
 }
 
 }  // namespace qv

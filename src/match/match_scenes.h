@@ -8,8 +8,8 @@ namespace qv {
 class Context;
 class SceneManager;
 
-/// Registers the builders of the match scenes with the scene table, and sets
-/// the menu hooks of the bet panel and the opponent search (InstallBetMenu).
+/// Registers the builders of the match scenes with the scene table. The menu
+/// side of the bet match is set apart, by InstallBetMenu (bet_menu.h).
 void RegisterMatchScenes(Context& ctx, SceneManager& scenes);
 
 }  // namespace qv

@@ -20,10 +20,12 @@ struct ModeCase {
   const char* start_event;
   const char* final_event;
   bool blocker;
+  double turn_s;
 };
 
-const ModeCase kModes[] = {{"offline", 6, "Offline_Game", "OfflineGame_Final", false},
-                           {"robot", 5, "RobotGame", "RobotGame_Final", true}};
+const ModeCase kModes[] = {{"offline", 6, "Offline_Game", "OfflineGame_Final", false, 10},
+                           {"robot", 5, "RobotGame", "RobotGame_Final", true, 10},
+                           {"online", 3, "Online_Game", "OnlineGame_Final", true, 15}};
 
 class MatchScreen : public ::testing::TestWithParam<ModeCase> {};
 
@@ -170,7 +172,7 @@ TEST_P(MatchScreen, PausePanelIsOnlyAPanel) {
   EXPECT_EQ(m.count_clip(res::sfx(0)), 1);
   EXPECT_EQ(m.game.tap("Dice"), TapResult::Covered);
   // The match goes on under it: the timer rolls for yellow.
-  ASSERT_GE(m.run_until([&] { return !m.values().DiceClick; }, 11), 0);
+  ASSERT_GE(m.run_until([&] { return !m.values().DiceClick; }, GetParam().turn_s + 1), 0);
   EXPECT_EQ(m.game.tap("PausePanelDeActive"), TapResult::Ok);
   EXPECT_FALSE(m.dice->PausePanel->active_self());
   EXPECT_EQ(m.count_clip(res::sfx(0)), 2);
@@ -236,7 +238,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CounterCase{"robot_start_S", 5, Event::Start, 18, "S"},
                       CounterCase{"robot_start_W", 5, Event::Start, 22, "W"},
                       CounterCase{"robot_ladder_K", 5, Event::Ladder, 10, "K"},
-                      CounterCase{"robot_win_G", 5, Event::YellowWin, 6, "G"}),
+                      CounterCase{"robot_win_G", 5, Event::YellowWin, 6, "G"},
+                      CounterCase{"online_start_C", 3, Event::Start, 2, "C"},
+                      CounterCase{"online_start_R", 3, Event::Start, 17, "R"},
+                      CounterCase{"online_ladder_L", 3, Event::Ladder, 11, "L"},
+                      CounterCase{"online_ladder_T", 3, Event::Ladder, 19, "T"},
+                      CounterCase{"online_win_F", 3, Event::YellowWin, 5, "F"},
+                      CounterCase{"online_win_N", 3, Event::YellowWin, 13, "N"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(MatchSeasonCounters, FifthOfflineStartMovesTheChainOn) {
