@@ -13,6 +13,7 @@ void TriggerWorld::add(Node& node) {
   classify_pending_ = true;
   if (t->body) {
     bodies_.push_back(&node);
+    forget_body_queries();
   } else if (t->is_static) {
     static_areas_.push_back(&node);
     grid_dirty_ = true;
@@ -23,7 +24,9 @@ void TriggerWorld::add(Node& node) {
 
 void TriggerWorld::remove(Node& node) {
   auto drop = [&](std::vector<Node*>& list) { std::erase(list, &node); };
+  const auto bodies_before = bodies_.size();
   drop(bodies_);
+  if (bodies_.size() != bodies_before) forget_body_queries();
   const auto before = static_areas_.size();
   drop(static_areas_);
   if (static_areas_.size() != before) grid_dirty_ = true;
@@ -77,6 +80,7 @@ void TriggerWorld::rebuild_grid() {
   }
   stamp_.assign(static_areas_.size(), 0);
   grid_dirty_ = false;
+  forget_body_queries();
 }
 
 void TriggerWorld::advance(double game_dt_s) {
@@ -98,6 +102,33 @@ void TriggerWorld::test_pair(Node* body, const Box& body_box, Node* area, const 
   }
   contacts_.push_back({body, area, true});
   enters_.push_back({body, area});
+}
+
+void TriggerWorld::query_grid(const Box& bb, std::vector<std::uint32_t>& hits) {
+  hits.clear();
+  ++query_;
+  // Cells relative to the grid's corner: only boxes inside it can meet a static area.
+  const float ox = static_cast<float>(grid_x0_) * cell_size_;
+  const float oy = static_cast<float>(grid_y0_) * cell_size_;
+  const float right = static_cast<float>(grid_w_) * cell_size_;
+  const float top = static_cast<float>(grid_h_) * cell_size_;
+  const float lx = std::max(0.0f, bb.min_x - ox), hx = std::min(right - 1e-3f, bb.max_x - ox);
+  const float ly = std::max(0.0f, bb.min_y - oy), hy = std::min(top - 1e-3f, bb.max_y - oy);
+  const int x0 = grid_x0_ + static_cast<int>(lx / cell_size_);
+  const int x1 = hx < 0 ? x0 - 1 : grid_x0_ + static_cast<int>(hx / cell_size_);
+  const int y0 = grid_y0_ + static_cast<int>(ly / cell_size_);
+  const int y1 = hy < 0 ? y0 - 1 : grid_y0_ + static_cast<int>(hy / cell_size_);
+  for (int cx = x0; cx <= x1; ++cx) {
+    for (int cy = y0; cy <= y1; ++cy) {
+      const int index = cell_index(cx, cy);
+      if (index < 0) continue;
+      for (std::uint32_t i : cells_[static_cast<std::size_t>(index)]) {
+        if (stamp_[i] == query_) continue;  // an area spanning two cells is tested once
+        stamp_[i] = query_;
+        if (overlaps(bb, static_boxes_[i])) hits.push_back(i);
+      }
+    }
+  }
 }
 
 void TriggerWorld::reclassify() {
@@ -124,6 +155,7 @@ void TriggerWorld::reclassify() {
   }
   for (Node* n : all) lists[kind_of(n)]->push_back(n);
   grid_dirty_ = true;
+  forget_body_queries();
 }
 
 void TriggerWorld::step() {
@@ -137,32 +169,20 @@ void TriggerWorld::step() {
   exits_.clear();
   for (Contact& c : contacts_) c.seen = false;
 
-  for (Node* body : bodies_) {
+  if (body_queries_.size() != bodies_.size()) body_queries_.resize(bodies_.size());
+  for (std::size_t b = 0; b < bodies_.size(); ++b) {
+    Node* body = bodies_[b];
     if (!body->active_in_hierarchy()) continue;
     const Box bb = box_of(*body);
-    ++query_;
-    // Cells relative to the grid's corner: only boxes inside it can meet a static area.
-    const float ox = static_cast<float>(grid_x0_) * cell_size_;
-    const float oy = static_cast<float>(grid_y0_) * cell_size_;
-    const float right = static_cast<float>(grid_w_) * cell_size_;
-    const float top = static_cast<float>(grid_h_) * cell_size_;
-    const float lx = std::max(0.0f, bb.min_x - ox), hx = std::min(right - 1e-3f, bb.max_x - ox);
-    const float ly = std::max(0.0f, bb.min_y - oy), hy = std::min(top - 1e-3f, bb.max_y - oy);
-    const int x0 = grid_x0_ + static_cast<int>(lx / cell_size_);
-    const int x1 = hx < 0 ? x0 - 1 : grid_x0_ + static_cast<int>(hx / cell_size_);
-    const int y0 = grid_y0_ + static_cast<int>(ly / cell_size_);
-    const int y1 = hy < 0 ? y0 - 1 : grid_y0_ + static_cast<int>(hy / cell_size_);
-    for (int cx = x0; cx <= x1; ++cx) {
-      for (int cy = y0; cy <= y1; ++cy) {
-        const int index = cell_index(cx, cy);
-        if (index < 0) continue;
-        for (std::uint32_t i : cells_[static_cast<std::size_t>(index)]) {
-          if (stamp_[i] == query_) continue;  // an area spanning two cells is tested once
-          stamp_[i] = query_;
-          test_pair(body, bb, static_areas_[i], static_boxes_[i]);
-        }
-      }
+    // The same box meets the same static areas (they do not move between grid
+    // rebuilds), visited in the same order: only their activity is asked anew.
+    BodyQuery& q = body_queries_[b];
+    if (!q.valid || !same_box(q.box, bb)) {
+      query_grid(bb, q.hits);
+      q.box = bb;
+      q.valid = true;
     }
+    for (std::uint32_t i : q.hits) test_pair(body, bb, static_areas_[i], static_boxes_[i]);
     for (Node* area : moving_areas_) test_pair(body, bb, area, box_of(*area));
   }
 

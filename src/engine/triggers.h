@@ -2,7 +2,9 @@
 // leave between moving bodies (tokens) and marker areas (board squares).
 //
 // Static marker areas are put in a grid once (they do not move), so a step
-// costs a few look-ups per body rather than a test of every pair. Within one
+// costs a few look-ups per body rather than a test of every pair; and a body
+// whose box is the same as at the last step (a token at rest) reuses the list
+// of static areas its box met then, without asking the grid again. Within one
 // step events go out as: enters, then stays (one per overlapping pair, every
 // step), then leaves. A node switched off leaves its contacts (counts stay true).
 #pragma once
@@ -50,9 +52,14 @@ class TriggerWorld {
   };
   static Box box_of(const Node& node);
   static bool overlaps(const Box& a, const Box& b);
+  static bool same_box(const Box& a, const Box& b) {
+    return a.min_x == b.min_x && a.min_y == b.min_y && a.max_x == b.max_x && a.max_y == b.max_y;
+  }
   void rebuild_grid();
   void reclassify();
   void test_pair(Node* body, const Box& body_box, Node* area, const Box& area_box);
+  /// The static areas (indices) whose boxes `box` overlaps, in grid order.
+  void query_grid(const Box& box, std::vector<std::uint32_t>& hits);
   /// Index of the grid cell holding (cx, cy), or -1 outside the grid.
   int cell_index(int cx, int cy) const {
     const int x = cx - grid_x0_;
@@ -76,6 +83,18 @@ class TriggerWorld {
   std::vector<Event> exits_;
   std::vector<std::uint32_t> stamp_;   ///< per static area: last body query that saw it
   std::uint32_t query_ = 0;
+  /// Per body (same index as bodies_): its box at the last grid query and the
+  /// static areas that box overlapped, whether active or not.
+  struct BodyQuery {
+    Box box{};
+    bool valid = false;
+    std::vector<std::uint32_t> hits;
+  };
+  std::vector<BodyQuery> body_queries_;
+  /// Drops every kept body query (the body list or the grid changed).
+  void forget_body_queries() {
+    for (BodyQuery& q : body_queries_) q.valid = false;
+  }
   double accumulator_s_ = 0;
 };
 

@@ -153,5 +153,39 @@ TEST_F(TriggerTest, DestroyedBodyDropsItsContactsWithoutTouchingTheFreedNode) {
   EXPECT_EQ(log.size(), before);
 }
 
+TEST_F(TriggerTest, BodyAtRestSeesAreasShownHiddenAddedAndDestroyedAroundIt) {
+  // A body that does not move reuses what its box met at the last step; every
+  // change around it must still show in the events.
+  load();
+  area("A", {0, 0});
+  Node& b = area("B", {10, 0});
+  Node& c = area("C", {-10, 0});
+  body("Token", {0, 0});
+  frames(2, kStep_s);
+  log.clear();
+  auto step_log = [&] {
+    log.clear();
+    frames(1, kStep_s);
+    return log;
+  };
+  using Log = std::vector<std::string>;
+
+  b.set_active(false);
+  EXPECT_EQ(step_log(), (Log{"stay A Token", "stay C Token", "exit B Token"}));
+  b.set_active(true);
+  EXPECT_EQ(step_log(), (Log{"enter B Token", "body enter B", "stay A Token", "stay C Token"}));
+  c.destroy();
+  engine.end_frame();
+  EXPECT_EQ(step_log(), (Log{"stay A Token", "stay B Token"}));
+  area("D", {0, 5});
+  EXPECT_EQ(step_log(), (Log{"enter D Token", "body enter D", "stay A Token", "stay B Token"}));
+  Node& second = body("Second", {500, 0});
+  area("Far", {500, 0});
+  EXPECT_EQ(step_log(), (Log{"enter Far Second", "body enter Far", "stay A Token", "stay B Token", "stay D Token"}));
+  second.set_local_position({0, 0});
+  EXPECT_EQ(step_log(), (Log{"enter A Second", "body enter A", "enter B Second", "body enter B", "enter D Second",
+                             "body enter D", "stay A Token", "stay B Token", "stay D Token", "exit Far Second"}));
+}
+
 }  // namespace
 }  // namespace qv::test
