@@ -13,38 +13,14 @@
 #include "platform/silent_audio.h"
 
 // The subsystems register their scenes and long-lived objects here.
-#if __has_include("shell/shell_scenes.h")
-#include "shell/shell_scenes.h"
-#define QV_HAVE_SHELL 1
-#endif
-#if __has_include("shell/long_lived.h")
-#include "shell/long_lived.h"
-#define QV_HAVE_SHELL_SERVICES 1
-#endif
-#if __has_include("match/match_scenes.h")
-#include "match/match_scenes.h"
-#define QV_HAVE_MATCH 1
-#endif
-#if __has_include("match/bet_menu.h")
-#include "match/bet_menu.h"
-#define QV_HAVE_BET_MENU 1
-#endif
-#if __has_include("tictactoe/tictac_scene.h")
-#include "tictactoe/tictac_scene.h"
-#define QV_HAVE_TICTAC 1
-#endif
-#if __has_include("economy/economy_menu.h")
 #include "economy/economy_menu.h"
-#define QV_HAVE_ECONOMY 1
-#endif
-#if __has_include("record/data_manager.cpp")
+#include "match/bet_menu.h"
+#include "match/match_scenes.h"
 #include "record/data_manager.h"
-#define QV_HAVE_DATA_MANAGER 1
-#endif
-#if __has_include("services/ads_manager.h")
 #include "services/ads_manager.h"
-#define QV_HAVE_ADS_MANAGER 1
-#endif
+#include "shell/long_lived.h"
+#include "shell/shell_scenes.h"
+#include "tictactoe/tictac_scene.h"
 
 namespace qv {
 
@@ -190,33 +166,17 @@ void App::wire_subsystems() {
   Context& ctx = *context_;
   SceneManager& scenes = engine_->scenes();
   ctx.create_long_lived = [this](Scene& scene) { create_long_lived(scene); };
-#ifdef QV_HAVE_SHELL
   RegisterShellScenes(ctx, scenes);
-#endif
-#ifdef QV_HAVE_MATCH
   RegisterMatchScenes(ctx, scenes);
-#endif
-#ifdef QV_HAVE_TICTAC
   RegisterTicTacScene(ctx, scenes);
-#endif
-#ifdef QV_HAVE_BET_MENU
   InstallBetMenu(ctx);
-#endif
-#ifdef QV_HAVE_ECONOMY
   InstallEconomyMenuHooks(ctx);
-#endif
-  (void)scenes;
 }
 
 void App::create_long_lived(Scene& scene) {
   Node& root = scene.root();
-  (void)root;
-#ifdef QV_HAVE_SHELL_SERVICES
   CreateShellServices(*context_, root);
-#endif
-#ifdef QV_HAVE_ADS_MANAGER
   CreateAdsManager(*context_, root);
-#endif
 }
 
 void App::start() {
@@ -236,9 +196,7 @@ void App::update(double real_dt_s) {
 }
 
 void App::focus_lost() {
-#ifdef QV_HAVE_DATA_MANAGER
   if (context_->data_manager) context_->data_manager->OnApplicationFocusLost();
-#endif
 }
 
 void App::shutdown() {
