@@ -139,6 +139,12 @@ int main(int argc, char** argv) {
     log.warn("no display: running headless (see --headless)");
     windowed = false;
   }
+  if (!windowed && !cl->script && !cl->screenshot && cl->after_s <= 0) {
+    std::fprintf(stderr,
+                 "quorvane: without a window there is nothing to look at; give --script FILE, "
+                 "--screenshot FILE --after SECONDS, or --after SECONDS to run that long\n");
+    return 2;
+  }
 
   qv::PlatformOverrides overrides;
   overrides.audio = windowed ? front_end.make_audio() : nullptr;
@@ -180,10 +186,8 @@ int main(int argc, char** argv) {
       break;
     }
     if (app.quit_requested()) break;
-    if (!windowed && !runner && !cl->screenshot) {
-      // A bare headless run has nothing to stop it but the game's own exit.
-      if (elapsed_s > 24 * 3600) break;
-    }
+    // A headless run without script or screenshot lasts --after seconds.
+    if (!windowed && !runner && !cl->screenshot && elapsed_s + 1e-9 >= cl->after_s) break;
     dt = windowed ? front_end.present_and_wait() : kHeadlessFrame_s;
   }
   app.shutdown();
