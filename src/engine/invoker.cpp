@@ -73,12 +73,18 @@ void Invoker::run_due() {
   });
   for (std::size_t index : due_) {
     // A step may schedule more steps (the vector grows) or cancel others.
-    if (entries_[index].cancelled) continue;
-    std::function<void()> step = entries_[index].step;
-    if (entries_[index].period_s >= 0) {
-      entries_[index].due_s += std::max(entries_[index].period_s, 1e-6);
+    Entry& e = entries_[index];
+    if (e.cancelled) continue;
+    // The step runs from a local: it may schedule more steps (the vector
+    // moves) or cancel its own entry. A one-off entry is done, so its step is
+    // moved out rather than copied; a repeating one keeps its own.
+    std::function<void()> step;
+    if (e.period_s >= 0) {
+      step = e.step;
+      e.due_s += std::max(e.period_s, 1e-6);
     } else {
-      entries_[index].cancelled = true;
+      step = std::move(e.step);
+      e.cancelled = true;
     }
     step();
   }

@@ -38,7 +38,7 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     }
     return p.continuation;
   }
-  if (p.task) p.task->finished = true;
+  if (p.task) p.task->runner->finish(*p.task);
   return std::noop_coroutine();
 }
 
@@ -53,7 +53,7 @@ void Routine::promise_type::unhandled_exception() {
     std::fprintf(stderr, "[error] routine ended by an unknown exception\n");
   }
   failed = true;
-  if (task) task->finished = true;
+  if (task) task->runner->finish(*task);
 }
 
 // --- awaitables ----------------------------------------------------------
@@ -124,19 +124,19 @@ RoutineId RoutineRunner::start(const void* owner, const void* group, Routine rou
 
 void RoutineRunner::stop(RoutineId id) {
   for (auto& task : tasks_)
-    if (task->id == id.value) task->finished = true;
+    if (task->id == id.value) finish(*task);
   if (resuming_ == 0) collect();
 }
 
 void RoutineRunner::stop_owner(const void* owner) {
   for (auto& task : tasks_)
-    if (task->owner == owner) task->finished = true;
+    if (task->owner == owner) finish(*task);
   if (resuming_ == 0) collect();
 }
 
 void RoutineRunner::stop_group(const void* group) {
   for (auto& task : tasks_)
-    if (task->group == group) task->finished = true;
+    if (task->group == group) finish(*task);
   if (resuming_ == 0) collect();
 }
 
@@ -192,17 +192,14 @@ void RoutineRunner::resume_matching(bool end_of_frame_pass) {
 void RoutineRunner::collect() {
   // Destroying a frame may stop other routines (destructors of its locals);
   // repeat until nothing finished is left.
-  bool again = false;
-  for (const auto& task : tasks_) again = again || task->finished;
-  while (again) {
-    again = false;
+  while (any_finished_) {
+    any_finished_ = false;
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
       if (!tasks_[i]->finished) continue;
       std::unique_ptr<RoutineTask> task = std::move(tasks_[i]);
       tasks_.erase(tasks_.begin() + static_cast<std::ptrdiff_t>(i));
       --i;
       if (task->root) task->root.destroy();
-      again = true;
     }
   }
 }

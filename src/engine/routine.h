@@ -156,6 +156,13 @@ class RoutineRunner {
   void resume_end_of_frame();
 
   const Clock& clock() const { return clock_; }
+  /// Marks a task finished (its frame is destroyed at the next collect). Every
+  /// path that ends a task goes through here, so collect need not look when
+  /// nothing ended.
+  void finish(RoutineTask& task) {
+    task.finished = true;
+    any_finished_ = true;
+  }
 
  private:
   void resume_matching(bool end_of_frame_pass);
@@ -164,6 +171,7 @@ class RoutineRunner {
   std::vector<std::unique_ptr<RoutineTask>> tasks_;
   std::uint64_t next_id_ = 0;
   int resuming_ = 0;  ///< >0 while a pass walks the tasks: frames are destroyed only after it
+  bool any_finished_ = false;  ///< some task was finished since the last collect
 };
 
 }  // namespace qv

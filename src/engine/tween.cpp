@@ -144,8 +144,9 @@ TweenHandle Tweens::allocate(Node& owner) {
     free_.pop_back();
   } else {
     slot = static_cast<std::uint32_t>(tweens_.size());
-    tweens_.emplace_back();
+    slots_.push_back(&tweens_.emplace_back());
   }
+  ++in_use_;
   Tween& t = tweens_[slot];
   const std::uint32_t generation = t.generation + 1;
   t = Tween{};
@@ -192,6 +193,7 @@ TweenHandle Tweens::sequence(Node& owner) { return allocate(owner); }
 void Tweens::release(Tween& t) {
   if (!t.in_use) return;
   t.in_use = false;
+  --in_use_;
   t.active = false;
   t.steps.clear();
   t.on_complete = nullptr;
@@ -352,10 +354,11 @@ void Tweens::advance(Tween& t, double dt) {
 }
 
 void Tweens::update() {
+  if (in_use_ == 0) return;
   const std::uint64_t frame = clock_.frame();
-  const std::size_t n = tweens_.size();
+  const std::size_t n = slots_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Tween& t = tweens_[i];
+    Tween& t = *slots_[i];
     if (!t.in_use || !t.active || t.paused || t.born_frame == frame) continue;
     advance(t, clock_.delta_s(t.clock));
   }

@@ -154,7 +154,9 @@ class Tweens {
 
   const Clock& clock_;
   std::deque<Tween> tweens_;  // stable addresses: callbacks may add tweens mid-update
+  std::vector<Tween*> slots_;  ///< slots_[i] == &tweens_[i]: the frame's walk indexes this, not the deque
   std::vector<std::uint32_t> free_;
+  std::size_t in_use_ = 0;     ///< slots holding a tween; none: the frame's pass is skipped
 };
 
 }  // namespace qv

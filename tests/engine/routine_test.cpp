@@ -242,6 +242,45 @@ TEST_F(EngineTest, RoutineStopsForGoodWhenItsNodeIsSwitchedOffOrDestroyed) {
   }
 }
 
+/// A local whose destructor stops the routines of another node.
+struct StopsOtherOnDestruction {
+  Engine* engine;
+  Node* other;
+  StopsOtherOnDestruction(Engine* e, Node* o) : engine(e), other(o) {}
+  StopsOtherOnDestruction(const StopsOtherOnDestruction&) = delete;
+  ~StopsOtherOnDestruction() { engine->stop_routines(*other); }
+};
+
+Routine hold_then_end(Engine* engine, Node* other, double seconds) {
+  StopsOtherOnDestruction local(engine, other);
+  co_await wait(TimeKind::Game, seconds);
+}
+
+TEST_F(EngineTest, RoutineStoppedByTheLocalsOfAnotherDyingFrameEndsToo) {
+  const struct {
+    const char* name;
+    bool stop_first;  ///< the first routine is stopped (else it runs to its end)
+  } cases[] = {{"first routine stopped", true}, {"first routine ran to its end", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene& s = load();
+    Node& first = s.root().add_child("First");
+    Node& second = s.root().add_child("Second");
+    bool gone = false;
+    int ticks = 0;
+    engine.start_routine(second, tick_forever(&gone, &ticks));
+    engine.start_routine(first, hold_then_end(&engine, &second, 0.3));
+    advance(0.15);
+    if (c.stop_first) first.set_active(false);
+    advance(0.3);
+    EXPECT_TRUE(gone) << "the second routine's frame dies with the first one's";
+    const int before = ticks;
+    advance(0.5);
+    EXPECT_EQ(ticks, before);
+    EXPECT_EQ(engine.routines().running_count(), 0u);
+  }
+}
+
 Routine switch_own_node_off(Node* node, bool* gone, int* steps) {
   DestructionFlag local(gone);
   co_await next_frame();
