@@ -36,13 +36,14 @@ Node* GameController::FindInScene(std::string_view name) const { return node().s
 void GameController::start() {
   ctx_.game_controller = this;  // step 1
   MenuActions& hooks = GetMenuActions(ctx_);
-  keys::CreateIfMissing(ctx_.prefs(), keys::kBet);  // step 3
-  SetCoins();                                        // step 4
+  if (hooks.connect_rooms) hooks.connect_rooms(ctx_, *this);  // step 2 belongs to the rooms
+  keys::CreateIfMissing(ctx_.prefs(), keys::kBet);            // step 3
+  SetCoins();                                                  // step 4
   SetGems();
   SetName();
   SetCountry();
   SetLeveltext();
-  if (hooks.on_menu_start) hooks.on_menu_start(ctx_, *this);  // steps 2 and 5 belong to the rooms and bets
+  if (hooks.on_menu_start) hooks.on_menu_start(ctx_, *this);  // step 5 belongs to the bets
   Preferences& prefs = ctx_.prefs();                          // step 6
   if (musicSlider && musicSlider->slider()) musicSlider->slider()->set_value_silently(prefs.get_float(keys::kMusic));
   if (sfxSlider && sfxSlider->slider()) sfxSlider->slider()->set_value_silently(prefs.get_float(keys::kSfx));

@@ -17,8 +17,13 @@ struct MenuActions {
   /// Builds the subsystem's panels (BetPanel, Connectingpanel, room panels...)
   /// under the menu's root, after the shell's own nodes (so drawn above them).
   std::function<void(Context&, Node& menu_root)> build_menu_panels;
-  /// Runs when the controller starts, after `instance` is set: the room
-  /// connection set-up and the bet labels (stake and prize of "Bet").
+  /// Runs first when the controller starts, right after `instance` is set and
+  /// before "Bet" is created or any label is written: the room-service
+  /// connection set-up.
+  std::function<void(Context&, GameController&)> connect_rooms;
+  /// Runs when the controller starts, after the wallet, name, country and level
+  /// labels are written and before the sliders: the bet labels (stake and
+  /// prize of the level stored under "Bet").
   std::function<void(Context&, GameController&)> on_menu_start;
   /// `OnClickOnlineBtntoBet`: opens the bet panel (it plays its own click).
   std::function<void(Context&, GameController&)> open_bet_panel;

@@ -4,10 +4,13 @@
 
 #include <filesystem>
 #include <random>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "record/pref_keys.h"
 #include "shell/audio_manager.h"
+#include "shell/menu_actions.h"
 #include "shell_test_support.h"
 
 namespace qv::test {
@@ -175,6 +178,24 @@ TEST(MenuStart, CreatesTheBetKey) {
   EXPECT_EQ(game.prefs().get_int(keys::kBet), 0);
   OpenMenu(game);
   EXPECT_EQ(game.prefs().get_int(keys::kBet), 1);
+}
+
+TEST(MenuStart, RoomsConnectFirstAndTheBetLabelsFollowTheOtherLabels) {
+  std::vector<std::string> seen;
+  TestGame game;
+  Record(game).coins = 4321;
+  MenuActions& hooks = GetMenuActions(game.ctx());
+  auto describe = [&seen](const char* step, Context& c, GameController& gc) {
+    seen.push_back(std::string(step) + (c.game_controller == &gc ? " instance" : " no-instance") +
+                   (c.prefs().has_key(keys::kBet) ? " bet" : " no-bet") + " coins=" + gc.Cointext->text()->text);
+  };
+  hooks.connect_rooms = [describe](Context& c, GameController& gc) { describe("connect", c, gc); };
+  hooks.on_menu_start = [describe, earlier = hooks.on_menu_start](Context& c, GameController& gc) {
+    describe("bet-labels", c, gc);
+    if (earlier) earlier(c, gc);
+  };
+  OpenMenu(game);
+  EXPECT_EQ(seen, (std::vector<std::string>{"connect instance no-bet coins=0", "bet-labels instance bet coins=4321"}));
 }
 
 TEST(Share, PutsTheMessageAndTheStorePageOnTheShareSheet) {

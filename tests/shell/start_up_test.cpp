@@ -70,6 +70,20 @@ TEST(Loading, SpinnerTurnsSteadilyAndTheDotsGrow) {
   EXPECT_NEAR(dot1->scale().x, 1.0f, 0.05f);
 }
 
+TEST(Loading, EachRoundOfTheDotsStartsAgainFromTheirFirstSizes) {
+  TestGame game;
+  game.load_scene(scene::kLoading);
+  Node* dots[] = {game.find("dot1"), game.find("dot2"), game.find("dot3")};
+  ASSERT_TRUE(dots[0] && dots[1] && dots[2]);
+  const float first = dots[0]->scale().x;
+  game.advance(1.0);  // the first round ends at 1.05 s with all three dots grown
+  EXPECT_NEAR(dots[2]->scale().x, 1.0f, 0.1f);
+  game.advance(0.05 + 0.175);  // halfway through dot1's second round
+  EXPECT_NEAR(dots[0]->scale().x, (first + 1.0f) / 2, 0.08f);
+  EXPECT_NEAR(dots[1]->scale().x, first, 0.01f);
+  EXPECT_NEAR(dots[2]->scale().x, first, 0.01f);
+}
+
 TEST(ModeButtons, OfflineAndRobotGoThroughTheLoadingScreenSilently) {
   for (const auto& [button, target] : {std::pair{"OnClickOfflineBtn", scene::kOfflineMatch},
                                        std::pair{"OnClickRobotBtn", scene::kRobotMatch}}) {
@@ -107,6 +121,39 @@ TEST(Audio, FreshInstallHalfMusicFullEffectsAndTheMenuStartsTrackZero) {
   OpenMenu(game);
   EXPECT_EQ(audio.musicSource().clip(), "Music/Music0");
   EXPECT_TRUE(audio.musicSource().is_playing());
+}
+
+TEST(Audio, EffectsShareOnePlayerSoTheLaterCutsOffTheEarlier) {
+  TestGame game;
+  AudioManager& audio = *game.ctx().audio_manager;
+  const auto before = game.audio().plays.size();
+  PlaySfx(game.ctx(), 1);
+  PlaySfx(game.ctx(), 2);
+  ASSERT_EQ(game.audio().plays.size(), before + 2);
+  EXPECT_EQ(game.audio().plays[before].source, game.audio().plays[before + 1].source);
+  EXPECT_EQ(audio.sfxSource().clip(), "Sfx/Sfx2");
+  EXPECT_TRUE(audio.sfxSource().is_playing());
+
+  audio.MuteSfx(11);
+  EXPECT_EQ(audio.sfxSource().clip(), "Sfx/Sfx11");
+  EXPECT_FALSE(audio.sfxSource().is_playing());
+  EXPECT_EQ(game.audio().plays.size(), before + 2) << "muting plays nothing";
+}
+
+TEST(Audio, ReturningToTheMenuStartsTrackZeroAgain) {
+  TestGame game;
+  OpenMenu(game);
+  AudioManager& audio = *game.ctx().audio_manager;
+  audio.StopMusic();  // what every match does when it starts
+  EXPECT_FALSE(audio.musicSource().is_playing());
+  const auto before = game.audio().plays.size();
+  OpenMenu(game);
+  EXPECT_TRUE(audio.musicSource().is_playing());
+  EXPECT_EQ(audio.musicSource().clip(), "Music/Music0");
+  int music_plays = 0;
+  for (std::size_t i = before; i < game.audio().plays.size(); ++i)
+    music_plays += game.audio().plays[i].clip == "Music/Music0";
+  EXPECT_GE(music_plays, 1);
 }
 
 TEST(Audio, OutOfRangeEffectIsIgnored) {
