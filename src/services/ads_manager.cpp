@@ -206,8 +206,11 @@ void CreateAdsManager(Context& ctx, Node& parent) {
   if (network == "house" && (!ctx.services.ads || dynamic_cast<NullAds*>(ctx.services.ads)))
     ctx.services.ads = &CreateHouseAds(ctx, parent);
 
+  // The start scene makes the gateway; it must outlive that scene's unload.
+  // Moved before the component is made, so its routines belong to the persistent scene.
   Node& holder = parent.add_child("AdsManager");
   holder.set_size({0, 0});
+  ctx.engine.dont_destroy_on_load(holder);
   AdsManager& ads = holder.add_component<AdsManager>(ctx);
   ads.TestMode = ctx.config.ads_test_mode;
   ads._rewardedAdUnitId = ctx.config.ad_unit_id;

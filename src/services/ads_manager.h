@@ -100,7 +100,8 @@ class AdsManager : public Component {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-/// Makes the long-lived gateway under `parent` (the persistent scene's root):
+/// Makes the long-lived gateway from `parent` (the start scene's root or the
+/// persistent one; the node is moved into the persistent scene at once):
 /// the node "AdsManager" with its waiting panel "AdLoading" / "loading", and,
 /// unless a real ads service was given, the desktop house ads as the service.
 void CreateAdsManager(Context& ctx, Node& parent);

@@ -153,6 +153,7 @@ void HouseAds::Close() {
 HouseAds& CreateHouseAds(Context& ctx, Node& parent) {
   Node& holder = parent.add_child("HouseAds");
   holder.set_size({0, 0});
+  ctx.engine.dont_destroy_on_load(holder);  // lives as long as the gateway that uses it
   HouseAds& house = holder.add_component<HouseAds>(ctx);
   house.fill_percent = ctx.config.get_int("ads.house.fill_percent", 100);
   house.load_latency_s = ctx.config.get_double("ads.house.load_latency_s", 1.5);

@@ -68,7 +68,7 @@ class HouseAds final : public Component, public Ads {
   bool shown_rewarded_ = false;
 };
 
-/// Makes the house ads under `parent` (the persistent scene's root): the node
+/// Makes the house ads from `parent` (moved into the persistent scene at once): the node
 /// "HouseAds" with the full-screen panel "HouseAd" (hidden until an ad shows).
 HouseAds& CreateHouseAds(Context& ctx, Node& parent);
 

@@ -252,6 +252,28 @@ TEST_F(AdsManagerTest, ASecondRequestDestroysTheFirstOnesAdBeforeLoading) {
   ASSERT_EQ(answers.size(), 1u);  // the first request was answered when the second began
 }
 
+TEST(AdsGatewayLifetime, MadeByTheStartSceneItOutlivesThatScene) {
+  EconomyGame g;
+  Context& ctx = g.ctx();
+  // Take away the gateway and house ads the fixture made straight in the
+  // persistent scene, so that the splash makes them as in a real start.
+  ASSERT_NE(ctx.ads_manager, nullptr);
+  ctx.ads_manager->node().destroy();
+  g.node("HouseAds").destroy();
+  g.game().frame();
+  ASSERT_EQ(ctx.ads_manager, nullptr);
+
+  g.game().load_scene(0);
+  g.advance(14.0);  // the splash fills its bar and opens the menu
+  ASSERT_NE(ctx.game_controller, nullptr);
+  ASSERT_NE(ctx.ads_manager, nullptr);
+  ASSERT_NE(ctx.services.ads, nullptr);
+  ctx.ads_manager->LoadRewardedAd(AdType::Simple);
+  EXPECT_TRUE(ctx.ads_manager->AdLoading->active_in_hierarchy());
+  g.advance(7.2);
+  EXPECT_TRUE(g.node("HouseAd").active_in_hierarchy());
+}
+
 TEST_F(AdsManagerTest, TestModeUsesTheTestUnit) {
   ScriptedAds f;
   EconomyGame tg({"ads_test_mode=1"});
