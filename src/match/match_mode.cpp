@@ -82,6 +82,7 @@ const MatchMode kOnline{
     .turn_s = 15,
     .handover_wait_s = 0.3,
     .pin_start_current = 0,
+    .pulse_at_start = false,
     .computer_red = true,
     .computer_roll_from_s = 11,
     .computer_roll_to_s = 14,

@@ -29,6 +29,9 @@ struct MatchMode {
   float turn_s = 10;               ///< full turn timer; the timer's fill is timeLeft / turn_s
   double handover_wait_s = 0.5;    ///< real-time wait before the turn passes
   int pin_start_current = 1;       ///< a token's PinCurrentNumber at creation (PinFinalvalue is 1)
+  /// The match start pulses the yellow frame and the timer (0.8 and back, 0.5 s each).
+  /// The bet match's start has no such pulse; its first pulse comes with the first hand-over.
+  bool pulse_at_start = true;
 
   // Who plays red. With `computer_red` the die only answers the person's taps
   // while "YELLOW" is current, and red rolls by itself once the turn timer

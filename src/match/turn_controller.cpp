@@ -82,8 +82,10 @@ void TurnController::start() {
 
   particlesfor6 = node().scene().find("RollHitParticles");
 
-  pulse(Yellowplayer, kPulseUp_s);
-  pulse(TimerImage, kPulseUp_s);
+  if (mode_.pulse_at_start) {
+    pulse(Yellowplayer, kPulseUp_s);
+    pulse(TimerImage, kPulseUp_s);
+  }
 
   if (player) {
     const int count = static_cast<int>(AllAvatar.size());

@@ -21,11 +21,12 @@ struct ModeCase {
   const char* final_event;
   bool blocker;
   double turn_s;
+  bool start_pulse;  // the yellow frame and the timer pulse when the match starts
 };
 
-const ModeCase kModes[] = {{"offline", 6, "Offline_Game", "OfflineGame_Final", false, 10},
-                           {"robot", 5, "RobotGame", "RobotGame_Final", true, 10},
-                           {"online", 3, "Online_Game", "OnlineGame_Final", true, 15}};
+const ModeCase kModes[] = {{"offline", 6, "Offline_Game", "OfflineGame_Final", false, 10, true},
+                           {"robot", 5, "RobotGame", "RobotGame_Final", true, 10, true},
+                           {"online", 3, "Online_Game", "OnlineGame_Final", true, 15, false}};
 
 class MatchScreen : public ::testing::TestWithParam<ModeCase> {};
 
@@ -162,6 +163,42 @@ TEST_P(MatchScreen, StartLogsStopsTheMusicAndEndLogs) {
   game.advance(3.0);
   ASSERT_TRUE(dice.match_over());
   EXPECT_EQ(game.analytics().events.back(), GetParam().final_event);
+}
+
+TEST_P(MatchScreen, StartPulsesTheYellowFrameAndTheTimerWhereTheModeDoes) {
+  MatchFixture m(GetParam().scene);
+  ASSERT_TRUE(m.ready());
+  Node& frame = *m.dice->Yellowplayer;
+  Node& timer = *m.dice->TimerImage;
+  const float low = GetParam().start_pulse ? 0.8f : 1.0f;
+  m.game.advance(0.5);
+  EXPECT_NEAR(frame.scale().x, low, 0.04f) << "down to 0.8 over 0.5 s, linear";
+  EXPECT_NEAR(timer.scale().x, low, 0.04f);
+  m.game.advance(0.25);
+  EXPECT_NEAR(frame.scale().x, GetParam().start_pulse ? 0.9f : 1.0f, 0.04f) << "half way back";
+  m.game.advance(0.3);
+  EXPECT_NEAR(frame.scale().x, 1.0f, 0.001f);
+  EXPECT_NEAR(timer.scale().x, 1.0f, 0.001f);
+}
+
+TEST_P(MatchScreen, HandOverPulsesTheNextSidesFrameAndTheTimer) {
+  MatchFixture m(GetParam().scene);
+  ASSERT_TRUE(m.ready());
+  m.game.advance(1.1);  // past the start pulse
+  m.place(*m.yellow, 10);
+  ASSERT_EQ(m.roll(2), TapResult::Ok);
+  ASSERT_GE(m.run_until_turn("RED"), 0);
+  Node& red_frame = m.dice->RedBase ? *m.dice->RedBase : *m.dice->Redplayer;
+  Node& timer = *m.dice->TimerImage;
+  m.game.advance(0.2);
+  EXPECT_NEAR(red_frame.scale().x, 0.8f, 0.04f) << "down to 0.8 over 0.2 s";
+  EXPECT_NEAR(timer.scale().x, 0.8f, 0.04f);
+  EXPECT_NEAR(m.dice->Yellowplayer->scale().x, 1.0f, 0.001f) << "only the side taking the turn pulses";
+  m.game.advance(0.25);
+  EXPECT_NEAR(red_frame.scale().x, 0.9f, 0.04f) << "back to 1 over 0.5 s";
+  m.game.advance(0.3);
+  EXPECT_NEAR(red_frame.scale().x, 1.0f, 0.001f);
+  EXPECT_NEAR(timer.scale().x, 1.0f, 0.001f);
 }
 
 TEST_P(MatchScreen, PausePanelIsOnlyAPanel) {
