@@ -96,6 +96,9 @@ class Node {
   WorldTransform world_transform() const {
     return world_epoch_ == *transform_epoch_ ? world_ : compute_world_transform();
   }
+  /// Changes whenever any transform or parent of the engine's nodes changes:
+  /// a value computed from world transforms stays right while it is the same.
+  std::uint64_t transform_epoch() const { return *transform_epoch_; }
   /// Width and height of the node's rect, centred on its position (before scale).
   Vec2 size() const { return size_; }
   void set_size(Vec2 s) { size_ = s; }

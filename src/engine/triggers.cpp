@@ -173,15 +173,21 @@ void TriggerWorld::step() {
   for (std::size_t b = 0; b < bodies_.size(); ++b) {
     Node* body = bodies_[b];
     if (!body->active_in_hierarchy()) continue;
-    const Box bb = box_of(*body);
-    // The same box meets the same static areas (they do not move between grid
+    // Nothing moved anywhere since the last step: the box is the same. The
+    // same box meets the same static areas (they do not move between grid
     // rebuilds), visited in the same order: only their activity is asked anew.
     BodyQuery& q = body_queries_[b];
-    if (!q.valid || !same_box(q.box, bb)) {
-      query_grid(bb, q.hits);
-      q.box = bb;
+    const std::uint64_t epoch = body->transform_epoch();
+    const Vec2 half = body->trigger()->half_extents;
+    if (!q.valid || q.transform_epoch != epoch || !(q.half_extents == half)) {
+      const Box fresh = box_of(*body);
+      if (!q.valid || !same_box(q.box, fresh)) query_grid(fresh, q.hits);
+      q.box = fresh;
+      q.transform_epoch = epoch;
+      q.half_extents = half;
       q.valid = true;
     }
+    const Box bb = q.box;
     for (std::uint32_t i : q.hits) test_pair(body, bb, static_areas_[i], static_boxes_[i]);
     for (Node* area : moving_areas_) test_pair(body, bb, area, box_of(*area));
   }

@@ -83,10 +83,13 @@ class TriggerWorld {
   std::vector<Event> exits_;
   std::vector<std::uint32_t> stamp_;   ///< per static area: last body query that saw it
   std::uint32_t query_ = 0;
-  /// Per body (same index as bodies_): its box at the last grid query and the
-  /// static areas that box overlapped, whether active or not.
+  /// Per body (same index as bodies_): its last box, with the transform count
+  /// and half extents it was computed from, and the static areas that box
+  /// overlapped, whether active or not.
   struct BodyQuery {
     Box box{};
+    std::uint64_t transform_epoch = 0;
+    Vec2 half_extents;
     bool valid = false;
     std::vector<std::uint32_t> hits;
   };

@@ -64,6 +64,7 @@ TEST_F(TriggerTest, BodyLeavesWhenScaledToZeroOrHiddenAndAnAreaWhenHidden) {
   } cases[] = {
       {"body scaled to 0", [](Node&, Node& t) { t.set_scale(0); }},
       {"body's parent scaled to 0", [](Node&, Node& t) { t.parent()->set_scale(0); }},
+      {"body's area shrunk to nothing", [](Node&, Node& t) { t.trigger()->half_extents = {0, 0}; }},
       {"body hidden", [](Node&, Node& t) { t.set_active(false); }},
       {"area hidden", [](Node& s, Node&) { s.set_active(false); }},
   };
