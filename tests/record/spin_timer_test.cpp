@@ -87,6 +87,17 @@ TEST_F(SpinTimer, ClockSetBackCountsAboveEightHoursAndGrantsNothingUntilSixHours
   EXPECT_EQ(dm().playerData.spinsAvailable, 2);
 }
 
+TEST_F(SpinTimer, TheCountdownDropsTheFractionOfASecondTowardZero) {
+  dm().playerData.spinsAvailable = 1;
+  const std::pair<std::chrono::milliseconds, std::int32_t> cases[] = {
+      {1900ms, 28799}, {-1900ms, 28801}, {0ms, 28800}, {-999ms, 28800}};
+  for (const auto& [ago, shown] : cases) {
+    start_period_ago(ago);
+    dm().StartSpinTime();
+    EXPECT_EQ(dm().spinTimer, shown) << ago.count() << " ms ago";
+  }
+}
+
 TEST_F(SpinTimer, FirstSpinNoticeComesOnlyWithNoSpinsLeft) {
   dm().playerData.spinsAvailable = 0;
   start_period_ago(1h);

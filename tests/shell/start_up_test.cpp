@@ -166,7 +166,6 @@ TEST(Audio, OutOfRangeEffectIsIgnored) {
 
 TEST(ClickParticles, BurstWhereTouchedInMenuSideScenesOnly) {
   TestGame game;
-  game.engine().scenes().register_scene(9, "", [](Scene&) {});
   OpenMenu(game);
   Node* burst = game.find_any("ClickParticleManager");
   ASSERT_TRUE(burst && burst->particles());
@@ -177,7 +176,10 @@ TEST(ClickParticles, BurstWhereTouchedInMenuSideScenesOnly) {
   EXPECT_TRUE(burst->particles()->playing);
   EXPECT_EQ(burst->world_position(), (Vec2{120, -300}));
 
-  game.load_scene(9);
+  // The first match-side scene, the bet match, is the edge of the rule.
+  game.load_scene(scene::kOnlineMatch);
+  game.frame();
+  ASSERT_EQ(game.engine().scenes().active_number(), scene::kOnlineMatch);
   burst->particles()->playing = false;
   game.engine().input().pointer_down({0, 0});
   game.frame();
