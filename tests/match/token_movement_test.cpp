@@ -3,7 +3,9 @@
 // only tap permission, and the combo banner's pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "core/resources.h"
 #include "match/match_fixture.h"
@@ -185,6 +187,46 @@ TEST(SnakeBite, ReseatsTheTokenOnTheTail) {
   EXPECT_FALSE(m.yellow->biteParticle->active_self());
   EXPECT_EQ(m.dice->stats().snakes, 1);
 }
+
+
+// The sounds of whole moves, in the order the player hears them.
+struct MoveSounds {
+  const char* what;
+  int scene;
+  int start;
+  int roll;
+  std::vector<int> sfx;  // after the die's roll sound
+};
+
+class MoveSoundOrder : public ::testing::TestWithParam<MoveSounds> {};
+
+TEST_P(MoveSoundOrder, RollStepsJumpComboAndHandOver) {
+  const MoveSounds& c = GetParam();
+  MatchFixture m(c.scene);
+  ASSERT_TRUE(m.ready());
+  m.place(*m.yellow, c.start);
+  m.game.audio().plays.clear();
+  ASSERT_EQ(m.roll(c.roll), TapResult::Ok);
+  m.game.advance(5.0);  // a climb hands over 0.5 s after its 2 s glide
+  std::vector<std::string> expected{res::sfx(1)};
+  for (int i : c.sfx) expected.push_back(res::sfx(i));
+  std::vector<std::string> heard;
+  for (const std::string& clip : m.game.audio().clips())
+    if (clip.rfind("Sfx/", 0) == 0) heard.push_back(clip);
+  heard.resize(std::min(heard.size(), expected.size()));
+  EXPECT_EQ(heard, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MoveSoundOrder,
+    ::testing::Values(MoveSounds{"plain", kOffline, 10, 2, {2, 2, 2, 6}},
+                      MoveSounds{"ladder", kOffline, 2, 2, {2, 2, 2, 4, 9, 6}},
+                      MoveSounds{"snake", kOffline, 26, 2, {2, 2, 2, 3, 6}},
+                      MoveSounds{"finish", kOffline, 98, 2, {2, 2, 2, 5}},
+                      MoveSounds{"robot_ladder", 5, 2, 2, {2, 2, 2, 4, 9, 6}},
+                      MoveSounds{"bet_snake", 3, 26, 2, {2, 2, 2, 3, 6}},
+                      MoveSounds{"bet_finish", 3, 98, 2, {2, 2, 2, 5}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace qv::test
