@@ -70,7 +70,7 @@ void Dailyreward::update() {
 void Dailyreward::ClaimReward() {
   if (!CanClaimReward()) return;
   Preferences& prefs = ctx_.prefs();
-  PlaySfx(ctx_, 0);
+  // The claim's sound is the pop-up's reward sound (11); no click before it.
   const int day = prefs.get_int(keys::kCurrentDay);
   std::string_view picture = res::kCoin;
   if (day >= 0 && day < 7) {

@@ -88,7 +88,7 @@ void SeasonController::ClaimReward(int m) {
   // (or a script calling the operation) must not pay twice.
   if (prefs.get_string(keys::Mission(m)) == keys::kCompleted) return;
   if (Seasondata && !Seasondata->active_self()) return;  // the season is over
-  PlaySfx(ctx_, 0);
+  // The claim's sound is the pop-up's reward sound (11); no click before it.
   ctx_.log().debug("Mission " + std::to_string(m) + " Completed");
   prefs.set_string(keys::Mission(m), keys::kCompleted);
   if (m == 0) prefs.set_int(keys::kSeasonMission, 0);

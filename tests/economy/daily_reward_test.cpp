@@ -40,7 +40,10 @@ TEST_F(DailyRewardTest, FirstClaimPaysDayOneAndStartsTheWait) {
   EXPECT_EQ(g.text("timeRemainingText"), "Your Reward is Ready !!!");
   EXPECT_TRUE(shown("shine0"));
 
+  g.clear_sounds();
   g.tap("claimBtn");
+  // The claim's own sound is the reward; no click in front of it.
+  EXPECT_EQ(g.sounds(), std::vector<std::string>{"Sfx/Sfx11"});
   EXPECT_EQ(g.record().coins, coins + 100);
   EXPECT_EQ(g.prefs().get_int("currentDay"), 1);
   EXPECT_EQ(g.prefs().get_int("Claimedno"), 1);
@@ -51,14 +54,14 @@ TEST_F(DailyRewardTest, FirstClaimPaysDayOneAndStartsTheWait) {
   auto stored = ParseGeneral(g.prefs().get_string("lastClaimTime"), 0s);
   ASSERT_TRUE(stored.has_value());
   EXPECT_LE(g.now() - *stored, 1s);
-  const auto clips = g.game().audio().clips();
-  EXPECT_NE(std::find(clips.begin(), clips.end(), "Sfx/Sfx11"), clips.end());
 
   // The pop-up's picture rises to 125 and goes back off screen when closed.
   g.advance(0.6);
   EXPECT_FLOAT_EQ(d.popup.rewardImg->local_position().y, 125.0f);
+  g.clear_sounds();
   g.tap("CloseRewardPanel");
   g.game().frame();
+  EXPECT_EQ(g.sounds(), std::vector<std::string>{"Sfx/Sfx0"});
   EXPECT_FALSE(d.popup.RewardPanel->active_self());
   EXPECT_FLOAT_EQ(d.popup.rewardImg->local_position().y, 1200.0f);
 }

@@ -65,6 +65,15 @@ class EconomyGame {
     return n.text() ? n.text()->text : std::string();
   }
   void tap(std::string_view name) { EXPECT_EQ(game_.tap(name), TapResult::Ok) << name; }
+  /// Forgets the sounds played so far.
+  void clear_sounds() { game_.audio().plays.clear(); }
+  /// Sound-effect clips played since the last clear_sounds, in order (music left out).
+  std::vector<std::string> sounds() {
+    std::vector<std::string> out;
+    for (const std::string& clip : game_.audio().clips())
+      if (clip.rfind("Sfx/", 0) == 0) out.push_back(clip);
+    return out;
+  }
   bool toasted(std::string_view text) {
     for (const auto& t : game_.toasts().shown)
       if (t.text == text) return true;

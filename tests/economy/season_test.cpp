@@ -65,7 +65,9 @@ TEST_F(SeasonTest, AFreshSeasonHasEveryRowOpenAndThirtyDaysOnTheClock) {
 TEST_F(SeasonTest, ClaimsAndCountersMoveThePointerAlongTheChain) {
   SeasonController& sc = open();
   const int coins = g.record().coins;
+  g.clear_sounds();
   g.tap("ClaimBtn0");
+  EXPECT_EQ(g.sounds(), std::vector<std::string>{"Sfx/Sfx11"});  // the reward sound alone
   EXPECT_EQ(g.record().coins, coins + 100);
   EXPECT_EQ(pointer(), 0);
   EXPECT_EQ(g.prefs().get_string("Mission0"), "Completed");
