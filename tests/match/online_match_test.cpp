@@ -317,13 +317,18 @@ TEST_P(OnlineEmoji, TwoQuickEmojiGetTwoRepliesEachFiveToEightSecondsLater) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, OnlineEmoji, ::testing::Values(1u, 3u, 9u, 31u, 1000u));
 
-TEST(OnlineEmoji, PickerToggles) {
+TEST(OnlineEmoji, PickerTogglesAndEveryEmojiButtonClicks) {
   OnlineMatch m;
   ASSERT_TRUE(m.ready());
-  m.online->EmojiPanelActive();
+  m.game.audio().plays.clear();
+  ASSERT_EQ(m.game.tap("EmojiPanelActive"), TapResult::Ok);
   EXPECT_TRUE(m.online->Emojipanel->active_self());
-  m.online->EmojiPanelActive();
+  ASSERT_EQ(m.game.tap("EmojiPanelActive"), TapResult::Ok);
   EXPECT_FALSE(m.online->Emojipanel->active_self());
+  ASSERT_EQ(m.game.tap("EmojiPanelActive"), TapResult::Ok);
+  ASSERT_EQ(m.game.tap("SetEmojiForPlyer1_2"), TapResult::Ok);
+  EXPECT_EQ(m.count_clip(res::sfx(0)), 4) << "sound effect 0 for each tap";
+  EXPECT_EQ(m.game.audio().plays.size(), 4u) << "and nothing else";
 }
 
 // --- profile panels ------------------------------------------------------------------------
