@@ -1,6 +1,7 @@
 #include "economy/reward_manager.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "core/context.h"
 #include "core/resources.h"
@@ -26,6 +27,14 @@ constexpr std::array<UserReward, 6> kDefaultTrack{{
     {UserRewardType::Gems, "", 50},
 }};
 constexpr const char* kAttentionId = "WatchAdAttention";
+
+/// A number of minutes as the log shows it: up to 15 significant digits, no
+/// trailing zeros ("12.5", "0"), as the platform prints a double.
+std::string minutes_text(double minutes) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", minutes);
+  return buf;
+}
 
 std::string icon_for(UserRewardType t) { return std::string(t == UserRewardType::Gems ? res::kGem : res::kCoin); }
 
@@ -120,7 +129,7 @@ void RewardManager::CheckForAvailableRewards() {
   index() = prefs.get_int(keys::kCurrentRewardIndex, 0);
   if (index() == TOTAL_REWARDS) {
     const double minutes = SecondsSinceCompletion() / 60.0;
-    ctx_.log().debug("Time Passed Since Last Reward: " + std::to_string(minutes));
+    ctx_.log().debug("Time Passed Since Last Reward: " + minutes_text(minutes));
     StartCountdown();
     if (minutes >= waitTimeToActivateRewards) {
       prefs.set_string(keys::kRewardsCompletionDateTime, "");
@@ -128,7 +137,7 @@ void RewardManager::CheckForAvailableRewards() {
       index() = 0;
       StartAttention();
     } else {
-      ctx_.log().debug("wait for " + std::to_string(waitTimeToActivateRewards - minutes) + " Minutes");
+      ctx_.log().debug("wait for " + minutes_text(waitTimeToActivateRewards - minutes) + " Minutes");
     }
   }
   for (int p = 0; p < index() && p < TOTAL_REWARDS; ++p) MarkRewardAsCheked(p);
