@@ -10,6 +10,7 @@
 #include "core/context.h"
 #include "engine/node.h"
 #include "record/data_manager.h"
+#include "shell/audio_manager.h"
 #include "support/test_game.h"
 #include "tictactoe/game_controller_online.h"
 
@@ -246,6 +247,79 @@ TEST_F(TicTacScene, EveryGameSetUpFeedsTheSeasonCountersAndNoWallet) {
   EXPECT_EQ(game.prefs().get_int("A"), 3);
   EXPECT_EQ(game.ctx().data_manager->playerData.coins, 500);
   EXPECT_EQ(game.ctx().data_manager->playerData.gems, 42);
+}
+
+TEST_F(TicTacScene, SceneStartClaimsTheComputerAndSilencesTheMusic) {
+  game.prefs().set_int("AI", 0);  // whatever was left: every start stores 1 again
+  ASSERT_NE(game.ctx().audio_manager, nullptr);
+  game.ctx().audio_manager->PlayMusic(0);
+  ASSERT_TRUE(game.ctx().audio_manager->musicSource().is_playing());
+  open();
+  EXPECT_EQ(game.prefs().get_int("AI"), 1);
+  EXPECT_TRUE(gc->isAI);
+  EXPECT_FALSE(game.ctx().audio_manager->musicSource().is_playing());
+}
+
+// Each counter with the mission, target and next pointer of the season table:
+// one count short of the target while its mission is current, the event fills
+// it and moves the pointer on. A game set-up feeds "A", "P" and "V"; a player
+// win feeds "I".
+TEST_F(TicTacScene, SeasonCountersMoveThePointerAtTheirTargets) {
+  struct Case {
+    const char* key;
+    int mission, target, next;
+    bool by_win;  // counted when the player wins, not at the set-up
+  };
+  const Case cases[] = {
+      {"A", 0, 3, 1, false},
+      {"P", 15, 50, 16, false},
+      {"V", 21, 100, 22, false},
+      {"I", 8, 10, 9, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    test::TestGame fresh;
+    fresh.prefs().set_int("SeasonMission", c.mission);
+    fresh.prefs().set_int(c.key, c.target - 1);
+    fresh.load_scene(7);
+    auto* controller = fresh.find_any("GameControllerOnline")->get_component<GameControllerOnline>();
+    ASSERT_NE(controller, nullptr);
+    if (c.by_win) {
+      EXPECT_EQ(fresh.prefs().get_int(c.key), c.target - 1);  // the set-up does not count wins
+      // The double threat: player 0, 5, 2 against the computer's 4, 6, 1, then 8 wins.
+      for (int cell : {0, 5, 2}) {
+        controller->TicTacToeButton(cell);
+        fresh.advance(cell == 0 ? 5.1 : 1.0);
+      }
+      ASSERT_EQ(controller->board[1], 1);
+      controller->TicTacToeButton(8);
+      ASSERT_TRUE(controller->GameOver());
+    }
+    EXPECT_EQ(fresh.prefs().get_int(c.key), c.target);
+    EXPECT_EQ(fresh.prefs().get_int("SeasonMission"), c.next);
+    // Counts made while another mission is current are lost, but the key exists.
+    for (const Case& other : cases) {
+      if (other.key == c.key || other.by_win) continue;
+      EXPECT_TRUE(fresh.prefs().has_key(other.key)) << other.key;
+      EXPECT_EQ(fresh.prefs().get_int(other.key), 0) << other.key;
+    }
+  }
+}
+
+TEST_F(TicTacScene, MissingOrUnknownOpponentFallsBackToTheFirstAvatar) {
+  struct Case {
+    bool stored;
+    int opppic;
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 99}, Case{true, -1}}) {
+    SCOPED_TRACE(c.opppic);
+    test::TestGame fresh;
+    if (c.stored) fresh.prefs().set_int("opppic", c.opppic);
+    fresh.load_scene(7);
+    EXPECT_EQ(fresh.find_any("RedName")->text()->text, "");
+    for (const char* n : {"RedDP", "myWinRedDP", "OppoWinRedDP", "DrawRedDP"})
+      EXPECT_EQ(fresh.find_any(n)->image()->path, "Avatars/Avatar0") << n;
+  }
 }
 
 TEST_F(TicTacScene, ShowsThePlayerAndTheLatestMatchmadeOpponent) {
