@@ -60,11 +60,12 @@ void BetMenu::StoreLevel(int level) {
   SetBetTexts();
 }
 
-void BetMenu::BetNafi() { StoreLevel(ctx_.prefs().get_int(keys::kBet, keys::kBet.initial) - 1); }
+// A missing "Bet" reads as 0, as every unset number does; the clamp then keeps the level at 1.
+void BetMenu::BetNafi() { StoreLevel(ctx_.prefs().get_int(keys::kBet, 0) - 1); }
 
 void BetMenu::BetJamah() {
   PlaySfx(ctx_, kSfxClick);
-  StoreLevel(ctx_.prefs().get_int(keys::kBet, keys::kBet.initial) + 1);
+  StoreLevel(ctx_.prefs().get_int(keys::kBet, 0) + 1);
 }
 
 void BetMenu::SetBetTexts() {

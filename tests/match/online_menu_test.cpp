@@ -108,6 +108,18 @@ INSTANTIATE_TEST_SUITE_P(Table, BetLevelChange,
                                            LevelCase{"down_from_a_bad_9", 9, "BetNafi", 6, "100000", "200000"}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+TEST(BetPanel, MissingLevelReadsAsZeroSoBothButtonsGiveLevelOne) {
+  for (const char* button : {"BetNafi", "BetJamah"}) {
+    BetMenuFixture m(3);
+    ASSERT_TRUE(m.ready());
+    m.open_bet_panel();
+    m.game.prefs().delete_key("Bet");
+    ASSERT_EQ(m.game.tap(button), TapResult::Ok);
+    EXPECT_EQ(m.game.prefs().get_int("Bet", -1), 1) << button;
+    EXPECT_EQ(m.text("Bettext"), "500") << button;
+  }
+}
+
 TEST(BetPanel, MenuStartShowsTheStoredLevelAndLeavesABadOne) {
   BetMenuFixture five(5);
   ASSERT_TRUE(five.ready());
