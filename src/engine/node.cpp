@@ -129,13 +129,14 @@ std::string Node::path() const {
 // --- transform ----------------------------------------------------------------
 
 namespace {
-Vec2 rotate(Vec2 v, float degrees) {
-  if (degrees == 0) return v;
+Vec2 rotate_by(Vec2 v, float degrees) {
   const float r = degrees * std::numbers::pi_v<float> / 180.0f;
   const float c = std::cos(r);
   const float s = std::sin(r);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
+// Almost nothing is turned: the test stays inline, the trigonometry out of line.
+inline Vec2 rotate(Vec2 v, float degrees) { return degrees == 0 ? v : rotate_by(v, degrees); }
 }  // namespace
 
 Vec2 Node::world_scale() const { return world_transform().scale; }
