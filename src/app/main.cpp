@@ -2,6 +2,7 @@
 // front end's services, and runs frames: in a window at up to 60 per second,
 // or headless on virtual time as fast as the machine allows.
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "app/script_runner.h"
 #include "platform/log.h"
 #include "platform/sdl/front_end.h"
+#include "record/local_clock.h"
 
 namespace {
 
@@ -157,6 +159,17 @@ int main(int argc, char** argv) {
 
   qv::App app(cl->app, std::move(overrides));
   app.engine().set_picture_size_provider(front_end.picture_size_provider());
+  if (!windowed) {
+    // Headless time is virtual: the wall clock of the game's dates (daily reward,
+    // spin timer, reward track, season) moves with it, so "wait 3600" in a script
+    // is an hour for them too.
+    const auto started = std::chrono::system_clock::now();
+    qv::Engine& engine = app.engine();
+    qv::GetLocalClock(app.context()).now = [started, &engine] {
+      return started + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                           std::chrono::duration<double>(engine.clock().now_s(qv::TimeKind::Real)));
+    };
+  }
   app.start();
 
   std::optional<qv::ScriptRunner> runner;

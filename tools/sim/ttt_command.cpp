@@ -38,8 +38,3 @@ int RunTttCommand(std::span<const std::string_view> args) {
 }
 
 }  // namespace qv::sim
-
-int RunTttCommand(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-  return qv::sim::RunTttCommand(args);
-}

@@ -19,6 +19,3 @@ int RunTtt(std::istream& in, std::ostream& out);
 int RunTttCommand(std::span<const std::string_view> args);
 
 }  // namespace qv::sim
-
-/// The same subcommand with a C-style argument list whose argv[0] is "ttt".
-int RunTttCommand(int argc, char** argv);
