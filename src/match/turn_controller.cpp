@@ -126,7 +126,14 @@ void TurnController::ColourTimer() {
 void TurnController::update() {
   if (mode_.pause_without_connection) FollowConnection();
   if (mode_.timer_warning_s > 0) ColourTimer();
-  if (particlesfor6 && Dice) particlesfor6->set_world_position(Dice->world_position());
+  if (particlesfor6 && Dice) {
+    // Follow the die; it moves only at a hand-over, so most frames skip the walk.
+    const Vec2 at = Dice->world_position();
+    if (at != particles_at_) {  // also the first frame (nothing placed yet)
+      particlesfor6->set_world_position(at);
+      particles_at_ = at;
+    }
+  }
 
   const bool yellow = CurrentPlayer == "YELLOW";
   if (dice_.timeLeft == mode_.turn_s) {  // the first frame of a turn

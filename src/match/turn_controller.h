@@ -15,6 +15,10 @@
 // as the die.
 #pragma once
 
+#include <optional>
+
+#include "engine/vec2.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -63,6 +67,7 @@ class TurnController : public Component {
   Node* Yellowplayer = nullptr;
   Node* Redplayer = nullptr;
   Node* particlesfor6 = nullptr;      ///< taken from "RollHitParticles" at match start
+  std::optional<Vec2> particles_at_;  ///< where particlesfor6 was last put (it follows the die)
   Node* YellowWinPanel = nullptr;
   Node* RedWinPanel = nullptr;
   Node* PausePanel = nullptr;

@@ -10,6 +10,7 @@
 // with two queues).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <vector>
 #include <functional>
@@ -37,6 +38,7 @@ class MainThreadQueue {
   std::vector<Task> tasks_;
   std::vector<Task> running_;  ///< the batch being run; reused, so an empty frame allocates nothing
   bool in_run_ = false;
+  std::atomic<std::size_t> waiting_{0};  ///< tasks_.size(), readable without the lock
 };
 
 }  // namespace qv
