@@ -130,6 +130,16 @@ Node& Field(Node& parent, std::string name, std::string placeholder, Vec2 pos, V
 
 Text* Caption(Node& button) { return button.child_count() > 0 ? button.child(0).text() : nullptr; }
 
+Particles& Effect(Node& node, const Particles& look) {
+  Particles& p = node.add_particles();
+  const bool playing = p.playing && look.play_on_enable;
+  const double started = p.started_real_s;
+  p = look;
+  p.playing = playing;
+  p.started_real_s = started;
+  return p;
+}
+
 void SetText(Node* node, std::string_view text) {
   if (node && node->text()) node->text()->text = std::string(text);
 }

@@ -92,6 +92,9 @@ Node& Field(Node& parent, std::string name, std::string placeholder, Vec2 pos, V
 
 /// The caption (first child's text) of a button made by TextButton, or nullptr.
 Text* Caption(Node& button);
+/// Gives `node` a particle effect of the given look (style, picture, colour,
+/// count, life, reach, loop, play-on-enable); whether it plays stays as it was.
+Particles& Effect(Node& node, const Particles& look);
 /// Sets a label's text, if the node is there and has a label.
 void SetText(Node* node, std::string_view text);
 /// Shows or hides a node that may be absent from the layout.

@@ -128,13 +128,8 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   Node& squares = board.add_child("Squares");
 
   Node& bite = image_node(board, "BiteParticle", res::kBite, {0, 0}, {130, 130});
-  Particles& bite_fx = bite.add_particles();
-  bite_fx.style = ParticleStyle::Burst;
-  bite_fx.picture = std::string(res::kSpark);
-  bite_fx.color = Color::hex(0x84cc16);
-  bite_fx.count = 18;
-  bite_fx.radius = 120;
-  bite_fx.duration_s = 0.6f;
+  ui::Effect(bite, {.style = ParticleStyle::Burst, .picture = std::string(res::kSpark), .color = Color::hex(0x84cc16),
+                    .count = 18, .duration_s = 0.6f, .radius = 120});
   bite.set_active(false);
 
   // Player cards: red (the other person, or the computer) at the top, yellow at the bottom.
@@ -184,14 +179,8 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
 
   Node& roll_fx = root.add_child("RollHitParticles");
   roll_fx.set_size({0, 0});
-  Particles& roll_particles = roll_fx.add_particles();
-  roll_particles.style = ParticleStyle::Sparkle;
-  roll_particles.picture = std::string(res::kStar);
-  roll_particles.color = Color::hex(0xfde047);
-  roll_particles.count = 14;
-  roll_particles.radius = 130;
-  roll_particles.duration_s = 0.6f;
-  roll_particles.play_on_enable = false;
+  ui::Effect(roll_fx, {.style = ParticleStyle::Sparkle, .picture = std::string(res::kStar), .color = Color::hex(0xfde047),
+                       .count = 14, .duration_s = 0.6f, .radius = 130, .play_on_enable = false});
 
   // Square markers, then the tokens above them (a token's child 0 is its highlight).
   for (int n = 1; n <= board::kSquares; ++n) {
@@ -279,14 +268,8 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
 
   Node& win_fx = root.add_child("particleWin");
   win_fx.set_size({1080, 1920});
-  Particles& confetti = win_fx.add_particles();
-  confetti.style = ParticleStyle::Confetti;
-  confetti.picture = std::string(res::kConfetti);
-  confetti.color = Color::hex(0xfde047);
-  confetti.count = 120;
-  confetti.radius = 900;
-  confetti.duration_s = 4;
-  confetti.loop = true;
+  ui::Effect(win_fx, {.style = ParticleStyle::Confetti, .picture = std::string(res::kConfetti),
+                      .color = Color::hex(0xfde047), .count = 120, .duration_s = 4, .radius = 900, .loop = true});
   win_fx.set_active(false);
 
   // Pause: only a panel, the match goes on under it.

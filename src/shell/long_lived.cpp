@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/resources.h"
+#include "core/ui_kit.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/scene.h"
@@ -30,14 +31,8 @@ void CreateShellServices(Context& ctx, Node& parent) {
 
   Node& clicks = make_long_lived(ctx, parent, "ClickParticleManager");
   clicks.set_size({0, 0});
-  Particles& p = clicks.add_particles();
-  p.style = ParticleStyle::Burst;
-  p.picture = std::string(res::kSpark);
-  p.color = Color::hex(0xfff2a8);
-  p.count = 14;
-  p.duration_s = 0.45f;
-  p.radius = 110;
-  p.play_on_enable = false;
+  ui::Effect(clicks, {.style = ParticleStyle::Burst, .picture = std::string(res::kSpark), .color = Color::hex(0xfff2a8),
+                      .count = 14, .duration_s = 0.45f, .radius = 110, .play_on_enable = false});
   clicks.add_component<ClickParticleManager>(ctx);
 }
 

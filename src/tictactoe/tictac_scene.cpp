@@ -204,13 +204,8 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
 
   Node& particles = root.add_child("particleWin");
   particles.set_local_position({0, 420});
-  Particles& fx = particles.add_particles();
-  fx.style = ParticleStyle::Confetti;
-  fx.picture = std::string(res::kConfetti);
-  fx.color = pal::kGold;
-  fx.count = 90;
-  fx.duration_s = 2.5f;
-  fx.radius = 760;
+  ui::Effect(particles, {.style = ParticleStyle::Confetti, .picture = std::string(res::kConfetti), .color = pal::kGold,
+                         .count = 90, .duration_s = 2.5f, .radius = 760});
   particles.set_active(false);
   game.particleWin = &particles;
 
