@@ -32,12 +32,6 @@ std::uint64_t pick_seed(std::uint64_t requested) {
   return (static_cast<std::uint64_t>(device()) << 32) ^ device();
 }
 
-/// A reachability that always answers no: the --offline flag.
-class ForcedOffline final : public Reachability {
- public:
-  bool is_reachable() override { return false; }
-};
-
 /// Toasts with nowhere to be drawn: the context already logs each one.
 class LogOnlyToast final : public Toast {
  public:
@@ -135,13 +129,12 @@ void App::make_services(PlatformOverrides& o) {
 
   if (o.reachability) {
     reachability_ = std::move(o.reachability);
-  } else if (options_.offline) {
-    reachability_ = std::make_unique<ForcedOffline>();
   } else {
+    // --offline forces "no network"; otherwise the machine's interfaces answer.
     auto start = std::chrono::steady_clock::now();
-    reachability_ = std::make_unique<DesktopReachability>([start] {
-      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    });
+    reachability_ = std::make_unique<DesktopReachability>(
+        [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); },
+        options_.offline);
   }
 
   toast_ = o.toast ? std::move(o.toast) : std::make_unique<LogOnlyToast>();

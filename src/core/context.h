@@ -35,7 +35,6 @@ class DataManager;
 class AudioManager;
 class ClickParticleManager;
 class AdsManager;
-class ServicesManager;
 class GameController;
 class SpinWheelManager;
 class Ads;
@@ -94,7 +93,6 @@ class Context {
   AudioManager* audio_manager = nullptr;
   ClickParticleManager* click_particles = nullptr;
   AdsManager* ads_manager = nullptr;
-  ServicesManager* services_manager = nullptr;
   GameController* game_controller = nullptr;  ///< the menu controller's `instance`
   SpinWheelManager* spin_wheel = nullptr;     ///< the spin wheel's `instance`
 
@@ -102,7 +100,6 @@ class Context {
   DiceValues offline_dice{};
   DiceValues robot_dice{};
   DiceValues online_dice{.timeLeft = 15};
-  DiceValues realtime_dice{};
 
   /// Set by "quit the application"; the front end ends the run after the frame.
   bool quit_requested = false;
