@@ -189,13 +189,14 @@ void Engine::dont_destroy_on_load(Node& node) {
   node.set_parent(target.root(), true);
   // Routines, steps and tweens already started by this subtree now belong to the
   // persistent scene, so the next unload leaves them running.
-  std::function<void(Node&)> regroup = [&](Node& n) {
-    routines_.set_group(&n, &target);
-    invoker_.set_group(&n, &target);
-    tweens_.set_group(n, &target);
-    for (std::size_t i = 0; i < n.child_count(); ++i) regroup(n.child(i));
-  };
-  regroup(node);
+  walk(
+      node,
+      [&](Node& n) {
+        routines_.set_group(&n, &target);
+        invoker_.set_group(&n, &target);
+        tweens_.set_group(n, &target);
+      },
+      false);
 }
 
 std::optional<Vec2> Engine::picture_size(std::string_view path) const {
@@ -300,15 +301,15 @@ void Engine::build_scene(Scene& scene, const std::function<void(Scene&)>& builde
   triggers_.mark_static_dirty();
   // Effects that "play on enable" and were built already active start with the scene.
   const double now = clock_.now_s(TimeKind::Real);
-  std::function<void(Node&)> start_effects = [&](Node& n) {
-    if (!n.active_in_hierarchy()) return;
-    if (Particles* p = n.particles(); p && p->play_on_enable && !p->playing) {
-      p->playing = true;
-      p->started_real_s = now;
-    }
-    for (std::size_t i = 0; i < n.child_count(); ++i) start_effects(n.child(i));
-  };
-  start_effects(scene.root());
+  walk(
+      scene.root(),
+      [&](Node& n) {
+        if (Particles* p = n.particles(); p && p->play_on_enable && !p->playing) {
+          p->playing = true;
+          p->started_real_s = now;
+        }
+      },
+      true);
 }
 
 void Engine::teardown_scene(Scene& scene) {

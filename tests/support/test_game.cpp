@@ -21,12 +21,6 @@ std::filesystem::path resources_dir() {
   if (const char* env = std::getenv("QV_RESOURCES")) return env;
   return "resources";
 }
-Node* find_any_in(Node& node, std::string_view name) {
-  if (node.name() == name) return &node;
-  for (std::size_t i = 0; i < node.child_count(); ++i)
-    if (Node* hit = find_any_in(node.child(i), name)) return hit;
-  return nullptr;
-}
 }  // namespace
 
 TestGame::TestGame(TestGameOptions options) {
@@ -99,8 +93,8 @@ void TestGame::advance(double seconds, double frame_s) {
 
 Node* TestGame::find_any(std::string_view name) {
   if (Scene* s = engine().scenes().active())
-    if (Node* hit = find_any_in(s->root(), name)) return hit;
-  return find_any_in(engine().scenes().persistent().root(), name);
+    if (Node* hit = s->find(name)) return hit;
+  return engine().scenes().persistent().find(name);
 }
 
 TapResult TestGame::tap(std::string_view name) {
