@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/resources.h"
+#include "common/resources.h"
+#include "common/ui_kit.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 
@@ -61,13 +62,14 @@ inline void build_busy_screen(Engine& engine, Node& root) {
     label.set_local_position({-375.0f + (i % 4) * 250, 200.0f - (i / 4) * 40});
   }
   Node& slider = panel.add_child("Volume");
-  slider.add_slider().value = 0.4f;
+  ui::SliderPart(slider).value = 0.4f;
   slider.set_size({600, 50});
   slider.set_local_position({0, -230});
   for (int i = 0; i < 3; ++i) {
     Node& fx = root.add_child("Fx" + std::to_string(i));
     Particles& p = fx.add_particles();
     p.style = i == 0 ? ParticleStyle::Confetti : (i == 1 ? ParticleStyle::Sparkle : ParticleStyle::Burst);
+    p.picture = std::string(ui::DefaultParticlePicture(p.style));
     p.count = 40;
     p.loop = true;
     p.playing = true;

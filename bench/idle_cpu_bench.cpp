@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "bench_scene.h"
+#include "common/resources.h"
 #include "platform/log.h"
 #include "platform/sdl/front_end.h"
 
@@ -35,6 +36,7 @@ void run_window_loop(benchmark::State& state, bool animated) {
     qv::Engine engine;
     qv::FrontEndOptions options;
     options.resources_dir = qv::bench::resources_dir();
+    options.toast_panel_picture = std::string(qv::res::kPanel);
     options.audio = false;
     qv::FrontEnd front(options, log);
     if (!front.open_window()) {

@@ -16,7 +16,10 @@
 #include "economy/economy_menu.h"
 #include "match/bet_menu.h"
 #include "match/match_scenes.h"
+#include "common/audio_manager.h"
+#include "economy/reward_manager.h"
 #include "record/data_manager.h"
+#include "record/local_clock.h"
 #include "services/ads_manager.h"
 #include "shell/long_lived.h"
 #include "shell/shell_scenes.h"
@@ -97,6 +100,16 @@ App::App(AppOptions options, PlatformOverrides overrides) : options_(std::move(o
   services.main_queue = &main_queue_;
   context_ = std::make_unique<Context>(*engine_, services, std::move(config));
   context_->resources_dir = options_.resources_dir;
+  local_clock_ = std::make_unique<LocalClock>();
+  data_manager_ = std::make_unique<DataManager>(*context_);
+  audio_manager_ = std::make_unique<AudioManager>(*context_);
+  ads_manager_ = std::make_unique<AdsManager>(*context_);
+  reward_track_ = std::make_unique<RewardTrackState>();
+  context_->set_long_lived({.data_manager = data_manager_.get(),
+                            .audio_manager = audio_manager_.get(),
+                            .ads_manager = ads_manager_.get(),
+                            .local_clock = local_clock_.get(),
+                            .reward_track = reward_track_.get()});
 
   const std::filesystem::path resources = options_.resources_dir;
   engine_->set_picture_size_provider([resources](std::string_view path) { return png_size(resources, path); });
@@ -189,7 +202,7 @@ void App::update(double real_dt_s) {
 }
 
 void App::focus_lost() {
-  if (context_->data_manager) context_->data_manager->OnApplicationFocusLost();
+  data_manager_->OnApplicationFocusLost();
 }
 
 void App::shutdown() {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
-#include "core/context.h"
+#include "common/config.h"
+#include "common/context.h"
 #include "engine/engine.h"
 #include "platform/ads.h"
 #include "platform/consent.h"
@@ -107,6 +107,12 @@ class App {
   std::unique_ptr<Messaging> messaging_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Context> context_;
+  // The always-present run-scoped objects the game reaches through the context.
+  std::unique_ptr<LocalClock> local_clock_;
+  std::unique_ptr<DataManager> data_manager_;
+  std::unique_ptr<AudioManager> audio_manager_;
+  std::unique_ptr<AdsManager> ads_manager_;
+  std::unique_ptr<RewardTrackState> reward_track_;
   bool shut_down_ = false;
 };
 

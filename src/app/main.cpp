@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "app/script_runner.h"
+#include "common/resources.h"
 #include "platform/log.h"
 #include "platform/sdl/front_end.h"
 #include "record/local_clock.h"
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
   qv::StderrLog log;
   qv::FrontEndOptions fe_options;
   fe_options.resources_dir = cl->app.resources_dir;
+  fe_options.toast_panel_picture = std::string(qv::res::kPanel);
   fe_options.audio = !cl->headless;
   qv::FrontEnd front_end(fe_options, log);
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/text_trim.h"
+#include "common/text_trim.h"
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>

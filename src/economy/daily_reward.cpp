@@ -1,12 +1,12 @@
 #include "economy/daily_reward.h"
 
-#include "core/context.h"
-#include "core/resources.h"
+#include "common/context.h"
+#include "common/resources.h"
 #include "economy/date_text.h"
-#include "core/ui_kit.h"
+#include "common/ui_kit.h"
 #include "economy/payout.h"
-#include "record/pref_keys.h"
-#include "shell/audio_manager.h"
+#include "common/pref_keys.h"
+#include "common/audio_manager.h"
 
 namespace qv {
 

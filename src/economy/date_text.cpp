@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/context.h"
+#include "common/context.h"
 #include "record/local_clock.h"
 
 namespace qv {

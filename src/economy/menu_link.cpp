@@ -1,26 +1,17 @@
 #include "economy/menu_link.h"
 
-#include "core/context.h"
+#include "common/context.h"
 #include "engine/node.h"
-#include "shell/audio_manager.h"
-#if __has_include("shell/game_controller.h")
-#include "shell/game_controller.h"
-#define QV_ECONOMY_HAS_MENU 1
-#endif
+#include "common/audio_manager.h"
 
 namespace qv {
 
 void ShowStoreSection(Context& ctx, Node& store, bool themes) {
-#ifdef QV_ECONOMY_HAS_MENU
-  if (ctx.game_controller) {
-    if (themes)
-      ctx.game_controller->ThemesClickinShop();
-    else
-      ctx.game_controller->BoardsClickinShop();
+  if (ctx.menu.controls.show_store_tab) {
+    ctx.menu.controls.show_store_tab(themes);
     return;
   }
-#endif
-  PlaySfx(ctx, 0);
+  PlaySfx(ctx, Sfx::Click);
   auto set = [&](const char* name, bool on) {
     if (Node* n = store.find(name)) n->set_active(on);
   };

@@ -1,42 +1,31 @@
 #include "economy/payout.h"
 
-#include "core/context.h"
+#include "common/context.h"
 #include "economy/wallet.h"
 #include "record/data_manager.h"
-#if __has_include("shell/game_controller.h")
-#include "shell/game_controller.h"
-#define QV_ECONOMY_HAS_MENU 1
-#endif
 
 namespace qv {
 
-PlayerData* Record(Context& ctx) { return ctx.data_manager ? &ctx.data_manager->playerData : nullptr; }
+PlayerData* Record(Context& ctx) { return &ctx.data_manager().playerData; }
 
 bool PayCoins(Context& ctx, std::int64_t amount) {
-  PlayerData* d = Record(ctx);
-  if (d) AddCoins(*d, amount);
-  return d != nullptr;
+  AddCoins(*Record(ctx), amount);
+  return true;
 }
 bool PayGems(Context& ctx, std::int64_t amount) {
-  PlayerData* d = Record(ctx);
-  if (d) AddGems(*d, amount);
-  return d != nullptr;
+  AddGems(*Record(ctx), amount);
+  return true;
 }
 bool PaySpins(Context& ctx, std::int64_t amount) {
-  PlayerData* d = Record(ctx);
-  if (d) AddSpins(*d, amount);
-  return d != nullptr;
+  AddSpins(*Record(ctx), amount);
+  return true;
 }
 
-void RefreshMenuCoins([[maybe_unused]] Context& ctx) {
-#ifdef QV_ECONOMY_HAS_MENU
-  if (ctx.game_controller) ctx.game_controller->SetCoins();
-#endif
+void RefreshMenuCoins(Context& ctx) {
+  if (ctx.menu.controls.refresh_coins) ctx.menu.controls.refresh_coins();
 }
-void RefreshMenuGems([[maybe_unused]] Context& ctx) {
-#ifdef QV_ECONOMY_HAS_MENU
-  if (ctx.game_controller) ctx.game_controller->SetGems();
-#endif
+void RefreshMenuGems(Context& ctx) {
+  if (ctx.menu.controls.refresh_gems) ctx.menu.controls.refresh_gems();
 }
 
 }  // namespace qv

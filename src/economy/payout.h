@@ -1,6 +1,6 @@
 // Paying and charging on the economy pages, in one place: every balance change
 // goes through the wallet's saturating add, and the menu's coin and gem labels
-// are refreshed through the menu controller when one is loaded.
+// are refreshed through the menu's controls when a menu is loaded.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +10,10 @@ namespace qv {
 class Context;
 struct PlayerData;
 
-/// The live player record, or nullptr when no DataManager exists (nothing is paid then).
+/// The player record of this run (never null).
 PlayerData* Record(Context& ctx);
 
-/// Adds to (or, negative, takes from) the record's balances; false without a record.
+/// Adds to (or, negative, takes from) the record's balances; true once paid.
 bool PayCoins(Context& ctx, std::int64_t amount);
 bool PayGems(Context& ctx, std::int64_t amount);
 bool PaySpins(Context& ctx, std::int64_t amount);

@@ -3,15 +3,15 @@
 #include <charconv>
 #include <cstdio>
 
-#include "core/context.h"
-#include "core/resources.h"
+#include "common/context.h"
+#include "common/resources.h"
 #include "economy/date_text.h"
-#include "core/ui_kit.h"
+#include "common/ui_kit.h"
 #include "economy/payout.h"
 #include "record/data_manager.h"
-#include "record/pref_keys.h"
+#include "common/pref_keys.h"
 #include "services/ads_manager.h"
-#include "shell/audio_manager.h"
+#include "common/audio_manager.h"
 
 namespace qv {
 
@@ -57,7 +57,7 @@ std::optional<UserReward> parse_reward(std::string_view text) {
 }
 }  // namespace
 
-RewardTrackState& RewardTrackOf(Context& ctx) { return ctx.run_scoped<RewardTrackState>(); }
+RewardTrackState& RewardTrackOf(Context& ctx) { return ctx.reward_track(); }
 
 std::array<UserReward, 6> ConfiguredTrack(Context& ctx) {
   std::array<UserReward, 6> track = kDefaultTrack;
@@ -209,10 +209,9 @@ void RewardManager::StartAttention() {
 }
 
 void RewardManager::WatchAdButtonClick() {
-  PlaySfx(ctx_, 0);
-  AdsManager* ads = ctx_.ads_manager;
-  const bool online = ads ? ads->IsInternetConnection() : ctx_.online();
-  if (!online) {
+  PlaySfx(ctx_, Sfx::Click);
+  AdsManager& ads = ctx_.ads_manager();
+  if (!ads.IsInternetConnection()) {
     ctx_.show_toast("No Internet!");
     return;
   }
@@ -220,10 +219,20 @@ void RewardManager::WatchAdButtonClick() {
   SetButtonUsable(false);
   if (watchAdButtonText) watchAdButtonText->text = "LOADING..";
   ctx_.log().debug("Reward No is " + std::to_string(index()));
-  if (ads)
-    ads->LoadRewardedAd(AdType::Simple);
-  else
-    AdClose();  // no gateway in this run: the answer is "not watched"
+  // The answer goes to the track that is live when it comes (the page may
+  // have been rebuilt meanwhile), or nowhere.
+  Context& ctx = ctx_;
+  ads.LoadRewardedAd(AdType::Simple, [&ctx](bool rewarded) {
+    RewardManager* track = ctx.reward_track().Instance;
+    if (!track) return;
+    if (rewarded) {
+      track->isAdWatched = true;
+      track->AdClose();
+    } else {
+      track->AdClose();
+      track->isAdWatched = false;
+    }
+  });
 }
 
 void RewardManager::AdClose() {

@@ -4,7 +4,7 @@
 //
 // State in the preference store: "CurrentRewardIndex" (rewards taken, 0..6)
 // and "RewardsCompletionDateTime" (local time the sixth was taken, general
-// form; "" once the track reopens). The ads gateway answers through
+// form; "" once the track reopens). The ads gateway's answer reaches
 // `isAdWatched` and `AdClose` of the live instance (RewardTrackOf(ctx).Instance).
 #pragma once
 

@@ -1,9 +1,9 @@
 #include "economy/reward_popup.h"
 
-#include "core/context.h"
-#include "core/resources.h"
-#include "core/ui_kit.h"
-#include "shell/audio_manager.h"
+#include "common/context.h"
+#include "common/resources.h"
+#include "common/ui_kit.h"
+#include "common/audio_manager.h"
 
 namespace qv {
 
@@ -38,7 +38,7 @@ void PlayCelebration(Context& ctx, Node* particle) {
 }
 
 void ShowRewardPopup(Context& ctx, const RewardPopup& popup, std::string_view picture) {
-  PlaySfx(ctx, 11);
+  PlaySfx(ctx, Sfx::Reward);
   if (popup.RewardPanel) {
     popup.RewardPanel->set_active(true);
     // Above everything of the page, including what the host added after it.
@@ -54,7 +54,7 @@ void ShowRewardPopup(Context& ctx, const RewardPopup& popup, std::string_view pi
 }
 
 void CloseRewardPopup(Context& ctx, const RewardPopup& popup) {
-  PlaySfx(ctx, 0);
+  PlaySfx(ctx, Sfx::Click);
   ui::SetActive(popup.RewardPanel, false);
   if (popup.rewardImg) {
     ctx.engine.tweens().kill(*popup.rewardImg);

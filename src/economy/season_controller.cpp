@@ -1,13 +1,13 @@
 #include "economy/season_controller.h"
 
-#include "core/context.h"
-#include "core/resources.h"
+#include "common/context.h"
+#include "common/resources.h"
 #include "economy/date_text.h"
-#include "core/ui_kit.h"
+#include "common/ui_kit.h"
 #include "economy/payout.h"
 #include "economy/season_table.h"
-#include "record/pref_keys.h"
-#include "shell/audio_manager.h"
+#include "common/pref_keys.h"
+#include "common/audio_manager.h"
 
 namespace qv {
 
@@ -167,7 +167,7 @@ void BuildSeasonPage(Context& ctx, Node& page) {
     Node& slider = row.add_child("Slider" + std::to_string(i));
     slider.set_local_position({-30, -45});
     slider.set_size({560, 36});
-    Slider& s = slider.add_slider();
+    Slider& s = ui::SliderPart(slider);
     s.interactable = false;
     s.show_knob = false;
     sc.Slider[u] = &slider;
@@ -185,9 +185,9 @@ void BuildSeasonPage(Context& ctx, Node& page) {
     sc.FullLocked[u] = &locked;
   }
   ui::TextButton(data, "SeasonPageUp", "UP", {-200, -600}, {300, 110}, pal::kCardLight,
-                 [&ctx, &sc] { PlaySfx(ctx, 0); sc.ShowPage(sc.page() - 1); }, ui::LightCaption(44));
+                 [&ctx, &sc] { PlaySfx(ctx, Sfx::Click); sc.ShowPage(sc.page() - 1); }, ui::LightCaption(44));
   ui::TextButton(data, "SeasonPageDown", "DOWN", {200, -600}, {300, 110}, pal::kCardLight,
-                 [&ctx, &sc] { PlaySfx(ctx, 0); sc.ShowPage(sc.page() + 1); }, ui::LightCaption(44));
+                 [&ctx, &sc] { PlaySfx(ctx, Sfx::Click); sc.ShowPage(sc.page() + 1); }, ui::LightCaption(44));
   sc.Seasondata = &data;
   sc.ShowPage(0);
 

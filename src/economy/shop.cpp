@@ -2,14 +2,14 @@
 
 #include <charconv>
 
-#include "core/context.h"
-#include "core/resources.h"
-#include "core/ui_kit.h"
+#include "common/context.h"
+#include "common/resources.h"
+#include "common/ui_kit.h"
 #include "economy/menu_link.h"
 #include "economy/payout.h"
 #include "record/player_data.h"
-#include "record/pref_keys.h"
-#include "shell/audio_manager.h"
+#include "common/pref_keys.h"
+#include "common/audio_manager.h"
 
 namespace qv {
 
@@ -91,7 +91,7 @@ void SkinShop::ShopToast(std::string_view text, ToastLength length) {
 }
 
 void SkinShop::Selected(int n) {
-  PlaySfx(ctx_, 0);
+  PlaySfx(ctx_, Sfx::Click);
   if (n < 1 || n > kind_.count) return;
   ui::SetActive(ApplyBtn, false);
   ui::SetActive(PurchaseBtn, false);
@@ -117,7 +117,7 @@ void SkinShop::Selected(int n) {
 }
 
 void SkinShop::Purchase_With_GemBtn_Method() {
-  PlaySfx(ctx_, 0);
+  PlaySfx(ctx_, Sfx::Click);
   Preferences& prefs = ctx_.prefs();
   if (currentopen < 1 || prefs.get_string(Key(currentopen)) != keys::kLock) return;
   PlayerData* d = Record(ctx_);
@@ -139,7 +139,7 @@ void SkinShop::Purchase_With_GemBtn_Method() {
 }
 
 void SkinShop::ApplyButtonMethod() {
-  PlaySfx(ctx_, 0);
+  PlaySfx(ctx_, Sfx::Click);
   Preferences& prefs = ctx_.prefs();
   // Checked before the skin is stored as current, so that a skin not owned
   // can never become the applied one.
@@ -160,7 +160,7 @@ void SkinShop::ApplyButtonMethod() {
 }
 
 void SkinShop::Default() {
-  PlaySfx(ctx_, 0);
+  PlaySfx(ctx_, Sfx::Click);
   ui::SetActive(AppliedButton, false);
   currentopen = 0;
   ctx_.prefs().set_int(kind_.current_key, 0);
@@ -170,7 +170,7 @@ void SkinShop::Default() {
 }
 
 void SkinShop::CrossButton() {
-  PlaySfx(ctx_, 0);
+  PlaySfx(ctx_, Sfx::Click);
   ui::SetActive(singlepanel, false);
 }
 

@@ -1,9 +1,9 @@
 #include "economy/skin_code.h"
 
-#include "core/context.h"
-#include "core/resources.h"
+#include "common/context.h"
+#include "common/resources.h"
 #include "engine/node.h"
-#include "record/pref_keys.h"
+#include "common/pref_keys.h"
 
 namespace qv {
 

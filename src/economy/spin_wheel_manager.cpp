@@ -2,16 +2,16 @@
 
 #include <cstdint>
 
-#include "core/context.h"
-#include "core/resources.h"
+#include "common/context.h"
+#include "common/resources.h"
 #include "economy/date_text.h"
-#include "core/ui_kit.h"
+#include "common/ui_kit.h"
 #include "economy/payout.h"
 #include "record/data_manager.h"
 #include "record/local_clock.h"
-#include "record/pref_keys.h"
+#include "common/pref_keys.h"
 #include "services/ads_manager.h"
-#include "shell/audio_manager.h"
+#include "common/audio_manager.h"
 
 namespace qv {
 
@@ -36,7 +36,7 @@ void SpinWheelManager::awake() {
 }
 
 void SpinWheelManager::start() {
-  DataManager* data = ctx_.data_manager;
+  DataManager* data = &ctx_.data_manager();
   if (!data || subscribed_) return;
   spin_time_token_ = data->OnSpinTimeUpdated.subscribe([this] { UpdateSpinTimer(); });
   spins_added_token_ = data->OnSpinsAdded.subscribe([this] { UpdateRemainingSpins(); });
@@ -53,17 +53,17 @@ void SpinWheelManager::on_enable() {
 }
 
 void SpinWheelManager::on_destroy() {
-  if (subscribed_ && ctx_.data_manager) {
-    ctx_.data_manager->OnSpinTimeUpdated.unsubscribe(spin_time_token_);
-    ctx_.data_manager->OnSpinsAdded.unsubscribe(spins_added_token_);
-    ctx_.data_manager->OnResetSpinTimer.unsubscribe(reset_token_);
+  if (subscribed_) {
+    ctx_.data_manager().OnSpinTimeUpdated.unsubscribe(spin_time_token_);
+    ctx_.data_manager().OnSpinsAdded.unsubscribe(spins_added_token_);
+    ctx_.data_manager().OnResetSpinTimer.unsubscribe(reset_token_);
   }
   subscribed_ = false;
   if (ctx_.spin_wheel == this) ctx_.spin_wheel = nullptr;
 }
 
 void SpinWheelManager::ResetSpinTimer() {
-  DataManager* data = ctx_.data_manager;
+  DataManager* data = &ctx_.data_manager();
   if (!data || !node().active_in_hierarchy() || ctx_.prefs().has_key(keys::kSpinTimer)) return;
   data->spinTimer = 21600;
   ctx_.prefs().set_string(keys::kSpinTimer, NowRoundTrip(ctx_));
@@ -71,8 +71,8 @@ void SpinWheelManager::ResetSpinTimer() {
 }
 
 void SpinWheelManager::UpdateSpinTimer() {
-  if (spinTimeText && spinTimeText->text() && ctx_.data_manager)
-    spinTimeText->text()->text = FormatClockSeconds(ctx_.data_manager->spinTimer);
+  if (spinTimeText && spinTimeText->text())
+    spinTimeText->text()->text = FormatClockSeconds(ctx_.data_manager().spinTimer);
 }
 
 void SpinWheelManager::UpdateRemainingSpins() {
@@ -126,11 +126,17 @@ void SpinWheelManager::SpinWheel() {
   if (n <= 0) {
     adWatched = true;
     SetButtonsUsable(false);
-    PlaySfx(ctx_, 0);
-    if (ctx_.ads_manager)
-      ctx_.ads_manager->LoadRewardedAd(AdType::FreeSpin);
-    else
-      SetUIAfterSpin();  // no gateway in this run: the answer is "no reward"
+    PlaySfx(ctx_, Sfx::Click);
+    // The answer goes to the wheel that is live when it comes, or nowhere.
+    Context& ctx = ctx_;
+    ctx_.ads_manager().LoadRewardedAd(AdType::FreeSpin, [&ctx](bool rewarded) {
+      SpinWheelManager* wheel = ctx.spin_wheel;
+      if (!wheel) return;
+      if (rewarded)
+        wheel->FreeSpinGiven();
+      else
+        wheel->SetUIAfterSpin();
+    });
     return;
   }
   adWatched = false;
@@ -155,7 +161,7 @@ void SpinWheelManager::SpinWheel() {
   coins = prize.coins * factor;
   spins = prize.spins * factor;
 
-  PlaySfx(ctx_, 10);
+  PlaySfx(ctx_, Sfx::WheelSpin);
   if (!firstTime) {
     firstTime = true;
     RunWheel(0);
@@ -197,7 +203,7 @@ void SpinWheelManager::PointerHandling(int landing_gift) {
   ctx_.engine.invoke(node(), "PointerBack", (2 * landing_gift - 2) * 0.1, [this] {
     indicatorTween.kill();
     auto mute = [this] {
-      if (ctx_.audio_manager) ctx_.audio_manager->MuteSfx(11);
+      ctx_.audio_manager().MuteSfx(Sfx::Reward);
     };
     if (!indicator) {
       mute();

@@ -1,20 +1,16 @@
 // Coins, gems and the level that follows the coin balance.
 //
-// Balances are signed 32-bit fields of the player record. Every feature that
-// pays or charges goes through SaturatingAdd, so a huge prize or a doubled
-// payout sticks at the end of the range instead of wrapping to a negative
-// balance (and a wrapped balance would then also be posted as the score).
+// Balances are signed 32-bit fields of the player record; every payment or
+// charge saturates (common/balance.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "common/balance.h"
 #include "record/player_data.h"
 
 namespace qv {
-
-/// `balance + delta`, held within [INT32_MIN, INT32_MAX].
-std::int32_t SaturatingAdd(std::int32_t balance, std::int64_t delta);
 
 /// Adds (or with a negative amount, takes) coins / gems / spins, saturating.
 inline void AddCoins(PlayerData& d, std::int64_t amount) { d.coins = SaturatingAdd(d.coins, amount); }

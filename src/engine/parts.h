@@ -60,6 +60,8 @@ struct Slider {
   Color track_color = Color::hex(0x2a2450);
   Color fill_color = Color::hex(0xffc83d);
   bool show_knob = true;
+  std::string bar_picture;   ///< nine-sliced picture of the track and the fill ("" draws none)
+  std::string knob_picture;  ///< picture of the knob ("" draws none)
 
   /// Sets the value (clamped) and reports a change.
   void set_value(float v) {

@@ -2,27 +2,24 @@
 
 #include <string>
 
-#include "core/context.h"
-#include "core/resources.h"
-#include "core/ui_kit.h"
+#include "common/context.h"
+#include "common/resources.h"
+#include "common/ui_kit.h"
 #include "economy/wallet.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "match/bet_levels.h"
 #include "match/opponent_search.h"
 #include "record/data_manager.h"
-#include "record/pref_keys.h"
-#include "shell/audio_manager.h"
-#include "shell/game_controller.h"
-#include "shell/menu_actions.h"
-#include "shell/scenes.h"
+#include "common/pref_keys.h"
+#include "common/audio_manager.h"
+#include "common/scenes.h"
 
 namespace qv {
 
 namespace {
 namespace pal = ui::palette;
 
-constexpr int kSfxClick = 0;
 constexpr const char* kNoConnectionLog = "Error. Check internet connection!";
 constexpr const char* kNoConnectionToast = "Check internet connection!";
 
@@ -30,27 +27,22 @@ void show(Node* n, bool on) {
   if (n) n->set_active(on);
 }
 
-BetMenu* FindBetMenu(GameController& gc) {
-  Node* n = gc.node().scene().find("BetMenu");
+BetMenu* FindBetMenu(Node& menu_root) {
+  Node* n = menu_root.find("BetMenu");
   return n ? n->get_component<BetMenu>() : nullptr;
 }
-
-/// Marks a run whose menu hooks are already set.
-struct BetMenuInstalled {
-  bool done = false;
-};
 }  // namespace
 
 // --- panel ------------------------------------------------------------------------------
 
 void BetMenu::OnClickOnlineBtntoBet() {
-  PlaySfx(ctx_, kSfxClick);
+  PlaySfx(ctx_, Sfx::Click);
   show(BetPanel, true);
   show(HomePanel, false);
 }
 
 void BetMenu::OnClickOnlineBtntoBetClose() {
-  PlaySfx(ctx_, kSfxClick);
+  PlaySfx(ctx_, Sfx::Click);
   show(BetPanel, false);
   show(HomePanel, true);
 }
@@ -64,7 +56,7 @@ void BetMenu::StoreLevel(int level) {
 void BetMenu::BetNafi() { StoreLevel(ctx_.prefs().get_int(keys::kBet, 0) - 1); }
 
 void BetMenu::BetJamah() {
-  PlaySfx(ctx_, kSfxClick);
+  PlaySfx(ctx_, Sfx::Click);
   StoreLevel(ctx_.prefs().get_int(keys::kBet, 0) + 1);
 }
 
@@ -84,19 +76,15 @@ void BetMenu::SetBetTexts() {
 bool BetMenu::ConnectedOrToast() {
   if (ctx_.online()) return true;
   ctx_.log().info(kNoConnectionLog);
-  if (ctx_.data_manager) {
-    ctx_.data_manager->ShowToast(kNoConnectionToast);
-  } else {
-    ctx_.show_toast(kNoConnectionToast);
-  }
+  ctx_.data_manager().ShowToast(kNoConnectionToast);
   return false;
 }
 
 void BetMenu::PlayGame() {
-  PlaySfx(ctx_, kSfxClick);
+  PlaySfx(ctx_, Sfx::Click);
   const auto bet = FindBetLevel(ctx_.prefs().get_int(keys::kBet, 0));
-  if (!bet || !ctx_.data_manager) return;
-  PlayerData& d = ctx_.data_manager->playerData;
+  if (!bet) return;
+  PlayerData& d = ctx_.data_manager().playerData;
   if (d.coins < bet->charge) {
     ctx_.log().info(std::string(bet->need_message));
     return;
@@ -165,36 +153,20 @@ BetMenu& BuildBetMenu(Context& ctx, Node& menu_root) {
 // --- hooks --------------------------------------------------------------------------------
 
 void InstallBetMenu(Context& ctx) {
-  BetMenuInstalled& installed = ctx.run_scoped<BetMenuInstalled>();
-  if (installed.done) return;
-  installed.done = true;
-
-  MenuActions& hooks = GetMenuActions(ctx);
-  hooks.build_menu_panels = [earlier = hooks.build_menu_panels](Context& c, Node& root) {
-    if (earlier) earlier(c, root);
-    BuildBetMenu(c, root);
-  };
-  hooks.on_menu_start = [earlier = hooks.on_menu_start](Context& c, GameController& gc) {
-    if (earlier) earlier(c, gc);
-    if (BetMenu* menu = FindBetMenu(gc)) {
-      menu->HomePanel = gc.HomePanel;
-      menu->Cointext = gc.Cointext;
-      menu->SetBetTexts();
+  MenuExtensions& menu = ctx.menu;
+  menu.build_menu_panels.push_back([](Context& c, Node& root) { BuildBetMenu(c, root); });
+  menu.on_menu_start.push_back([](Context&, Node& root) {
+    if (BetMenu* bets = FindBetMenu(root)) {
+      bets->HomePanel = root.find("HomePanel");
+      bets->Cointext = root.find("Cointext");
+      bets->SetBetTexts();
     }
+  });
+  menu.open_bet_panel = [](Context&, Node& root) {
+    if (BetMenu* bets = FindBetMenu(root)) bets->OnClickOnlineBtntoBet();
   };
-  hooks.open_bet_panel = [earlier = hooks.open_bet_panel](Context& c, GameController& gc) {
-    if (BetMenu* menu = FindBetMenu(gc)) {
-      menu->OnClickOnlineBtntoBet();
-    } else if (earlier) {
-      earlier(c, gc);
-    }
-  };
-  hooks.start_tictac_presentation = [earlier = hooks.start_tictac_presentation](Context& c, GameController& gc) {
-    if (BetMenu* menu = FindBetMenu(gc)) {
-      menu->StartTicTacSearch();
-    } else if (earlier) {
-      earlier(c, gc);
-    }
+  menu.start_tictac_presentation = [](Context&, Node& root) {
+    if (BetMenu* bets = FindBetMenu(root)) bets->StartTicTacSearch();
   };
 }
 

@@ -4,8 +4,8 @@
 //
 // The design makes these operations of the menu controller; here they are a
 // component of their own ("BetMenu", on a root-level node of the menu) that
-// the shell reaches through its menu hooks (shell/menu_actions.h), so the
-// shell does not depend on the match. InstallBetMenu sets those hooks.
+// the menu reaches through the menu extensions (common/menu_extensions.h),
+// filled by InstallBetMenu.
 //
 // Play charges the stake only once the search can start: with no connection
 // the toast is shown and nothing is taken, so no one pays for a match that
@@ -17,7 +17,6 @@
 namespace qv {
 
 class Context;
-class GameController;
 class Node;
 class OpponentSearch;
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "core/context.h"
-#include "shell/scenes.h"
+#include "common/context.h"
+#include "common/scenes.h"
 
 namespace qv {
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/dice_values.h"
+#include "common/dice_values.h"
 #include "economy/season_counter.h"
 
 namespace qv {

@@ -1,6 +1,6 @@
 #include "match/match_runner.h"
 
-#include "core/context.h"
+#include "common/context.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "match/match_token.h"

@@ -1,6 +1,6 @@
 #include "match/match_scenes.h"
 
-#include "core/context.h"
+#include "common/context.h"
 #include "engine/scene.h"
 #include "engine/scene_manager.h"
 #include "match/match_screen.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/board.h"
-#include "core/context.h"
-#include "core/resources.h"
-#include "core/ui_kit.h"
+#include "common/board.h"
+#include "common/context.h"
+#include "common/resources.h"
+#include "common/ui_kit.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "match/match_token.h"
@@ -30,7 +30,7 @@ constexpr Color kButtonColor = Color::hex(0x4f46e5);
 constexpr Color kHomeColor = Color::hex(0x16a34a);
 constexpr int kRedAvatarOffline = 5;  // the second player's picture in the two-player match
 
-// The screen's own names for the shared builders (core/ui_kit), in the order
+// The screen's own names for the shared builders (common/ui_kit), in the order
 // its layout passes them.
 Node& image_node(Node& parent, std::string name, std::string_view path, Vec2 pos, Vec2 size,
                  Color color = Color::white()) {

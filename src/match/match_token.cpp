@@ -2,24 +2,19 @@
 
 #include <algorithm>
 
-#include "core/board.h"
-#include "core/context.h"
+#include "common/board.h"
+#include "common/context.h"
 #include "economy/season_counter.h"
 #include "economy/wallet.h"
 #include "engine/node.h"
 #include "match/turn_controller.h"
 #include "record/data_manager.h"
-#include "shell/audio_manager.h"
+#include "common/audio_manager.h"
 
 namespace qv {
 
 namespace {
 // Sound effects of the token (the index table of the audio manager).
-constexpr int kSfxStep = 2;
-constexpr int kSfxBite = 3;
-constexpr int kSfxLadder = 4;
-constexpr int kSfxGameOver = 5;
-constexpr int kSfxCombo = 9;
 constexpr std::int64_t kBiteBuzz_ms = 50;
 
 constexpr double kStepWait_s = 0.15;      // real time per square walked
@@ -98,7 +93,7 @@ void MatchToken::PinClick() {
   if (!h || !h->active_self()) return;
   if (Dice) Dice->PinBlinkerOff();
   PinisMoving = true;
-  PlaySfx(ctx_, kSfxStep);
+  PlaySfx(ctx_, Sfx::TokenStep);
   PinFinalvalue += dice_.DiceCurrentValue;
   engine().start_routine(node(), Walk());
   if (Dice) Dice->PinBlinkerOff();
@@ -108,7 +103,7 @@ void MatchToken::PinClick() {
 
 Routine MatchToken::Walk() {
   while (PinFinalvalue <= board::kSquares && PinCurrentNumber < PinFinalvalue) {
-    PlaySfx(ctx_, kSfxStep);
+    PlaySfx(ctx_, Sfx::TokenStep);
     ++PinCurrentNumber;
     if (Node* w = waypoint(PinCurrentNumber)) {
       const float dt = static_cast<float>(engine().clock().delta_s());
@@ -134,9 +129,9 @@ void MatchToken::ResolveLanding() {
   } else if (PinFinalvalue == board::kSquares) {
     if (mode_.end_check_before_game_over_sfx) {
       if (Dice) Dice->WinningandLosePanelChecking();
-      PlaySfx(ctx_, kSfxGameOver);
+      PlaySfx(ctx_, Sfx::GameOver);
     } else {
-      PlaySfx(ctx_, kSfxGameOver);
+      PlaySfx(ctx_, Sfx::GameOver);
       if (Dice) Dice->WinningandLosePanelChecking();
     }
   } else if (Dice) {
@@ -146,7 +141,7 @@ void MatchToken::ResolveLanding() {
 }
 
 void MatchToken::ClimbLadder(int top) {
-  PlaySfx(ctx_, kSfxLadder);
+  PlaySfx(ctx_, Sfx::Ladder);
   if (Dice) ++Dice->stats().ladders;
   PinFinalvalue = top;
   startMarker = &node();
@@ -160,7 +155,7 @@ void MatchToken::ClimbLadder(int top) {
 }
 
 void MatchToken::BiteSnake(int tail) {
-  PlaySfx(ctx_, kSfxBite);
+  PlaySfx(ctx_, Sfx::SnakeBite);
   if (ctx_.services.vibrator) ctx_.services.vibrator->vibrate(kBiteBuzz_ms);
   if (Dice) ++Dice->stats().snakes;
   if (biteParticle) biteParticle->set_world_position(node().world_position());
@@ -175,8 +170,8 @@ void MatchToken::BiteSnake(int tail) {
 }
 
 void MatchToken::CountStat(std::int32_t PlayerData::*field) {
-  if (!mode_.counts_player_stats || !ctx_.data_manager) return;
-  PlayerData& d = ctx_.data_manager->playerData;
+  if (!mode_.counts_player_stats) return;
+  PlayerData& d = ctx_.data_manager().playerData;
   d.*field = SaturatingAdd(d.*field, 1);
 }
 
@@ -206,7 +201,7 @@ void MatchToken::ShowComboVfx() {
   Node& banner = *comboVfx;
   Node& picture = comboVfxImage ? *comboVfxImage : banner;
   banner.set_active(true);
-  PlaySfx(ctx_, kSfxCombo);
+  PlaySfx(ctx_, Sfx::Combo);
   Tweens& tw = engine().tweens();
   tw.to(banner, TweenProperty::LocalY, 355, 0.5).ease(Ease::InOutSine);
   tw.to(banner, TweenProperty::Scale, 1.4f, 0.5).ease(Ease::InOutSine).on_complete([this, &banner, &picture] {
@@ -234,8 +229,7 @@ void MatchToken::ComboEnded() {
   // the climbing side is still current, so only the player's climbs give a gem.
   if (!mode_.ladder_gem_for_yellow || !Dice || Dice->CurrentPlayer != "YELLOW") return;
   auto give_gem = [this] {
-    if (!ctx_.data_manager) return;
-    PlayerData& d = ctx_.data_manager->playerData;
+    PlayerData& d = ctx_.data_manager().playerData;
     AddGems(d, 1);
     if (Dice && Dice->Gemtext && Dice->Gemtext->text()) Dice->Gemtext->text()->text = std::to_string(d.gems);
   };

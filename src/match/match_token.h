@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dice_values.h"
+#include "common/dice_values.h"
 #include "engine/component.h"
 #include "engine/routine.h"
 #include "engine/vec2.h"

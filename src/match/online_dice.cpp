@@ -1,14 +1,13 @@
 #include "match/online_dice.h"
 
-#include "core/context.h"
+#include "common/context.h"
 #include "engine/node.h"
-#include "record/pref_keys.h"
-#include "shell/audio_manager.h"
+#include "common/pref_keys.h"
+#include "common/audio_manager.h"
 
 namespace qv {
 
 namespace {
-constexpr int kSfxClick = 0;             // the emoji buttons click like any button; only the profile panels are silent
 constexpr double kBubbleShown_s = 2.0;  // game time each bubble stays
 constexpr int kReplyDelayMin_s = 3;     // whole seconds, both ends drawn
 constexpr int kReplyDelayMax_s = 6;
@@ -43,7 +42,7 @@ void DiceOnlineScript::RedProfileDeActive() { show(RedPlayerProfilePanel, false)
 // --- emoji --------------------------------------------------------------------------------
 
 void DiceOnlineScript::EmojiPanelActive() {
-  PlaySfx(ctx(), kSfxClick);
+  PlaySfx(ctx(), Sfx::Click);
   if (Emojipanel) Emojipanel->set_active(!Emojipanel->active_self());
 }
 
@@ -56,7 +55,7 @@ void DiceOnlineScript::show_emoji(Node* parent, Node* picture, int index) {
 }
 
 void DiceOnlineScript::SetEmojiForPlyer1(int a) {
-  PlaySfx(ctx(), kSfxClick);
+  PlaySfx(ctx(), Sfx::Click);
   if (a < 0 || static_cast<std::size_t>(a) >= EmojiesSpritArray.size()) {
     ctx().log().warn("emoji " + std::to_string(a) + " ignored: the picker offers 0.." +
                      std::to_string(EmojiesSpritArray.size()) + " only");

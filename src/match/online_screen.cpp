@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/context.h"
-#include "core/resources.h"
-#include "core/ui_kit.h"
+#include "common/context.h"
+#include "common/resources.h"
+#include "common/ui_kit.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "match/match_screen.h"
@@ -114,8 +114,8 @@ void build_profiles(Context& ctx, Node& root, DiceOnlineScript& dice) {
   // Taps on the avatar discs open the panels; what they show is refreshed first.
   Node& open_yellow = ui::Group(root, "YellowProfileActive", {-kAvatarX, -kCardY}, {kProfileTap, kProfileTap});
   open_yellow.add_button().on_click = [&ctx, &dice, yellow_card] {
-    if (ctx.data_manager) {
-      const PlayerData& d = ctx.data_manager->playerData;
+    {
+      const PlayerData& d = ctx.data_manager().playerData;
       ui::SetText(yellow_card->find("ProfileName"), d.name);
       if (dice.YellowPlayerDp[0] && dice.YellowPlayerDp[0]->image())
         set_picture(yellow_card->find("ProfileDp"), dice.YellowPlayerDp[0]->image()->path);

@@ -1,22 +1,21 @@
 #include "match/opponent_search.h"
 
-#include "core/context.h"
-#include "core/resources.h"
-#include "core/ui_kit.h"
+#include "common/context.h"
+#include "common/resources.h"
+#include "common/ui_kit.h"
 #include "engine/node.h"
 #include "match/opponent_names.h"
 #include "record/data_manager.h"
-#include "record/pref_keys.h"
-#include "shell/audio_manager.h"
-#include "shell/scenes.h"
+#include "common/pref_keys.h"
+#include "common/audio_manager.h"
+#include "common/scenes.h"
+#include "record/scene_change.h"
 
 namespace qv {
 
 namespace {
 namespace pal = ui::palette;
 
-constexpr int kSfxSearching = 12;
-constexpr int kSfxFound = 13;
 constexpr float kDiscSide = 280;
 constexpr float kDiscX = 250;
 constexpr float kDiscY = 170;
@@ -35,9 +34,9 @@ void OpponentSearch::StartOnlineScene(int Scene) {
 }
 
 Routine OpponentSearch::OnlineScene(int Scene) {
-  AudioManager* audio = ctx_.audio_manager;
+  AudioManager* audio = &ctx_.audio_manager();
   if (audio) audio->sfxSource().set_loop(true);
-  PlaySfx(ctx_, kSfxSearching);
+  PlaySfx(ctx_, Sfx::OpponentSearch);
   show(Connectingpanel, true);
   show(panel_part("connectingbackbtn"), false);  // the search cannot be cancelled
   show(panel_part("InviteBtn"), false);
@@ -47,8 +46,8 @@ Routine OpponentSearch::OnlineScene(int Scene) {
   if (DPLoading) engine().tweens().to(*DPLoading, TweenProperty::Rotation, -360, 1.0).ease(Ease::Linear).loops(-1, LoopType::Incremental);
   if (RedPlayerDP && RedPlayerDP->image()) RedPlayerDP->image()->enabled = false;
   ui::SetText(RedPlayerName, "Searching...");
-  if (PlayerDP && PlayerDP->image() && ctx_.data_manager) {
-    const int avatar = ctx_.data_manager->playerData.avatar;
+  if (PlayerDP && PlayerDP->image()) {
+    const int avatar = ctx_.data_manager().playerData.avatar;
     if (avatar >= 0 && static_cast<std::size_t>(avatar) < AllAvatar.size())
       PlayerDP->image()->path = AllAvatar[static_cast<std::size_t>(avatar)];
   }
@@ -66,7 +65,7 @@ Routine OpponentSearch::OnlineScene(int Scene) {
   ctx_.prefs().set_int(keys::kOppPic, avatar);
   if (RedPlayerDP && RedPlayerDP->image()) RedPlayerDP->image()->enabled = true;
   if (audio) audio->sfxSource().set_loop(false);
-  PlaySfx(ctx_, kSfxFound);
+  PlaySfx(ctx_, Sfx::OpponentFound);
   if (DPLoading) engine().tweens().kill(*DPLoading);
   show(DPLoading, false);
 

@@ -1,22 +1,20 @@
 #include "match/turn_controller.h"
 
-#include "core/context.h"
+#include "common/context.h"
 #include "economy/season_counter.h"
 #include "economy/wallet.h"
 #include "match/bet_levels.h"
-#include "record/pref_keys.h"
+#include "common/pref_keys.h"
 #include "engine/node.h"
 #include "match/match_token.h"
 #include "record/data_manager.h"
-#include "shell/audio_manager.h"
-#include "shell/scenes.h"
+#include "common/audio_manager.h"
+#include "common/scenes.h"
+#include "record/scene_change.h"
 
 namespace qv {
 
 namespace {
-constexpr int kSfxClick = 0;
-constexpr int kSfxRoll = 1;
-constexpr int kSfxTurn = 6;
 
 constexpr double kRoll_s = 1.0;            // real time the die rolls
 constexpr double kAutoMove_s = 0.3;        // game time from the roll to the automatic move
@@ -65,7 +63,7 @@ void TurnController::move_timer_to_current_frame() {
 
 void TurnController::start() {
   ctx_.log_event(mode_.start_event);
-  const PlayerData* player = ctx_.data_manager ? &ctx_.data_manager->playerData : nullptr;
+  const PlayerData* player = &ctx_.data_manager().playerData;
   if (Gemtext && Gemtext->text()) Gemtext->text()->text = std::to_string(player ? player->gems : 0);
   if (TimerImage) TimerImage->set_active(true);
 
@@ -96,12 +94,12 @@ void TurnController::start() {
       if (n && n->image() && count > 0) n->image()->path = AllAvatar[static_cast<std::size_t>(avatar)];
   }
 
-  if (mode_.counts_player_stats && ctx_.data_manager) {
-    PlayerData& d = ctx_.data_manager->playerData;
+  if (mode_.counts_player_stats) {
+    PlayerData& d = ctx_.data_manager().playerData;
     d.totalGames = SaturatingAdd(d.totalGames, 1);
   }
   for (const SeasonCounter& c : mode_.start_counters) BumpSeasonCounter(ctx_.prefs(), c);
-  if (ctx_.audio_manager) ctx_.audio_manager->StopMusic();
+  ctx_.audio_manager().StopMusic();
 }
 
 void TurnController::on_destroy() {
@@ -168,14 +166,14 @@ void TurnController::update() {
 void TurnController::OnMouseDown() {
   if (mode_.computer_red && CurrentPlayer != "YELLOW") return;  // the computer's turn is its own
   if (!dice_.DiceClick) return;
-  PlaySfx(ctx_, kSfxRoll);
+  PlaySfx(ctx_, Sfx::DiceRoll);
   start_roll();
 }
 
 void TurnController::OnMouseDownRed() {
   if (!dice_.DiceClick) return;
   if (DiceRoll) DiceRoll->enabled = true;
-  PlaySfx(ctx_, kSfxRoll);
+  PlaySfx(ctx_, Sfx::DiceRoll);
   start_roll();
 }
 
@@ -254,7 +252,7 @@ Routine TurnController::PinsColorChange() {
   Node* rest = to_red ? RedDice : YelloDice;
   if (Dice && rest) Dice->set_world_position(rest->world_position());
   if (mode_.blocker_panel && DontClickPanel) DontClickPanel->set_active(to_red);
-  PlaySfx(ctx_, kSfxTurn);
+  PlaySfx(ctx_, Sfx::TurnChange);
   pulse(to_red ? (RedBase ? RedBase : Redplayer) : Yellowplayer, 0.2);
   pulse(TimerImage, 0.2);
 }
@@ -279,8 +277,7 @@ void TurnController::WinningandLosePanelChecking() {
 }
 
 void TurnController::WinGame() {
-  if (!ctx_.data_manager) return;
-  PlayerData& d = ctx_.data_manager->playerData;
+  PlayerData& d = ctx_.data_manager().playerData;
   d.winGames = SaturatingAdd(d.winGames, 1);
   if (const auto bet = FindBetLevel(ctx_.prefs().get_int(keys::kBet, 0))) AddCoins(d, bet->prize);
 }
@@ -290,17 +287,17 @@ void TurnController::WinParticleOff() {
 }
 
 void TurnController::PausePanelActive() {
-  PlaySfx(ctx_, kSfxClick);
+  PlaySfx(ctx_, Sfx::Click);
   if (PausePanel) PausePanel->set_active(true);
 }
 
 void TurnController::PausePanelDeActive() {
-  PlaySfx(ctx_, kSfxClick);
+  PlaySfx(ctx_, Sfx::Click);
   if (PausePanel) PausePanel->set_active(false);
 }
 
 void TurnController::HomeScene() {
-  PlaySfx(ctx_, kSfxClick);
+  PlaySfx(ctx_, Sfx::Click);
   OpenThroughLoading(ctx_, scene::kMenu);
 }
 

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dice_values.h"
+#include "common/dice_values.h"
 #include "engine/component.h"
 #include "engine/routine.h"
 #include "match/match_mode.h"

@@ -8,14 +8,14 @@
 
 #include <chrono>
 
-#include "core/context.h"
-#include "economy/wallet.h"
+#include "common/context.h"
+#include "common/balance.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "platform/game_services.h"
 #include "record/local_clock.h"
 #include "record/player_data_json.h"
-#include "record/pref_keys.h"
+#include "common/pref_keys.h"
 
 namespace qv {
 
@@ -24,25 +24,17 @@ constexpr std::int32_t kCountdownStart_s = 28800;  // the wheel's countdown star
 constexpr double kPeriod_h = 6.0;                  // but a spin is granted after 6 h
 }  // namespace
 
-DataManager::DataManager(Context& ctx, PlayerData initial)
-    : playerData(std::move(initial)), savePathPlayer(ctx.config.save_file_name), ctx_(ctx) {}
+DataManager::DataManager(Context& ctx) : savePathPlayer(ctx.config.save_file_name), ctx_(ctx) {}
 
 DataManager::~DataManager() = default;
 
-void DataManager::awake() {
-  if (ctx_.data_manager && ctx_.data_manager != this) {
-    node().destroy();  // a DataManager already lives; this later copy leaves
-    return;
-  }
-  ctx_.data_manager = this;
-  is_instance_ = true;
+void DataManager::Attach(Node& host, PlayerData initial) {
+  if (host_) return;  // the record is loaded once per run
+  host_ = &host;
+  playerData = std::move(initial);
   if (ctx_.services.storage) _saveFilePlayer = ctx_.services.storage->data_dir() / savePathPlayer;
   LoadPlayerData();
   if (dataLoaded) StartSpinTime();
-}
-
-void DataManager::on_destroy() {
-  if (is_instance_ && ctx_.data_manager == this) ctx_.data_manager = nullptr;
 }
 
 void DataManager::LoadPlayerData() {
@@ -99,13 +91,14 @@ void DataManager::ShowToast(std::string_view text) { ctx_.show_toast(text, Toast
 void DataManager::StartSpinTime() {
   // One loop at a time: a restart replaces the running one, so a period can
   // never be counted by two loops and grant two spins.
-  if (spin_loop_) engine().routines().stop(spin_loop_);
-  spin_loop_ = engine().start_routine(node(), SpinTimeLoop());
+  if (!host_) return;
+  if (spin_loop_) ctx_.engine.routines().stop(spin_loop_);
+  spin_loop_ = ctx_.engine.start_routine(*host_, SpinTimeLoop());
 }
 
 Routine DataManager::SpinTimeLoop() {
   Preferences& prefs = ctx_.prefs();
-  LocalClock& clock = GetLocalClock(ctx_);
+  LocalClock& clock = ctx_.local_clock();
 
   // Step 1: the countdown resets and the period's start is read once.
   spinTimer = kCountdownStart_s;
@@ -133,7 +126,7 @@ Routine DataManager::SpinTimeLoop() {
     if (playerData.spinsAvailable == 0) OnFirstSpinTimeUpdated.raise();  // step 4
     OnSpinTimeUpdated.raise();                                          // step 5
     if (std::chrono::duration<double, std::ratio<3600>>(elapsed).count() >= kPeriod_h) {  // step 6
-      AddSpins(playerData, 1);
+      playerData.spinsAvailable = SaturatingAdd(playerData.spinsAvailable, 1);
       OnSpinsAdded.raise();
       prefs.delete_key(keys::kSpinTimer);
       spinTimer = kCountdownStart_s;

@@ -2,7 +2,9 @@
 // file, the spin-timer loop with its four notifications, the toast, and the
 // number of the scene the loading screen opens next.
 //
-// Reached as `ctx.data_manager` (the design's `DataManager.Instance`).
+// One per running game, owned by the App and reached as `ctx.data_manager()`
+// (the design's `DataManager.Instance`). Its timed steps run on the
+// long-lived node "DataManager" that `Attach` is given.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/component.h"
 #include "engine/event.h"
 #include "engine/routine.h"
 #include "record/player_data.h"
@@ -18,15 +19,20 @@
 namespace qv {
 
 class Context;
+class Node;
 
-class DataManager : public Component {
+class DataManager {
  public:
-  /// `initial` is the record of a new player (the screen setup's initial values).
-  DataManager(Context& ctx, PlayerData initial);
-  ~DataManager() override;
+  explicit DataManager(Context& ctx);
+  ~DataManager();
+  DataManager(const DataManager&) = delete;
+  DataManager& operator=(const DataManager&) = delete;
 
-  void awake() override;
-  void on_destroy() override;
+  /// Gives the record its long-lived node: the first call starts from
+  /// `initial` (a new player's record), loads the save file over it and starts
+  /// the spin-timer loop, as the start scene's creation does.
+  void Attach(Node& host, PlayerData initial);
+  bool attached() const { return host_ != nullptr; }
 
   PlayerData playerData;
   std::string savePathPlayer;               ///< the save file's name (a setting)
@@ -59,7 +65,7 @@ class DataManager : public Component {
  private:
   Routine SpinTimeLoop();
   Context& ctx_;
-  bool is_instance_ = false;
+  Node* host_ = nullptr;  ///< owns the spin-timer loop
   bool load_failed_ = false;
   RoutineId spin_loop_;
 };

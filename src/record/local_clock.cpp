@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "core/context.h"
+#include "common/context.h"
 
 namespace qv {
 
@@ -13,7 +13,7 @@ std::chrono::seconds SystemUtcOffset(TimePoint instant) {
   return std::chrono::seconds{local.tm_gmtoff};
 }
 
-LocalClock& GetLocalClock(Context& ctx) { return ctx.run_scoped<LocalClock>(); }
+LocalClock& GetLocalClock(Context& ctx) { return ctx.local_clock(); }
 
 std::string NowRoundTrip(Context& ctx) {
   LocalClock& clock = GetLocalClock(ctx);

@@ -1,6 +1,6 @@
 // The device's local wall clock as the record's dates need it: the current
 // instant and the local zone offset at an instant. It is run-scoped state of
-// one game (ctx.run_scoped<LocalClock>()), so a test sets a fake "now" or a
+// one game (owned by the App, ctx.local_clock()), so a test sets a fake "now" or a
 // fixed zone without touching the machine's clock. Nothing else in the game
 // reads the wall clock for dates.
 #pragma once

@@ -1,6 +1,6 @@
 #include "record/new_player.h"
 
-#include "core/context.h"
+#include "common/context.h"
 
 namespace qv {
 

@@ -4,13 +4,10 @@
 #include <charconv>
 #include <fstream>
 
-#include "core/context.h"
-#include "core/ui_kit.h"
-#include "economy/reward_manager.h"
-#include "economy/spin_wheel_manager.h"
+#include "common/context.h"
+#include "common/ui_kit.h"
 #include "platform/ads.h"
 #include "platform/null_services.h"
-#include "record/data_manager.h"
 #include "services/house_ads.h"
 
 namespace qv {
@@ -47,17 +44,14 @@ AdsManager::AdsManager(Context& ctx) : ctx_(ctx) {}
 
 AdsManager::~AdsManager() { *alive_ = false; }
 
-void AdsManager::awake() {
-  if (ctx_.ads_manager && ctx_.ads_manager != this) {
-    node().destroy();
-    return;
-  }
-  ctx_.ads_manager = this;
-  is_instance_ = true;
+void AdsManager::Attach(Node& host) {
+  if (host_) return;
+  host_ = &host;
+  // The service starts with the first frame, as a component's start would.
+  ctx_.engine.invoke(host, "StartAds", 0, [this] { StartAds(); });
 }
 
-void AdsManager::start() {
-  if (!is_instance_) return;
+void AdsManager::StartAds() {
   if (TestMode) _rewardedAdUnitId = ctx_.config.ad_test_unit_id;
   Ads* ads = ctx_.services.ads;
   if (ads && IsInternetConnection() && !IsLowMemory(NoInitializationBelow)) {
@@ -66,12 +60,6 @@ void AdsManager::start() {
       if (*alive && log && !ok) log->info("the ads service did not start; rewarded ads will report not available");
     });
   }
-}
-
-void AdsManager::on_destroy() {
-  *alive_ = false;
-  _rewardedAd.reset();
-  if (is_instance_ && ctx_.ads_manager == this) ctx_.ads_manager = nullptr;
 }
 
 bool AdsManager::IsInternetConnection() const { return ctx_.online(); }
@@ -89,19 +77,19 @@ bool AdsManager::IsLowMemory(int threshold) {
   return static_cast<std::int64_t>(threshold) >= memoryAvailable / 1024;
 }
 
-void AdsManager::LoadRewardedAd(AdType adType) {
+void AdsManager::LoadRewardedAd(AdType adType, Answer on_answer) {
   // A request still waiting (a second feature asking mid-countdown) ends first,
   // without a toast, so that each caller still gets exactly one answer.
   if (request_pending()) {
     NotRewarded(pending_->id, false);
   }
-  pending_ = Request{++last_id_, adType};
+  pending_ = Request{++last_id_, adType, std::move(on_answer)};
   const std::uint64_t id = pending_->id;
-  if (!IsInternetConnection() || IsLowMemory(NoRewardedBelow)) {
+  if (!host_ || !IsInternetConnection() || IsLowMemory(NoRewardedBelow)) {
     NotRewarded(id, true);
     return;
   }
-  timer_ = ctx_.engine.start_routine(node(), Timer(id));
+  timer_ = ctx_.engine.start_routine(*host_, Timer(id));
   _rewardedAd.reset();
   Ads* ads = ctx_.services.ads;
   if (!ads) return;  // shows up as "not available" when the countdown ends
@@ -181,37 +169,24 @@ void AdsManager::NotRewarded(std::uint64_t id, bool toast) {
 void AdsManager::answer(bool rewarded) {
   const AdType type = pending_->type;
   pending_->answered = true;
-  if (type == AdType::FreeSpin) {
-    if (SpinWheelManager* wheel = ctx_.spin_wheel) {
-      if (rewarded)
-        wheel->FreeSpinGiven();
-      else
-        wheel->SetUIAfterSpin();
-    }
-  } else if (RewardManager* track = RewardTrackOf(ctx_).Instance) {
-    if (rewarded) {
-      track->isAdWatched = true;
-      track->AdClose();
-    } else {
-      track->AdClose();
-      track->isAdWatched = false;
-    }
-  }
+  // Moved out first: the answer may ask for the next ad at once.
+  const Answer on_answer = std::move(pending_->on_answer);
+  if (on_answer) on_answer(rewarded);
   OnAnswered.raise(type, rewarded);
 }
 
 void CreateAdsManager(Context& ctx, Node& parent) {
-  if (ctx.ads_manager) return;  // one gateway per run
+  AdsManager& ads = ctx.ads_manager();
+  if (ads.attached()) return;  // one gateway per run
   const std::string network = ctx.config.get_string("ads.network", "house");
   if (network == "house" && (!ctx.services.ads || dynamic_cast<NullAds*>(ctx.services.ads)))
     ctx.services.ads = &CreateHouseAds(ctx, parent);
 
-  // The start scene makes the gateway; it must outlive that scene's unload.
-  // Moved before the component is made, so its routines belong to the persistent scene.
+  // The start scene makes the gateway's node; it must outlive that scene's unload.
+  // Moved before the gateway uses it, so its routines belong to the persistent scene.
   Node& holder = parent.add_child("AdsManager");
   holder.set_size({0, 0});
   ctx.engine.dont_destroy_on_load(holder);
-  AdsManager& ads = holder.add_component<AdsManager>(ctx);
   ads.TestMode = ctx.config.ads_test_mode;
   ads._rewardedAdUnitId = ctx.config.ad_unit_id;
   ads.memInfoPath = ctx.config.get_string("ads.meminfo_path", "/proc/meminfo");
@@ -224,6 +199,7 @@ void CreateAdsManager(Context& ctx, Node& parent) {
   ads.loading = &ui::TextBox(card, "loading", "6", {0, -60}, {400, 200}, 140, pal::kGold, true);
   panel.set_active(false);
   ads.AdLoading = &panel;
+  ads.Attach(holder);
 }
 
 }  // namespace qv

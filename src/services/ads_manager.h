@@ -8,7 +8,10 @@
 // after the request). The gateway never preloads: each request loads its own ad
 // and destroys the one held from before.
 //
-// Reached as `ctx.ads_manager`; a second gateway made later removes itself.
+// One per running game, owned by the App and reached as `ctx.ads_manager()`.
+// Its countdown runs on the long-lived node "AdsManager" (with the waiting
+// panel) that `CreateAdsManager` gives it; without that node every request is
+// answered "not rewarded".
 #pragma once
 
 #include <cstdint>
@@ -17,7 +20,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/component.h"
+#include <functional>
+
 #include "engine/event.h"
 #include "engine/routine.h"
 
@@ -41,17 +45,23 @@ struct MemInfoRead {
 /// line without digits, or a number too large, makes the reading fail.
 MemInfoRead ParseMemInfo(std::istream& in);
 
-class AdsManager : public Component {
+class AdsManager {
  public:
+  /// Told whether the reward was earned; called exactly once per request.
+  using Answer = std::function<void(bool rewarded)>;
+
   explicit AdsManager(Context& ctx);
-  ~AdsManager() override;
+  ~AdsManager();
+  AdsManager(const AdsManager&) = delete;
+  AdsManager& operator=(const AdsManager&) = delete;
 
-  void awake() override;
-  void start() override;
-  void on_destroy() override;
+  /// Gives the gateway its long-lived node and starts the ads service (once).
+  void Attach(Node& host);
+  bool attached() const { return host_ != nullptr; }
 
-  /// Requests, counts down and shows a rewarded ad for `adType`; one answer follows.
-  void LoadRewardedAd(AdType adType);
+  /// Requests, counts down and shows a rewarded ad for `adType`; `on_answer`
+  /// hears the one answer, just before `OnAnswered`.
+  void LoadRewardedAd(AdType adType, Answer on_answer = {});
   /// True when the device reports any network reachability.
   bool IsInternetConnection() const;
   /// True when free memory is not above `threshold` MB (-1: `memoryThreshHold`);
@@ -79,9 +89,11 @@ class AdsManager : public Component {
   struct Request {
     std::uint64_t id = 0;
     AdType type = AdType::Simple;
+    Answer on_answer;
     bool answered = false;
     bool rewarded = false;
   };
+  void StartAds();
   Routine Timer(std::uint64_t id);
   void ShowRewardedAd(std::uint64_t id);
   void Reward(std::uint64_t id);
@@ -92,7 +104,7 @@ class AdsManager : public Component {
   void answer(bool rewarded);
 
   Context& ctx_;
-  bool is_instance_ = false;
+  Node* host_ = nullptr;
   std::unique_ptr<RewardedAd> _rewardedAd;
   std::optional<Request> pending_;
   std::uint64_t last_id_ = 0;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/context.h"
-#include "core/resources.h"
-#include "core/ui_kit.h"
+#include "common/context.h"
+#include "common/resources.h"
+#include "common/ui_kit.h"
 #include "platform/main_thread_queue.h"
 
 namespace qv {

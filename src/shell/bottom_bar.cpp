@@ -1,9 +1,9 @@
 #include "shell/bottom_bar.h"
 
-#include "core/context.h"
+#include "common/context.h"
 #include "engine/engine.h"
 #include "engine/node.h"
-#include "shell/audio_manager.h"
+#include "common/audio_manager.h"
 
 namespace qv {
 
@@ -22,7 +22,7 @@ std::array<float, 5> BottomBarManager::TabHeights(int index) {
 void BottomBarManager::awake() { BottomBtnSwitcher(0); }
 
 void BottomBarManager::BottomBtnSwitcher(int index) {
-  PlaySfx(ctx_, 0);
+  PlaySfx(ctx_, Sfx::Click);
   if (index < 0 || index > 4) return;
   const std::array<Node*, 5> highlights{H_Home, H_Reward, H_Rank, H_Store, H_Season};
   for (int i = 0; i < 5; ++i)

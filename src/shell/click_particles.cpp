@@ -1,6 +1,6 @@
 #include "shell/click_particles.h"
 
-#include "core/context.h"
+#include "common/context.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 

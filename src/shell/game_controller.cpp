@@ -6,18 +6,18 @@
 
 #include <cstdio>
 
-#include "core/context.h"
+#include "common/context.h"
 #include "economy/wallet.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "platform/room_service.h"
 #include "record/data_manager.h"
-#include "record/pref_keys.h"
-#include "shell/audio_manager.h"
-#include "shell/menu_actions.h"
+#include "common/pref_keys.h"
+#include "common/audio_manager.h"
 #include "shell/name_and_dp.h"
-#include "shell/scenes.h"
-#include "core/ui_kit.h"
+#include "common/scenes.h"
+#include "record/scene_change.h"
+#include "common/ui_kit.h"
 
 namespace qv {
 
@@ -29,33 +29,36 @@ void show(Node* n, bool on) {
 
 GameController::~GameController() = default;
 
-void GameController::Click() { PlaySfx(ctx_, 0); }
+void GameController::Click() { PlaySfx(ctx_, Sfx::Click); }
 
 Node* GameController::FindInScene(std::string_view name) const { return node().scene().find(name); }
 
 void GameController::start() {
   ctx_.game_controller = this;  // step 1
-  MenuActions& hooks = GetMenuActions(ctx_);
-  if (hooks.connect_rooms) hooks.connect_rooms(ctx_, *this);  // step 2 belongs to the rooms
-  keys::CreateIfMissing(ctx_.prefs(), keys::kBet);            // step 3
+  ctx_.menu.controls = {
+      .refresh_coins = [this] { SetCoins(); },
+      .refresh_gems = [this] { SetGems(); },
+      .show_store_tab = [this](bool themes) { themes ? ThemesClickinShop() : BoardsClickinShop(); },
+  };
+  Node& root = node().scene().root();
+  RunMenuSteps(ctx_.menu.connect_rooms, ctx_, root);  // step 2 belongs to the rooms
+  keys::CreateIfMissing(ctx_.prefs(), keys::kBet);    // step 3
   SetCoins();                                                  // step 4
   SetGems();
   SetName();
   SetCountry();
   SetLeveltext();
-  if (hooks.on_menu_start) hooks.on_menu_start(ctx_, *this);  // step 5 belongs to the bets
+  RunMenuSteps(ctx_.menu.on_menu_start, ctx_, root);  // step 5 belongs to the bets
   Preferences& prefs = ctx_.prefs();                          // step 6
   if (musicSlider && musicSlider->slider()) musicSlider->slider()->set_value_silently(prefs.get_float(keys::kMusic));
   if (sfxSlider && sfxSlider->slider()) sfxSlider->slider()->set_value_silently(prefs.get_float(keys::kSfx));
-  if (AudioManager* audio = ctx_.audio_manager) {  // step 7
-    audio->PlayMusic(0);
-    audio->PlayMusic();
-  }
+  ctx_.audio_manager().PlayMusic(0);  // step 7
+  ctx_.audio_manager().PlayMusic();
   // The level follows the balance each time the menu is shown.
   LevelUp();
   // The home picture shows the stored avatar from the start, not only after the profile opened.
   if (auto* dp = node().scene().root().find("ProfilePanel"))
-    if (auto* nd = dp->get_component<NameandDp>()) nd->SetDP(ctx_.data_manager ? ctx_.data_manager->playerData.avatar : 0);
+    if (auto* nd = dp->get_component<NameandDp>()) nd->SetDP(ctx_.data_manager().playerData.avatar);
 }
 
 void GameController::update() {
@@ -64,7 +67,9 @@ void GameController::update() {
 }
 
 void GameController::on_destroy() {
-  if (ctx_.game_controller == this) ctx_.game_controller = nullptr;
+  if (ctx_.game_controller != this) return;
+  ctx_.game_controller = nullptr;
+  ctx_.menu.controls = {};
 }
 
 // --- pages ------------------------------------------------------------------------
@@ -162,7 +167,7 @@ void GameController::SfxSliderSet() {
   prefs.set_float(keys::kSfx, sfxSlider->slider()->value);
   const float stored = prefs.get_float(keys::kSfx);
   sfxSlider->slider()->set_value_silently(stored);
-  if (ctx_.audio_manager) ctx_.audio_manager->sfxSource().set_volume(stored);
+  ctx_.audio_manager().sfxSource().set_volume(stored);
 }
 
 void GameController::MusicSliderSet() {
@@ -171,7 +176,7 @@ void GameController::MusicSliderSet() {
   prefs.set_float(keys::kMusic, musicSlider->slider()->value);
   const float stored = prefs.get_float(keys::kMusic);
   musicSlider->slider()->set_value_silently(stored);
-  if (ctx_.audio_manager) ctx_.audio_manager->musicSource().set_volume(stored);
+  ctx_.audio_manager().musicSource().set_volume(stored);
 }
 
 // --- modes ------------------------------------------------------------------------
@@ -184,28 +189,27 @@ void GameController::OnClickTicTacBtn() {
   Click();
   if (!ctx_.online()) {
     ctx_.log().info("Error. Check internet connection!");
-    if (ctx_.data_manager) ctx_.data_manager->ShowToast("Check internet connection!");
-    else ctx_.show_toast("Check internet connection!");
+    ctx_.data_manager().ShowToast("Check internet connection!");
     return;
   }
-  MenuActions& hooks = GetMenuActions(ctx_);
-  if (!hooks.start_tictac_presentation) {
+  const MenuExtensions::MenuStep& presentation = ctx_.menu.start_tictac_presentation;
+  if (!presentation) {
     ctx_.log().warn("menu: the tic-tac-toe opponent presentation is not installed in this build");
     return;
   }
   show(FindInScene("BetBase"), false);
   show(HomePanel, false);
-  hooks.start_tictac_presentation(ctx_, *this);
+  presentation(ctx_, node().scene().root());
 }
 
 void GameController::OnClickOnlineBtntoBet() {
-  MenuActions& hooks = GetMenuActions(ctx_);
-  if (!hooks.open_bet_panel) {
+  const MenuExtensions::MenuStep& open_bets = ctx_.menu.open_bet_panel;
+  if (!open_bets) {
     Click();
     ctx_.log().warn("menu: the bet match is not installed in this build");
     return;
   }
-  hooks.open_bet_panel(ctx_, *this);
+  open_bets(ctx_, node().scene().root());
 }
 
 // --- share, rate, feedback ---------------------------------------------------------------
@@ -277,22 +281,19 @@ std::string GameController::MyEscapeURL(std::string_view url) {
 // --- wallet and level -------------------------------------------------------------------
 
 void GameController::SetCoins() {
-  if (!ctx_.data_manager) return;
-  const std::string text = std::to_string(ctx_.data_manager->playerData.coins);
+  const std::string text = std::to_string(ctx_.data_manager().playerData.coins);
   for (Node* n : {Cointext, Cointext1, Cointext2}) ui::SetText(n, text);
   LevelUp();
 }
 
 void GameController::SetGems() {
-  if (!ctx_.data_manager) return;
-  const std::string text = std::to_string(ctx_.data_manager->playerData.gems);
+  const std::string text = std::to_string(ctx_.data_manager().playerData.gems);
   for (Node* n : {Gemtext, Gemtext1, Gemtext2}) ui::SetText(n, text);
   LevelUp();
 }
 
 void GameController::SetLeveltext() {
-  if (!ctx_.data_manager) return;
-  const std::int32_t level = ctx_.data_manager->playerData.level;
+  const std::int32_t level = ctx_.data_manager().playerData.level;
   const std::string text = std::to_string(level);
   ui::SetText(LevelText, text);
   ui::SetText(LevelText1, text);
@@ -301,8 +302,7 @@ void GameController::SetLeveltext() {
 }
 
 void GameController::LevelUp() {
-  if (!ctx_.data_manager) return;
-  PlayerData& d = ctx_.data_manager->playerData;
+  PlayerData& d = ctx_.data_manager().playerData;
   if (const auto level = LevelForCoins(d.coins)) d.level = *level;
   SetLeveltext();
 }
@@ -310,8 +310,7 @@ void GameController::LevelUp() {
 // --- profile ------------------------------------------------------------------------------
 
 void GameController::SetName() {
-  if (!ctx_.data_manager) return;
-  const PlayerData& d = ctx_.data_manager->playerData;
+  const PlayerData& d = ctx_.data_manager().playerData;
   if (NameField && NameField->text_field()) NameField->text_field()->text = d.name;
   ui::SetText(NameProfile, d.name);
   ui::SetText(FindInScene("NameConnecting"), d.name);
@@ -323,23 +322,22 @@ void GameController::SetName() {
 }
 
 void GameController::SetCountry() {
-  if (!ctx_.data_manager) return;
-  const std::string& country = ctx_.data_manager->playerData.country;
+  const std::string& country = ctx_.data_manager().playerData.country;
   ui::SetText(CountryText, country);
   if (CountryField && CountryField->text_field()) CountryField->text_field()->text = country;
 }
 
 void GameController::OnSaveName() {
   Click();
-  if (!ctx_.data_manager || !NameField || !NameField->text_field()) return;
-  ctx_.data_manager->playerData.name = NameField->text_field()->text;
+  if (!NameField || !NameField->text_field()) return;
+  ctx_.data_manager().playerData.name = NameField->text_field()->text;
   SetName();
 }
 
 void GameController::OnSaveCountry() {
   Click();
-  if (!ctx_.data_manager || !CountryField || !CountryField->text_field()) return;
-  ctx_.data_manager->playerData.country = CountryField->text_field()->text;
+  if (!CountryField || !CountryField->text_field()) return;
+  ctx_.data_manager().playerData.country = CountryField->text_field()->text;
   SetCountry();
 }
 

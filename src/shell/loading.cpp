@@ -1,13 +1,13 @@
 #include "shell/loading.h"
 
-#include "core/context.h"
-#include "core/resources.h"
+#include "common/context.h"
+#include "common/resources.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "record/data_manager.h"
-#include "record/pref_keys.h"
-#include "shell/scenes.h"
-#include "core/ui_kit.h"
+#include "common/pref_keys.h"
+#include "common/scenes.h"
+#include "common/ui_kit.h"
 
 namespace qv {
 
@@ -31,7 +31,7 @@ Routine LoadingManager::LoadNext() {
   // released by the front end's cache, so there is nothing to free here.
   co_await wait(TimeKind::Game, 1.0);
   co_await wait(TimeKind::Game, 0.5);
-  const int next = ctx_.data_manager ? ctx_.data_manager->scene : scene::kMenu;
+  const int next = ctx_.data_manager().scene;
   if (!engine().scenes().load(next)) {
     ctx_.log().error("loading screen: there is no scene " + std::to_string(next) + "; opening the menu");
     engine().scenes().load(scene::kMenu);

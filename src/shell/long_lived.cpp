@@ -1,14 +1,13 @@
 #include "shell/long_lived.h"
 
-#include "core/context.h"
-#include "core/resources.h"
-#include "core/ui_kit.h"
+#include "common/context.h"
+#include "common/resources.h"
+#include "common/ui_kit.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "record/data_manager.h"
 #include "record/new_player.h"
-#include "shell/audio_manager.h"
 #include "shell/click_particles.h"
 
 namespace qv {
@@ -22,12 +21,10 @@ Node& make_long_lived(Context& ctx, Node& parent, std::string name) {
 }  // namespace
 
 void CreateShellServices(Context& ctx, Node& parent) {
-  // Components are made after the move, so their routines belong to the persistent scene.
-  Node& data = make_long_lived(ctx, parent, "DataManager");
-  data.add_component<DataManager>(ctx, NewPlayerRecord(ctx));
-
-  Node& audio = make_long_lived(ctx, parent, "AudioManager");
-  audio.add_component<AudioManager>(ctx);
+  DataManager& data = ctx.data_manager();
+  if (data.attached()) return;  // made once per run; a later call finds them in place
+  // Nodes are moved before use, so their routines belong to the persistent scene.
+  data.Attach(make_long_lived(ctx, parent, "DataManager"), NewPlayerRecord(ctx));
 
   Node& clicks = make_long_lived(ctx, parent, "ClickParticleManager");
   clicks.set_size({0, 0});

@@ -1,7 +1,8 @@
-// The shell's long-lived services: DataManager (the record), AudioManager and
-// ClickParticleManager. The start scene creates them through
-// ctx.create_long_lived; each lives in the persistent scene for the whole run,
-// and a later copy removes itself, leaving the first in charge.
+// The shell's long-lived nodes: "DataManager" (the node of the App's record,
+// which loads the save file and runs the spin timer on it) and
+// "ClickParticleManager". The start scene creates them through
+// ctx.create_long_lived; they live in the persistent scene for the whole run,
+// and a later call finds them in place and makes nothing.
 #pragma once
 
 namespace qv {

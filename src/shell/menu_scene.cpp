@@ -2,17 +2,16 @@
 
 #include <string>
 
-#include "core/context.h"
-#include "core/resources.h"
+#include "common/context.h"
+#include "common/resources.h"
 #include "engine/node.h"
 #include "engine/scene.h"
-#include "record/pref_keys.h"
-#include "shell/audio_manager.h"
+#include "common/pref_keys.h"
+#include "common/audio_manager.h"
 #include "shell/bottom_bar.h"
 #include "shell/game_controller.h"
-#include "shell/menu_actions.h"
 #include "shell/name_and_dp.h"
-#include "core/ui_kit.h"
+#include "common/ui_kit.h"
 
 namespace qv {
 
@@ -64,7 +63,7 @@ void build_top_bar(Node& root, GameController& gc) {
   gc.LevelText = &Label(star, "LevelText", "1", {0, -4}, 44, pal::kTextDark, true, {100, 60});
   gc.LevelText->text()->shadow = false;
   Node& level_slider = Group(bar, "LevelsSlider", {-270, 14}, {190, 30});
-  Slider& ls = level_slider.add_slider();
+  Slider& ls = ui::SliderPart(level_slider);
   ls.min_value = 0;
   ls.max_value = 50;
   ls.interactable = false;
@@ -117,7 +116,7 @@ void build_store(Context& ctx, Node& root, GameController& gc) {
   gc.StorePanel = &store;
   gc.Cointext1 = &counter(store, "Cointext1", res::kCoin, {-130, 540});
   gc.Gemtext1 = &counter(store, "Gemtext1", res::kGem, {130, 540});
-  fill(ctx, ctx.menu_hooks.build_store_page, store);
+  fill(ctx, ctx.menu.build_store_page, store);
 
   // The section tabs and their highlights: the shop's when it made them, else ours.
   const struct {
@@ -294,7 +293,7 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
     const Vec2 at{-375.0f + 150.0f * (i % kColumns), 375.0f - 150.0f * (i / kColumns)};
     Node& choice = Picture(grid, "Avatar" + std::to_string(i), res::avatar(i), at, {136, 136});
     choice.add_button().on_click = [&nd, &gc, i] {
-      PlaySfx(gc.context(), 0);
+      PlaySfx(gc.context(), Sfx::Click);
       nd.Avatar(i);
     };
   }
@@ -346,7 +345,7 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
   for (const Choice& c : choices) {
     const std::string op = c.op;
     Node& b = TextButton(*w, c.op, c.caption, {0, c.y}, {640, 130}, pal::kPanelDeep, [&nd, &gc, op] {
-      PlaySfx(gc.context(), 0);
+      PlaySfx(gc.context(), Sfx::Click);
       if (op == "SetMale") nd.SetMale();
       else if (op == "SetFeMale") nd.SetFeMale();
       else nd.SetUnSpecified();
@@ -376,29 +375,28 @@ void BuildMenuScene(Context& ctx, Scene& scene) {
   {
     Node& reward = page(root, "RewardPanel", "Rewards", false);
     gc.RewardPanel = &reward;
-    fill(ctx, ctx.menu_hooks.build_reward_page, reward);
+    fill(ctx, ctx.menu.build_reward_page, reward);
     Node& rank = page(root, "RankPanel", "Leaderboard", false);
     gc.RankPanel = &rank;
-    fill(ctx, ctx.menu_hooks.build_rank_page, rank);
+    fill(ctx, ctx.menu.build_rank_page, rank);
   }
   build_store(ctx, root, gc);
   {
     Node& season = page(root, "SeasonPanel", "Season", false);
     gc.SeasonPanel = &season;
-    fill(ctx, ctx.menu_hooks.build_season_page, season);
+    fill(ctx, ctx.menu.build_season_page, season);
   }
   build_top_bar(root, gc);
   build_bottom_bar(ctx, root, gc);
-  build_hooked_popup(ctx, root, "DailyRewardPanel", "Daily Reward", ctx.menu_hooks.build_daily_reward_panel,
+  build_hooked_popup(ctx, root, "DailyRewardPanel", "Daily Reward", ctx.menu.build_daily_reward_panel,
                      [&gc] { gc.OnClickSocialPanelClose(); }, "OnClickSocialPanelClose", gc.DailyRewardPanel);
-  build_hooked_popup(ctx, root, "SpinWheelPanel", "Spin Wheel", ctx.menu_hooks.build_spin_wheel_panel,
+  build_hooked_popup(ctx, root, "SpinWheelPanel", "Spin Wheel", ctx.menu.build_spin_wheel_panel,
                      [&gc] { gc.OnClickSpinWheelPanelClose(); }, "OnClickSpinWheelPanelClose", gc.SpinWheelPanel);
   build_settings(root, gc);
   build_profile(ctx, root, gc, home_dp);
   build_exit(root, gc);
 
-  MenuActions& actions = GetMenuActions(ctx);
-  if (actions.build_menu_panels) actions.build_menu_panels(ctx, root);
+  RunMenuSteps(ctx.menu.build_menu_panels, ctx, root);
 }
 
 }  // namespace qv

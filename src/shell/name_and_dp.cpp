@@ -1,11 +1,11 @@
 #include "shell/name_and_dp.h"
 
-#include "core/context.h"
-#include "core/resources.h"
+#include "common/context.h"
+#include "common/resources.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "record/data_manager.h"
-#include "core/ui_kit.h"
+#include "common/ui_kit.h"
 
 namespace qv {
 
@@ -16,8 +16,7 @@ NameandDp::NameandDp(Context& ctx) : ctx_(ctx) {
 void NameandDp::awake() { ui::SetText(Version, "Version: " + ctx_.config.app_version); }
 
 void NameandDp::on_enable() {
-  if (!ctx_.data_manager) return;
-  const PlayerData& d = ctx_.data_manager->playerData;
+  const PlayerData& d = ctx_.data_manager().playerData;
   SetDP(d.avatar);
   SetTotalGames();
   SetWinGames();
@@ -39,21 +38,20 @@ void NameandDp::SetDP(std::int32_t a) {
 }
 
 void NameandDp::SetTotalGames() {
-  if (ctx_.data_manager) ui::SetText(TotalGames, std::to_string(ctx_.data_manager->playerData.totalGames));
+  ui::SetText(TotalGames, std::to_string(ctx_.data_manager().playerData.totalGames));
 }
 void NameandDp::SetWinGames() {
-  if (ctx_.data_manager) ui::SetText(WinGames, std::to_string(ctx_.data_manager->playerData.winGames));
+  ui::SetText(WinGames, std::to_string(ctx_.data_manager().playerData.winGames));
 }
 void NameandDp::SetStairsUp() {
-  if (ctx_.data_manager) ui::SetText(StairsUp, std::to_string(ctx_.data_manager->playerData.stairsUp));
+  ui::SetText(StairsUp, std::to_string(ctx_.data_manager().playerData.stairsUp));
 }
 void NameandDp::SetSnakeBites() {
-  if (ctx_.data_manager) ui::SetText(SnakeBites, std::to_string(ctx_.data_manager->playerData.snakeBites));
+  ui::SetText(SnakeBites, std::to_string(ctx_.data_manager().playerData.snakeBites));
 }
 
 void NameandDp::SetGender(const char* value, Node* marker) {
-  if (!ctx_.data_manager) return;
-  std::string& gender = ctx_.data_manager->playerData.gender;
+  std::string& gender = ctx_.data_manager().playerData.gender;
   gender = value;
   ui::SetText(Gender, gender);
   for (Node* m : {maleselect, femaleselect, unspecifyselect})
@@ -70,11 +68,11 @@ void NameandDp::Avatar(std::int32_t a) {
     return;
   }
   if (TickSelectedPic) TickSelectedPic->set_local_position(content_all->child(static_cast<std::size_t>(a)).local_position());
-  if (ctx_.data_manager) ctx_.data_manager->playerData.avatar = a;
+  ctx_.data_manager().playerData.avatar = a;
 }
 
 void NameandDp::SaveDp() {
-  if (ctx_.data_manager) SetDP(ctx_.data_manager->playerData.avatar);
+  SetDP(ctx_.data_manager().playerData.avatar);
 }
 
 }  // namespace qv

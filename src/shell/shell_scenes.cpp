@@ -1,10 +1,10 @@
 #include "shell/shell_scenes.h"
 
-#include "core/context.h"
+#include "common/context.h"
 #include "engine/scene_manager.h"
 #include "shell/loading.h"
 #include "shell/menu_scene.h"
-#include "shell/scenes.h"
+#include "common/scenes.h"
 #include "shell/splash.h"
 
 namespace qv {

@@ -1,10 +1,10 @@
 #include "shell/splash.h"
 
-#include "core/context.h"
-#include "core/resources.h"
+#include "common/context.h"
+#include "common/resources.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
-#include "core/ui_kit.h"
+#include "common/ui_kit.h"
 
 namespace qv {
 
@@ -48,7 +48,7 @@ void BuildSplashScene(Context& ctx, Scene& scene) {
 
   ui::Panel(root, "SliderFrame", {0, -560}, {860, 96}, ui::palette::kPanelDeep, false);
   Node& slider = ui::Group(root, "slider", {0, -560}, {800, 44});
-  Slider& s = slider.add_slider();
+  Slider& s = ui::SliderPart(slider);
   s.value = 0;
   s.interactable = false;
   s.show_knob = false;

@@ -1,6 +1,6 @@
 #include "shell/vibration.h"
 
-#include "core/context.h"
+#include "common/context.h"
 
 namespace qv {
 

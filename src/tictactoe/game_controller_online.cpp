@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "core/context.h"
+#include "common/context.h"
 #include "economy/season_counter.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "record/data_manager.h"
-#include "record/pref_keys.h"
-#include "shell/audio_manager.h"
+#include "common/pref_keys.h"
+#include "common/audio_manager.h"
 #include "tictactoe/ai_online.h"
 
 namespace qv {
@@ -21,8 +21,6 @@ constexpr double kResultDelay_s = 0.5;   ///< from the last mark to the result p
 constexpr double kResultShow_s = 2.0;    ///< how long a result panel stays up
 constexpr double kMarkPop_s = 0.2;       ///< the mark's pop-in
 constexpr double kLineFade_s = 0.25;     ///< the strike-through's fade-in
-constexpr int kSfxGameOver = 5;
-constexpr int kSfxMark = 8;
 
 void show(Node* node, bool on) {
   if (node) node->set_active(on);
@@ -40,13 +38,13 @@ Node* mark_node(Node* cell) {
 void GameControllerOnline::start() {
   Preferences& prefs = ctx_.prefs();
   prefs.set_int(keys::kAI, 1);
-  if (gemText && gemText->text() && ctx_.data_manager)
-    gemText->text()->text = std::to_string(ctx_.data_manager->playerData.gems);
+  if (gemText && gemText->text())
+    gemText->text()->text = std::to_string(ctx_.data_manager().playerData.gems);
   if (prefs.get_int(keys::kAI) == 1) {
     isAI = true;
     engine().invoke_repeating(node(), "CheckAI", kFirstCheck_s, kCheckPeriod_s, [this] { CheckAI(); });
   }
-  if (ctx_.audio_manager) ctx_.audio_manager->StopMusic();
+  ctx_.audio_manager().StopMusic();
   GameSetup();
 }
 
@@ -101,7 +99,7 @@ void GameControllerOnline::TicTacToeButton(int spaceNumber) {
     engine().tweens().to(*mark, TweenProperty::Scale, 1.0f, kMarkPop_s).ease(Ease::OutBack);
   }
   board[cell_index] = player ? -1 : 1;
-  PlaySfx(ctx_, kSfxMark);
+  PlaySfx(ctx_, Sfx::Mark);
 
   if (GameOver()) {  // a completed line: the side that made it keeps the turn
     GameOverScreen();
@@ -152,7 +150,7 @@ void GameControllerOnline::GameOverScreen() {
 
 Routine GameControllerOnline::DrawSequence() {
   co_await wait(TimeKind::Game, kResultDelay_s);
-  PlaySfx(ctx_, kSfxGameOver);
+  PlaySfx(ctx_, Sfx::GameOver);
   show(DrawMatchPanel, true);
   co_await wait(TimeKind::Game, kResultShow_s);
   show(DrawMatchPanel, false);
@@ -161,7 +159,7 @@ Routine GameControllerOnline::DrawSequence() {
 
 Routine GameControllerOnline::ComputerWinSequence() {
   co_await wait(TimeKind::Game, kResultDelay_s);
-  PlaySfx(ctx_, kSfxGameOver);
+  PlaySfx(ctx_, Sfx::GameOver);
   show(PlayerTwoWinPanel, true);
   co_await wait(TimeKind::Game, kResultShow_s);
   show(PlayerTwoWinPanel, false);
@@ -170,7 +168,7 @@ Routine GameControllerOnline::ComputerWinSequence() {
 
 Routine GameControllerOnline::PlayerWinSequence() {
   co_await wait(TimeKind::Game, kResultDelay_s);
-  PlaySfx(ctx_, kSfxGameOver);
+  PlaySfx(ctx_, Sfx::GameOver);
   show(PlayerOneWinPanel, true);
   if (particleWin) {  // never hidden again in this scene, so a later win replays it by hand
     if (particleWin->active_in_hierarchy() && particleWin->particles()) {

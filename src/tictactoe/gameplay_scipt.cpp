@@ -1,17 +1,17 @@
 // The tic-tac-toe players screen; see gameplay_scipt.h.
 #include "tictactoe/gameplay_scipt.h"
 
-#include "core/context.h"
+#include "common/context.h"
 #include "engine/node.h"
 #include "record/data_manager.h"
-#include "record/pref_keys.h"
-#include "shell/audio_manager.h"
-#include "shell/scenes.h"
+#include "common/pref_keys.h"
+#include "common/audio_manager.h"
+#include "common/scenes.h"
+#include "record/scene_change.h"
 
 namespace qv {
 
 namespace {
-constexpr int kSfxButton = 0;
 
 void set_picture(Node* node, const std::string& path) {
   if (node && node->image()) node->image()->path = path;
@@ -26,9 +26,9 @@ void GameplayScipt::awake() { ctx_.log_event("TicTac_Game"); }
 void GameplayScipt::on_enable() {
   std::string name;
   int avatar = 0;
-  if (ctx_.data_manager) {
-    name = ctx_.data_manager->playerData.name;
-    avatar = ctx_.data_manager->playerData.avatar;
+  {
+    name = ctx_.data_manager().playerData.name;
+    avatar = ctx_.data_manager().playerData.avatar;
   }
   SetDP(avatar);
   for (Node* label : {YellowName, mywinYellow, OppoWinYellow, DrawYellow}) set_label(label, name);
@@ -54,17 +54,17 @@ void GameplayScipt::SetDP(int a) {
 }
 
 void GameplayScipt::OnClickPause() {
-  PlaySfx(ctx_, kSfxButton);
+  PlaySfx(ctx_, Sfx::Click);
   if (PausePanel) PausePanel->set_active(true);
 }
 
 void GameplayScipt::OnClickPauseClose() {
-  PlaySfx(ctx_, kSfxButton);
+  PlaySfx(ctx_, Sfx::Click);
   if (PausePanel) PausePanel->set_active(false);
 }
 
 void GameplayScipt::OnClickHome() {
-  PlaySfx(ctx_, kSfxButton);
+  PlaySfx(ctx_, Sfx::Click);
   OpenThroughLoading(ctx_, scene::kMenu);
 }
 

@@ -7,15 +7,15 @@
 #include <cmath>
 #include <string>
 
-#include "core/context.h"
-#include "core/resources.h"
-#include "core/ui_kit.h"
+#include "common/context.h"
+#include "common/resources.h"
+#include "common/ui_kit.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/scene_manager.h"
-#include "record/pref_keys.h"
-#include "shell/scenes.h"
+#include "common/pref_keys.h"
+#include "common/scenes.h"
 #include "tictactoe/game_controller_online.h"
 #include "tictactoe/gameplay_scipt.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/node.h"
 #include "record/data_manager.h"
-#include "shell/scenes.h"
+#include "common/scenes.h"
 #include "support/test_game.h"
 
 namespace qv::test {
@@ -106,7 +106,7 @@ TEST_F(PlayerSession, EverythingLeftIsFoundAgainAfterARestart) {
 
   auto game = start_game();
   ASSERT_EQ(active_scene(*game), scene::kMenu);
-  const PlayerData& record = game->ctx().data_manager->playerData;
+  const PlayerData& record = game->ctx().data_manager().playerData;
   EXPECT_EQ(record.name, "Alice");
   EXPECT_EQ(record.avatar, 5);
   EXPECT_EQ(record.coins, 5000);

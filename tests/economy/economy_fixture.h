@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/context.h"
+#include "common/context.h"
 #include "record/data_manager.h"
 #include "record/local_clock.h"
 #include "shell/game_controller.h"
@@ -39,7 +39,7 @@ class EconomyGame {
   TestGame& game() { return game_; }
   Context& ctx() { return game_.ctx(); }
   Preferences& prefs() { return game_.prefs(); }
-  PlayerData& record() { return ctx().data_manager->playerData; }
+  PlayerData& record() { return ctx().data_manager().playerData; }
   GameController& menu() { return *ctx().game_controller; }
   TimePoint now() { return GetLocalClock(ctx()).now(); }
 

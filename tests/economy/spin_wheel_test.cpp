@@ -104,7 +104,7 @@ TEST_F(SpinWheelTest, ATimedSpinArrivingWithoutAnAdIsAtSingleValue) {
   ASSERT_EQ(w.multiplier, 2);
   // A period that started six hours ago: the DataManager's next tick grants one spin.
   g.prefs().set_string("SpinTimer", FormatRoundTrip(g.now() - 6h - 1s, 0s));
-  g.ctx().data_manager->StartSpinTime();
+  g.ctx().data_manager().StartSpinTime();
   g.advance(1.1);
   EXPECT_EQ(g.record().spinsAvailable, 1);
   EXPECT_EQ(w.multiplier, 1);
@@ -120,8 +120,8 @@ TEST_F(SpinWheelTest, OpeningWithoutARunningPeriodStartsOne) {
   EXPECT_TRUE(ParseRoundTrip(g.prefs().get_string("SpinTimer"), 0s).has_value());
   g.advance(1.1);
   // The loop publishes 8 h minus the elapsed seconds; the clock shows it.
-  EXPECT_EQ(g.text("spinTimeText"), FormatClockSeconds(g.ctx().data_manager->spinTimer));
-  EXPECT_GE(g.ctx().data_manager->spinTimer, 28798);
+  EXPECT_EQ(g.text("spinTimeText"), FormatClockSeconds(g.ctx().data_manager().spinTimer));
+  EXPECT_GE(g.ctx().data_manager().spinTimer, 28798);
 }
 
 TEST_F(SpinWheelTest, FirstSpinTurnsFourTurnsAndLaterSpinsReturnToRestFirst) {

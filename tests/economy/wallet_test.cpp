@@ -5,10 +5,10 @@
 
 #include <limits>
 
-#include "core/context.h"
+#include "common/context.h"
 #include "record/data_manager.h"
 #include "shell/game_controller.h"
-#include "shell/scenes.h"
+#include "common/scenes.h"
 #include "support/test_game.h"
 
 namespace qv {
@@ -74,7 +74,7 @@ class MenuWallet : public ::testing::Test {
     game.load_scene(scene::kMenu);
     game.frame();
   }
-  PlayerData& record() { return game.ctx().data_manager->playerData; }
+  PlayerData& record() { return game.ctx().data_manager().playerData; }
   const std::string& text(const char* name) { return game.find_any(name)->text()->text; }
   test::TestGame game;
 };

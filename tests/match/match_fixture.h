@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "core/context.h"
+#include "common/context.h"
 #include "engine/node.h"
 #include "match/match_token.h"
 #include "match/turn_controller.h"

@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "core/board.h"
-#include "core/resources.h"
+#include "common/board.h"
+#include "common/resources.h"
 #include "match/match_fixture.h"
 #include "record/data_manager.h"
-#include "shell/audio_manager.h"
+#include "common/audio_manager.h"
 
 namespace qv::test {
 namespace {
@@ -132,10 +132,9 @@ TEST_P(MatchScreen, ShowsThePlayerAndTheChosenSkins) {
   TestGame game;
   game.prefs().set_int("Current_Board", 3);
   game.prefs().set_int("Current_Theme", 2);
-  ASSERT_NE(game.ctx().data_manager, nullptr);
-  game.ctx().data_manager->playerData.name = "Ada";
-  game.ctx().data_manager->playerData.avatar = 7;
-  game.ctx().data_manager->playerData.gems = 42;
+  game.ctx().data_manager().playerData.name = "Ada";
+  game.ctx().data_manager().playerData.avatar = 7;
+  game.ctx().data_manager().playerData.gems = 42;
   game.load_scene(GetParam().scene);
   EXPECT_EQ(game.find_any("Board")->image()->path, res::board(3));
   EXPECT_EQ(game.find_any("Background")->image()->path, res::theme(2));
@@ -148,10 +147,9 @@ TEST_P(MatchScreen, ShowsThePlayerAndTheChosenSkins) {
 
 TEST_P(MatchScreen, StartLogsStopsTheMusicAndEndLogs) {
   TestGame game;
-  ASSERT_NE(game.ctx().audio_manager, nullptr);
-  game.ctx().audio_manager->PlayMusic(0);
+  game.ctx().audio_manager().PlayMusic(0);
   game.load_scene(GetParam().scene);
-  EXPECT_FALSE(game.ctx().audio_manager->musicSource().is_playing());
+  EXPECT_FALSE(game.ctx().audio_manager().musicSource().is_playing());
   ASSERT_FALSE(game.analytics().events.empty());
   EXPECT_EQ(game.analytics().events.back(), GetParam().start_event);
 
@@ -218,10 +216,9 @@ TEST_P(MatchScreen, PausePanelIsOnlyAPanel) {
 TEST_P(MatchScreen, HomeButtonLeavesThroughTheLoadingScreen) {
   MatchFixture m(GetParam().scene);
   ASSERT_TRUE(m.ready());
-  ASSERT_NE(m.game.ctx().data_manager, nullptr);
   EXPECT_EQ(m.game.tap("HomeScene"), TapResult::Ok);
   EXPECT_EQ(m.count_clip(res::sfx(0)), 1);
-  EXPECT_EQ(m.game.ctx().data_manager->scene, 1);
+  EXPECT_EQ(m.game.ctx().data_manager().scene, 1);
   m.game.frame();
   EXPECT_EQ(m.game.engine().scenes().active_number(), 2) << "the loading screen";
 }

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/resources.h"
+#include "common/resources.h"
 #include "match/match_fixture.h"
 #include "match/online_dice.h"
 #include "record/data_manager.h"
@@ -24,8 +24,8 @@ class OnlineMatch : public MatchFixture {
   explicit OnlineMatch(TestGameOptions options = {}) : MatchFixture(kOnline, options) {
     online = dynamic_cast<DiceOnlineScript*>(dice);
   }
-  bool ready() { return MatchFixture::ready() && online && game.ctx().data_manager; }
-  PlayerData& player() { return game.ctx().data_manager->playerData; }
+  bool ready() { return MatchFixture::ready() && online; }
+  PlayerData& player() { return game.ctx().data_manager().playerData; }
   DiceOnlineScript* online = nullptr;
 };
 
@@ -44,7 +44,7 @@ TEST(OnlineMatchStart, ShowsTheDrawnOpponentCountsTheGameAndGivesAFullFirstTurn)
   PreparedMatch p([](TestGame& g) {
     g.prefs().set_string("oppname", "Zara-Moon");
     g.prefs().set_int("opppic", 12);
-    g.ctx().data_manager->playerData.totalGames = 4;
+    g.ctx().data_manager().playerData.totalGames = 4;
     g.ctx().online_dice.timeLeft = -3;  // what a finished match leaves behind
   });
   ASSERT_NE(p.online, nullptr);
@@ -52,7 +52,7 @@ TEST(OnlineMatchStart, ShowsTheDrawnOpponentCountsTheGameAndGivesAFullFirstTurn)
     EXPECT_EQ(p.game.find_any(n)->text()->text, "Zara-Moon") << n;
   for (const char* n : {"RedPlayerDp", "RedPlayerDp1", "RedPlayerDp2"})
     EXPECT_EQ(p.game.find_any(n)->image()->path, res::avatar(12)) << n;
-  EXPECT_EQ(p.game.ctx().data_manager->playerData.totalGames, 5);
+  EXPECT_EQ(p.game.ctx().data_manager().playerData.totalGames, 5);
   EXPECT_EQ(p.game.analytics().events.back(), "Online_Game");
   EXPECT_EQ(p.online->YellowPin->PinCurrentNumber, 0);
   EXPECT_EQ(p.online->YellowPin->PinFinalvalue, 1);
@@ -172,8 +172,8 @@ TEST_P(OnlinePrize, AWinPaysTheLevelsPrize) {
   const PrizeCase& c = GetParam();
   PreparedMatch p([&](TestGame& g) {
     g.prefs().set_int("Bet", c.level);
-    g.ctx().data_manager->playerData.coins = 30;
-    g.ctx().data_manager->playerData.winGames = 2;
+    g.ctx().data_manager().playerData.coins = 30;
+    g.ctx().data_manager().playerData.winGames = 2;
   });
   ASSERT_NE(p.online, nullptr);
   p.online->YellowPin->PinFinalvalue = p.online->YellowPin->PinCurrentNumber = 97;
@@ -182,7 +182,7 @@ TEST_P(OnlinePrize, AWinPaysTheLevelsPrize) {
   p.game.advance(2.5);
   ASSERT_TRUE(p.online->match_over());
   EXPECT_TRUE(p.online->YellowWinPanel->active_self());
-  const PlayerData& d = p.game.ctx().data_manager->playerData;
+  const PlayerData& d = p.game.ctx().data_manager().playerData;
   EXPECT_EQ(d.coins, 30 + c.prize);
   EXPECT_EQ(d.winGames, 3);
   EXPECT_EQ(p.game.analytics().events.back(), "OnlineGame_Final");
@@ -336,7 +336,7 @@ TEST(OnlineEmoji, PickerTogglesAndEveryEmojiButtonClicks) {
 TEST(OnlineProfiles, OpenWithoutASoundAndShowBothPlayers) {
   PreparedMatch p([](TestGame& g) {
     g.prefs().set_string("oppname", "Kabir_K");
-    PlayerData& d = g.ctx().data_manager->playerData;
+    PlayerData& d = g.ctx().data_manager().playerData;
     d.name = "Ada";
     d.winGames = 7;
     d.stairsUp = 31;

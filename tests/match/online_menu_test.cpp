@@ -8,13 +8,13 @@
 #include <span>
 #include <string>
 
-#include "core/resources.h"
+#include "common/resources.h"
 #include "engine/node.h"
 #include "match/bet_menu.h"
 #include "match/opponent_names.h"
 #include "match/opponent_search.h"
 #include "record/data_manager.h"
-#include "shell/audio_manager.h"
+#include "common/audio_manager.h"
 #include "support/test_game.h"
 
 namespace qv::test {
@@ -28,13 +28,13 @@ class BetMenuFixture {
   explicit BetMenuFixture(int bet_level = 1, std::int32_t coins = 5000, TestGameOptions options = {}) : game(options) {
     InstallBetMenu(game.ctx());  // the match scenes already set it; a second call changes nothing
     game.prefs().set_int("Bet", bet_level);
-    if (game.ctx().data_manager) player().coins = coins;  // before the menu shows it
+    player().coins = coins;  // before the menu shows it
     game.load_scene(1);
     if (Node* n = game.find_any("BetMenu")) menu = n->get_component<BetMenu>();
     if (Node* n = game.find_any("OpponentSearch")) search = n->get_component<OpponentSearch>();
   }
-  bool ready() { return menu && search && game.ctx().data_manager; }
-  PlayerData& player() { return game.ctx().data_manager->playerData; }
+  bool ready() { return menu && search; }
+  PlayerData& player() { return game.ctx().data_manager().playerData; }
   std::string text(const char* name) { return game.find_any(name)->text()->text; }
   bool shown(const char* name) { return game.find_any(name)->active_in_hierarchy(); }
   int count_clip(int sfx) {
@@ -245,7 +245,7 @@ TEST_P(OpponentSearchTiming, SearchesFourGameSecondsShowsTwoRealSecondsThenLoads
   }
   EXPECT_NEAR(t, 4.0, 3 * kFrame_s);
   EXPECT_FALSE(m.last_play_looped(13));
-  EXPECT_FALSE(m.game.ctx().audio_manager->sfxSource().loop()) << "the effects channel stops looping";
+  EXPECT_FALSE(m.game.ctx().audio_manager().sfxSource().loop()) << "the effects channel stops looping";
   EXPECT_FALSE(m.shown("DPLoading"));
 
   // The opponent: a name of the first 35 and an avatar 0..34, shown and stored.
@@ -264,7 +264,7 @@ TEST_P(OpponentSearchTiming, SearchesFourGameSecondsShowsTwoRealSecondsThenLoads
   m.game.advance(2.0 - 3 * kFrame_s);
   EXPECT_EQ(m.game.engine().scenes().active_number(), 1);
   m.game.advance(4 * kFrame_s);
-  EXPECT_EQ(m.game.ctx().data_manager->scene, 3);
+  EXPECT_EQ(m.game.ctx().data_manager().scene, 3);
   EXPECT_EQ(m.game.engine().scenes().active_number(), 2);
 }
 
@@ -281,7 +281,7 @@ TEST(OpponentSearch, TicTacToeButtonSearchesWithoutAStakeAndOpensSceneSeven) {
   m.game.advance(6.1);
   EXPECT_EQ(m.player().coins, 100000);
   EXPECT_TRUE(m.game.prefs().has_key("oppname"));
-  EXPECT_EQ(m.game.ctx().data_manager->scene, 7);
+  EXPECT_EQ(m.game.ctx().data_manager().scene, 7);
 }
 
 TEST(OpponentNames, AreHandlesOfFiveToSixteenSafeCharacters) {

@@ -3,7 +3,7 @@
 // with or without the blocker panel; the person still gets the 10 s timer.
 #include <gtest/gtest.h>
 
-#include "core/resources.h"
+#include "common/resources.h"
 #include "match/match_fixture.h"
 
 namespace qv::test {

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "core/resources.h"
+#include "common/resources.h"
 #include "match/match_fixture.h"
 
 namespace qv::test {

@@ -3,7 +3,7 @@
 // handed over, the hand-over itself and the end of the match.
 #include <gtest/gtest.h>
 
-#include "core/resources.h"
+#include "common/resources.h"
 #include "match/match_fixture.h"
 
 namespace qv::test {

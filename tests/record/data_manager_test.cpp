@@ -161,14 +161,14 @@ TEST(DataManager, ToastWritesTheLogAndShowsTheText) {
 
 TEST(DataManager, ALaterCopyRemovesItselfAndTheFirstStaysInCharge) {
   TestGame game;
-  DataManager* first = game.ctx().data_manager;
+  DataManager* first = &game.ctx().data_manager();
   first->playerData.coins = 99;
   game.ctx().create_long_lived(game.engine().scenes().persistent());
   game.frame();
-  EXPECT_EQ(game.ctx().data_manager, first);
-  EXPECT_EQ(game.ctx().data_manager->playerData.coins, 99);
+  EXPECT_EQ(&game.ctx().data_manager(), first);
+  EXPECT_EQ(game.ctx().data_manager().playerData.coins, 99);
   int managers = 0;
-  game.engine().for_each_node([&](Node& n) { managers += n.get_component<DataManager>() != nullptr; }, false);
+  game.engine().for_each_node([&](Node& n) { managers += n.name() == "DataManager"; }, false);
   EXPECT_EQ(managers, 1);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "record/pref_keys.h"
+#include "common/pref_keys.h"
 
 namespace qv {
 namespace {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/context.h"
+#include "common/context.h"
 #include "record/data_manager.h"
 #include "support/test_game.h"
 
@@ -51,6 +51,6 @@ class DataDir {
   std::filesystem::path path_;
 };
 
-inline DataManager& Data(TestGame& game) { return *game.ctx().data_manager; }
+inline DataManager& Data(TestGame& game) { return game.ctx().data_manager(); }
 
 }  // namespace qv::test

@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "record/local_clock.h"
-#include "record/pref_keys.h"
+#include "common/pref_keys.h"
 #include "record_test_support.h"
 
 namespace qv::test {

@@ -30,6 +30,7 @@ class FrontEndTest : public ::testing::Test {
     ASSERT_TRUE(std::filesystem::exists(resources_ / "UI/White.png")) << "QV_RESOURCES must name the resources";
     FrontEndOptions options;
     options.resources_dir = resources_;
+    options.toast_panel_picture = std::string(res::kPanel);
     options.audio = false;
     front_ = std::make_unique<FrontEnd>(options, log_);
     ASSERT_TRUE(front_->open_window()) << "run with SDL_VIDEODRIVER=dummy";

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "core/resources.h"
+#include "common/resources.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "platform/log.h"
@@ -70,6 +70,7 @@ class RenderFixture : public ::testing::Test {
     offscreen_ = std::make_unique<OffscreenRenderer>(resources_, log_, static_cast<int>(output_px.x),
                                                      static_cast<int>(output_px.y));
     ASSERT_TRUE(offscreen_->ok());
+    offscreen_->renderer()->set_toast_panel(std::string(res::kPanel));
   }
 
   /// Draws the current state (with `notices` if given) and keeps the picture.

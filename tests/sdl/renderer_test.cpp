@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "common/ui_kit.h"
 #include "render_fixture.h"
 
 namespace qv::test {
@@ -387,6 +388,7 @@ TEST_F(RendererTest, ParticlesDrawWhilePlayingAndStopAfterTheirDuration) {
     Node& fx = root.add_child("Fx");
     Particles& p = fx.add_particles();
     p.style = ParticleStyle::Burst;
+    p.picture = std::string(ui::DefaultParticlePicture(p.style));
     p.color = Color::white();
     p.count = 40;
     p.radius = 200;

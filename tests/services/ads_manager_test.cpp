@@ -99,7 +99,7 @@ class AdsManagerTest : public ::testing::Test {
   AdsManagerTest() {
     g.ctx().services.ads = &fake;
     g.game().frame();  // the gateway starts (and initialises the fake)
-    ads = g.ctx().ads_manager;
+    ads = &g.ctx().ads_manager();
     ads->OnAnswered.subscribe([this](AdType t, bool rewarded) { answers.push_back({t, rewarded}); });
   }
   void memory_kb(std::int64_t kb) {
@@ -255,21 +255,15 @@ TEST_F(AdsManagerTest, ASecondRequestDestroysTheFirstOnesAdBeforeLoading) {
 TEST(AdsGatewayLifetime, MadeByTheStartSceneItOutlivesThatScene) {
   EconomyGame g;
   Context& ctx = g.ctx();
-  // Take away the gateway and house ads the fixture made straight in the
-  // persistent scene, so that the splash makes them as in a real start.
-  ASSERT_NE(ctx.ads_manager, nullptr);
-  ctx.ads_manager->node().destroy();
-  g.node("HouseAds").destroy();
-  g.game().frame();
-  ASSERT_EQ(ctx.ads_manager, nullptr);
-
-  g.game().load_scene(0);
-  g.advance(14.0);  // the splash fills its bar and opens the menu
+  g.game().load_scene(0);  // the splash asks for the long-lived objects again
+  g.advance(14.0);         // the splash fills its bar and opens the menu
   ASSERT_NE(ctx.game_controller, nullptr);
-  ASSERT_NE(ctx.ads_manager, nullptr);
+  int gateways = 0;
+  g.game().engine().for_each_node([&](Node& n) { gateways += n.name() == "AdsManager"; }, false);
+  EXPECT_EQ(gateways, 1) << "one gateway per run";
   ASSERT_NE(ctx.services.ads, nullptr);
-  ctx.ads_manager->LoadRewardedAd(AdType::Simple);
-  EXPECT_TRUE(ctx.ads_manager->AdLoading->active_in_hierarchy());
+  ctx.ads_manager().LoadRewardedAd(AdType::Simple);
+  EXPECT_TRUE(ctx.ads_manager().AdLoading->active_in_hierarchy());
   g.advance(7.2);
   EXPECT_TRUE(g.node("HouseAd").active_in_hierarchy());
 }
@@ -279,7 +273,7 @@ TEST_F(AdsManagerTest, TestModeUsesTheTestUnit) {
   EconomyGame tg({"ads_test_mode=1"});
   tg.ctx().services.ads = &f;
   tg.game().frame();
-  tg.ctx().ads_manager->LoadRewardedAd(AdType::Simple);
+  tg.ctx().ads_manager().LoadRewardedAd(AdType::Simple);
   ASSERT_EQ(f.units.size(), 1u);
   EXPECT_EQ(f.units[0], tg.ctx().config.ad_test_unit_id);
   EXPECT_EQ(f.inits, 1);

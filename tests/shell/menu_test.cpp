@@ -8,9 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "record/pref_keys.h"
-#include "shell/audio_manager.h"
-#include "shell/menu_actions.h"
+#include "common/pref_keys.h"
+#include "common/audio_manager.h"
 #include "shell_test_support.h"
 
 namespace qv::test {
@@ -156,15 +155,15 @@ TEST(Sliders, MusicAtZeroIsStoredMutesAtOnceAndSurvivesARestart) {
     ASSERT_EQ(game.tap("OnClicSettingBtn"), TapResult::Ok);
     game.find("musicSlider")->slider()->set_value(0.0f);
     EXPECT_FLOAT_EQ(game.prefs().get_float(keys::kMusic), 0.0f);
-    EXPECT_FLOAT_EQ(game.ctx().audio_manager->musicSource().volume(), 0.0f);
+    EXPECT_FLOAT_EQ(game.ctx().audio_manager().musicSource().volume(), 0.0f);
     game.find("sfxSlider")->slider()->set_value(0.25f);
-    EXPECT_FLOAT_EQ(game.ctx().audio_manager->sfxSource().volume(), 0.25f);
+    EXPECT_FLOAT_EQ(game.ctx().audio_manager().sfxSource().volume(), 0.25f);
   }
   {
     TestGameOptions o;
     o.data_dir = dir;
     TestGame game(o);
-    EXPECT_FLOAT_EQ(game.ctx().audio_manager->musicSource().volume(), 0.0f);
+    EXPECT_FLOAT_EQ(game.ctx().audio_manager().musicSource().volume(), 0.0f);
     OpenMenu(game);
     EXPECT_FLOAT_EQ(game.find_any("musicSlider")->slider()->value, 0.0f);
     EXPECT_FLOAT_EQ(game.find_any("sfxSlider")->slider()->value, 0.25f);
@@ -184,16 +183,14 @@ TEST(MenuStart, RoomsConnectFirstAndTheBetLabelsFollowTheOtherLabels) {
   std::vector<std::string> seen;
   TestGame game;
   Record(game).coins = 4321;
-  MenuActions& hooks = GetMenuActions(game.ctx());
-  auto describe = [&seen](const char* step, Context& c, GameController& gc) {
-    seen.push_back(std::string(step) + (c.game_controller == &gc ? " instance" : " no-instance") +
-                   (c.prefs().has_key(keys::kBet) ? " bet" : " no-bet") + " coins=" + gc.Cointext->text()->text);
+  MenuExtensions& menu = game.ctx().menu;
+  auto describe = [&seen](const char* step, Context& c, Node& root) {
+    GameController* gc = root.find("GameController") ? root.find("GameController")->get_component<GameController>() : nullptr;
+    seen.push_back(std::string(step) + (gc && c.game_controller == gc ? " instance" : " no-instance") +
+                   (c.prefs().has_key(keys::kBet) ? " bet" : " no-bet") + " coins=" + gc->Cointext->text()->text);
   };
-  hooks.connect_rooms = [describe](Context& c, GameController& gc) { describe("connect", c, gc); };
-  hooks.on_menu_start = [describe, earlier = hooks.on_menu_start](Context& c, GameController& gc) {
-    describe("bet-labels", c, gc);
-    if (earlier) earlier(c, gc);
-  };
+  menu.connect_rooms.insert(menu.connect_rooms.begin(), [describe](Context& c, Node& root) { describe("connect", c, root); });
+  menu.on_menu_start.insert(menu.on_menu_start.begin(), [describe](Context& c, Node& root) { describe("bet-labels", c, root); });
   OpenMenu(game);
   EXPECT_EQ(seen, (std::vector<std::string>{"connect instance no-bet coins=0", "bet-labels instance bet coins=4321"}));
 }

@@ -2,7 +2,7 @@
 // the avatar chooser's tick and deferred pictures, gender markers, statistics.
 #include <gtest/gtest.h>
 
-#include "core/resources.h"
+#include "common/resources.h"
 #include "platform/room_service.h"
 #include "shell_test_support.h"
 

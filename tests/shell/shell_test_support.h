@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "core/context.h"
+#include "common/context.h"
 #include "engine/node.h"
 #include "record/data_manager.h"
 #include "shell/bottom_bar.h"
 #include "shell/game_controller.h"
 #include "shell/name_and_dp.h"
-#include "shell/scenes.h"
+#include "common/scenes.h"
 #include "support/test_game.h"
 
 namespace qv::test {
@@ -22,7 +22,7 @@ inline void OpenMenu(TestGame& game) {
 }
 
 inline GameController& Controller(TestGame& game) { return *game.ctx().game_controller; }
-inline PlayerData& Record(TestGame& game) { return game.ctx().data_manager->playerData; }
+inline PlayerData& Record(TestGame& game) { return game.ctx().data_manager().playerData; }
 
 inline const std::string& TextOf(TestGame& game, std::string_view name) {
   Node* n = game.find_any(name);

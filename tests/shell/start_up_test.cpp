@@ -2,8 +2,9 @@
 // network, the loading screen's 1.5 s, and the long-lived services.
 #include <gtest/gtest.h>
 
-#include "record/pref_keys.h"
-#include "shell/audio_manager.h"
+#include "common/pref_keys.h"
+#include "common/audio_manager.h"
+#include "record/scene_change.h"
 #include "shell/click_particles.h"
 #include "shell_test_support.h"
 
@@ -44,7 +45,7 @@ TEST(Splash, BackgroundScrollsThreeTilesASecondAndResetsWhenClosed) {
   const float before = tile->image()->uv_offset_x;
   game.advance(0.5);
   EXPECT_NEAR(tile->image()->uv_offset_x - before, -1.5f, 0.06f);
-  EXPECT_TRUE(game.ctx().data_manager) << "the long-lived services survive the splash";
+  EXPECT_TRUE(game.find("DataManager")) << "the long-lived services survive the splash";
 }
 
 TEST(Loading, OpensTheRequestedSceneAboutOneAndAHalfSecondsLater) {
@@ -91,7 +92,7 @@ TEST(ModeButtons, OfflineAndRobotGoThroughTheLoadingScreenSilently) {
     OpenMenu(game);
     const int clicks = SfxPlays(game, 0);
     ASSERT_EQ(game.tap(button), TapResult::Ok) << button;
-    EXPECT_EQ(game.ctx().data_manager->scene, target);
+    EXPECT_EQ(game.ctx().data_manager().scene, target);
     EXPECT_EQ(SfxPlays(game, 0), clicks) << "no click sound";
     game.frame();
     EXPECT_EQ(game.engine().scenes().active_number(), scene::kLoading);
@@ -115,7 +116,7 @@ TEST(Audio, FreshInstallHalfMusicFullEffectsAndTheMenuStartsTrackZero) {
   TestGame game;
   EXPECT_FLOAT_EQ(game.prefs().get_float(keys::kMusic), 0.5f);
   EXPECT_FLOAT_EQ(game.prefs().get_float(keys::kSfx), 1.0f);
-  AudioManager& audio = *game.ctx().audio_manager;
+  AudioManager& audio = game.ctx().audio_manager();
   EXPECT_FLOAT_EQ(audio.musicSource().volume(), 0.5f);
   EXPECT_FLOAT_EQ(audio.sfxSource().volume(), 1.0f);
   OpenMenu(game);
@@ -125,10 +126,10 @@ TEST(Audio, FreshInstallHalfMusicFullEffectsAndTheMenuStartsTrackZero) {
 
 TEST(Audio, EffectsShareOnePlayerSoTheLaterCutsOffTheEarlier) {
   TestGame game;
-  AudioManager& audio = *game.ctx().audio_manager;
+  AudioManager& audio = game.ctx().audio_manager();
   const auto before = game.audio().plays.size();
-  PlaySfx(game.ctx(), 1);
-  PlaySfx(game.ctx(), 2);
+  PlaySfx(game.ctx(), Sfx::DiceRoll);
+  PlaySfx(game.ctx(), Sfx::TokenStep);
   ASSERT_EQ(game.audio().plays.size(), before + 2);
   EXPECT_EQ(game.audio().plays[before].source, game.audio().plays[before + 1].source);
   EXPECT_EQ(audio.sfxSource().clip(), "Sfx/Sfx2");
@@ -143,7 +144,7 @@ TEST(Audio, EffectsShareOnePlayerSoTheLaterCutsOffTheEarlier) {
 TEST(Audio, ReturningToTheMenuStartsTrackZeroAgain) {
   TestGame game;
   OpenMenu(game);
-  AudioManager& audio = *game.ctx().audio_manager;
+  AudioManager& audio = game.ctx().audio_manager();
   audio.StopMusic();  // what every match does when it starts
   EXPECT_FALSE(audio.musicSource().is_playing());
   const auto before = game.audio().plays.size();
@@ -159,8 +160,8 @@ TEST(Audio, ReturningToTheMenuStartsTrackZeroAgain) {
 TEST(Audio, OutOfRangeEffectIsIgnored) {
   TestGame game;
   const auto plays = game.audio().plays.size();
-  PlaySfx(game.ctx(), 14);
-  PlaySfx(game.ctx(), -1);
+  game.ctx().audio_manager().PlaySfx(14);
+  game.ctx().audio_manager().PlaySfx(-1);
   EXPECT_EQ(game.audio().plays.size(), plays);
 }
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/context.h"
+#include "common/context.h"
 #include "engine/node.h"
 #include "record/data_manager.h"
-#include "shell/audio_manager.h"
+#include "common/audio_manager.h"
 #include "support/test_game.h"
 #include "tictactoe/game_controller_online.h"
 
@@ -231,8 +231,8 @@ TEST_F(TicTacScene, PlayerOpensEveryGameUnlessTheComputerIsSetFirst) {
 
 TEST_F(TicTacScene, EveryGameSetUpFeedsTheSeasonCountersAndNoWallet) {
   game.prefs().set_int("SeasonMission", 0);
-  game.ctx().data_manager->playerData.coins = 500;
-  game.ctx().data_manager->playerData.gems = 42;
+  game.ctx().data_manager().playerData.coins = 500;
+  game.ctx().data_manager().playerData.gems = 42;
   open();
   EXPECT_EQ(game.prefs().get_int("A"), 1);
   EXPECT_TRUE(game.prefs().has_key("P"));
@@ -245,19 +245,18 @@ TEST_F(TicTacScene, EveryGameSetUpFeedsTheSeasonCountersAndNoWallet) {
   game.advance(2.6);
   EXPECT_EQ(game.prefs().get_int("SeasonMission"), 1);  // three set-ups fill "A" (target 3)
   EXPECT_EQ(game.prefs().get_int("A"), 3);
-  EXPECT_EQ(game.ctx().data_manager->playerData.coins, 500);
-  EXPECT_EQ(game.ctx().data_manager->playerData.gems, 42);
+  EXPECT_EQ(game.ctx().data_manager().playerData.coins, 500);
+  EXPECT_EQ(game.ctx().data_manager().playerData.gems, 42);
 }
 
 TEST_F(TicTacScene, SceneStartClaimsTheComputerAndSilencesTheMusic) {
   game.prefs().set_int("AI", 0);  // whatever was left: every start stores 1 again
-  ASSERT_NE(game.ctx().audio_manager, nullptr);
-  game.ctx().audio_manager->PlayMusic(0);
-  ASSERT_TRUE(game.ctx().audio_manager->musicSource().is_playing());
+  game.ctx().audio_manager().PlayMusic(0);
+  ASSERT_TRUE(game.ctx().audio_manager().musicSource().is_playing());
   open();
   EXPECT_EQ(game.prefs().get_int("AI"), 1);
   EXPECT_TRUE(gc->isAI);
-  EXPECT_FALSE(game.ctx().audio_manager->musicSource().is_playing());
+  EXPECT_FALSE(game.ctx().audio_manager().musicSource().is_playing());
 }
 
 // Each counter with the mission, target and next pointer of the season table:
@@ -323,8 +322,8 @@ TEST_F(TicTacScene, MissingOrUnknownOpponentFallsBackToTheFirstAvatar) {
 }
 
 TEST_F(TicTacScene, ShowsThePlayerAndTheLatestMatchmadeOpponent) {
-  game.ctx().data_manager->playerData.name = "Ann";
-  game.ctx().data_manager->playerData.avatar = 3;
+  game.ctx().data_manager().playerData.name = "Ann";
+  game.ctx().data_manager().playerData.avatar = 3;
   game.prefs().set_string("oppname", "Zed Q");
   game.prefs().set_int("opppic", 17);
   open();
@@ -354,7 +353,7 @@ TEST_F(TicTacScene, PauseDoesNotStopTheGameAndHomeGoesThroughLoading) {
 
   EXPECT_EQ(game.tap("OnClickPause"), TapResult::Ok);
   EXPECT_EQ(game.tap("OnClickHome"), TapResult::Ok);
-  EXPECT_EQ(game.ctx().data_manager->scene, 1);
+  EXPECT_EQ(game.ctx().data_manager().scene, 1);
   game.frame();
   EXPECT_EQ(game.engine().scenes().active()->name(), "Loading");
 }

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "art/art.h"
-#include "core/resources.h"
+#include "common/resources.h"
 #include "sound/sound.h"
 
 namespace {

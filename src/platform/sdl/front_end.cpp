@@ -65,6 +65,7 @@ bool FrontEnd::open_window() {
   SDL_GetRendererInfo(sdl_, &info);
   const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   renderer_ = std::make_unique<Renderer>(sdl_, options_.resources_dir, log_, !software);
+  renderer_->set_toast_panel(options_.toast_panel_picture);
   // SDL starts with text input on; it is on only while a field is focused.
   SDL_StopTextInput();
   text_input_on_ = false;
@@ -269,6 +270,7 @@ bool FrontEnd::save_screenshot(Engine& engine, const std::filesystem::path& png)
   // Kept between shots: a scripted session takes many, and pictures load once.
   if (!offscreen_) offscreen_ = std::make_unique<OffscreenRenderer>(options_.resources_dir, log_);
   if (!offscreen_->ok()) return false;
+  offscreen_->renderer()->set_toast_panel(options_.toast_panel_picture);
   offscreen_->draw(engine, notices_.get());
   return offscreen_->save_png(png);
 }

@@ -52,6 +52,7 @@ struct FrontEndOptions {
   int window_h = 960;
   bool audio = true;                    ///< false: make_audio() gives the silent device
   std::string title = "Quorvane";
+  std::string toast_panel_picture;      ///< the picture behind toasts ("" for none)
 };
 
 class FrontEnd {

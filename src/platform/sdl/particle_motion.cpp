@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/resources.h"
 
 namespace qv {
 
@@ -35,15 +34,6 @@ float particle_random(unsigned seed, int index, int channel) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   z ^= z >> 31;
   return static_cast<float>(z >> 40) / static_cast<float>(1u << 24);
-}
-
-std::string_view particle_picture(const Particles& effect) {
-  if (!effect.picture.empty()) return effect.picture;
-  switch (effect.style) {
-    case ParticleStyle::Confetti: return res::kConfetti;
-    case ParticleStyle::Sparkle: return res::kStar;
-    default: return res::kSpark;
-  }
 }
 
 void particles_at(const Particles& effect, double t_s, std::vector<ParticleSprite>& out) {

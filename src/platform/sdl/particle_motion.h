@@ -27,8 +27,6 @@ struct ParticleSprite {
 /// played (appended to `out`). A finished one-shot effect yields none.
 void particles_at(const Particles& effect, double t_s, std::vector<ParticleSprite>& out);
 
-/// The picture drawn for `effect`: its own, or the style's default.
-std::string_view particle_picture(const Particles& effect);
 
 /// A deterministic value in [0, 1) from a seed, a particle index and a channel.
 float particle_random(unsigned seed, int index, int channel);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/resources.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "platform/log.h"
@@ -424,7 +423,8 @@ void Renderer::draw_text_field(const Node& node, const Xform& x, const TextField
 // --- sliders, particles, toasts -----------------------------------------------------
 
 void Renderer::draw_slider(const Xform& x, Vec2 size, const Slider& s) {
-  const Picture& bar = textures_.get(res::kSliderFill);
+  if (s.bar_picture.empty()) return;
+  const Picture& bar = textures_.get(s.bar_picture);
   if (bar.texture) {
     const float w = size.x, bar_h = std::max(8.0f, size.y * kSliderBarFraction);
     const float range = s.max_value - s.min_value;
@@ -436,8 +436,8 @@ void Renderer::draw_slider(const Xform& x, Vec2 size, const Slider& s) {
     };
     bar_rect(w / 2, s.track_color);
     if (f > 0) bar_rect(std::min(w / 2, -w / 2 + std::max(bar_h, f * w)), s.fill_color);
-    if (s.show_knob) {
-      const Picture& knob = textures_.get(res::kSliderKnob);
+    if (s.show_knob && !s.knob_picture.empty()) {
+      const Picture& knob = textures_.get(s.knob_picture);
       if (knob.texture) {
         const float kx = -w / 2 + f * w, r = size.y / 2;
         emit_quad(knob, x, Quad{kx - r, -r, kx + r, r, 0, 1, 0, 1},
@@ -451,7 +451,8 @@ void Renderer::draw_particles(const Xform& x, const Particles& p) {
   particles_.clear();
   particles_at(p, now_s_ - p.started_real_s, particles_);
   if (particles_.empty()) return;
-  const Picture& pic = textures_.get(particle_picture(p));
+  if (p.picture.empty()) return;
+  const Picture& pic = textures_.get(p.picture);
   if (!pic.texture) return;
   const float longest = static_cast<float>(std::max({pic.width_px, pic.height_px, 1}));
   const float aw = pic.width_px / longest, ah = pic.height_px / longest;
@@ -476,13 +477,12 @@ void Renderer::draw_toast(ScreenNotices& notices) {
   const float text_w = block->width_px * k / box_.scale, text_h = block->height_px * k / box_.scale;
   const Xform at{{0, kToastCentreY}, {1, 1}, 0};
   const float half_w = text_w / 2 + 44, half_h = text_h / 2 + 24;
-  const Picture& panel = textures_.get(res::kPanel);
   const Color back = times(kToastBack, 1, toast->opacity);
-  if (panel.texture) {
+  if (const Picture* panel = toast_panel_.empty() ? nullptr : &textures_.get(toast_panel_); panel && panel->texture) {
     quads_.clear();
     // Corners as round as the pill is high.
-    add_nine_slice(panel, -half_w, -half_h, half_w, half_h, 64);
-    emit_quads(panel, at, back);
+    add_nine_slice(*panel, -half_w, -half_h, half_w, half_h, 64);
+    emit_quads(*panel, at, back);
   }
   Text t;
   t.text = toast->text;

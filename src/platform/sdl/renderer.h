@@ -67,6 +67,9 @@ class Renderer {
   /// Text being composed by an input method, shown after the focused field's text.
   void set_composition(std::string utf8) { composition_ = std::move(utf8); }
 
+  /// The nine-sliced picture behind a toast's text ("" draws the text alone).
+  void set_toast_panel(std::string picture) { toast_panel_ = std::move(picture); }
+
   TextCache& texts() { return texts_; }
   TextureCache& textures() { return textures_; }
 
@@ -120,6 +123,7 @@ class Renderer {
   Node* focused_node_ = nullptr;
   std::optional<Vec2> pressed_point_;
   std::string composition_;
+  std::string toast_panel_;
   std::vector<Quad> quads_;                 ///< scratch, reused each node
   std::vector<ParticleSprite> particles_;   ///< scratch
 };

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "art/art.h"
-#include "core/resources.h"
+#include "common/resources.h"
 
 namespace qv::assets {
 namespace {

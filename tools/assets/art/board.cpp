@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "art/art.h"
-#include "core/board.h"
-#include "core/resources.h"
+#include "common/board.h"
+#include "common/resources.h"
 
 namespace qv::assets {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "art/art.h"
-#include "core/resources.h"
+#include "common/resources.h"
 
 namespace qv::assets {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "art/art.h"
-#include "core/resources.h"
+#include "common/resources.h"
 
 namespace qv::assets {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/resources.h"
+#include "common/resources.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 #include "sound/wav.h"

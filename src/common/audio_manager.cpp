@@ -2,28 +2,18 @@
 //
 // Clip lists are the resource table's "Sfx/SfxN" and "Music/Music0"; an index
 // outside them is logged and ignored rather than playing the wrong clip.
-#include "shell/audio_manager.h"
+#include "common/audio_manager.h"
 
 #include <string>
 
-#include "core/context.h"
-#include "core/resources.h"
+#include "common/context.h"
+#include "common/resources.h"
 #include "engine/node.h"
-#include "record/pref_keys.h"
+#include "common/pref_keys.h"
 
 namespace qv {
 
-AudioManager::AudioManager(Context& ctx) : ctx_(ctx) {}
-
-AudioManager::~AudioManager() = default;
-
-void AudioManager::awake() {
-  if (ctx_.audio_manager && ctx_.audio_manager != this) {
-    node().destroy();  // the first audio manager stays in charge
-    return;
-  }
-  ctx_.audio_manager = this;
-  is_instance_ = true;
+AudioManager::AudioManager(Context& ctx) : ctx_(ctx) {
   sfx_ = ctx_.services.audio->make_source();
   music_ = ctx_.services.audio->make_source();
   music_->set_loop(true);
@@ -35,9 +25,7 @@ void AudioManager::awake() {
   sfx_->set_volume(prefs.get_float(keys::kSfx));
 }
 
-void AudioManager::on_destroy() {
-  if (is_instance_ && ctx_.audio_manager == this) ctx_.audio_manager = nullptr;
-}
+AudioManager::~AudioManager() = default;
 
 void AudioManager::PlaySfx(int index) {
   if (index < 0 || index >= res::kSfxCount) {
@@ -67,8 +55,6 @@ void AudioManager::PlayMusic() { music_->play(); }
 
 void AudioManager::StopMusic() { music_->stop(); }
 
-void PlaySfx(Context& ctx, int index) {
-  if (ctx.audio_manager) ctx.audio_manager->PlaySfx(index);
-}
+void PlaySfx(Context& ctx, Sfx sfx) { ctx.audio_manager().PlaySfx(sfx); }
 
 }  // namespace qv

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
-#include "core/resources.h"
+#include "common/board.h"
+#include "common/resources.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The run-scoped world of one game: the engine, the platform services, the
-// build settings, the long-lived instances the design reaches through
-// `Instance`, and the class-wide values of the turn controllers.
+// build settings, the long-lived objects the design reaches through
+// `Instance`, the class-wide values of the turn controllers, and the
+// registry through which the subsystems extend the start-up and the menu.
 //
 // The App owns exactly one Context; every component gets a reference to it.
 // Nothing here is a C++ static, so two games run side by side in one process
@@ -12,11 +13,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 
-#include "core/config.h"
-#include "core/dice_values.h"
+#include "common/config.h"
+#include "common/dice_values.h"
+#include "common/menu_extensions.h"
 #include "engine/engine.h"
 #include "platform/analytics.h"
 #include "platform/audio.h"
@@ -37,6 +37,8 @@ class ClickParticleManager;
 class AdsManager;
 class GameController;
 class SpinWheelManager;
+struct LocalClock;
+struct RewardTrackState;
 class Ads;
 class GameServices;
 class RoomService;
@@ -87,12 +89,26 @@ class Context {
   /// Whether the device reports network reachability.
   bool online();
 
-  // The long-lived instances; each sets itself here when created and clears
-  // itself when destroyed (a later duplicate finds its slot taken and leaves).
-  DataManager* data_manager = nullptr;
-  AudioManager* audio_manager = nullptr;
+  // The always-present run-scoped objects. The App owns them and sets them
+  // once, before any scene exists, so game code reaches them without checks.
+  DataManager& data_manager() const { return *long_lived_.data_manager; }
+  AudioManager& audio_manager() const { return *long_lived_.audio_manager; }
+  AdsManager& ads_manager() const { return *long_lived_.ads_manager; }
+  LocalClock& local_clock() const { return *long_lived_.local_clock; }
+  RewardTrackState& reward_track() const { return *long_lived_.reward_track; }
+  struct LongLived {
+    DataManager* data_manager = nullptr;
+    AudioManager* audio_manager = nullptr;
+    AdsManager* ads_manager = nullptr;
+    LocalClock* local_clock = nullptr;
+    RewardTrackState* reward_track = nullptr;  ///< the watch-ad track's class-wide values
+  };
+  /// The App's one call, before the first scene is built.
+  void set_long_lived(LongLived objects) { long_lived_ = objects; }
+
+  // The design's `instance` of components that live with a scene: set while
+  // the scene that holds them is loaded, null otherwise.
   ClickParticleManager* click_particles = nullptr;
-  AdsManager* ads_manager = nullptr;
   GameController* game_controller = nullptr;  ///< the menu controller's `instance`
   SpinWheelManager* spin_wheel = nullptr;     ///< the spin wheel's `instance`
 
@@ -104,34 +120,15 @@ class Context {
   /// Set by "quit the application"; the front end ends the run after the frame.
   bool quit_requested = false;
 
-  // Wiring set by the App, so that one subsystem can build another's objects
-  // without a link-time dependency between them.
-  /// Creates the long-lived services (DataManager, AudioManager, ...) in the
-  /// given scene; the start scene calls it, and a run that opens another scene
-  /// directly calls it first. Duplicates remove themselves.
+  /// Creates the long-lived nodes (the record's, the click particles, the ads
+  /// gateway's) in the given scene; the start scene calls it, and a run that
+  /// opens another scene directly calls it first. A second call makes nothing.
   std::function<void(Scene&)> create_long_lived;
-  /// Builds the contents of a menu page or pop-up under `parent` (the page node
-  /// named as in the design, e.g. "StorePanel"). Unset hooks leave the page empty.
-  struct MenuHooks {
-    std::function<void(Context&, Node& parent)> build_store_page;
-    std::function<void(Context&, Node& parent)> build_reward_page;
-    std::function<void(Context&, Node& parent)> build_season_page;
-    std::function<void(Context&, Node& parent)> build_rank_page;
-    std::function<void(Context&, Node& parent)> build_daily_reward_panel;
-    std::function<void(Context&, Node& parent)> build_spin_wheel_panel;
-  } menu_hooks;
-
-  /// Run-scoped state of type T owned by this game, made on first use. For a
-  /// subsystem's class-wide values that need no field here.
-  template <class T>
-  T& run_scoped() {
-    auto& slot = extras_[std::type_index(typeid(T))];
-    if (!slot) slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
-    return *static_cast<T*>(slot.get());
-  }
+  /// How the subsystems plug into the menu.
+  MenuExtensions menu;
 
  private:
-  std::unordered_map<std::type_index, std::shared_ptr<void>> extras_;
+  LongLived long_lived_;
 };
 
 }  // namespace qv

@@ -1,8 +1,8 @@
-#include "core/config.h"
+#include "common/config.h"
 
 #include <charconv>
 
-#include "core/text_trim.h"
+#include "common/text_trim.h"
 #include <fstream>
 
 #include "platform/log.h"

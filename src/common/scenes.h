@@ -1,10 +1,9 @@
-// Scene numbers and the one way of changing screen: set the next number and
-// open the loading scene, which opens it about 1.5 s later.
+// Scene numbers: 0 splash, 1 menu, 2 loading, 3 bet match, 4 realtime match,
+// 5 robot match, 6 two players on one device, 7 tic-tac-toe. A change of screen
+// goes through the loading scene (record/scene_change.h).
 #pragma once
 
 namespace qv {
-
-class Context;
 
 namespace scene {
 inline constexpr int kSplash = 0;
@@ -16,8 +15,5 @@ inline constexpr int kRobotMatch = 5;
 inline constexpr int kOfflineMatch = 6;
 inline constexpr int kTicTac = 7;
 }  // namespace scene
-
-/// Sets `DataManager.scene` to `number` and loads the scene "Loading".
-void OpenThroughLoading(Context& ctx, int number);
 
 }  // namespace qv

@@ -1,4 +1,4 @@
-#include "core/context.h"
+#include "common/context.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
-#include "core/ui_kit.h"
+#include "common/ui_kit.h"
 
-#include "core/resources.h"
+#include "common/resources.h"
 
 namespace qv::ui {
 
@@ -106,7 +106,7 @@ Node& LabeledSlider(Node& parent, std::string name, std::string caption, Vec2 po
   Label(parent, name + "Caption", std::move(caption), {pos.x - width * 0.5f - 130, pos.y}, 42, palette::kText, true,
         {240, 60});
   Node& n = Group(parent, std::move(name), pos, {width, 64});
-  Slider& s = n.add_slider();
+  Slider& s = SliderPart(n);
   s.min_value = 0;
   s.max_value = 1;
   return n;
@@ -130,11 +130,27 @@ Node& Field(Node& parent, std::string name, std::string placeholder, Vec2 pos, V
 
 Text* Caption(Node& button) { return button.child_count() > 0 ? button.child(0).text() : nullptr; }
 
+Slider& SliderPart(Node& node) {
+  Slider& s = node.add_slider();
+  s.bar_picture = std::string(res::kSliderFill);
+  s.knob_picture = std::string(res::kSliderKnob);
+  return s;
+}
+
+std::string_view DefaultParticlePicture(ParticleStyle style) {
+  switch (style) {
+    case ParticleStyle::Confetti: return res::kConfetti;
+    case ParticleStyle::Sparkle: return res::kStar;
+    default: return res::kSpark;
+  }
+}
+
 Particles& Effect(Node& node, const Particles& look) {
   Particles& p = node.add_particles();
   const bool playing = p.playing && look.play_on_enable;
   const double started = p.started_real_s;
   p = look;
+  if (p.picture.empty()) p.picture = std::string(DefaultParticlePicture(p.style));
   p.playing = playing;
   p.started_real_s = started;
   return p;

@@ -85,6 +85,8 @@ Node& RoundButton(Node& parent, std::string name, std::string_view icon, Vec2 po
 Node& CloseButton(Node& parent, std::string name, Vec2 pos, std::function<void()> on_click);
 /// A horizontal slider 0..1 with a caption to its left.
 Node& LabeledSlider(Node& parent, std::string name, std::string caption, Vec2 pos, float width);
+/// Gives `node` a slider drawn with the kit's track and knob pictures.
+Slider& SliderPart(Node& node);
 /// A ribbon title banner.
 Node& Banner(Node& parent, std::string name, std::string title, Vec2 pos, float width = 700);
 /// A text field on a white well.
@@ -92,8 +94,11 @@ Node& Field(Node& parent, std::string name, std::string placeholder, Vec2 pos, V
 
 /// The caption (first child's text) of a button made by TextButton, or nullptr.
 Text* Caption(Node& button);
+/// The picture a particle style is drawn with when the look names none.
+std::string_view DefaultParticlePicture(ParticleStyle style);
 /// Gives `node` a particle effect of the given look (style, picture, colour,
 /// count, life, reach, loop, play-on-enable); whether it plays stays as it was.
+/// A look without a picture takes its style's default picture.
 Particles& Effect(Node& node, const Particles& look);
 /// Sets a label's text, if the node is there and has a label.
 void SetText(Node* node, std::string_view text);
