@@ -1,5 +1,6 @@
 #include "match/online_dice.h"
 
+#include "common/avatars.h"
 #include "common/context.h"
 #include "engine/node.h"
 #include "common/pref_keys.h"
@@ -23,13 +24,11 @@ void DiceOnlineScript::start() {
   TurnController::start();
   // The opponent the search presented.
   const std::string name = ctx().prefs().get_string(keys::kOppName, keys::kOppName.initial);
-  const int count = static_cast<int>(AllAvatar.size());
-  int pic = ctx().prefs().get_int(keys::kOppPic, keys::kOppPic.initial);
-  if (pic < 0 || pic >= count) pic = 0;
+  const int pic = ctx().prefs().get_int(keys::kOppPic, keys::kOppPic.initial);
   for (Node* n : RedPlayerName)
     if (n && n->text()) n->text()->text = name;
   for (Node* n : RedPlayerDp)
-    if (n && n->image() && count > 0) n->image()->path = AllAvatar[static_cast<std::size_t>(pic)];
+    if (n && n->image() && !AllAvatar.empty()) n->image()->path = AvatarPictureOrFirst(AllAvatar, pic);
 }
 
 // --- profile panels (no sound) ----------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "match/opponent_search.h"
 
+#include "common/avatars.h"
 #include "common/context.h"
 #include "common/resources.h"
 #include "common/ui_kit.h"
@@ -47,9 +48,8 @@ Routine OpponentSearch::OnlineScene(int Scene) {
   if (RedPlayerDP && RedPlayerDP->image()) RedPlayerDP->image()->enabled = false;
   ui::SetText(RedPlayerName, "Searching...");
   if (PlayerDP && PlayerDP->image()) {
-    const int avatar = ctx_.data_manager().playerData.avatar;
-    if (avatar >= 0 && static_cast<std::size_t>(avatar) < AllAvatar.size())
-      PlayerDP->image()->path = AllAvatar[static_cast<std::size_t>(avatar)];
+    if (const auto slot = AvatarSlot(AllAvatar, ctx_.data_manager().playerData.avatar))
+      PlayerDP->image()->path = AllAvatar[*slot];
   }
 
   co_await wait(TimeKind::Game, kSearch_s);
@@ -60,8 +60,8 @@ Routine OpponentSearch::OnlineScene(int Scene) {
   const std::string_view name = kOpponentNames[static_cast<std::size_t>(name_index)];
   ui::SetText(RedPlayerName, name);
   ctx_.prefs().set_string(keys::kOppName, name);
-  if (RedPlayerDP && RedPlayerDP->image() && static_cast<std::size_t>(avatar) < AllAvatar.size())
-    RedPlayerDP->image()->path = AllAvatar[static_cast<std::size_t>(avatar)];
+  if (const auto slot = AvatarSlot(AllAvatar, avatar); RedPlayerDP && RedPlayerDP->image() && slot)
+    RedPlayerDP->image()->path = AllAvatar[*slot];
   ctx_.prefs().set_int(keys::kOppPic, avatar);
   if (RedPlayerDP && RedPlayerDP->image()) RedPlayerDP->image()->enabled = true;
   if (audio) audio->sfxSource().set_loop(false);

@@ -1,5 +1,6 @@
 #include "match/turn_controller.h"
 
+#include "common/avatars.h"
 #include "common/context.h"
 #include "economy/season_counter.h"
 #include "economy/wallet.h"
@@ -86,12 +87,10 @@ void TurnController::start() {
   }
 
   if (player) {
-    const int count = static_cast<int>(AllAvatar.size());
-    const int avatar = player->avatar >= 0 && player->avatar < count ? player->avatar : 0;
     for (Node* n : YellowPlayerName)
       if (n && n->text()) n->text()->text = player->name;
     for (Node* n : YellowPlayerDp)
-      if (n && n->image() && count > 0) n->image()->path = AllAvatar[static_cast<std::size_t>(avatar)];
+      if (n && n->image() && !AllAvatar.empty()) n->image()->path = AvatarPictureOrFirst(AllAvatar, player->avatar);
   }
 
   if (mode_.counts_player_stats) {

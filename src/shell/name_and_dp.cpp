@@ -1,5 +1,6 @@
 #include "shell/name_and_dp.h"
 
+#include "common/avatars.h"
 #include "common/context.h"
 #include "common/resources.h"
 #include "engine/node.h"
@@ -28,13 +29,14 @@ void NameandDp::on_enable() {
 }
 
 void NameandDp::SetDP(std::int32_t a) {
-  if (a < 0 || a >= static_cast<std::int32_t>(AllAvatar.size())) {
+  const std::optional<std::size_t> slot = AvatarSlot(AllAvatar, a);
+  if (!slot) {
     ctx_.log().warn("profile: there is no avatar picture " + std::to_string(a));
     return;
   }
   if (!ConnectDP) ConnectDP = node().scene().find("ConnectDP");
   for (Node* n : {HomeDP, ConnectDP, ProfileDP})
-    if (n && n->image()) n->image()->path = AllAvatar[static_cast<std::size_t>(a)];
+    if (n && n->image()) n->image()->path = AllAvatar[*slot];
 }
 
 void NameandDp::SetTotalGames() {

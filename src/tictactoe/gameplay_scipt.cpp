@@ -1,6 +1,7 @@
 // The tic-tac-toe players screen; see gameplay_scipt.h.
 #include "tictactoe/gameplay_scipt.h"
 
+#include "common/avatars.h"
 #include "common/context.h"
 #include "engine/node.h"
 #include "record/data_manager.h"
@@ -40,12 +41,9 @@ void GameplayScipt::on_enable() {
 }
 
 std::string GameplayScipt::avatar_picture(int a) const {
-  if (AllAvatar.empty()) return {};
-  if (a < 0 || a >= static_cast<int>(AllAvatar.size())) {
+  if (!AllAvatar.empty() && !AvatarSlot(AllAvatar, a))
     ctx_.log().warn("tic-tac-toe: avatar number " + std::to_string(a) + " has no picture; showing avatar 0");
-    return AllAvatar.front();
-  }
-  return AllAvatar[static_cast<std::size_t>(a)];
+  return AvatarPictureOrFirst(AllAvatar, a);
 }
 
 void GameplayScipt::SetDP(int a) {
