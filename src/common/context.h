@@ -71,7 +71,8 @@ struct Services {
 
 class Context {
  public:
-  Context(Engine& engine, Services services, Config config) : engine(engine), services(services), config(std::move(config)) {}
+  Context(Engine& game_engine, Services platform, Config settings)
+      : engine(game_engine), services(platform), config(std::move(settings)) {}
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 

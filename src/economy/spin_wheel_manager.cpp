@@ -130,12 +130,12 @@ void SpinWheelManager::SpinWheel() {
     // The answer goes to the wheel that is live when it comes, or nowhere.
     Context& ctx = ctx_;
     ctx_.ads_manager().LoadRewardedAd(AdType::FreeSpin, [&ctx](bool rewarded) {
-      SpinWheelManager* wheel = ctx.spin_wheel;
-      if (!wheel) return;
+      SpinWheelManager* live = ctx.spin_wheel;
+      if (!live) return;
       if (rewarded)
-        wheel->FreeSpinGiven();
+        live->FreeSpinGiven();
       else
-        wheel->SetUIAfterSpin();
+        live->SetUIAfterSpin();
     });
     return;
   }

@@ -14,8 +14,8 @@ class Scene;
 
 class LoadingManager : public Component {
  public:
-  LoadingManager(Context& ctx, Node& dot1, Node& dot2, Node& dot3, Node& loading)
-      : dot1(&dot1), dot2(&dot2), dot3(&dot3), Loading(&loading), ctx_(ctx) {}
+  LoadingManager(Context& ctx, Node& first_dot, Node& second_dot, Node& third_dot, Node& loading)
+      : dot1(&first_dot), dot2(&second_dot), dot3(&third_dot), Loading(&loading), ctx_(ctx) {}
 
   void start() override;
 

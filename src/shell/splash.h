@@ -14,8 +14,8 @@ class Scene;
 
 class SplashManger : public Component {
  public:
-  SplashManger(Context& ctx, Node& slider, Node& tileImage, Node& loading)
-      : slider(&slider), tileImage(&tileImage), Loading(&loading), ctx_(ctx) {}
+  SplashManger(Context& ctx, Node& bar, Node& tiles, Node& loading)
+      : slider(&bar), tileImage(&tiles), Loading(&loading), ctx_(ctx) {}
 
   void start() override;
   void update() override;

@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         BumpCase{"missing pointer reads as mission 0", std::nullopt, 1, 0, 3, 1, 2, 0},
         BumpCase{"passed its target: counts on, pointer stays", 1, 7, 1, 5, 2, 8, 1},
         BumpCase{"last counter sends the pointer past the track", 23, 199, 23, 200, 25, 200, 25}),
-    [](const auto& info) {
-      std::string name = info.param.what;
+    [](const auto& case_info) {
+      std::string name = case_info.param.what;
       for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;

@@ -224,7 +224,7 @@ TEST_P(MatchScreen, HomeButtonLeavesThroughTheLoadingScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MatchScreen, ::testing::ValuesIn(kModes),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& case_info) { return std::string(case_info.param.what); });
 
 // --- season counters ----------------------------------------------------------------
 
@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CounterCase{"online_ladder_T", 3, Event::Ladder, 19, "T"},
                       CounterCase{"online_win_F", 3, Event::YellowWin, 5, "F"},
                       CounterCase{"online_win_N", 3, Event::YellowWin, 13, "N"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& case_info) { return std::string(case_info.param.what); });
 
 TEST(MatchSeasonCounters, FifthOfflineStartMovesTheChainOn) {
   TestGame game;

@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OnlineJumps,
                                            JumpCase{"computer_climbs", true, 1, 16, 0, 1, 0},
                                            JumpCase{"player_bitten", false, 25, 6, 0, 0, 1},
                                            JumpCase{"computer_bitten", true, 25, 6, 0, 0, 1}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& case_info) { return std::string(case_info.param.what); });
 
 // --- end of match ----------------------------------------------------------------------------
 
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, OnlinePrize,
                          ::testing::Values(PrizeCase{1, 1000}, PrizeCase{2, 3000}, PrizeCase{3, 10000},
                                            PrizeCase{4, 20000}, PrizeCase{5, 100000}, PrizeCase{6, 200000},
                                            PrizeCase{0, 0}, PrizeCase{7, 0}),
-                         [](const auto& info) { return "level" + std::to_string(info.param.level); });
+                         [](const auto& case_info) { return "level" + std::to_string(case_info.param.level); });
 
 TEST(OnlineEnd, AComputerWinPaysNothing) {
   OnlineMatch m;

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BetLevelChange,
                                            LevelCase{"up_from_3", 3, "BetJamah", 4, "10000", "20000"},
                                            LevelCase{"up_from_a_bad_0", 0, "BetJamah", 1, "500", "1000"},
                                            LevelCase{"down_from_a_bad_9", 9, "BetNafi", 6, "100000", "200000"}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& case_info) { return std::string(case_info.param.what); });
 
 TEST(BetPanel, MissingLevelReadsAsZeroSoBothButtonsGiveLevelOne) {
   for (const char* button : {"BetNafi", "BetJamah"}) {
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlayCase{"level5_short", 5, 19999, false, 19999, "20000 Coins Need"},
                       PlayCase{"level6_charges_50000_not_the_100000_shown", 6, 60000, true, 10000, ""},
                       PlayCase{"level6_short", 6, 49999, false, 49999, "50000 Coins Need"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& case_info) { return std::string(case_info.param.what); });
 
 TEST(BetPanel, StoredLevelOutsideTheTableDoesNothing) {
   BetMenuFixture m(7, 1000000);

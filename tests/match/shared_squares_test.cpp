@@ -63,7 +63,7 @@ TEST_P(SharedSquares, ShrinkShiftOnceAndRestore) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, SharedSquares,
                          ::testing::Values(SharedCase{"offline", 6}, SharedCase{"robot", 5}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& case_info) { return std::string(case_info.param.what); });
 
 TEST(SquareMarker, ObjectsWithoutATokenTagAreOnlyCounted) {
   MatchFixture m(6);

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Board, TokenLanding,
                                            Landing{"ladder_90_climbs_to_92_only", 87, 3, 92, 4},
                                            Landing{"snake_96_to_84", 94, 2, 84, 3},
                                            Landing{"snake_28_to_6", 25, 3, 6, 3}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& case_info) { return std::string(case_info.param.what); });
 
 TEST(ExactFinish, RollPastHundredIsLostAndTheTurnPasses) {
   MatchFixture m(kOffline);
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveSounds{"robot_ladder", 5, 2, 2, {2, 2, 2, 4, 9, 6}},
                       MoveSounds{"bet_snake", 3, 26, 2, {2, 2, 2, 3, 6}},
                       MoveSounds{"bet_finish", 3, 98, 2, {2, 2, 2, 5}}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& case_info) { return std::string(case_info.param.what); });
 
 }  // namespace
 }  // namespace qv::test

@@ -82,7 +82,7 @@ TEST_P(OfflineRefusedTap, DieTapDoesNothing) {
 INSTANTIATE_TEST_SUITE_P(Phases, OfflineRefusedTap,
                          ::testing::Values(RefusedTap{"rolling", Phase::Rolling}, RefusedTap{"walking", Phase::Walking},
                                            RefusedTap{"handing_over", Phase::HandingOver}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& case_info) { return std::string(case_info.param.what); });
 
 TEST(OfflineTurn, HandOverPassesEverythingToTheOtherSide) {
   MatchFixture m(kOffline);

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"CoinsAboveInt32", record_with("coins", "2147483648"), "outside the 32-bit range"},
                       BadFile{"CoinsBelowInt32", record_with("coins", "-2147483649"), "outside the 32-bit range"},
                       BadFile{"HugeLevel", record_with("level", "18446744073709551615"), "outside the 32-bit range"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& case_info) { return std::string(case_info.param.label); });
 
 TEST(PlayerDataJson, ExtremesReadBackAndExtraMembersAreIgnored) {
   PlayerData d;

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Alignments, LabelAlignTest,
                          ::testing::Values(AlignCase{"Left", TextAlign::Left, true, false},
                                            AlignCase{"Center", TextAlign::Center, false, false},
                                            AlignCase{"Right", TextAlign::Right, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(RendererTest, WrappedLabelBreaksIntoLinesAtItsWidth) {
   const std::string words = "one two three four five six seven eight nine ten";
@@ -204,7 +204,7 @@ TEST_P(HiddenNodeTest, HiddenInHierarchyIsNotDrawn) {
 
 INSTANTIATE_TEST_SUITE_P(Hiding, HiddenNodeTest,
                          ::testing::Values(HideCase{"Itself", true, false}, HideCase{"ItsParent", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(RendererTest, DisabledImageOrEmptyPathDrawsNothingButItsChildrenStillDraw) {
   show([](Node& root) {
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"RadialEmpty", FillMethod::Radial360, 0.0f, true, false, false, false, false},
                       FillCase{"HorizontalHalfFromLeft", FillMethod::Horizontal, 0.5f, true, true, false, true, false},
                       FillCase{"VerticalHalfFromBottom", FillMethod::Vertical, 0.5f, true, false, false, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // --- slicing, aspect, tiling ----------------------------------------------------------------
 

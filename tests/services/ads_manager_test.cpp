@@ -233,8 +233,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdsManagerFailures,
                                            FailureCase{"not showable", true, false, 0, true},
                                            FailureCase{"failed to show", true, true, 1, true},
                                            FailureCase{"closed early", true, true, 2, false}),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
+                         [](const auto& case_info) {
+                           std::string n = case_info.param.name;
                            for (char& ch : n)
                              if (ch == ' ') ch = '_';
                            return n;

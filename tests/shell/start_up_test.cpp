@@ -35,7 +35,7 @@ TEST_P(Splash, ReachesTheMenuZeroPointEightSecondsAfterTheBarIsFull) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Network, Splash, ::testing::Values(SplashCase{false, 4.0}, SplashCase{true, 12.0}),
-                         [](const auto& info) { return info.param.online ? "Online" : "Offline"; });
+                         [](const auto& case_info) { return case_info.param.online ? "Online" : "Offline"; });
 
 TEST(Splash, BackgroundScrollsThreeTilesASecondAndResetsWhenClosed) {
   TestGame game;

@@ -15,7 +15,7 @@
 namespace qv {
 
 struct SdlAudioDevice::Mixer {
-  Mixer(std::filesystem::path dir, Log& log) : library(SDL_INIT_AUDIO, false, log), dir(std::move(dir)), log(log) {}
+  Mixer(std::filesystem::path clips_dir, Log& out) : library(SDL_INIT_AUDIO, false, out), dir(std::move(clips_dir)), log(out) {}
   ~Mixer() { close(); }
 
   void close() {
