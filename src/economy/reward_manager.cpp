@@ -18,7 +18,7 @@ namespace qv {
 namespace pal = ui::palette;
 
 namespace {
-constexpr std::array<UserReward, 6> kDefaultTrack{{
+const std::array<UserReward, 6> kDefaultTrack{{
     {UserRewardType::Coins, "", 100},
     {UserRewardType::Gems, "", 10},
     {UserRewardType::Coins, "", 200},

@@ -556,7 +556,10 @@ void e_dizzy(Canvas& c) {
 
 void e_dice(Canvas& c) {
   cairo_t* cr = c.cr();
-  for (auto [x, y, a, n] : {std::tuple{44.0, 72.0, -16.0, 5}, {86.0, 54.0, 14.0, 3}}) {
+  for (const auto& die : {std::tuple{44.0, 72.0, -16.0, 5}, {86.0, 54.0, 14.0, 3}}) {
+    // Plain names, not a structured binding: the shadow's lambda captures them.
+    const double x = std::get<0>(die), y = std::get<1>(die), a = std::get<2>(die);
+    const int n = std::get<3>(die);
     soft_shadow(
         c,
         [&](cairo_t* m) {
