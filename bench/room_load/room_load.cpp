@@ -2,13 +2,17 @@
 //
 //   room_load [--mode throughput|latency|idle] [--rooms R] [--inflight N] [--rate CALLS_PER_S]
 //             [--seconds S] [--threads T] [--idle-conns N] [--server PATH] [--server-threads N]
+//             [--busy-poll]
 //
 // throughput: R rooms of two; in each, one side sends calls to "others" keeping N
 //   (64) in flight, topping up as the other side receives them (closed loop); the
 //   receiver acknowledges each frame. Prints relayed calls/s, latency p50/p99 and
 //   the server's CPU time (utime+stime from /proc) per relayed call.
-// latency: the same rooms, but the senders send at a fixed total rate (50000/s)
-//   whatever the replies (open loop); latency is measured from the scheduled time.
+// latency: the senders send at a fixed total rate (50000/s) whatever the replies
+//   (open loop); latency is measured from the scheduled send time. Fewer rooms
+//   mean more calls per frame: on loopback each frame costs the server a
+//   sendmsg/recvmsg whose kernel work dominates, so try --rooms 4..10 and
+//   --busy-poll (load threads spin, so sends leave on time).
 // idle: the server's RSS with N (10000) idle connections, minus its RSS empty.
 #include <poll.h>
 #include <signal.h>
@@ -47,6 +51,7 @@ struct Options {
   int threads = 4;
   int idle_conns = 10000;
   int server_threads = 1;
+  bool busy_poll = false;  ///< load threads spin instead of sleeping in epoll_wait
 };
 
 std::int64_t now_ns() {
@@ -150,6 +155,8 @@ struct RoomPair {
   std::unique_ptr<WsClient> receiver;
   std::uint64_t sent = 0;
   std::uint64_t received = 0;
+  std::uint64_t acked = 0;       ///< last seq the receiver acknowledged
+  std::int64_t ack_due_ns = 0;   ///< when the receiver owes an ack at the latest
   std::int64_t sent_ns[kRing] = {};
   std::string frame;
 };
@@ -174,6 +181,13 @@ void send_calls(RoomPair& r, std::uint64_t n, std::int64_t stamp_ns, double spac
   }
   r.frame += ']';
   r.sender->send_text(r.frame);
+}
+
+/// The receiver acknowledges everything it has: in batches of 32 calls, or 5 ms after the first unacknowledged.
+void ack(RoomPair& r) {
+  r.acked = r.received;
+  r.ack_due_ns = 0;
+  r.receiver->send_text("{\"t\":\"ack\",\"seq\":" + std::to_string(r.acked) + "}");
 }
 
 /// One load thread: its rooms, an epoll over their sockets.
@@ -210,7 +224,12 @@ void run_worker(std::vector<RoomPair*> rooms, const Options& o, Totals& totals, 
         }
       }
     }
-    const int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), open_loop ? 1 : 100);
+    {
+      const std::int64_t t = now_ns();
+      for (RoomPair* r : rooms)
+        if (r->ack_due_ns != 0 && t >= r->ack_due_ns) ack(*r);
+    }
+    const int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), o.busy_poll ? 0 : 1);
     for (int e = 0; e < n; ++e) {
       RoomPair& r = *rooms[events[e].data.u64 / 2];
       const bool is_receiver = events[e].data.u64 % 2 == 1;
@@ -223,17 +242,17 @@ void run_worker(std::vector<RoomPair*> rooms, const Options& o, Totals& totals, 
       while (auto m = c.next_buffered()) {
         if (!is_receiver) continue;  // the sender only gets acks
         const std::int64_t t = now_ns();
-        std::uint64_t got = 0, last = 0;
+        std::uint64_t got = 0;
         for (std::size_t pos = m->find(needle); pos != std::string::npos; pos = m->find(needle, pos + 1)) {
           const std::uint64_t seq = std::strtoull(m->c_str() + pos + needle.size(), nullptr, 10);
           ++got;
-          last = seq;
           if (totals.measuring) lat_us.push_back(static_cast<std::uint32_t>((t - r.sent_ns[seq % kRing]) / 1000));
         }
         if (got == 0) continue;
         r.received += got;
         if (totals.measuring) totals.received += got;
-        r.receiver->send_text("{\"t\":\"ack\",\"seq\":" + std::to_string(last) + "}");
+        if (r.received - r.acked >= 32) ack(r);
+        else if (r.ack_due_ns == 0) r.ack_due_ns = t + 5'000'000;
         if (!open_loop) send_calls(r, got, now_ns(), 0);
       }
     }
@@ -326,6 +345,7 @@ int main(int argc, char** argv) {
     else if (a == "--idle-conns") o.idle_conns = std::atoi(next().c_str());
     else if (a == "--server") o.server = next();
     else if (a == "--server-threads") o.server_threads = std::atoi(next().c_str());
+    else if (a == "--busy-poll") o.busy_poll = true;
     else {
       std::fprintf(stderr, "usage: see the top of bench/room_load/room_load.cpp\n");
       return 2;

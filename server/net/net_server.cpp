@@ -25,6 +25,9 @@ namespace websocket = beast::websocket;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 using Strand = net::strand<net::io_context::executor_type>;
+/// Sockets carry their strand's concrete type: no type-erased executor on the hot path.
+using Socket = net::basic_stream_socket<tcp, Strand>;
+using HttpStream = beast::basic_stream<tcp, Strand, beast::unlimited_rate_policy>;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 
@@ -60,7 +63,7 @@ struct NetServerState {
   }
 
   /// Sessions share the core's strand when there is one thread: every hand-over is then inline.
-  net::any_io_executor session_executor() {
+  Strand session_executor() {
     if (options.threads <= 1) return core_strand;
     return net::make_strand(ioc);
   }
@@ -90,7 +93,7 @@ namespace {
 /// One WebSocket connection after the upgrade.
 class WsSession : public std::enable_shared_from_this<WsSession> {
  public:
-  WsSession(NetServerState& srv, beast::tcp_stream&& stream, ConnId id)
+  WsSession(NetServerState& srv, Socket&& stream, ConnId id)
       : srv_(srv), live_(srv.live_sessions), ws_(std::move(stream)), cutoff_(ws_.get_executor()), id_(id) {}
 
   void run(http::request<http::string_body> req) {
@@ -195,7 +198,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         auto s = weak.lock();
         if (ec || !s) return;
         beast::error_code ignored;
-        beast::get_lowest_layer(s->ws_).socket().close(ignored);
+        beast::get_lowest_layer(s->ws_).close(ignored);
       });
     });
   }
@@ -248,7 +251,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
   NetServerState& srv_;
   LiveCount live_;
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<Socket> ws_;
   net::steady_timer cutoff_;
   ConnId id_;
   beast::flat_buffer in_;
@@ -267,7 +270,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 /// A plain HTTP connection: answers /healthz and /metrics, or hands over to WebSocket.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(NetServerState& srv, tcp::socket&& socket)
+  HttpSession(NetServerState& srv, Socket&& socket)
       : srv_(srv), live_(srv.live_sessions), stream_(std::move(socket)) {}
 
   void run() { do_read(); }
@@ -285,7 +288,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     if (websocket::is_upgrade(req_)) {
       stream_.expires_never();
       const ConnId id = srv_.next_id.fetch_add(1);
-      std::make_shared<WsSession>(srv_, std::move(stream_), id)->run(std::move(req_));
+      std::make_shared<WsSession>(srv_, stream_.release_socket(), id)->run(std::move(req_));
       return;
     }
     const std::string target(req_.target());
@@ -324,7 +327,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   NetServerState& srv_;
   LiveCount live_;
-  beast::tcp_stream stream_;
+  HttpStream stream_;
   beast::flat_buffer buffer_;
   http::request<http::string_body> req_;
   http::response<http::string_body> res_;
@@ -333,7 +336,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 }  // namespace
 
 void NetServerState::do_accept() {
-  acceptor.async_accept(session_executor(), [this](beast::error_code ec, tcp::socket socket) {
+  acceptor.async_accept(session_executor(), [this](beast::error_code ec, Socket socket) {
     if (ec) {
       if (!stopping && ec != net::error::operation_aborted) {
         log("accept failed: " + ec.message());

@@ -43,6 +43,8 @@ bool valid_room_name(std::string_view name) {
 }
 
 constexpr std::size_t kMaxSpareBuffers = 4096;
+/// Calls from a client that make the server acknowledge at once, without other output.
+constexpr std::uint64_t kAckEvery = 64;
 
 }  // namespace
 
@@ -159,6 +161,14 @@ void ServerCore::advance(std::int64_t now_ms) {
       if (!s.active() && s.expires_at_ms <= now_ms_) expired.emplace_back(name, s.actor);
   for (const auto& e : expired)
     if (Room* r = find_room(e.first)) free_slot(*r, e.second, "ttl");
+  // Acknowledgements still owed go out now.
+  std::vector<Connection*> full;
+  for (auto& [cid, c] : conns_) {
+    if (!c->room || c->closed) continue;
+    const Slot* s = c->room->find(c->actor);
+    if (s && s->in_seq > c->acked_in_seq && !send_pending(*c, true)) full.push_back(c.get());
+  }
+  for (Connection* c : full) close_conn(*c, CloseReason::SendQueueFull, true);
   end();
 }
 
@@ -187,11 +197,13 @@ JsonWriter ServerCore::message(Connection& c) {
   return JsonWriter(c.out);
 }
 
-bool ServerCore::send_pending(Connection& c) {
+bool ServerCore::send_pending(Connection& c, bool ack_now) {
   c.dirty = false;
   if (c.room) {
+    // Acks ride along with other messages; alone they wait for a batch of calls or the tick.
     const Slot* s = c.room->find(c.actor);
-    if (s && s->in_seq > c.acked_in_seq) {
+    if (s && s->in_seq > c.acked_in_seq &&
+        (c.out_count > 0 || ack_now || s->in_seq - c.acked_in_seq >= kAckEvery)) {
       if (c.out_count++ > 0) c.out += ',';
       JsonWriter(c.out).begin_object().field("t", "ack").field("seq", s->in_seq).end_object();
       c.acked_in_seq = s->in_seq;

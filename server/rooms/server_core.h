@@ -118,7 +118,7 @@ class ServerCore {
   void end();
   void flush();
   void close_conn(Connection& c, CloseReason reason, bool notify);
-  bool send_pending(Connection& c);
+  bool send_pending(Connection& c, bool ack_now = false);
 
   // messages
   void handle(Connection& c, Decoded& msg);

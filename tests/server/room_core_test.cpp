@@ -308,8 +308,12 @@ TEST(Routing, OneIncomingBatchBecomesOneOutgoingFramePerRecipient) {
   h.send(a, batch);
   EXPECT_EQ(h.client(b).frames.size(), before + 1);
   EXPECT_EQ(methods(h.take(b)), (std::vector<std::string>{"m1", "m2", "m3", "m4", "m5"}));
-  // The sender's frame carries the acknowledgement of all five.
+  // Five calls alone are acknowledged at the next tick; 64 at once.
+  EXPECT_TRUE(h.take_type(a, "ack").empty());
+  h.advance(100);
   EXPECT_EQ(h.only(a, "ack")["seq"], 5);
+  for (int i = 6; i <= 69; ++i) h.call(a, i, "others", "m");
+  EXPECT_EQ(h.only(a, "ack")["seq"], 69);
 }
 
 TEST(Routing, ErrorsLeaveTheConnectionAndTheRoomGoingOn) {
@@ -427,6 +431,7 @@ TEST_F(Rejoin, ExactlyOnceBothWaysAcrossADrop) {
   // Bob sends 1..2; the server has them (its ack comes back in the same frame).
   h.call(b, 1, "others", "b1");
   h.call(b, 2, "others", "b2");
+  h.advance(100);
   EXPECT_EQ(h.take_type(b, "ack").back()["seq"], 2);
   h.core().close(b, CloseReason::Dropped, h.now_ms);
   h.call(a, 4, "others", "s4");
