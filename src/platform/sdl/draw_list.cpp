@@ -6,12 +6,21 @@ namespace qv {
 
 namespace {
 
-/// A 64-bit multiply-xorshift hash taking eight bytes a step: a busy frame is
-/// tens of kilobytes of commands, hashed every frame the window loop runs.
+__extension__ typedef unsigned __int128 Wide;
+
+/// A hash in the manner of wyhash: sixteen bytes folded by one 64 x 64 -> 128
+/// bit multiply, in two independent chains. A busy frame is tens of kilobytes
+/// of commands, hashed every frame the window loop runs.
 class ByteHash {
  public:
   void add(const void* data, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
+    for (; n >= 32; p += 32, n -= 32) {
+      std::uint64_t w[4];
+      std::memcpy(w, p, 32);
+      a_ = fold(w[0] ^ kSecret0, w[1] ^ a_);
+      b_ = fold(w[2] ^ kSecret1, w[3] ^ b_);
+    }
     for (; n >= 8; p += 8, n -= 8) {
       std::uint64_t w;
       std::memcpy(&w, p, 8);
@@ -28,14 +37,19 @@ class ByteHash {
     mix(items.size());
     add(items.data(), items.size() * sizeof(T));
   }
-  void mix(std::uint64_t w) {
-    h_ = (h_ ^ w) * 0x9e3779b97f4a7c15ull;
-    h_ ^= h_ >> 31;
-  }
-  std::uint64_t value() const { return h_ ^ (h_ >> 29); }
+  void mix(std::uint64_t w) { a_ = fold(w ^ kSecret2, a_ ^ kSecret0); }
+  std::uint64_t value() const { return fold(a_ ^ kSecret1, b_ ^ kSecret2); }
 
  private:
-  std::uint64_t h_ = 0xcbf29ce484222325ull;
+  static constexpr std::uint64_t kSecret0 = 0xa0761d6478bd642full;
+  static constexpr std::uint64_t kSecret1 = 0xe7037ed1a0b428dbull;
+  static constexpr std::uint64_t kSecret2 = 0x8ebc6af09c88c6e3ull;
+  static std::uint64_t fold(std::uint64_t x, std::uint64_t y) {
+    const Wide r = static_cast<Wide>(x) * y;
+    return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+  }
+  std::uint64_t a_ = 0x243f6a8885a308d3ull;
+  std::uint64_t b_ = 0x13198a2e03707344ull;
 };
 
 }  // namespace

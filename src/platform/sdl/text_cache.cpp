@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 #include "engine/rich_text.h"
 #include "platform/log.h"
@@ -35,8 +35,8 @@ void append(SegLine& line, std::string_view text, const std::optional<Color>& co
 
 void append_number(std::string& out, int n) {
   char digits[16];
-  const int len = std::snprintf(digits, sizeof digits, "%d", n);
-  out.append(digits, static_cast<std::size_t>(std::max(len, 0)));
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
 }
 
 }  // namespace
