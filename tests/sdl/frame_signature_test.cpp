@@ -278,7 +278,7 @@ const SignatureCase kUnseenChanges[] = {
     {"PressOutsideTheButton", button, nullptr, [](Stage& s) { s.renderer.set_pressed_point(Vec2{0, 700}); }},
 };
 
-class FrameSignatureTest : public RenderFixture, public ::testing::WithParamInterface<SignatureCase> {
+class RendererSignatureTest : public RenderFixture, public ::testing::WithParamInterface<SignatureCase> {
  protected:
   /// Loads the case's scene and runs its preparation.
   void stage(const SignatureCase& c) {
@@ -299,9 +299,9 @@ class FrameSignatureTest : public RenderFixture, public ::testing::WithParamInte
   std::unique_ptr<Stage> stage_;
 };
 
-class DrawnChangeTest : public FrameSignatureTest {};
+class RendererDrawnChangeTest : public RendererSignatureTest {};
 
-TEST_P(DrawnChangeTest, ChangesTheSignatureAndAnUnchangedFrameKeepsIt) {
+TEST_P(RendererDrawnChangeTest, ChangesTheSignatureAndAnUnchangedFrameKeepsIt) {
   const SignatureCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(stage(c));
   const std::uint64_t before = signature();
@@ -318,12 +318,12 @@ TEST_P(DrawnChangeTest, ChangesTheSignatureAndAnUnchangedFrameKeepsIt) {
   EXPECT_TRUE(picture() == after_picture);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDrawnField, DrawnChangeTest, ::testing::ValuesIn(kDrawnChanges),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryDrawnField, RendererDrawnChangeTest, ::testing::ValuesIn(kDrawnChanges),
+                         [](const auto& named) { return std::string(named.param.name); });
 
-class UnseenChangeTest : public FrameSignatureTest {};
+class RendererUnseenChangeTest : public RendererSignatureTest {};
 
-TEST_P(UnseenChangeTest, KeepsTheSignatureAndThePicture) {
+TEST_P(RendererUnseenChangeTest, KeepsTheSignatureAndThePicture) {
   const SignatureCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(stage(c));
   const std::uint64_t before = signature();
@@ -333,12 +333,12 @@ TEST_P(UnseenChangeTest, KeepsTheSignatureAndThePicture) {
   EXPECT_TRUE(picture() == before_picture);
 }
 
-INSTANTIATE_TEST_SUITE_P(Invisible, UnseenChangeTest, ::testing::ValuesIn(kUnseenChanges),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Invisible, RendererUnseenChangeTest, ::testing::ValuesIn(kUnseenChanges),
+                         [](const auto& named) { return std::string(named.param.name); });
 
 // Over a few seconds of a screen where things blink, cycle and fade out, any
 // two frames that share a signature render the same pixels.
-TEST_F(FrameSignatureTest, FramesWithEqualSignaturesRenderTheSamePixels) {
+TEST_F(RendererSignatureTest, FramesWithEqualSignaturesRenderTheSamePixels) {
   show(
       [](Node& root) {
         die(root);
