@@ -64,14 +64,6 @@ void DrawList::begin(int width_px, int height_px) {
   text_.clear();
 }
 
-DrawCommand& DrawList::add(DrawCommand::Op op) {
-  DrawCommand& c = commands_.emplace_back();
-  // Zeroed as bytes, padding too: the digest reads commands as plain memory.
-  std::memset(static_cast<void*>(&c), 0, sizeof c);
-  c.op = op;
-  return c;
-}
-
 void DrawList::set_clip(const SDL_Rect* rect) {
   DrawCommand& c = add(DrawCommand::Op::Clip);
   has_clip_ = rect != nullptr;

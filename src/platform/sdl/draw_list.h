@@ -16,6 +16,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -83,7 +84,13 @@ class DrawList {
   const std::vector<DrawCommand>& commands() const { return commands_; }
 
  private:
-  DrawCommand& add(DrawCommand::Op op);
+  DrawCommand& add(DrawCommand::Op op) {
+    DrawCommand& c = commands_.emplace_back();
+    // Zeroed as bytes, padding too: the digest reads commands as plain memory.
+    std::memset(static_cast<void*>(&c), 0, sizeof c);
+    c.op = op;
+    return c;
+  }
 
   int width_px_ = 0;
   int height_px_ = 0;
