@@ -239,7 +239,7 @@ void FrontEnd::draw(Engine& engine) {
     ++frames_skipped_;
     return;
   }
-  renderer_->draw(engine, notices_.get());
+  renderer_->submit_recorded();  // the frame the signature was taken from
   last_signature_ = signature;
   force_redraw_ = false;
   ++frames_drawn_;

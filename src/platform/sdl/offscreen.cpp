@@ -59,6 +59,16 @@ Color OffscreenRenderer::pixel(int x_px, int y_px) const {
   return {r / 255.0f, g / 255.0f, b / 255.0f, 1};
 }
 
+std::vector<std::uint32_t> OffscreenRenderer::pixels() const {
+  std::vector<std::uint32_t> out;
+  if (!surface_) return out;
+  out.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+  for (int y = 0; y < height_; ++y)
+    SDL_memcpy(out.data() + static_cast<std::size_t>(y) * width_,
+               static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch, width_ * 4);
+  return out;
+}
+
 bool save_screenshot(Engine& engine, const std::filesystem::path& resources_dir, const std::filesystem::path& png,
                      Log& log) {
   OffscreenRenderer offscreen(resources_dir, log);

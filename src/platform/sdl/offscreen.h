@@ -4,8 +4,10 @@
 // and the renderer's tests, with or without a window open.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/color.h"
 #include "platform/sdl/letterbox.h"
@@ -37,6 +39,8 @@ class OffscreenRenderer {
   bool save_png(const std::filesystem::path& png);
   /// Colour of a pixel of the last drawn picture (alpha is 1); black outside.
   Color pixel(int x_px, int y_px) const;
+  /// The last drawn picture as its raw pixel values, row by row, to compare two frames exactly.
+  std::vector<std::uint32_t> pixels() const;
 
   int width_px() const { return width_; }
   int height_px() const { return height_; }

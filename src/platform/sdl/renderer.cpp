@@ -57,19 +57,30 @@ Letterbox Renderer::letterbox() const {
 }
 
 void Renderer::draw(Engine& engine, ScreenNotices* notices) {
-  box_ = letterbox();
+  record(engine, notices);
+  submit_recorded();
+}
+
+std::uint64_t Renderer::frame_signature(Engine& engine, ScreenNotices* notices) {
+  record(engine, notices);
+  return list_.digest();
+}
+
+void Renderer::submit_recorded() { list_.replay(sdl_); }
+
+void Renderer::record(Engine& engine, ScreenNotices* notices) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdl_, &w, &h);
+  box_ = Letterbox::fit(w, h);
+  list_.begin(w, h);
   now_s_ = engine.clock().now_s(TimeKind::Real);
   shake_ = notices ? notices->shake_offset(now_s_) : Vec2{};
-  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-  SDL_RenderSetClipRect(sdl_, nullptr);
-  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-  SDL_RenderClear(sdl_);
 
   // Whatever lies outside the design space (panels parked off screen) stays hidden in the bars.
   const SDL_Rect design_area{static_cast<int>(std::lround(box_.offset_x)), static_cast<int>(std::lround(box_.offset_y)),
                              static_cast<int>(std::lround(kDesignWidth * box_.scale)),
                              static_cast<int>(std::lround(kDesignHeight * box_.scale))};
-  SDL_RenderSetClipRect(sdl_, &design_area);
+  list_.set_clip(&design_area);
 
   pressed_node_ = pressed_point_ ? engine.input().hit_test(*pressed_point_) : nullptr;
   focused_node_ = engine.input().focused_field();
@@ -78,7 +89,7 @@ void Renderer::draw(Engine& engine, ScreenNotices* notices) {
 
   shake_ = {};
   if (notices) draw_toast(*notices);
-  SDL_RenderSetClipRect(sdl_, nullptr);
+  // Blocks drawn in this frame are not evicted here: the list still points at their textures.
   texts_.end_frame();
 }
 
@@ -157,10 +168,7 @@ void Renderer::emit_quad(const Picture& pic, const Xform& x, const Quad& q, Colo
     if (dst.w < 0.01f || dst.h < 0.01f) return;
     if (pic.solid_white) {
       // Bars, dims and backgrounds: a plain fill is far cheaper than a scaled copy.
-      SDL_SetRenderDrawBlendMode(sdl_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-      SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
-      SDL_RenderFillRectF(sdl_, &dst);
-      SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+      list_.fill(dst, c, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       return;
     }
     int flip = SDL_FLIP_NONE;
@@ -174,17 +182,10 @@ void Renderer::emit_quad(const Picture& pic, const Xform& x, const Quad& q, Colo
     src.h = std::max(1, static_cast<int>(std::lround(std::max(sy0, sy1))) - src.y);
     if (sx1 < sx0) flip ^= SDL_FLIP_HORIZONTAL;
     if (sy1 < sy0) flip ^= SDL_FLIP_VERTICAL;
-    SDL_SetTextureColorMod(pic.texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(pic.texture, c.a);
-    SDL_SetTextureBlendMode(pic.texture, pic.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    // The plain copy: the "Ex" call goes through rotation buffers in the software renderer.
-    if (flip == SDL_FLIP_NONE)
-      SDL_RenderCopyF(sdl_, pic.texture, &src, &dst);
-    else
-      SDL_RenderCopyExF(sdl_, pic.texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    list_.copy(pic.texture, &src, dst, c, pic.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND, 0,
+               {dst.w / 2, dst.h / 2}, static_cast<SDL_RendererFlip>(flip));
     return;
   }
-  SDL_SetTextureBlendMode(pic.texture, SDL_BLENDMODE_BLEND);
   const Vec2 p[4] = {to_window(x, {q.x0, q.y1}), to_window(x, {q.x1, q.y1}), to_window(x, {q.x1, q.y0}),
                      to_window(x, {q.x0, q.y0})};
   const float u[4] = {q.u0, q.u1, q.u1, q.u0};
@@ -192,7 +193,7 @@ void Renderer::emit_quad(const Picture& pic, const Xform& x, const Quad& q, Colo
   SDL_Vertex verts[4];
   for (int i = 0; i < 4; ++i) verts[i] = SDL_Vertex{{p[i].x, p[i].y}, c, {u[i], v[i]}};
   static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(sdl_, pic.texture, verts, 4, kIndices, 6);
+  list_.mesh(pic.texture, verts, 4, kIndices, 6);
 }
 
 void Renderer::emit_window_rect(SDL_Texture* texture, float left_px, float top_px, float w_px, float h_px,
@@ -200,16 +201,10 @@ void Renderer::emit_window_rect(SDL_Texture* texture, float left_px, float top_p
   if (!texture) return;
   const SDL_Color c = to_sdl(tint);
   if (c.a == 0) return;
-  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(texture, c.a);
   const SDL_FRect dst{left_px, top_px, w_px, h_px};
-  if (is_upright(rot_deg)) {
-    SDL_RenderCopyF(sdl_, texture, nullptr, &dst);
-  } else {
-    // SDL turns clockwise on a y-down screen; ours is counter-clockwise, y up.
-    const SDL_FPoint centre{pivot_px.x - left_px, pivot_px.y - top_px};
-    SDL_RenderCopyExF(sdl_, texture, nullptr, &dst, -rot_deg, &centre, SDL_FLIP_NONE);
-  }
+  // SDL turns clockwise on a y-down screen; ours is counter-clockwise, y up.
+  const SDL_FPoint centre{pivot_px.x - left_px, pivot_px.y - top_px};
+  list_.copy(texture, nullptr, dst, c, SDL_BLENDMODE_BLEND, is_upright(rot_deg) ? 0 : -rot_deg, centre);
 }
 
 // --- images ----------------------------------------------------------------------
@@ -320,8 +315,7 @@ void Renderer::draw_radial(const Picture& pic, const Xform& x, float x0, float y
     indices[k++] = i;
     indices[k++] = i + 1;
   }
-  SDL_SetTextureBlendMode(pic.texture, SDL_BLENDMODE_BLEND);
-  SDL_RenderGeometry(sdl_, pic.texture, verts, n + 1, indices, k);
+  list_.mesh(pic.texture, verts, n + 1, indices, k);
 }
 
 // --- text ------------------------------------------------------------------------
@@ -337,6 +331,7 @@ void Renderer::draw_text(const Xform& x, Vec2 size, const Text& t, float alpha) 
   const int wrap = t.wrap ? std::max(1, static_cast<int>(rect_w_px / k)) : 0;
   const TextBlock* block = texts_.layout(t.text, px, t.bold, wrap);
   if (!block) return;
+  list_.label(t.text, px, t.bold, wrap);
   const Vec2 centre = to_window(x, {0, 0});
   const float top = centre.y - block->height_px * k / 2;
 
@@ -368,11 +363,16 @@ void Renderer::draw_text_field(const Node& node, const Xform& x, const TextField
   const Vec2 size = node.size();
   const float pad = std::min(size.x * 0.05f, 30.0f);
   const bool focused = &node == focused_node_;
-  const std::string shown = field.text + (focused ? composition_ : std::string());
-  Text t;
+  // Scratch members, assigned field by field so their strings keep their capacity.
+  std::string& shown = shown_;
+  shown = field.text;
+  if (focused) shown += composition_;
+  Text& t = field_label_;
   t.size = field.font_size;
   t.align = TextAlign::Left;
   t.color = field.text_color;
+  t.bold = t.wrap = t.shadow = false;
+  t.enabled = true;
   if (shown.empty()) {
     t.text = field.placeholder;
     t.color.a *= 0.5f;
@@ -387,15 +387,18 @@ void Renderer::draw_text_field(const Node& node, const Xform& x, const TextField
   // A text longer than the field shows its end, where the caret is.
   if (text_w_px > inner_w_px) t.align = TextAlign::Right;
 
-  SDL_Rect old_clip;
-  SDL_RenderGetClipRect(sdl_, &old_clip);
-  const bool clip = is_upright(x.rot_deg);
-  if (clip) {
+  const SDL_Rect* outer = list_.clip();
+  const SDL_Rect old_clip = outer ? *outer : SDL_Rect{0, 0, 0, 0};
+  bool clipped = false;
+  if (is_upright(x.rot_deg)) {
     const Vec2 a = to_window(x, {-size.x / 2, size.y / 2}), b = to_window(x, {size.x / 2, -size.y / 2});
     SDL_Rect field_rect{static_cast<int>(std::min(a.x, b.x)), static_cast<int>(std::min(a.y, b.y)),
                         static_cast<int>(std::abs(b.x - a.x)), static_cast<int>(std::abs(b.y - a.y))};
     SDL_Rect both;
-    if (SDL_IntersectRect(&field_rect, &old_clip, &both)) SDL_RenderSetClipRect(sdl_, &both);
+    if (SDL_IntersectRect(&field_rect, &old_clip, &both)) {
+      list_.set_clip(&both);
+      clipped = true;
+    }
   }
   draw_text(x, {size.x - 2 * pad, size.y}, t);
 
@@ -404,20 +407,16 @@ void Renderer::draw_text_field(const Node& node, const Xform& x, const TextField
   const float text_right = t.align == TextAlign::Right ? left + inner_w_px : left + text_w_px;
   if (focused && !composition_.empty()) {
     const float comp_w = texts_.measure(composition_, px, false) * k;
-    const SDL_Color c = to_sdl(field.text_color);
-    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
     const SDL_FRect underline{text_right - comp_w, centre.y + exact_px * 0.55f, comp_w, std::max(1.0f, exact_px * 0.05f)};
-    SDL_RenderFillRectF(sdl_, &underline);
+    list_.fill(underline, to_sdl(field.text_color), SDL_BLENDMODE_BLEND);
   }
   // Caret: on for half a second, off for half a second.
   if (focused && now_s_ - std::floor(now_s_) < 0.5) {
-    const SDL_Color c = to_sdl(field.text_color);
-    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
     const float h = exact_px * 1.1f;
     const SDL_FRect caret{text_right + 1, centre.y - h / 2, std::max(1.0f, exact_px * 0.06f), h};
-    SDL_RenderFillRectF(sdl_, &caret);
+    list_.fill(caret, to_sdl(field.text_color), SDL_BLENDMODE_BLEND);
   }
-  if (clip) SDL_RenderSetClipRect(sdl_, SDL_RectEmpty(&old_clip) ? nullptr : &old_clip);
+  if (clipped) list_.set_clip(SDL_RectEmpty(&old_clip) ? nullptr : &old_clip);
 }
 
 // --- sliders, particles, toasts -----------------------------------------------------
@@ -484,11 +483,14 @@ void Renderer::draw_toast(ScreenNotices& notices) {
     add_nine_slice(*panel, -half_w, -half_h, half_w, half_h, 64);
     emit_quads(*panel, at, back);
   }
-  Text t;
+  Text& t = toast_label_;
   t.text = toast->text;
   t.size = kToastTextSize;
   t.color = Color{1, 1, 1, toast->opacity};
+  t.align = TextAlign::Center;
   t.wrap = true;
+  t.bold = t.shadow = false;
+  t.enabled = true;
   draw_text(at, {kToastWrapWidth, text_h}, t);
 }
 

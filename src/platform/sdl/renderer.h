@@ -2,6 +2,11 @@
 // offscreen screenshot's (a software renderer over a surface) are the same
 // code, so what a screenshot shows is what the player sees.
 //
+// A frame is made in two passes: the walk records every SDL call it needs into
+// a draw list, which is then replayed onto the renderer. The frame's digest is
+// taken from that list, so a still screen can be recognised without a second,
+// hand-kept description of what each part draws.
+//
 // Draw order: the active scene's tree, then the persistent scene's on top; a
 // node before its children, children in their order; a node hidden in the
 // hierarchy is skipped with its subtree. Per node: image (or the current frame
@@ -23,14 +28,11 @@
 #include "engine/color.h"
 #include "engine/parts.h"
 #include "engine/vec2.h"
+#include "platform/sdl/draw_list.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/particle_motion.h"
 #include "platform/sdl/text_cache.h"
 #include "platform/sdl/texture_cache.h"
-
-struct SDL_Renderer;
-struct SDL_Texture;
-struct SDL_Rect;
 
 namespace qv {
 
@@ -53,10 +55,16 @@ class Renderer {
   /// toasts and shake of `notices` (may be null). Does not present.
   void draw(Engine& engine, ScreenNotices* notices = nullptr);
 
-  /// A digest of everything draw() would put on screen now (tree, parts, time
-  /// where something animates, toasts, shake, pressed button, caret). Equal
-  /// digests mean an identical picture, so a window can skip redrawing a still screen.
+  /// Records the frame draw() would make now (tree, parts, time where something
+  /// animates, toasts, shake, pressed button, caret) without submitting it, and
+  /// returns the digest of the recorded calls. Equal digests mean an identical
+  /// picture, so a window can skip redrawing a still screen.
   std::uint64_t frame_signature(Engine& engine, ScreenNotices* notices);
+  /// Submits the frame last recorded (by frame_signature or draw) again, without
+  /// walking the tree. Does not present.
+  void submit_recorded();
+  /// The calls of the frame last recorded.
+  const DrawList& recorded() const { return list_; }
 
   /// The fit of the design space into the current output size.
   Letterbox letterbox() const;
@@ -87,8 +95,9 @@ class Renderer {
   };
 
   static Xform child_xform(const Node& node, const Xform& parent);
+  /// The recording pass: fills list_ with the frame's calls.
+  void record(Engine& engine, ScreenNotices* notices);
   void walk(Node& node, const Xform& parent);
-  void sign(const Node& node, const Xform& parent, struct FrameHasher& h) const;
   void draw_node(Node& node, const Xform& x);
   void draw_image(const Node& node, const Xform& x, const Image& image, std::string_view path, Color tint);
   void draw_radial(const Picture& pic, const Xform& x, float x0, float y0, float x1, float y1, float fill,
@@ -102,9 +111,9 @@ class Renderer {
   void draw_particles(const Xform& x, const Particles& particles);
   void draw_toast(ScreenNotices& notices);
 
-  /// Draws one textured quad with a tint; fast path when the node is not rotated.
+  /// Records one textured quad with a tint; fast path when the node is not rotated.
   void emit_quad(const Picture& pic, const Xform& x, const Quad& q, Color tint);
-  /// Draws a text piece (or any texture) at window pixels, rotated about `pivot_px`.
+  /// Records a text piece (or any texture) at window pixels, rotated about `pivot_px`.
   void emit_window_rect(SDL_Texture* texture, float left_px, float top_px, float w_px, float h_px, float rot_deg,
                         Vec2 pivot_px, Color tint);
   Vec2 to_window(const Xform& x, Vec2 local) const;
@@ -124,8 +133,12 @@ class Renderer {
   std::optional<Vec2> pressed_point_;
   std::string composition_;
   std::string toast_panel_;
+  DrawList list_;                           ///< the frame being recorded, or the last one
   std::vector<Quad> quads_;                 ///< scratch, reused each node
   std::vector<ParticleSprite> particles_;   ///< scratch
+  std::string shown_;                       ///< scratch: a text field's text and composition
+  Text field_label_;                        ///< scratch: how a text field's text is drawn
+  Text toast_label_;                        ///< scratch
 };
 
 }  // namespace qv

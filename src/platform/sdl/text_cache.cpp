@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 
 #include "engine/rich_text.h"
 #include "platform/log.h"
@@ -30,6 +31,12 @@ void append(SegLine& line, std::string_view text, const std::optional<Color>& co
   } else {
     line.push_back({std::string(text), color});
   }
+}
+
+void append_number(std::string& out, int n) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
 }
 
 }  // namespace
@@ -70,24 +77,25 @@ int TextCache::measure(std::string_view plain_text, int px, bool bold) {
   TTF_Font* f = font(px, bold);
   if (!f || plain_text.empty()) return 0;
   int w = 0, h = 0;
-  if (TTF_SizeUTF8(f, std::string(plain_text).c_str(), &w, &h) != 0) return 0;
+  measured_.assign(plain_text);  // TTF wants a terminated string; the buffer is kept to avoid an allocation
+  if (TTF_SizeUTF8(f, measured_.c_str(), &w, &h) != 0) return 0;
   return w;
 }
 
 const TextBlock* TextCache::layout(std::string_view text, int px, bool bold, int wrap_width_px) {
   px = std::clamp(px, 1, kMaxFontPx);
-  std::string key;
-  key.reserve(text.size() + 24);
-  key.append(text);
+  // A member buffer: looking up a label already laid out allocates nothing.
+  std::string& key = key_;
+  key.assign(text);
   key += '\x1f';
-  key += std::to_string(px);
+  append_number(key, px);
   key += bold ? 'b' : 'r';
-  key += std::to_string(std::max(wrap_width_px, 0));
+  append_number(key, std::max(wrap_width_px, 0));
   auto it = blocks_.find(key);
   if (it == blocks_.end()) {
     std::unique_ptr<TextBlock> block = build(text, px, bold, wrap_width_px);
     if (!block) return nullptr;
-    it = blocks_.emplace(std::move(key), Entry{std::move(block), frame_}).first;
+    it = blocks_.emplace(key, Entry{std::move(block), frame_}).first;
   }
   it->second.last_used_frame = frame_;
   return it->second.block.get();

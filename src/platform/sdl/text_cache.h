@@ -91,6 +91,8 @@ class TextCache {
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   bool font_missing_logged_ = false;
   std::unordered_map<std::string, Entry> blocks_;
+  std::string key_;       ///< scratch: the key being looked up
+  std::string measured_;  ///< scratch: the text being measured
   std::uint64_t frame_ = 0;
   std::uint64_t renders_ = 0;
 };

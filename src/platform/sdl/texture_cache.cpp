@@ -42,7 +42,8 @@ TextureCache::~TextureCache() {
 }
 
 const Picture& TextureCache::get(std::string_view path) {
-  auto it = pictures_.find(std::string(path));
+  key_.assign(path);  // a member buffer: finding a loaded picture allocates nothing
+  auto it = pictures_.find(key_);
   if (it != pictures_.end()) return it->second;
   Picture picture;
   const std::filesystem::path file = dir_ / (std::string(path) + ".png");

@@ -44,6 +44,7 @@ class TextureCache {
   Log& log_;
   bool smooth_;
   std::unordered_map<std::string, Picture> pictures_;
+  std::string key_;  ///< scratch: the path being looked up
 };
 
 }  // namespace qv
