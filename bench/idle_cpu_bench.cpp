@@ -46,8 +46,14 @@ void run_window_loop(benchmark::State& state, bool animated) {
     engine.set_picture_size_provider(front.picture_size_provider());
     engine.scenes().register_scene(1, "Busy", [&](qv::Scene& s) {
       qv::bench::build_busy_screen(engine, s.root());
+      // A still screen is still only if the scene's enable pass does not start
+      // the effects again: play-on-enable goes off with them.
       if (!animated)
-        for (int i = 0; i < 3; ++i) s.find("Fx" + std::to_string(i))->particles()->playing = false;
+        for (int i = 0; i < 3; ++i) {
+          qv::Particles* fx = s.find("Fx" + std::to_string(i))->particles();
+          fx->playing = false;
+          fx->play_on_enable = false;
+        }
     });
     engine.scenes().load(1);
     engine.step(1.0 / 60);
