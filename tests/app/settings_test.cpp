@@ -60,9 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingCase{"ads_test_mode=yes", SettingProblem::Kind::BadValue, "ads_test_mode", nullptr},
                       SettingCase{"reward.track1=gems:0", SettingProblem::Kind::BadValue, "reward.track1", nullptr},
                       SettingCase{"reward.track1=diamonds:5", SettingProblem::Kind::BadValue, "reward.track1", nullptr}),
-    [](const ::testing::TestParamInfo<SettingCase>& info) {
-      std::string name = std::to_string(info.index) + "_";
-      for (const char ch : std::string(info.param.line)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    [](const ::testing::TestParamInfo<SettingCase>& row) {
+      std::string name = std::to_string(row.index) + "_";
+      for (const char ch : std::string(row.param.line)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
       return name;
     });
 
