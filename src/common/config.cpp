@@ -215,12 +215,6 @@ std::string Config::get_string(std::string_view key, std::string_view fallback) 
   return it == values.end() ? std::string(fallback) : it->second;
 }
 
-std::string Config::get_string(std::string_view key) const {
-  const SettingSpec* spec = find_setting(key);
-  assert(spec != nullptr && "every key the game reads must be in kSettings");
-  return get_string(key, spec ? spec->default_value : std::string_view{});
-}
-
 std::int32_t Config::get_int(std::string_view key, std::int32_t fallback) const {
   assert(find_setting(key) != nullptr && to_int(find_setting(key)->default_value) == fallback &&
          "the default passed must be the table's");

@@ -95,8 +95,6 @@ struct Config {
   std::string get_string(std::string_view key, std::string_view fallback) const;
   std::int32_t get_int(std::string_view key, std::int32_t fallback) const;
   double get_double(std::string_view key, double fallback) const;
-  /// The value set for `key`, else the table's default; `key` must be known.
-  std::string get_string(std::string_view key) const;
 };
 
 /// Applies each "key=value" of `settings` to a scratch Config and returns the
