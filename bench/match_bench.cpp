@@ -2,13 +2,15 @@
 // one core: the simulator's work. The figure is matches per second of wall time
 // (items/s); the goal for the Robot mode is 1,000 a second.
 //
-// It plays on the simulator's headless game (services in memory, analytics
-// counted), so the figure is the match and the engine, not a disk.
+// It plays as the simulator does: the game's headless runner on in-memory
+// services (analytics counted), so the figure is the match and the engine, not a disk.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <utility>
 
-#include "headless_game.h"
+#include "app/headless_run.h"
+#include "app/in_memory_services.h"
 #include "match/match_mode.h"
 #include "match/match_runner.h"
 
@@ -16,7 +18,10 @@ namespace {
 
 /// range(0): the virtual frame rate (30 or 60 frames a second).
 void run_matches(benchmark::State& state, qv::MatchModeId id) {
-  qv::sim::HeadlessGame game(20240);
+  qv::AppOptions app_options;
+  app_options.seed = 20240;
+  qv::HeadlessRun game(std::move(app_options), qv::InMemoryServices());
+  game.start_without_scene();
   const qv::MatchMode& mode = qv::match_mode(id);
   qv::MatchRunOptions options;
   options.frame_s = 1.0 / static_cast<double>(state.range(0));

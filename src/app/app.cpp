@@ -74,11 +74,10 @@ App::App(AppOptions options, PlatformOverrides overrides) : options_(std::move(o
 
   Config config;
   config.load_file(options_.resources_dir / "quorvane.conf", *log_);
-  for (const std::string& setting : options_.settings) {
-    const auto eq = setting.find('=');
-    if (eq == std::string::npos || !config.set(setting.substr(0, eq), setting.substr(eq + 1)))
-      log_->warn("ignored setting \"" + setting + "\" (expected key=value)");
-  }
+  // The command line refuses these before it makes an App (check_settings);
+  // a caller that did not check hears of each one here.
+  for (const std::string& setting : options_.settings)
+    if (auto problem = config.set_line(setting)) log_->error("--set " + setting + ": " + problem->message() + "; not applied");
 
   Services services;
   services.log = log_.get();
@@ -120,7 +119,16 @@ App::~App() { shutdown(); }
 
 void App::make_services(PlatformOverrides& o) {
   auto wall = [] { return std::chrono::system_clock::now(); };
-  log_ = o.log ? std::move(o.log) : std::make_unique<StderrLog>();
+  // The game's own log goes to standard error and, once the data folder is
+  // known, to its log file as well; a caller's log is used as it is.
+  TeeLog* tee = nullptr;
+  if (o.log) {
+    log_ = std::move(o.log);
+  } else {
+    auto own = std::make_unique<TeeLog>(std::make_unique<StderrLog>());
+    tee = own.get();
+    log_ = std::move(own);
+  }
 
   if (o.storage) {
     storage_ = std::move(o.storage);
@@ -128,8 +136,21 @@ void App::make_services(PlatformOverrides& o) {
     std::filesystem::path flag = options_.data_dir.value_or(std::filesystem::path{});
     auto desktop = std::make_unique<DesktopStorage>(resolve_data_dir(flag), *log_);
     const bool writable = desktop->writable();
+    const std::filesystem::path dir = desktop->data_dir();
     storage_ = std::move(desktop);
-    if (!writable) log_->warn("settings and progress are kept in memory only for this run");
+    if (!writable) {
+      log_->warn(tee ? "settings and progress are kept in memory and the log goes to standard error only for this run"
+                     : "settings and progress are kept in memory only for this run");
+    } else if (tee) {
+      const std::filesystem::path file = dir / kLogFileName;
+      auto file_log = std::make_unique<FileLog>(file, wall);
+      if (file_log->has_file()) {
+        tee->add(std::move(file_log));
+      } else {
+        log_->warn("log file " + file.string() + " cannot be opened (" + file_log->open_error() +
+                   "); the log goes to standard error only for this run");
+      }
+    }
   }
 
   if (o.prefs) {
@@ -197,7 +218,8 @@ void App::start() {
 }
 
 void App::update(double real_dt_s) {
-  main_queue_.run_pending();
+  // Most frames have no service answer waiting; the count is read without the lock.
+  if (main_queue_.pending() > 0) main_queue_.run_pending();
   engine_->update(real_dt_s);
 }
 

@@ -36,7 +36,7 @@ struct AppOptions {
 
 /// Services a caller (a test, the SDL front end) provides instead of the defaults.
 struct PlatformOverrides {
-  std::unique_ptr<Log> log;
+  std::unique_ptr<Log> log;  ///< absent: standard error and quorvane.log in the data folder
   std::unique_ptr<Preferences> prefs;
   std::unique_ptr<Storage> storage;
   std::unique_ptr<Reachability> reachability;

@@ -2,8 +2,8 @@
 // front end's services, and runs frames: in a window at up to 60 per second,
 // or headless on virtual time as fast as the machine allows.
 #include <charconv>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/headless_run.h"
 #include "app/script_runner.h"
+#include "common/config.h"
 #include "common/resources.h"
 #include "platform/log.h"
 #include "platform/sdl/front_end.h"
-#include "record/local_clock.h"
 
 namespace {
 
@@ -124,11 +125,82 @@ std::optional<CommandLine> parse(int argc, char** argv) {
   return cl;
 }
 
+/// Runs the script (if any) before each frame; nullopt without one.
+std::optional<qv::ScriptRunner> make_runner(const std::vector<std::string>& lines, bool has_script,
+                                            qv::FrontEnd& front_end, qv::App& app) {
+  if (!has_script) return std::nullopt;
+  return qv::ScriptRunner(
+      lines, [&front_end, &app](const std::filesystem::path& png) { return front_end.save_screenshot(app.engine(), png); },
+      std::cout, std::cerr);
+}
+
+/// A person plays in a window, at up to 60 frames a second.
+int run_windowed(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOverrides overrides,
+                 const std::vector<std::string>& script) {
+  qv::App app(cl.app, std::move(overrides));
+  app.engine().set_picture_size_provider(front_end.picture_size_provider());
+  app.start();
+  std::optional<qv::ScriptRunner> runner = make_runner(script, cl.script.has_value(), front_end, app);
+  double dt = kHeadlessFrame_s;
+  for (;;) {
+    if (runner) {
+      runner->before_frame(app, dt);
+      if (runner->quit_requested()) break;
+    }
+    if (!front_end.pump_events(app.engine(), [&] { app.focus_lost(); })) break;
+    app.update(dt);
+    front_end.draw(app.engine());
+    app.end_frame();
+    if (app.quit_requested()) break;
+    dt = front_end.present_and_wait();
+  }
+  app.shutdown();
+  return runner && runner->error_count() > 0 ? 1 : 0;
+}
+
+/// No window: virtual time, as fast as the machine allows, until the script
+/// ends, the screenshot is taken or --after seconds have passed.
+int run_headless(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOverrides overrides,
+                 const std::vector<std::string>& script) {
+  // The game's dates move with virtual time, so "wait 3600" in a script is an
+  // hour for the daily reward, the spin timer, the reward track and the season.
+  qv::HeadlessRun run(cl.app, std::move(overrides), {.frame_s = kHeadlessFrame_s, .dates_follow_virtual_time = true});
+  run.engine().set_picture_size_provider(front_end.picture_size_provider());
+  run.start();
+  std::optional<qv::ScriptRunner> runner = make_runner(script, cl.script.has_value(), front_end, run.app());
+  int status = 0;
+  for (;;) {
+    if (runner) {
+      runner->before_frame(run.app(), run.frame_s());
+      if (runner->quit_requested() || (runner->finished() && !cl.screenshot)) break;
+    }
+    run.frame();
+    const bool time_is_up = run.elapsed_s() + 1e-9 >= cl.after_s;
+    if (cl.screenshot && time_is_up) {
+      if (!front_end.save_screenshot(run.engine(), *cl.screenshot)) status = 1;
+      break;
+    }
+    if (run.app().quit_requested()) break;
+    // A run without script or screenshot lasts --after seconds.
+    if (!runner && !cl.screenshot && time_is_up) break;
+  }
+  run.app().shutdown();
+  if (runner && runner->error_count() > 0) status = 1;
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   auto cl = parse(argc, argv);
   if (!cl) return 2;
+  // A misspelt key or a value of the wrong form stops the run before anything starts.
+  const std::vector<qv::SettingProblem> problems = qv::check_settings(cl->app.settings);
+  for (const qv::SettingProblem& p : problems) std::fprintf(stderr, "quorvane: --set: %s\n", p.message().c_str());
+  if (!problems.empty()) return 2;
+
+  std::vector<std::string> script;
+  if (cl->script && !qv::ScriptRunner::read_file(*cl->script, script, std::cerr)) return 2;
 
   qv::StderrLog log;
   qv::FrontEndOptions fe_options;
@@ -159,53 +231,6 @@ int main(int argc, char** argv) {
   overrides.open_url = front_end.make_open_url();
   overrides.vibrator = front_end.make_vibrator();
 
-  qv::App app(cl->app, std::move(overrides));
-  app.engine().set_picture_size_provider(front_end.picture_size_provider());
-  if (!windowed) {
-    // Headless time is virtual: the wall clock of the game's dates (daily reward,
-    // spin timer, reward track, season) moves with it, so "wait 3600" in a script
-    // is an hour for them too.
-    const auto started = std::chrono::system_clock::now();
-    qv::Engine& engine = app.engine();
-    qv::GetLocalClock(app.context()).now = [started, &engine] {
-      return started + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                           std::chrono::duration<double>(engine.clock().now_s(qv::TimeKind::Real)));
-    };
-  }
-  app.start();
-
-  std::optional<qv::ScriptRunner> runner;
-  if (cl->script) {
-    std::vector<std::string> lines;
-    if (!qv::ScriptRunner::read_file(*cl->script, lines, std::cerr)) return 2;
-    runner.emplace(std::move(lines),
-                   [&](const std::filesystem::path& png) { return front_end.save_screenshot(app.engine(), png); },
-                   std::cout, std::cerr);
-  }
-
-  int status = 0;
-  double elapsed_s = 0;
-  double dt = kHeadlessFrame_s;
-  for (;;) {
-    if (runner) {
-      runner->before_frame(app, dt);
-      if (runner->quit_requested() || (!windowed && runner->finished() && !cl->screenshot)) break;
-    }
-    if (windowed && !front_end.pump_events(app.engine(), [&] { app.focus_lost(); })) break;
-    app.update(dt);
-    if (windowed) front_end.draw(app.engine());
-    app.end_frame();
-    elapsed_s += dt;
-    if (cl->screenshot && elapsed_s + 1e-9 >= cl->after_s) {
-      if (!front_end.save_screenshot(app.engine(), *cl->screenshot)) status = 1;
-      break;
-    }
-    if (app.quit_requested()) break;
-    // A headless run without script or screenshot lasts --after seconds.
-    if (!windowed && !runner && !cl->screenshot && elapsed_s + 1e-9 >= cl->after_s) break;
-    dt = windowed ? front_end.present_and_wait() : kHeadlessFrame_s;
-  }
-  app.shutdown();
-  if (runner && runner->error_count() > 0) status = 1;
-  return status;
+  return windowed ? run_windowed(*cl, front_end, std::move(overrides), script)
+                  : run_headless(*cl, front_end, std::move(overrides), script);
 }

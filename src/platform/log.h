@@ -4,8 +4,10 @@
 // error) ends up here as one line that says what happened and what to do.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -32,6 +34,21 @@ class StderrLog final : public Log {
 
  private:
   LogLevel min_level_;
+};
+
+/// Writes every line to each of its logs, in the order they were added (the
+/// desktop game: standard error and the log file). A log added later sees the
+/// lines from then on; the first one is there from the start, so nothing that
+/// holds this log misses a line while the others are still being made.
+class TeeLog final : public Log {
+ public:
+  explicit TeeLog(std::unique_ptr<Log> first);
+  /// Adds `more` (owned from now on).
+  void add(std::unique_ptr<Log> more);
+  void write(LogLevel level, std::string_view line) override;
+
+ private:
+  std::vector<std::unique_ptr<Log>> logs_;
 };
 
 }  // namespace qv

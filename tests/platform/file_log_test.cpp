@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform_test_support.h"
 
 namespace qv {
@@ -37,11 +39,39 @@ TEST(FileLog, ALargeOldLogIsMovedAsideAtStart) {
   EXPECT_EQ(read_bytes(std::filesystem::path(file) += ".1"), old);
 }
 
-TEST(FileLog, AFileThatCannotBeOpenedLeavesStandardError) {
+TEST(FileLog, AFileThatCannotBeOpenedSaysWhy) {
   TempDir dir;
   FileLog log(dir / "no-such-folder" / "quorvane.log", [] { return std::chrono::system_clock::time_point{}; });
   EXPECT_FALSE(log.has_file());
+  EXPECT_FALSE(log.open_error().empty());
   log.warn("still fine");  // must not crash
+}
+
+// Each stamped line of this test is 24 + 7 + 7 + 1 = 39 bytes ("... [info] line-NN\n").
+TEST(FileLog, AFileThatGrowsPastTheLimitWhileWritingIsMovedAsideAndStartedAfresh) {
+  TempDir dir;
+  const auto file = dir / kLogFileName;
+  const auto older = std::filesystem::path(file) += ".1";
+  write_bytes(older, "the session before last\n");
+  const auto now = [] { return std::chrono::system_clock::time_point{}; };
+  auto line = [](int n) { return "1970-01-01T00:00:00.000Z [info] line-" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "\n"; };
+  {
+    FileLog log(file, now, LogLevel::Info, 100);
+    for (int n = 1; n <= 4; ++n) log.info("line-" + std::string(n < 10 ? "0" : "") + std::to_string(n));
+  }
+  // Lines 1..3 reach 117 bytes, past 100: that file becomes .1 (over the older
+  // one) and line 4 starts the new file.
+  EXPECT_EQ(read_bytes(older), line(1) + line(2) + line(3));
+  EXPECT_EQ(read_bytes(file), line(4));
+}
+
+TEST(FileLog, AFileAtTheLimitIsKeptAtStart) {
+  TempDir dir;
+  const auto file = dir / kLogFileName;
+  write_bytes(file, std::string(100, 'o'));
+  FileLog(file, [] { return std::chrono::system_clock::time_point{}; }, LogLevel::Info, 100);
+  EXPECT_EQ(read_bytes(file), std::string(100, 'o'));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(file) += ".1"));
 }
 
 }  // namespace

@@ -63,13 +63,13 @@ TestGame::TestGame(TestGameOptions options) {
   app_options.seed = options.seed;
   app_options.settings = options.settings;
   app_options.start_scene = -1;  // nothing opened until the test asks
-  app_ = std::make_unique<App>(std::move(app_options), std::move(o));
+  run_ = std::make_unique<HeadlessRun>(std::move(app_options), std::move(o));
   // The long-lived services exist in every run, as the start scene would make them.
-  ctx().create_long_lived(engine().scenes().persistent());
+  run_->start_without_scene();
 }
 
 TestGame::~TestGame() {
-  app_.reset();
+  run_.reset();
   if (owns_dir_) {
     std::error_code ec;
     std::filesystem::remove_all(data_dir_, ec);
@@ -77,18 +77,8 @@ TestGame::~TestGame() {
 }
 
 void TestGame::load_scene(int number) {
-  engine().scenes().load(number);
-  engine().scenes().apply_pending();
+  run_->load_scene(number);
   frame();
-}
-
-void TestGame::advance(double seconds, double frame_s) {
-  double done = 0;
-  while (done + 1e-9 < seconds) {
-    const double dt = std::min(frame_s, seconds - done);
-    frame(dt);
-    done += dt;
-  }
 }
 
 Node* TestGame::find_any(std::string_view name) {

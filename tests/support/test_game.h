@@ -1,5 +1,5 @@
-// TestGame: an App on a manual clock with a seeded random source, a temporary
-// data folder, the real SQLite preference store, and recording fakes for the
+// TestGame: an App run headless (app/headless_run.h, the runner the game and
+// the simulator use) with a seeded random source, a temporary data folder, the real SQLite preference store, and recording fakes for the
 // services that cannot be real in a test (toasts, analytics, share, addresses,
 // vibration, sound). Tests read like the design's edge cases:
 //
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/headless_run.h"
 #include "support/fakes.h"
 
 namespace qv::test {
@@ -33,18 +34,19 @@ class TestGame {
   explicit TestGame(TestGameOptions options = {});
   ~TestGame();
 
-  App& app() { return *app_; }
-  Context& ctx() { return app_->context(); }
-  Engine& engine() { return app_->engine(); }
+  App& app() { return run_->app(); }
+  Context& ctx() { return run_->ctx(); }
+  Engine& engine() { return run_->engine(); }
+  HeadlessRun& run() { return *run_; }
   Preferences& prefs() { return ctx().prefs(); }
   const std::filesystem::path& data_dir() const { return data_dir_; }
 
   /// Opens scene `number` directly (no splash, no loading screen) and runs one frame.
   void load_scene(int number);
   /// Runs frames of `frame_s` until `seconds` of real time have passed.
-  void advance(double seconds, double frame_s = 1.0 / 60.0);
+  void advance(double seconds, double frame_s = 1.0 / 60.0) { run_->advance(seconds, frame_s); }
   /// Runs one frame.
-  void frame(double frame_s = 1.0 / 60.0) { app_->frame(frame_s); }
+  void frame(double frame_s = 1.0 / 60.0) { run_->frame(frame_s); }
 
   /// The front-most active node of that name, or nullptr.
   Node* find(std::string_view name) { return engine().find_active(name); }
@@ -74,7 +76,7 @@ class TestGame {
   RecordingOpenUrl* open_url_ = nullptr;
   RecordingAudio* audio_ = nullptr;
   RecordingLog* log_ = nullptr;
-  std::unique_ptr<App> app_;
+  std::unique_ptr<HeadlessRun> run_;
 };
 
 }  // namespace qv::test

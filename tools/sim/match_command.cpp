@@ -7,7 +7,8 @@
 #include <string>
 
 #include "commands.h"
-#include "headless_game.h"
+#include "app/headless_run.h"
+#include "app/in_memory_services.h"
 #include "match/match_mode.h"
 #include "match/match_runner.h"
 
@@ -88,7 +89,10 @@ int RunMatchCommand(std::span<const std::string_view> args) {
   if (!parsed) return 2;
   const MatchMode& mode = match_mode(*parsed->mode);
 
-  HeadlessGame game(parsed->seed);
+  AppOptions app_options;
+  app_options.seed = parsed->seed == 0 ? 1 : parsed->seed;  // 0 would mean "from the wall clock"
+  HeadlessRun game(std::move(app_options), InMemoryServices(), {.frame_s = parsed->frame_s});
+  game.start_without_scene();
   MatchRunOptions options;
   options.frame_s = parsed->frame_s;
   auto frame = [&game](double dt) { game.frame(dt); };

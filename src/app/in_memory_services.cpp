@@ -1,6 +1,4 @@
-#include "headless_game.h"
-
-#include "platform/main_thread_queue.h"
+#include "app/in_memory_services.h"
 
 #include <map>
 #include <optional>
@@ -8,12 +6,11 @@
 #include <variant>
 
 #include "platform/analytics.h"
-#include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/reachability.h"
 #include "platform/storage.h"
 
-namespace qv::sim {
+namespace qv {
 
 namespace {
 
@@ -83,32 +80,14 @@ class AlwaysOnline final : public Reachability {
 
 }  // namespace
 
-HeadlessGame::HeadlessGame(std::uint64_t seed) {
+PlatformOverrides InMemoryServices(LogLevel min_log_level) {
   PlatformOverrides o;
-  o.log = std::make_unique<StderrLog>(LogLevel::Warning);
+  o.log = std::make_unique<StderrLog>(min_log_level);
   o.prefs = std::make_unique<MemoryPreferences>();
   o.storage = std::make_unique<MemoryStorage>();
   o.analytics = std::make_unique<CountingAnalytics>();
   o.reachability = std::make_unique<AlwaysOnline>();
-  AppOptions options;
-  options.seed = seed == 0 ? 1 : seed;  // 0 would mean "from the wall clock"
-  options.start_scene = -1;
-  app_ = std::make_unique<App>(std::move(options), std::move(o));
-  // The long-lived services, as the start scene would make them.
-  ctx().create_long_lived(engine().scenes().persistent());
+  return o;
 }
 
-HeadlessGame::~HeadlessGame() = default;
-
-void HeadlessGame::frame(double dt_s) {
-  if (app_->main_queue().pending() > 0) app_->main_queue().run_pending();
-  app_->engine().update(dt_s);
-  app_->end_frame();
-}
-
-void HeadlessGame::load_scene(int number) {
-  engine().scenes().load(number);
-  engine().scenes().apply_pending();
-}
-
-}  // namespace qv::sim
+}  // namespace qv

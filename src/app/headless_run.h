@@ -1,0 +1,72 @@
+// One way to run an App without a window: on virtual time, frame by frame with
+// a fixed step, as fast as the machine allows. The tests' TestGame, the
+// simulator and `quorvane --headless` all drive their App through it, so a
+// frame in a test is the frame the game and the simulator run.
+//
+//   HeadlessRun run(options, overrides, {.frame_s = 1.0 / 30.0});
+//   run.start_without_scene();
+//   run.load_scene(6);
+//   run.advance(2.5);   // 75 frames of 1/30 s
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "app/app.h"
+
+namespace qv {
+
+struct HeadlessOptions {
+  double frame_s = 1.0 / 60.0;  ///< the fixed virtual frame step, in seconds
+  /// The game's wall clock (its dates: daily reward, spin timer, season) moves
+  /// with virtual time from the moment of construction, so an hour of frames is
+  /// an hour for them too. Off: the dates read the App's own clock.
+  bool dates_follow_virtual_time = false;
+};
+
+class HeadlessRun {
+ public:
+  HeadlessRun(AppOptions app_options, PlatformOverrides overrides = {}, HeadlessOptions options = {});
+  ~HeadlessRun();
+  HeadlessRun(const HeadlessRun&) = delete;
+  HeadlessRun& operator=(const HeadlessRun&) = delete;
+
+  App& app() { return *app_; }
+  Context& ctx() { return app_->context(); }
+  Engine& engine() { return app_->engine(); }
+  double frame_s() const { return options_.frame_s; }
+
+  /// Opens the first scene as the game does (`App::start`: the splash, or --scene N).
+  void start() { app_->start(); }
+  /// Makes the long-lived services, as the start scene would, and opens no
+  /// scene: the caller opens the one it wants with `load_scene`.
+  void start_without_scene();
+  /// Opens scene `number` at once (no loading screen) and builds it; runs no frame.
+  void load_scene(int number);
+
+  /// One frame of the fixed step.
+  void frame() { frame(options_.frame_s); }
+  /// One frame of `dt_s` virtual seconds.
+  void frame(double dt_s) {
+    app_->frame(dt_s);
+    ++frames_;
+    elapsed_s_ += dt_s;
+  }
+  /// Runs frames of `frame_s` until `seconds` have passed; the last one is
+  /// shorter when `seconds` is not a whole number of frames.
+  void advance(double seconds, double frame_s);
+  void advance(double seconds) { advance(seconds, options_.frame_s); }
+
+  /// Frames run so far.
+  std::int64_t frames() const { return frames_; }
+  /// Virtual seconds run so far.
+  double elapsed_s() const { return elapsed_s_; }
+
+ private:
+  HeadlessOptions options_;
+  std::unique_ptr<App> app_;
+  std::int64_t frames_ = 0;
+  double elapsed_s_ = 0;
+};
+
+}  // namespace qv

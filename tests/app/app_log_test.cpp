@@ -1,0 +1,81 @@
+// The game's own log: every line on standard error and in quorvane.log in the
+// data folder; a data folder that cannot be written leaves standard error only,
+// with one line saying so.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "app/app.h"
+#include "platform/desktop/file_log.h"
+
+namespace qv::test {
+namespace {
+
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class AppLog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("quorvane-log-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  /// An App with the game's own services (its own log), offline.
+  AppOptions options(const std::filesystem::path& data_dir) {
+    AppOptions o;
+    o.data_dir = data_dir;
+    const char* resources = std::getenv("QV_RESOURCES");
+    o.resources_dir = resources ? resources : "resources";
+    o.offline = true;
+    o.seed = 3;
+    return o;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(AppLog, LinesGoToStandardErrorAndTheLogFile) {
+  ::testing::internal::CaptureStderr();
+  {
+    App app(options(dir_));
+    app.context().log().warn("a line for both");
+    app.context().log().debug("below the level");
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string file = read_file(dir_ / kLogFileName);
+  EXPECT_NE(err.find("[warning] a line for both\n"), std::string::npos) << err;
+  EXPECT_NE(file.find("Z [warning] a line for both\n"), std::string::npos) << file;
+  EXPECT_EQ(file.find("below the level"), std::string::npos);
+}
+
+TEST_F(AppLog, ADataFolderThatCannotBeWrittenLeavesStandardErrorOnlyAndSaysSoOnce) {
+  // A plain file where the folder should be: it can be neither made nor written.
+  const std::filesystem::path blocked = dir_ / "blocked";
+  std::ofstream(blocked) << "not a folder";
+  ::testing::internal::CaptureStderr();
+  {
+    App app(options(blocked));
+    app.context().log().warn("still heard");
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("still heard"), std::string::npos) << err;
+  const std::string says = "the log goes to standard error only";
+  const auto first = err.find(says);
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_EQ(err.find(says, first + 1), std::string::npos) << err;
+  EXPECT_EQ(read_file(blocked), "not a folder");
+}
+
+}  // namespace
+}  // namespace qv::test
