@@ -1,0 +1,99 @@
+// The messages a client sends, as the decoder hands them to the room core.
+//
+// Strings are decoded copies, except in `CallMsg`, whose object, method and
+// arguments stay raw JSON spans of the received frame (checked, passed on byte
+// for byte): a CallMsg is valid only while that frame's text lives.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "protocol/errors.h"
+
+namespace qv::server {
+
+/// Who a call goes to (see docs/protocol.md §7).
+enum class Target { All, Others, Master };
+
+/// One property to set; `raw_value` is its checked JSON text, empty to delete it.
+struct PropertyChange {
+  std::string key;
+  std::string raw_value;
+};
+
+struct HelloMsg {
+  std::string app_version;
+  std::optional<std::string> user_id;
+  std::optional<std::string> nickname;
+  std::vector<PropertyChange> props;
+};
+
+struct PlayerMsg {
+  std::optional<std::string> nickname;
+  std::vector<PropertyChange> props;
+};
+
+/// Room options as the client asked for them (checked against limits by the core).
+struct RoomOptionsMsg {
+  std::int64_t max_players = 0;
+  std::int64_t player_ttl_ms = 0;
+  bool open = true;
+  bool visible = true;
+};
+
+struct CreateMsg {
+  std::string room;
+  RoomOptionsMsg options;
+};
+
+struct JoinMsg {
+  std::string room;
+};
+
+struct RejoinMsg {
+  std::string room;
+  std::string token;
+  std::uint64_t ack = 0;  ///< highest server call seq the client has
+};
+
+struct LeaveMsg {
+  bool inactive = false;
+};
+
+struct SetRoomMsg {
+  std::optional<bool> open;
+  std::optional<bool> visible;
+};
+
+struct LoadLevelMsg {
+  std::string level;
+};
+
+struct CallMsg {
+  std::uint64_t seq = 0;
+  Target to = Target::All;
+  std::string_view raw_obj;     ///< JSON string, quotes included
+  std::string_view raw_method;  ///< JSON string, quotes included
+  std::string_view raw_args;    ///< JSON array; "[]" when the client sent none
+};
+
+struct AckMsg {
+  std::uint64_t seq = 0;
+};
+
+/// A message that could not be decoded: what was wrong, and the `t` if known.
+struct DecodeError {
+  ErrorCode code = ErrorCode::BadMessage;
+  std::string message;
+  std::string ref;
+};
+
+/// One decoded message of a frame, or why it could not be.
+using Decoded = std::variant<DecodeError, HelloMsg, PlayerMsg, CreateMsg, JoinMsg, RejoinMsg,
+                             LeaveMsg, SetRoomMsg, LoadLevelMsg, CallMsg, AckMsg>;
+
+}  // namespace qv::server

@@ -1,0 +1,850 @@
+// The room server's logic: messages in, routing, room rules, messages out.
+#include "rooms/server_core.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "protocol/decode.h"
+#include "protocol/json_writer.h"
+#include "rooms/in_memory_directory.h"
+#include "rooms/token_bucket.h"
+
+namespace qv::server {
+
+struct ServerCore::Connection {
+  ConnId id = 0;
+  Sink sink;
+  bool hello = false;
+  std::string app_version;
+  std::string user_id;
+  std::string nickname;
+  Properties props;
+  TokenBucket bucket;
+  std::int64_t last_seen_ms = 0;
+  Room* room = nullptr;
+  std::int32_t actor = 0;
+  bool pending_op = false;          ///< a directory answer is awaited
+  std::uint64_t acked_in_seq = 0;   ///< last `ack` sent to this client
+  std::string out = "[";            ///< pending messages, comma separated, after a '['
+  std::size_t out_count = 0;
+  bool dirty = false;
+  bool closed = false;
+};
+
+namespace {
+
+bool valid_room_name(std::string_view name) {
+  if (name.empty() || name.size() > 32) return false;
+  return std::all_of(name.begin(), name.end(), [](char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+           ch == '-';
+  });
+}
+
+constexpr std::size_t kMaxSpareBuffers = 4096;
+
+}  // namespace
+
+ServerCore::ServerCore(CoreConfig config) : config_(std::move(config)) {
+  if (config_.directory) {
+    directory_ = config_.directory;
+  } else {
+    own_directory_ = std::make_unique<InMemoryDirectory>();
+    directory_ = own_directory_.get();
+  }
+}
+
+ServerCore::~ServerCore() = default;
+
+// --- entry points ----------------------------------------------------------
+
+void ServerCore::begin(std::int64_t now_ms) {
+  ++depth_;
+  now_ms_ = std::max(now_ms_, now_ms);
+}
+
+void ServerCore::end() {
+  if (--depth_ > 0) return;
+  ++depth_;
+  flush();
+  --depth_;
+  graveyard_conns_.clear();
+  graveyard_rooms_.clear();
+}
+
+bool ServerCore::open(ConnId id, Sink sink, std::int64_t now_ms) {
+  begin(now_ms);
+  if (conns_.size() >= config_.limits.max_connections || conns_.count(id) != 0 || id == 0) {
+    if (sink.close) sink.close(close_code(CloseReason::ServerFull), close_name(CloseReason::ServerFull));
+    ++metrics_.closes[std::string(close_name(CloseReason::ServerFull))];
+    log("conn " + std::to_string(id) + " refused: server_full");
+    end();
+    return false;
+  }
+  auto c = std::make_unique<Connection>();
+  c->id = id;
+  c->sink = std::move(sink);
+  c->bucket = TokenBucket(config_.limits.max_msgs_per_s, config_.limits.msg_burst, now_ms);
+  c->last_seen_ms = now_ms;
+  conns_.emplace(id, std::move(c));
+  metrics_.connections = conns_.size();
+  ++metrics_.connections_opened;
+  log("conn " + std::to_string(id) + " open");
+  end();
+  return true;
+}
+
+void ServerCore::receive(ConnId id, std::string_view text, std::int64_t now_ms) {
+  begin(now_ms);
+  Connection* c = conn(id);
+  if (!c) {
+    end();
+    return;
+  }
+  ++metrics_.frames_in;
+  metrics_.bytes_in += text.size();
+  c->last_seen_ms = now_ms_;
+  if (text.size() > config_.limits.max_frame_bytes) {
+    close_conn(*c, CloseReason::FrameTooLarge, true);
+    end();
+    return;
+  }
+  // Decoded calls point into `text`; the vector is reused between frames.
+  std::vector<Decoded> decoded;
+  decoded.swap(decoded_);
+  decode_into(text, decoded);
+  metrics_.messages_in += decoded.size();
+  if (!c->bucket.take(static_cast<double>(std::max<std::size_t>(1, decoded.size())), now_ms_)) {
+    close_conn(*c, CloseReason::RateLimit, true);
+  } else {
+    for (Decoded& d : decoded) {
+      if (c->closed) break;
+      handle(*c, d);
+    }
+  }
+  decoded.swap(decoded_);
+  end();
+}
+
+void ServerCore::alive(ConnId id, std::int64_t now_ms) {
+  if (Connection* c = conn(id)) c->last_seen_ms = std::max(c->last_seen_ms, now_ms);
+}
+
+void ServerCore::close(ConnId id, CloseReason reason, std::int64_t now_ms) {
+  begin(now_ms);
+  if (Connection* c = conn(id)) close_conn(*c, reason, false);
+  end();
+}
+
+void ServerCore::close_all(CloseReason reason, std::int64_t now_ms) {
+  begin(now_ms);
+  std::vector<Connection*> all;
+  all.reserve(conns_.size());
+  for (auto& [cid, c] : conns_) all.push_back(c.get());
+  for (Connection* c : all) close_conn(*c, reason, true);
+  end();
+}
+
+void ServerCore::advance(std::int64_t now_ms) {
+  begin(now_ms);
+  std::vector<Connection*> idle;
+  for (auto& [cid, c] : conns_)
+    if (now_ms_ - c->last_seen_ms >= config_.limits.idle_timeout_ms) idle.push_back(c.get());
+  for (Connection* c : idle) close_conn(*c, CloseReason::IdleTimeout, true);
+
+  std::vector<std::pair<std::string, std::int32_t>> expired;
+  for (auto& [name, room] : rooms_)
+    for (const Slot& s : room->slots)
+      if (!s.active() && s.expires_at_ms <= now_ms_) expired.emplace_back(name, s.actor);
+  for (const auto& e : expired)
+    if (Room* r = find_room(e.first)) free_slot(*r, e.second, "ttl");
+  end();
+}
+
+std::int64_t ServerCore::next_deadline_ms() const {
+  std::int64_t next = std::numeric_limits<std::int64_t>::max();
+  for (const auto& [cid, c] : conns_) next = std::min(next, c->last_seen_ms + config_.limits.idle_timeout_ms);
+  for (const auto& [name, room] : rooms_)
+    for (const Slot& s : room->slots)
+      if (!s.active()) next = std::min(next, s.expires_at_ms);
+  return next;
+}
+
+const Room* ServerCore::room(std::string_view name) const {
+  auto it = rooms_.find(std::string(name));
+  return it == rooms_.end() ? nullptr : it->second.get();
+}
+
+// --- output ----------------------------------------------------------------
+
+JsonWriter ServerCore::message(Connection& c) {
+  if (c.out_count++ > 0) c.out += ',';
+  if (!c.dirty) {
+    c.dirty = true;
+    dirty_.push_back(&c);
+  }
+  return JsonWriter(c.out);
+}
+
+bool ServerCore::send_pending(Connection& c) {
+  c.dirty = false;
+  if (c.room) {
+    const Slot* s = c.room->find(c.actor);
+    if (s && s->in_seq > c.acked_in_seq) {
+      if (c.out_count++ > 0) c.out += ',';
+      JsonWriter(c.out).begin_object().field("t", "ack").field("seq", s->in_seq).end_object();
+      c.acked_in_seq = s->in_seq;
+    }
+  }
+  if (c.out_count == 0) return true;
+  std::string_view frame;
+  if (c.out_count == 1) {
+    frame = std::string_view(c.out).substr(1);
+  } else {
+    c.out += ']';
+    frame = c.out;
+  }
+  ++metrics_.frames_out;
+  metrics_.bytes_out += frame.size();
+  const bool ok = c.sink.send ? c.sink.send(frame) : true;
+  c.out.resize(1);
+  c.out_count = 0;
+  return ok;
+}
+
+void ServerCore::flush() {
+  while (!dirty_.empty()) {
+    flush_batch_.clear();
+    flush_batch_.swap(dirty_);
+    for (Connection* c : flush_batch_) {
+      if (c->closed || !c->dirty) continue;
+      if (!send_pending(*c)) close_conn(*c, CloseReason::SendQueueFull, true);
+    }
+  }
+}
+
+void ServerCore::send_error(Connection& c, ErrorCode code, std::string_view text, std::string_view ref) {
+  ++metrics_.errors_sent;
+  JsonWriter w = message(c);
+  w.begin_object()
+      .field("t", "error")
+      .field("code", static_cast<std::int32_t>(code))
+      .field("name", error_name(code))
+      .field("message", text);
+  if (!ref.empty()) w.field("ref", ref);
+  w.end_object();
+}
+
+void ServerCore::send_failed(Connection& c, std::string_view type, std::string_view room, ErrorCode code,
+                             std::string_view text) {
+  message(c)
+      .begin_object()
+      .field("t", type)
+      .field("room", room)
+      .field("code", static_cast<std::int32_t>(code))
+      .field("name", error_name(code))
+      .field("message", text)
+      .end_object();
+  log("conn " + std::to_string(c.id) + " " + std::string(type) + " " + std::string(room) + ": " +
+      std::string(error_name(code)));
+}
+
+void ServerCore::write_player(JsonWriter& w, const Slot& s) const {
+  w.begin_object()
+      .field("actor", s.actor)
+      .field("user_id", s.user_id)
+      .field("nickname", s.nickname)
+      .key("props")
+      .begin_object();
+  for (const auto& [k, v] : s.props) w.key(k).raw(v);
+  w.end_object().field("inactive", !s.active()).end_object();
+}
+
+void ServerCore::broadcast_player(Room& room, std::string_view type, const Slot& s, std::int32_t except) {
+  for (Slot& to : room.slots) {
+    if (!to.active() || to.actor == except) continue;
+    if (Connection* c = conn(to.conn)) {
+      JsonWriter w = message(*c);
+      w.begin_object().field("t", type).key("player");
+      write_player(w, s);
+      w.end_object();
+    }
+  }
+}
+
+void ServerCore::broadcast_left(Room& room, std::int32_t actor, bool inactive, std::string_view reason) {
+  for (Slot& to : room.slots) {
+    if (!to.active() || to.actor == actor) continue;
+    if (Connection* c = conn(to.conn))
+      message(*c)
+          .begin_object()
+          .field("t", "left")
+          .field("actor", actor)
+          .field("inactive", inactive)
+          .field("reason", reason)
+          .end_object();
+  }
+}
+
+void ServerCore::broadcast_master(Room& room) {
+  log("room " + room.name + " master is now actor " + std::to_string(room.master));
+  for (Slot& to : room.slots) {
+    if (!to.active()) continue;
+    if (Connection* c = conn(to.conn))
+      message(*c).begin_object().field("t", "master").field("actor", room.master).end_object();
+  }
+}
+
+// --- messages --------------------------------------------------------------
+
+void ServerCore::handle(Connection& c, Decoded& msg) {
+  if (auto* err = std::get_if<DecodeError>(&msg)) {
+    send_error(c, err->code, err->message, err->ref);
+    return;
+  }
+  if (!c.hello && !std::holds_alternative<HelloMsg>(msg)) {
+    send_error(c, ErrorCode::NoHello, "send hello first", "");
+    return;
+  }
+  if (auto* m = std::get_if<CallMsg>(&msg)) return on_call(c, *m);
+  if (auto* m = std::get_if<AckMsg>(&msg)) return on_ack(c, *m);
+  if (auto* m = std::get_if<HelloMsg>(&msg)) return on_hello(c, *m);
+  if (auto* m = std::get_if<PlayerMsg>(&msg)) return on_player(c, *m);
+  if (auto* m = std::get_if<CreateMsg>(&msg)) return on_create(c, *m);
+  if (auto* m = std::get_if<JoinMsg>(&msg)) return on_join(c, *m);
+  if (auto* m = std::get_if<RejoinMsg>(&msg)) return on_rejoin(c, *m);
+  if (auto* m = std::get_if<LeaveMsg>(&msg)) return on_leave(c, *m);
+  if (auto* m = std::get_if<SetRoomMsg>(&msg)) return on_set_room(c, *m);
+  if (auto* m = std::get_if<LoadLevelMsg>(&msg)) return on_load_level(c, *m);
+}
+
+bool ServerCore::apply_identity(Connection& c, const std::optional<std::string>& nickname,
+                                const std::vector<PropertyChange>& props, std::string_view ref) {
+  const Limits& lim = config_.limits;
+  if (nickname && nickname->size() > lim.max_nickname_bytes) {
+    send_error(c, ErrorCode::BadNickname,
+               "nickname is " + std::to_string(nickname->size()) + " bytes; at most " +
+                   std::to_string(lim.max_nickname_bytes),
+               ref);
+    return false;
+  }
+  Properties merged = c.props;
+  for (const PropertyChange& p : props) {
+    if (p.raw_value.empty()) {
+      merged.erase(p.key);
+      continue;
+    }
+    if (p.key.size() + p.raw_value.size() > lim.max_property_bytes) {
+      send_error(c, ErrorCode::PropertyTooLarge,
+                 "property '" + p.key + "' is over " + std::to_string(lim.max_property_bytes) + " bytes", ref);
+      return false;
+    }
+    merged[p.key] = p.raw_value;
+  }
+  if (merged.size() > lim.max_properties) {
+    send_error(c, ErrorCode::TooManyProperties,
+               "at most " + std::to_string(lim.max_properties) + " properties", ref);
+    return false;
+  }
+  if (nickname) c.nickname = *nickname;
+  c.props = std::move(merged);
+  if (c.room) {
+    if (Slot* s = c.room->find(c.actor)) {
+      s->nickname = c.nickname;
+      s->props = c.props;
+      broadcast_player(*c.room, "player", *s, s->actor);
+    }
+  }
+  return true;
+}
+
+void ServerCore::on_hello(Connection& c, HelloMsg& m) {
+  if (c.hello) return send_error(c, ErrorCode::AlreadyHello, "hello was already sent", "hello");
+  if (!apply_identity(c, m.nickname, m.props, "hello")) return;
+  c.hello = true;
+  c.app_version = std::move(m.app_version);
+  c.user_id = m.user_id ? std::move(*m.user_id) : "u" + std::to_string(next_user_++);
+  const Limits& lim = config_.limits;
+  message(c)
+      .begin_object()
+      .field("t", "welcome")
+      .field("user_id", c.user_id)
+      .field("protocol", std::int32_t{1})
+      .key("limits")
+      .begin_object()
+      .field("max_frame_bytes", static_cast<std::uint64_t>(lim.max_frame_bytes))
+      .field("max_msgs_per_s", static_cast<std::int64_t>(lim.max_msgs_per_s))
+      .field("max_nickname_bytes", static_cast<std::uint64_t>(lim.max_nickname_bytes))
+      .field("max_properties", static_cast<std::uint64_t>(lim.max_properties))
+      .field("max_property_bytes", static_cast<std::uint64_t>(lim.max_property_bytes))
+      .field("max_kept_calls", static_cast<std::uint64_t>(lim.max_kept_calls))
+      .field("idle_timeout_s", lim.idle_timeout_ms / 1000)
+      .end_object()
+      .end_object();
+  log("conn " + std::to_string(c.id) + " hello user " + c.user_id + " app " + c.app_version);
+}
+
+void ServerCore::on_player(Connection& c, PlayerMsg& m) { apply_identity(c, m.nickname, m.props, "player"); }
+
+void ServerCore::on_create(Connection& c, CreateMsg& m) {
+  if (c.room) return send_failed(c, "create_failed", m.room, ErrorCode::InRoom, "leave the current room first");
+  if (c.pending_op) return send_failed(c, "create_failed", m.room, ErrorCode::Busy, "a room operation is in progress");
+  if (!valid_room_name(m.room))
+    return send_failed(c, "create_failed", m.room, ErrorCode::BadRoomName, "a room name is 1 to 32 of A-Z a-z 0-9 _ -");
+  if (m.options.max_players < 0 || m.options.player_ttl_ms < 0)
+    return send_failed(c, "create_failed", m.room, ErrorCode::BadOptions, "options must not be negative");
+  if (rooms_.size() + pending_creates_ >= config_.limits.max_rooms)
+    return send_failed(c, "create_failed", m.room, ErrorCode::TooManyRooms, "the server holds its maximum of rooms");
+  c.pending_op = true;
+  ++pending_creates_;
+  const ConnId id = c.id;
+  directory_->claim(m.room, [this, id, m](RoomDirectory::Claim claim) { finish_create(id, m, claim); });
+}
+
+void ServerCore::finish_create(ConnId id, const CreateMsg& m, RoomDirectory::Claim claim) {
+  begin(now_ms_);
+  --pending_creates_;
+  Connection* c = conn(id);
+  if (!c) {
+    if (claim == RoomDirectory::Claim::Claimed) directory_->release(m.room);
+    end();
+    return;
+  }
+  c->pending_op = false;
+  if (claim == RoomDirectory::Claim::Exists || rooms_.count(m.room) != 0) {
+    send_failed(*c, "create_failed", m.room, ErrorCode::RoomExists, "a room of this name exists");
+    end();
+    return;
+  }
+  const Limits& lim = config_.limits;
+  auto room = std::make_unique<Room>();
+  room->name = m.room;
+  room->app_version = c->app_version;
+  room->max_players = (m.options.max_players == 0 || m.options.max_players > lim.max_players)
+                          ? lim.max_players
+                          : static_cast<std::int32_t>(m.options.max_players);
+  room->player_ttl_ms = std::min(m.options.player_ttl_ms, lim.max_player_ttl_ms);
+  room->open = m.options.open;
+  room->visible = m.options.visible;
+  Slot slot;
+  slot.actor = room->next_actor++;
+  slot.user_id = c->user_id;
+  slot.nickname = c->nickname;
+  slot.props = c->props;
+  slot.token = make_token();
+  slot.conn = c->id;
+  room->master = slot.actor;
+  room->slots.push_back(std::move(slot));
+  Room& r = *room;
+  rooms_.emplace(m.room, std::move(room));
+  metrics_.rooms = rooms_.size();
+  log("room " + r.name + " created by conn " + std::to_string(c->id) + " (max " + std::to_string(r.max_players) +
+      ", ttl " + std::to_string(r.player_ttl_ms) + " ms)");
+  enter(*c, r, r.slots.back(), false);
+  end();
+}
+
+void ServerCore::on_join(Connection& c, JoinMsg& m) {
+  if (c.room) return send_failed(c, "join_failed", m.room, ErrorCode::InRoom, "leave the current room first");
+  if (c.pending_op) return send_failed(c, "join_failed", m.room, ErrorCode::Busy, "a room operation is in progress");
+  if (!valid_room_name(m.room))
+    return send_failed(c, "join_failed", m.room, ErrorCode::BadRoomName, "a room name is 1 to 32 of A-Z a-z 0-9 _ -");
+  c.pending_op = true;
+  const ConnId id = c.id;
+  std::string name = m.room;
+  directory_->lookup(m.room, [this, id, name](RoomDirectory::Lookup found) { finish_join(id, name, found); });
+}
+
+void ServerCore::finish_join(ConnId id, const std::string& name, RoomDirectory::Lookup found) {
+  begin(now_ms_);
+  Connection* c = conn(id);
+  if (!c) {
+    end();
+    return;
+  }
+  c->pending_op = false;
+  Room* room = find_room(name);
+  auto refuse = [&](ErrorCode code, std::string_view text) { send_failed(*c, "join_failed", name, code, text); };
+  if (found == RoomDirectory::Lookup::Missing || !room) {
+    refuse(ErrorCode::NoSuchRoom, "no room of this name");
+  } else if (room->app_version != c->app_version) {
+    refuse(ErrorCode::VersionMismatch, "the room belongs to app version " + room->app_version);
+  } else if (!room->open) {
+    refuse(ErrorCode::RoomClosed, "the room is closed");
+  } else if (room->active_count() == 0) {
+    refuse(ErrorCode::NoActivePlayer, "no player in the room is active");
+  } else if (room->slots.size() >= static_cast<std::size_t>(room->max_players)) {
+    refuse(ErrorCode::RoomFull, "the room is full");
+  } else if (std::any_of(room->slots.begin(), room->slots.end(),
+                         [c](const Slot& s) { return s.user_id == c->user_id; })) {
+    refuse(ErrorCode::UserInRoom, "this user is already in the room");
+  } else {
+    Slot slot;
+    slot.actor = room->next_actor++;
+    slot.user_id = c->user_id;
+    slot.nickname = c->nickname;
+    slot.props = c->props;
+    slot.token = make_token();
+    slot.conn = c->id;
+    room->slots.push_back(std::move(slot));
+    Slot& s = room->slots.back();
+    enter(*c, *room, s, false);
+    broadcast_player(*room, "entered", s, s.actor);
+    settle_master(*room);
+  }
+  end();
+}
+
+void ServerCore::on_rejoin(Connection& c, RejoinMsg& m) {
+  if (c.room) return send_failed(c, "rejoin_failed", m.room, ErrorCode::InRoom, "leave the current room first");
+  if (c.pending_op) return send_failed(c, "rejoin_failed", m.room, ErrorCode::Busy, "a room operation is in progress");
+  if (!valid_room_name(m.room))
+    return send_failed(c, "rejoin_failed", m.room, ErrorCode::BadRoomName, "a room name is 1 to 32 of A-Z a-z 0-9 _ -");
+  c.pending_op = true;
+  const ConnId id = c.id;
+  directory_->lookup(m.room, [this, id, m](RoomDirectory::Lookup found) { finish_rejoin(id, m, found); });
+}
+
+void ServerCore::finish_rejoin(ConnId id, const RejoinMsg& m, RoomDirectory::Lookup found) {
+  begin(now_ms_);
+  Connection* c = conn(id);
+  if (!c) {
+    end();
+    return;
+  }
+  c->pending_op = false;
+  Room* room = find_room(m.room);
+  Slot* slot = room ? room->find_token(m.token) : nullptr;
+  if (found == RoomDirectory::Lookup::Missing || !room) {
+    send_failed(*c, "rejoin_failed", m.room, ErrorCode::NoSuchRoom, "no room of this name");
+  } else if (room->app_version != c->app_version) {
+    send_failed(*c, "rejoin_failed", m.room, ErrorCode::VersionMismatch,
+                "the room belongs to app version " + room->app_version);
+  } else if (!slot) {
+    send_failed(*c, "rejoin_failed", m.room, ErrorCode::BadToken, "no kept slot has this token");
+  } else {
+    const bool was_inactive = !slot->active();
+    if (!was_inactive) {
+      if (Connection* old = conn(slot->conn)) {
+        old->room = nullptr;
+        old->actor = 0;
+        message(*old)
+            .begin_object()
+            .field("t", "left_room")
+            .field("room", room->name)
+            .field("reason", "replaced")
+            .end_object();
+        close_conn(*old, CloseReason::Replaced, true);
+      }
+    }
+    while (!slot->outbox.empty() && slot->outbox.front().seq <= m.ack) {
+      slot->outbox_bytes -= slot->outbox.front().text.size();
+      if (spare_.size() < kMaxSpareBuffers) spare_.push_back(std::move(slot->outbox.front().text));
+      slot->outbox.pop_front();
+    }
+    slot->conn = c->id;
+    c->nickname = slot->nickname;
+    c->props = slot->props;
+    enter(*c, *room, *slot, true);
+    if (was_inactive) broadcast_player(*room, "returned", *slot, slot->actor);
+    settle_master(*room);
+  }
+  end();
+}
+
+void ServerCore::enter(Connection& c, Room& room, Slot& slot, bool rejoin) {
+  c.room = &room;
+  c.actor = slot.actor;
+  c.acked_in_seq = slot.in_seq;
+  JsonWriter w = message(c);
+  w.begin_object()
+      .field("t", "joined")
+      .field("room", room.name)
+      .field("actor", slot.actor)
+      .field("token", slot.token)
+      .field("master", room.master)
+      .key("players")
+      .begin_array();
+  for (const Slot& s : room.slots) write_player(w, s);
+  w.end_array()
+      .field("max_players", room.max_players)
+      .field("player_ttl_ms", room.player_ttl_ms)
+      .field("open", room.open)
+      .field("visible", room.visible)
+      .key("level");
+  if (room.level) w.str(*room.level);
+  else w.null();
+  w.field("rejoin", rejoin).field("ack", slot.in_seq).field("seq", slot.out_seq).end_object();
+  if (rejoin)
+    for (const KeptCall& k : slot.outbox) message(c).raw(k.text);
+  log("conn " + std::to_string(c.id) + (rejoin ? " rejoined" : " joined") + " room " + room.name + " as actor " +
+      std::to_string(slot.actor));
+}
+
+void ServerCore::on_leave(Connection& c, const LeaveMsg& m) {
+  if (!c.room) return send_error(c, ErrorCode::NotInRoom, "not in a room", "leave");
+  Room& room = *c.room;
+  const std::int32_t actor = c.actor;
+  c.room = nullptr;
+  c.actor = 0;
+  message(c).begin_object().field("t", "left_room").field("room", room.name).field("reason", "leave").end_object();
+  if (m.inactive) deactivate(room, actor, "leave");
+  else free_slot(room, actor, "leave");
+}
+
+void ServerCore::deactivate(Room& room, std::int32_t actor, std::string_view reason) {
+  Slot* s = room.find(actor);
+  if (!s) return;
+  if (room.player_ttl_ms <= 0) return free_slot(room, actor, reason);
+  s->conn = 0;
+  s->expires_at_ms = now_ms_ + room.player_ttl_ms;
+  log("room " + room.name + " actor " + std::to_string(actor) + " inactive (" + std::string(reason) + ")");
+  broadcast_left(room, actor, true, reason);
+  settle_master(room);
+}
+
+void ServerCore::free_slot(Room& room, std::int32_t actor, std::string_view reason) {
+  Slot* s = room.find(actor);
+  if (!s) return;
+  if (s->active()) {
+    if (Connection* c = conn(s->conn)) {
+      c->room = nullptr;
+      c->actor = 0;
+      message(*c).begin_object().field("t", "left_room").field("room", room.name).field("reason", reason).end_object();
+    }
+  }
+  for (KeptCall& k : s->outbox)
+    if (spare_.size() < kMaxSpareBuffers) spare_.push_back(std::move(k.text));
+  room.erase(actor);
+  log("room " + room.name + " actor " + std::to_string(actor) + " left (" + std::string(reason) + ")");
+  broadcast_left(room, actor, false, reason);
+  settle_master(room);
+  remove_room_if_empty(room);
+}
+
+void ServerCore::settle_master(Room& room) {
+  if (room.settle_master()) broadcast_master(room);
+}
+
+void ServerCore::remove_room_if_empty(Room& room) {
+  if (!room.slots.empty()) return;
+  auto it = rooms_.find(room.name);
+  if (it == rooms_.end()) return;
+  log("room " + room.name + " removed");
+  directory_->release(room.name);
+  // Callers up the stack may still hold the room: it dies at the end of the entry point.
+  graveyard_rooms_.push_back(std::move(it->second));
+  rooms_.erase(it);
+  metrics_.rooms = rooms_.size();
+}
+
+void ServerCore::on_set_room(Connection& c, const SetRoomMsg& m) {
+  if (!c.room) return send_error(c, ErrorCode::NotInRoom, "not in a room", "set_room");
+  Room& room = *c.room;
+  if (room.master != c.actor) return send_error(c, ErrorCode::NotMaster, "only the master client may", "set_room");
+  if (m.open) room.open = *m.open;
+  if (m.visible) room.visible = *m.visible;
+  for (Slot& to : room.slots) {
+    if (!to.active()) continue;
+    if (Connection* t = conn(to.conn))
+      message(*t)
+          .begin_object()
+          .field("t", "room")
+          .field("open", room.open)
+          .field("visible", room.visible)
+          .end_object();
+  }
+  settle_master(room);
+}
+
+void ServerCore::on_load_level(Connection& c, const LoadLevelMsg& m) {
+  if (!c.room) return send_error(c, ErrorCode::NotInRoom, "not in a room", "load_level");
+  Room& room = *c.room;
+  if (room.master != c.actor)
+    return send_error(c, ErrorCode::NotMaster, "only the master client may", "load_level");
+  room.level = m.level;
+  for (Slot& to : room.slots) {
+    if (!to.active() || to.actor == c.actor) continue;
+    if (Connection* t = conn(to.conn))
+      message(*t).begin_object().field("t", "level").field("level", m.level).end_object();
+  }
+}
+
+void ServerCore::on_call(Connection& c, const CallMsg& m) {
+  if (!c.room) return send_error(c, ErrorCode::NotInRoom, "not in a room", "call");
+  Room& room = *c.room;
+  Slot* from = room.find(c.actor);
+  if (!from) return;
+  if (m.seq <= from->in_seq) {
+    ++metrics_.calls_duplicate;
+    return;
+  }
+  from->in_seq = m.seq;
+  ++metrics_.calls_received;
+  if (!c.dirty) {  // the ack goes out with this connection's next frame
+    c.dirty = true;
+    dirty_.push_back(&c);
+  }
+  tail_.clear();
+  tail_ += ",\"from\":";
+  append_int(tail_, c.actor);
+  tail_ += ",\"obj\":";
+  tail_ += m.raw_obj;
+  tail_ += ",\"m\":";
+  tail_ += m.raw_method;
+  tail_ += ",\"args\":";
+  tail_ += m.raw_args;
+  tail_ += '}';
+  std::vector<std::int32_t> overflow;
+  for (Slot& to : room.slots) {
+    if (to.actor == c.actor) continue;
+    if (m.to == Target::Master && to.actor != room.master) continue;
+    deliver(room, to, tail_, overflow);
+  }
+  for (std::int32_t actor : overflow) {
+    Slot* s = room.find(actor);
+    if (!s) continue;
+    Connection* slow = s->active() ? conn(s->conn) : nullptr;
+    free_slot(room, actor, "kept_calls");
+    if (slow) close_conn(*slow, CloseReason::AckOverflow, true);
+  }
+}
+
+void ServerCore::deliver(Room& room, Slot& to, std::string_view tail, std::vector<std::int32_t>& overflow) {
+  (void)room;
+  const Limits& lim = config_.limits;
+  std::string text;
+  if (!spare_.empty()) {
+    text = std::move(spare_.back());
+    spare_.pop_back();
+    text.clear();
+  }
+  text += "{\"t\":\"call\",\"seq\":";
+  append_int(text, static_cast<std::int64_t>(to.out_seq + 1));
+  text += tail;
+  if (to.outbox.size() >= lim.max_kept_calls || to.outbox_bytes + text.size() > lim.max_kept_bytes) {
+    overflow.push_back(to.actor);
+    spare_.push_back(std::move(text));
+    return;
+  }
+  ++to.out_seq;
+  ++metrics_.calls_relayed;
+  if (to.active())
+    if (Connection* t = conn(to.conn)) message(*t).raw(text);
+  to.outbox_bytes += text.size();
+  to.outbox.push_back({to.out_seq, std::move(text)});
+}
+
+void ServerCore::on_ack(Connection& c, const AckMsg& m) {
+  if (!c.room) return;
+  Slot* s = c.room->find(c.actor);
+  if (!s) return;
+  while (!s->outbox.empty() && s->outbox.front().seq <= m.seq) {
+    s->outbox_bytes -= s->outbox.front().text.size();
+    if (spare_.size() < kMaxSpareBuffers) spare_.push_back(std::move(s->outbox.front().text));
+    s->outbox.pop_front();
+  }
+}
+
+// --- closing ---------------------------------------------------------------
+
+void ServerCore::close_conn(Connection& c, CloseReason reason, bool notify) {
+  if (c.closed) return;
+  if (c.room) {
+    Room& room = *c.room;
+    const std::int32_t actor = c.actor;
+    c.room = nullptr;
+    c.actor = 0;
+    deactivate(room, actor, "disconnect");
+  }
+  c.closed = true;
+  if (notify) {
+    send_pending(c);
+    if (c.sink.close) c.sink.close(close_code(reason), close_name(reason));
+  }
+  const std::string_view name = close_name(reason);
+  auto it = metrics_.closes.find(name);
+  if (it == metrics_.closes.end()) it = metrics_.closes.emplace(std::string(name), 0).first;
+  ++it->second;
+  log("conn " + std::to_string(c.id) + " closed: " + std::string(name));
+  auto found = conns_.find(c.id);
+  if (found != conns_.end()) {
+    graveyard_conns_.push_back(std::move(found->second));
+    conns_.erase(found);
+  }
+  metrics_.connections = conns_.size();
+}
+
+// --- helpers ---------------------------------------------------------------
+
+ServerCore::Connection* ServerCore::conn(ConnId id) {
+  auto it = conns_.find(id);
+  return it == conns_.end() || it->second->closed ? nullptr : it->second.get();
+}
+
+Room* ServerCore::find_room(std::string_view name) {
+  auto it = rooms_.find(std::string(name));
+  return it == rooms_.end() ? nullptr : it->second.get();
+}
+
+std::string ServerCore::make_token() {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string token;
+  token.reserve(32);
+  for (int i = 0; i < 4; ++i) {
+    std::uint32_t r = random_();
+    for (int k = 0; k < 8; ++k) {
+      token += kHex[r & 0xF];
+      r >>= 4;
+    }
+  }
+  return token;
+}
+
+void ServerCore::log(const std::string& line) {
+  if (config_.log) config_.log(line);
+}
+
+std::string ServerCore::render_metrics() const {
+  std::string out;
+  auto metric = [&out](const char* name, const char* type, const char* help, std::uint64_t value) {
+    out += "# HELP ";
+    out += name;
+    out += ' ';
+    out += help;
+    out += "\n# TYPE ";
+    out += name;
+    out += ' ';
+    out += type;
+    out += '\n';
+    out += name;
+    out += ' ';
+    out += std::to_string(value);
+    out += '\n';
+  };
+  const CoreMetrics& m = metrics_;
+  metric("qv_connections", "gauge", "Open client connections.", m.connections);
+  metric("qv_rooms", "gauge", "Rooms in the room table.", m.rooms);
+  metric("qv_connections_opened_total", "counter", "Connections accepted.", m.connections_opened);
+  metric("qv_calls_received_total", "counter", "Remote calls accepted from clients.", m.calls_received);
+  metric("qv_calls_relayed_total", "counter", "Remote calls handed to recipients.", m.calls_relayed);
+  metric("qv_calls_duplicate_total", "counter", "Re-sent calls dropped by sequence number.", m.calls_duplicate);
+  metric("qv_frames_in_total", "counter", "Text frames received.", m.frames_in);
+  metric("qv_frames_out_total", "counter", "Text frames sent.", m.frames_out);
+  metric("qv_messages_in_total", "counter", "Messages received (batches counted by element).", m.messages_in);
+  metric("qv_bytes_in_total", "counter", "Bytes of text frames received.", m.bytes_in);
+  metric("qv_bytes_out_total", "counter", "Bytes of text frames sent.", m.bytes_out);
+  metric("qv_errors_sent_total", "counter", "Error messages sent.", m.errors_sent);
+  out += "# HELP qv_closes_total Connections closed, by reason.\n# TYPE qv_closes_total counter\n";
+  for (const auto& [reason, n] : m.closes) {
+    out += "qv_closes_total{reason=\"";
+    out += reason;
+    out += "\"} ";
+    out += std::to_string(n);
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace qv::server

@@ -1,0 +1,186 @@
+// The room server without sockets: connections, rooms, routing, limits and timers.
+//
+// A transport (the WebSocket edge, a test, a headless simulator) drives it:
+//
+//   ServerCore core(CoreConfig{...});
+//   core.open(7, Sink{send_fn, close_fn}, now_ms);   // a client connected
+//   core.receive(7, R"({"t":"hello","app_version":"1"})", now_ms);  // one text frame
+//   core.advance(now_ms);                           // timers: TTL expiry, idle
+//   core.close(7, CloseReason::Dropped, now_ms);   // the client went away
+//
+// Rules:
+// - Time is passed in (milliseconds on any monotonic clock; virtual time works).
+//   Call `advance` often enough for the timers you need (the edge: every 100 ms);
+//   `next_deadline_ms` says when something is due.
+// - Everything a connection is sent during one call of `open`/`receive`/`close`/
+//   `advance` is coalesced into one text frame per connection (a JSON array when
+//   it holds more than one message) and handed to its Sink before the call returns.
+// - `Sink::send` returns false when the transport's send queue for that connection
+//   is full: the core then closes it (reason send_queue_full).
+// - When the core closes a connection it calls `Sink::close` once and forgets the
+//   connection; the transport must not call `close` for it afterwards (a stray
+//   call is ignored). When the transport reports a close, `Sink::close` is not called.
+// - Single-threaded: one thread drives a ServerCore (and its directory's answers).
+//   Two cores in one process are independent.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "protocol/errors.h"
+#include "protocol/messages.h"
+#include "rooms/directory.h"
+#include "rooms/limits.h"
+#include "rooms/room.h"
+
+namespace qv::server {
+
+class JsonWriter;
+
+/// Where a connection's outgoing frames go.
+struct Sink {
+  /// One text frame; false when the transport cannot queue it.
+  std::function<bool(std::string_view frame)> send;
+  /// The core closes the connection with a WebSocket close code and reason.
+  std::function<void(std::uint16_t code, std::string_view reason)> close;
+};
+
+/// One log line (no newline), e.g. "conn 7 joined room 1234567 as actor 2".
+using LogFn = std::function<void(std::string_view line)>;
+
+struct CoreConfig {
+  Limits limits;
+  RoomDirectory* directory = nullptr;  ///< not owned; null: an in-memory one owned by the core
+  LogFn log;                           ///< null: no log
+};
+
+/// Counters for /metrics.
+struct CoreMetrics {
+  std::uint64_t connections = 0;
+  std::uint64_t rooms = 0;
+  std::uint64_t connections_opened = 0;
+  std::uint64_t calls_received = 0;   ///< accepted calls from clients
+  std::uint64_t calls_relayed = 0;    ///< calls handed to recipients (one per recipient)
+  std::uint64_t calls_duplicate = 0;  ///< dropped by seq
+  std::uint64_t frames_in = 0;
+  std::uint64_t frames_out = 0;
+  std::uint64_t messages_in = 0;
+  std::uint64_t bytes_in = 0;
+  std::uint64_t bytes_out = 0;
+  std::uint64_t errors_sent = 0;
+  std::map<std::string, std::uint64_t, std::less<>> closes;  ///< by close reason name
+};
+
+class ServerCore {
+ public:
+  explicit ServerCore(CoreConfig config);
+  ~ServerCore();
+  ServerCore(const ServerCore&) = delete;
+  ServerCore& operator=(const ServerCore&) = delete;
+
+  /// A client connected. False when the connection limit is reached: the sink has
+  /// then been closed (server_full) and the id is not kept.
+  bool open(ConnId id, Sink sink, std::int64_t now_ms);
+  /// One text frame from the client.
+  void receive(ConnId id, std::string_view text, std::int64_t now_ms);
+  /// The client showed it is alive without a message (a pong).
+  void alive(ConnId id, std::int64_t now_ms);
+  /// The transport closed (client close, drop, or a limit it enforces itself).
+  void close(ConnId id, CloseReason reason, std::int64_t now_ms);
+  /// Runs the timers due at `now_ms`: player TTL expiry, idle connections.
+  void advance(std::int64_t now_ms);
+  /// Closes every connection with `reason` (e.g. shutdown).
+  void close_all(CloseReason reason, std::int64_t now_ms);
+
+  /// The earliest time a timer is due (INT64_MAX when none).
+  std::int64_t next_deadline_ms() const;
+  const CoreMetrics& metrics() const { return metrics_; }
+  /// The metrics in the Prometheus text format.
+  std::string render_metrics() const;
+  const Limits& limits() const { return config_.limits; }
+
+  /// For tests and tools: the room of this name, or null.
+  const Room* room(std::string_view name) const;
+
+ private:
+  struct Connection;
+
+  // entry points' common work
+  void begin(std::int64_t now_ms);
+  void end();
+  void flush();
+  void close_conn(Connection& c, CloseReason reason, bool notify);
+  bool send_pending(Connection& c);
+
+  // messages
+  void handle(Connection& c, Decoded& msg);
+  void on_hello(Connection& c, HelloMsg& m);
+  void on_player(Connection& c, PlayerMsg& m);
+  void on_create(Connection& c, CreateMsg& m);
+  void on_join(Connection& c, JoinMsg& m);
+  void on_rejoin(Connection& c, RejoinMsg& m);
+  void on_leave(Connection& c, const LeaveMsg& m);
+  void on_set_room(Connection& c, const SetRoomMsg& m);
+  void on_load_level(Connection& c, const LoadLevelMsg& m);
+  void on_call(Connection& c, const CallMsg& m);
+  void on_ack(Connection& c, const AckMsg& m);
+
+  // directory answers
+  void finish_create(ConnId id, const CreateMsg& m, RoomDirectory::Claim claim);
+  void finish_join(ConnId id, const std::string& name, RoomDirectory::Lookup found);
+  void finish_rejoin(ConnId id, const RejoinMsg& m, RoomDirectory::Lookup found);
+
+  // room changes
+  void enter(Connection& c, Room& room, Slot& slot, bool rejoin);
+  void deactivate(Room& room, std::int32_t actor, std::string_view reason);
+  void free_slot(Room& room, std::int32_t actor, std::string_view reason);
+  void settle_master(Room& room);
+  void remove_room_if_empty(Room& room);
+  void deliver(Room& room, Slot& to, std::string_view tail, std::vector<std::int32_t>& overflow);
+  bool apply_identity(Connection& c, const std::optional<std::string>& nickname,
+                      const std::vector<PropertyChange>& props, std::string_view ref);
+
+  // writing
+  JsonWriter message(Connection& c);
+  void send_error(Connection& c, ErrorCode code, std::string_view text, std::string_view ref);
+  void send_failed(Connection& c, std::string_view type, std::string_view room, ErrorCode code,
+                   std::string_view text);
+  void write_player(JsonWriter& w, const Slot& s) const;
+  void broadcast_player(Room& room, std::string_view type, const Slot& s, std::int32_t except);
+  void broadcast_left(Room& room, std::int32_t actor, bool inactive, std::string_view reason);
+  void broadcast_master(Room& room);
+
+  Connection* conn(ConnId id);
+  Room* find_room(std::string_view name);
+  std::string make_token();
+  void log(const std::string& line);
+
+  CoreConfig config_;
+  std::unique_ptr<RoomDirectory> own_directory_;
+  RoomDirectory* directory_ = nullptr;
+  std::unordered_map<ConnId, std::unique_ptr<Connection>> conns_;
+  std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
+  std::size_t pending_creates_ = 0;
+  std::vector<Connection*> dirty_;
+  std::vector<Connection*> flush_batch_;
+  std::vector<std::unique_ptr<Connection>> graveyard_conns_;  ///< closed during an entry point
+  std::vector<std::unique_ptr<Room>> graveyard_rooms_;        ///< removed during an entry point
+  std::vector<Decoded> decoded_;   ///< reused per frame
+  std::string tail_;               ///< reused per call
+  std::vector<std::string> spare_;  ///< recycled kept-call buffers
+  std::int64_t now_ms_ = 0;
+  int depth_ = 0;                  ///< nesting of entry points (flush at the outermost)
+  std::uint64_t next_user_ = 1;
+  std::random_device random_;
+  CoreMetrics metrics_;
+};
+
+}  // namespace qv::server
