@@ -1,0 +1,344 @@
+// room_load: spawns quorvane-server on a free loopback port and loads it.
+//
+//   room_load [--mode throughput|latency|idle] [--rooms R] [--inflight N] [--rate CALLS_PER_S]
+//             [--seconds S] [--threads T] [--idle-conns N] [--server PATH] [--server-threads N]
+//
+// throughput: R rooms of two; in each, one side sends calls to "others" keeping N
+//   (64) in flight, topping up as the other side receives them (closed loop); the
+//   receiver acknowledges each frame. Prints relayed calls/s, latency p50/p99 and
+//   the server's CPU time (utime+stime from /proc) per relayed call.
+// latency: the same rooms, but the senders send at a fixed total rate (50000/s)
+//   whatever the replies (open loop); latency is measured from the scheduled time.
+// idle: the server's RSS with N (10000) idle connections, minus its RSS empty.
+#include <poll.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/ws_client.h"
+
+using qv::server::testing::WsClient;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Options {
+  std::string mode = "throughput";
+  std::string server = QV_SERVER_BINARY;
+  int rooms = 100;
+  int inflight = 64;
+  double rate = 50000;
+  double seconds = 5;
+  int threads = 4;
+  int idle_conns = 10000;
+  int server_threads = 1;
+};
+
+std::int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+struct Server {
+  pid_t pid = -1;
+  std::uint16_t port = 0;
+};
+
+Server spawn_server(const Options& o) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    const std::string threads = std::to_string(o.server_threads);
+    execl(o.server.c_str(), o.server.c_str(), "--listen", "127.0.0.1:0", "--quiet", "--threads", threads.c_str(),
+          "--max-msgs-per-s", "1000000", "--msg-burst", "1000000", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string line;
+  char ch = 0;
+  while (read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
+  close(out[0]);
+  Server s;
+  s.pid = pid;
+  const auto colon = line.rfind(':');
+  if (line.rfind("listening on ", 0) == 0 && colon != std::string::npos)
+    s.port = static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1)));
+  return s;
+}
+
+void stop_server(const Server& s) {
+  kill(s.pid, SIGTERM);
+  int status = 0;
+  waitpid(s.pid, &status, 0);
+}
+
+/// utime + stime of `pid`, in seconds.
+double cpu_seconds(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::istringstream rest(all.substr(all.rfind(')') + 2));
+  std::string field;
+  double utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stod(field);
+    if (i == 15) stime = std::stod(field);
+  }
+  return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+/// VmRSS of `pid`, in KiB.
+long rss_kib(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+void raise_open_files() {
+  rlimit lim{};
+  getrlimit(RLIMIT_NOFILE, &lim);
+  lim.rlim_cur = lim.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &lim);
+}
+
+std::unique_ptr<WsClient> connect_hello(std::uint16_t port, const std::string& user) {
+  std::string error;
+  auto c = WsClient::connect("127.0.0.1", port, error);
+  if (!c) {
+    std::fprintf(stderr, "connect: %s\n", error.c_str());
+    std::exit(1);
+  }
+  c->send_text("{\"t\":\"hello\",\"app_version\":\"bench\",\"user_id\":\"" + user + "\"}");
+  c->read(5000);
+  return c;
+}
+
+/// Reads until a message containing `needle` arrives.
+void expect(WsClient& c, const char* needle) {
+  for (int i = 0; i < 100; ++i) {
+    auto m = c.read(5000);
+    if (!m) break;
+    if (m->find(needle) != std::string::npos) return;
+  }
+  std::fprintf(stderr, "did not get %s\n", needle);
+  std::exit(1);
+}
+
+constexpr std::size_t kRing = 4096;
+
+struct RoomPair {
+  std::unique_ptr<WsClient> sender;
+  std::unique_ptr<WsClient> receiver;
+  std::uint64_t sent = 0;
+  std::uint64_t received = 0;
+  std::int64_t sent_ns[kRing] = {};
+  std::string frame;
+};
+
+struct Totals {
+  std::atomic<std::uint64_t> received{0};
+  std::atomic<bool> measuring{false};
+  std::atomic<bool> stop{false};
+};
+
+void send_calls(RoomPair& r, std::uint64_t n, std::int64_t stamp_ns, double spacing_ns) {
+  if (n == 0) return;
+  r.frame.clear();
+  r.frame += '[';
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const std::uint64_t seq = ++r.sent;
+    r.sent_ns[seq % kRing] = stamp_ns + static_cast<std::int64_t>(spacing_ns * static_cast<double>(i));
+    if (i) r.frame += ',';
+    r.frame += "{\"t\":\"call\",\"seq\":";
+    r.frame += std::to_string(seq);
+    r.frame += ",\"to\":\"others\",\"obj\":\"Dice\",\"m\":\"GetDiceValue\",\"args\":[4]}";
+  }
+  r.frame += ']';
+  r.sender->send_text(r.frame);
+}
+
+/// One load thread: its rooms, an epoll over their sockets.
+void run_worker(std::vector<RoomPair*> rooms, const Options& o, Totals& totals, std::vector<std::uint32_t>& lat_us) {
+  const int ep = epoll_create1(0);
+  for (std::size_t i = 0; i < rooms.size(); ++i) {
+    rooms[i]->sender->set_nonblocking();
+    rooms[i]->receiver->set_nonblocking();
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = i * 2;
+    epoll_ctl(ep, EPOLL_CTL_ADD, rooms[i]->sender->fd(), &ev);
+    ev.data.u64 = i * 2 + 1;
+    epoll_ctl(ep, EPOLL_CTL_ADD, rooms[i]->receiver->fd(), &ev);
+  }
+  const bool open_loop = o.mode == "latency";
+  const double per_room_rate = o.rate / o.rooms;
+  const std::int64_t start = now_ns();
+  if (!open_loop)
+    for (RoomPair* r : rooms) send_calls(*r, static_cast<std::uint64_t>(o.inflight), now_ns(), 0);
+  std::vector<epoll_event> events(256);
+  const std::string needle = "{\"t\":\"call\",\"seq\":";
+  while (!totals.stop) {
+    if (open_loop) {
+      const std::int64_t t = now_ns();
+      const double due = static_cast<double>(t - start) * 1e-9 * per_room_rate;
+      for (RoomPair* r : rooms) {
+        const auto target = static_cast<std::uint64_t>(due);
+        if (target > r->sent) {
+          const std::uint64_t n = target - r->sent;
+          const double spacing = 1e9 / per_room_rate;
+          const std::int64_t first = start + static_cast<std::int64_t>(static_cast<double>(r->sent + 1) * spacing);
+          send_calls(*r, n, first, spacing);
+        }
+      }
+    }
+    const int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), open_loop ? 1 : 100);
+    for (int e = 0; e < n; ++e) {
+      RoomPair& r = *rooms[events[e].data.u64 / 2];
+      const bool is_receiver = events[e].data.u64 % 2 == 1;
+      WsClient& c = is_receiver ? *r.receiver : *r.sender;
+      if (!c.pump()) {
+        std::fprintf(stderr, "connection closed: %s\n", c.close_reason().c_str());
+        totals.stop = true;
+        break;
+      }
+      while (auto m = c.next_buffered()) {
+        if (!is_receiver) continue;  // the sender only gets acks
+        const std::int64_t t = now_ns();
+        std::uint64_t got = 0, last = 0;
+        for (std::size_t pos = m->find(needle); pos != std::string::npos; pos = m->find(needle, pos + 1)) {
+          const std::uint64_t seq = std::strtoull(m->c_str() + pos + needle.size(), nullptr, 10);
+          ++got;
+          last = seq;
+          if (totals.measuring) lat_us.push_back(static_cast<std::uint32_t>((t - r.sent_ns[seq % kRing]) / 1000));
+        }
+        if (got == 0) continue;
+        r.received += got;
+        if (totals.measuring) totals.received += got;
+        r.receiver->send_text("{\"t\":\"ack\",\"seq\":" + std::to_string(last) + "}");
+        if (!open_loop) send_calls(r, got, now_ns(), 0);
+      }
+    }
+  }
+  close(ep);
+}
+
+double percentile(std::vector<std::uint32_t>& v, double p) {
+  if (v.empty()) return 0;
+  const auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+  return v[k];
+}
+
+int run_rooms(const Options& o, const Server& s) {
+  std::vector<std::unique_ptr<RoomPair>> rooms;
+  for (int i = 0; i < o.rooms; ++i) {
+    auto r = std::make_unique<RoomPair>();
+    r->sender = connect_hello(s.port, "s" + std::to_string(i));
+    r->receiver = connect_hello(s.port, "r" + std::to_string(i));
+    const std::string name = "load" + std::to_string(i);
+    r->sender->send_text("{\"t\":\"create\",\"room\":\"" + name + "\"}");
+    expect(*r->sender, "\"joined\"");
+    r->receiver->send_text("{\"t\":\"join\",\"room\":\"" + name + "\"}");
+    expect(*r->receiver, "\"joined\"");
+    expect(*r->sender, "\"entered\"");
+    rooms.push_back(std::move(r));
+  }
+  Totals totals;
+  const int threads = std::max(1, std::min(o.threads, o.rooms));
+  std::vector<std::vector<std::uint32_t>> lat(static_cast<std::size_t>(threads));
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    std::vector<RoomPair*> mine;
+    for (int i = t; i < o.rooms; i += threads) mine.push_back(rooms[static_cast<std::size_t>(i)].get());
+    lat[static_cast<std::size_t>(t)].reserve(4'000'000);
+    workers.emplace_back(run_worker, mine, std::cref(o), std::ref(totals), std::ref(lat[static_cast<std::size_t>(t)]));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // warm up
+  const double cpu0 = cpu_seconds(s.pid);
+  const auto t0 = Clock::now();
+  totals.measuring = true;
+  std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
+  totals.measuring = false;
+  const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double cpu1 = cpu_seconds(s.pid);
+  totals.stop = true;
+  for (std::thread& w : workers) w.join();
+  std::vector<std::uint32_t> all;
+  for (auto& v : lat) all.insert(all.end(), v.begin(), v.end());
+  const double calls = static_cast<double>(totals.received.load());
+  std::printf("mode %s: %d rooms, %s, %d load threads, %d server thread(s), %.1f s\n", o.mode.c_str(), o.rooms,
+              o.mode == "latency" ? ("open loop at " + std::to_string(static_cast<long>(o.rate)) + " calls/s").c_str()
+                                  : (std::to_string(o.inflight) + " in flight per room").c_str(),
+              threads, o.server_threads, elapsed);
+  std::printf("relayed calls/s      %.0f\n", calls / elapsed);
+  std::printf("latency p50 / p99    %.0f us / %.0f us\n", percentile(all, 0.50), percentile(all, 0.99));
+  std::printf("server CPU per call  %.2f us (%.2f CPU s)\n", calls > 0 ? (cpu1 - cpu0) / calls * 1e6 : 0.0,
+              cpu1 - cpu0);
+  return 0;
+}
+
+int run_idle(const Options& o, const Server& s) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const long before = rss_kib(s.pid);
+  std::vector<std::unique_ptr<WsClient>> conns;
+  conns.reserve(static_cast<std::size_t>(o.idle_conns));
+  for (int i = 0; i < o.idle_conns; ++i) conns.push_back(connect_hello(s.port, "idle" + std::to_string(i)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const long after = rss_kib(s.pid);
+  std::printf("mode idle: %d connections (each said hello)\n", o.idle_conns);
+  std::printf("server RSS empty %ld KiB, loaded %ld KiB\n", before, after);
+  std::printf("per idle connection  %.2f KB\n", static_cast<double>(after - before) * 1024.0 / 1000.0 / o.idle_conns);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (a == "--mode") o.mode = next();
+    else if (a == "--rooms") o.rooms = std::atoi(next().c_str());
+    else if (a == "--inflight") o.inflight = std::atoi(next().c_str());
+    else if (a == "--rate") o.rate = std::atof(next().c_str());
+    else if (a == "--seconds") o.seconds = std::atof(next().c_str());
+    else if (a == "--threads") o.threads = std::atoi(next().c_str());
+    else if (a == "--idle-conns") o.idle_conns = std::atoi(next().c_str());
+    else if (a == "--server") o.server = next();
+    else if (a == "--server-threads") o.server_threads = std::atoi(next().c_str());
+    else {
+      std::fprintf(stderr, "usage: see the top of bench/room_load/room_load.cpp\n");
+      return 2;
+    }
+  }
+  signal(SIGPIPE, SIG_IGN);
+  raise_open_files();
+  const Server s = spawn_server(o);
+  if (s.port == 0) {
+    std::fprintf(stderr, "could not start %s\n", o.server.c_str());
+    return 1;
+  }
+  const int rc = o.mode == "idle" ? run_idle(o, s) : run_rooms(o, s);
+  stop_server(s);
+  return rc;
+}

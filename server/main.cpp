@@ -1,0 +1,73 @@
+// quorvane-server: parses options, raises the open-file limit, serves until
+// SIGTERM/SIGINT, then closes every connection with a reason and exits 0.
+#include <sys/resource.h>
+
+#include <atomic>
+#include <csignal>
+#include <ctime>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/net_server.h"
+#include "net/options.h"
+
+namespace {
+
+void raise_open_file_limit() {
+  rlimit lim{};
+  if (getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
+    lim.rlim_cur = lim.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &lim);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto options = qv::server::parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::fprintf(stderr, "quorvane-server: %s\n", error.c_str());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(qv::server::options_help().c_str(), stdout);
+    return 0;
+  }
+  raise_open_file_limit();
+
+  // Signals are taken by a thread of our own so that no handler runs inside the server.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  const bool quiet = options->quiet;
+  auto server = qv::server::NetServer::create(options->net, [quiet](std::string_view line) {
+    if (quiet && line.rfind("cannot", 0) != 0) return;
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  });
+  if (!server) return 1;
+  std::printf("listening on %s:%u\n", options->net.host.c_str(), static_cast<unsigned>(server->port()));
+  std::fflush(stdout);
+
+  std::atomic<bool> done{false};
+  std::thread waiter([&server, &done, signals] {
+    const timespec poll_interval{0, 200 * 1000 * 1000};
+    while (!done) {
+      const int sig = sigtimedwait(&signals, nullptr, &poll_interval);
+      if (sig <= 0) continue;
+      std::fprintf(stderr, "signal %d: closing every connection\n", sig);
+      server->stop();
+      return;
+    }
+  });
+  server->run();
+  done = true;
+  waiter.join();
+  return 0;
+}

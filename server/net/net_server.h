@@ -1,0 +1,48 @@
+// The network edge of quorvane-server: WebSocket and HTTP on one port, over the
+// ServerCore. This header keeps Boost out of its includers.
+//
+// Threads: `threads` I/O threads share one io_context; the ServerCore (every
+// room's state) runs on one strand, so a room is touched by one thread at a
+// time; with one thread everything runs inline on it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "rooms/limits.h"
+#include "rooms/server_core.h"
+
+namespace qv::server {
+
+struct NetOptions {
+  std::string host = "127.0.0.1";
+  std::uint16_t port = 7641;  ///< 0: any free port (see `NetServer::port`)
+  int threads = 1;
+  Limits limits;
+  std::int64_t tick_ms = 100;            ///< how often the core's timers run
+  std::int64_t shutdown_grace_ms = 2000;  ///< stop() waits this long for closes
+};
+
+struct NetServerState;
+
+class NetServer {
+ public:
+  /// Binds and listens; null (logged) when the address cannot be bound.
+  static std::unique_ptr<NetServer> create(const NetOptions& options, LogFn log);
+  ~NetServer();
+
+  /// The port actually bound.
+  std::uint16_t port() const;
+  /// Serves until `stop`; the calling thread is one of the I/O threads.
+  void run();
+  /// Closes every connection with reason "shutdown" and makes `run` return.
+  /// Callable from any thread, once or more.
+  void stop();
+
+ private:
+  explicit NetServer(std::unique_ptr<NetServerState> impl);
+  std::unique_ptr<NetServerState> impl_;
+};
+
+}  // namespace qv::server

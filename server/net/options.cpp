@@ -1,0 +1,131 @@
+// quorvane-server's command line.
+#include "net/options.h"
+
+#include <charconv>
+#include <cstdint>
+#include <functional>
+
+namespace qv::server {
+namespace {
+
+template <typename T>
+bool parse_number(const std::string& text, T& out) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+struct LimitFlag {
+  const char* name;
+  const char* help;
+  std::function<bool(Limits&, const std::string&)> set;
+};
+
+template <typename T>
+std::function<bool(Limits&, const std::string&)> setter(T Limits::*field, T scale = 1) {
+  return [field, scale](Limits& l, const std::string& v) {
+    T n{};
+    if (!parse_number(v, n) || n < 0) return false;
+    l.*field = n * scale;
+    return true;
+  };
+}
+
+std::vector<LimitFlag> limit_flags() {
+  return {
+      {"--max-frame-bytes", "largest WebSocket message (65536)", setter(&Limits::max_frame_bytes)},
+      {"--max-msgs-per-s", "messages per second per connection (20000)", setter(&Limits::max_msgs_per_s)},
+      {"--msg-burst", "message burst per connection (20000)", setter(&Limits::msg_burst)},
+      {"--idle-timeout-s", "close a silent connection after this (60)", setter(&Limits::idle_timeout_ms, std::int64_t{1000})},
+      {"--max-send-queue-bytes", "bytes queued to a slow reader before it is closed (4194304)",
+       setter(&Limits::max_send_queue_bytes)},
+      {"--max-connections", "open connections (20000)", setter(&Limits::max_connections)},
+      {"--max-rooms", "rooms (10000)", setter(&Limits::max_rooms)},
+      {"--max-nickname-bytes", "nickname length in bytes of UTF-8 (128)", setter(&Limits::max_nickname_bytes)},
+      {"--max-properties", "custom properties per player (32)", setter(&Limits::max_properties)},
+      {"--max-property-bytes", "key + JSON value of one property (1024)", setter(&Limits::max_property_bytes)},
+      {"--max-players", "players per room, and what 0 asks for (16)", setter(&Limits::max_players)},
+      {"--max-player-ttl-ms", "longest player time-to-live (300000)", setter(&Limits::max_player_ttl_ms)},
+      {"--max-kept-calls", "calls kept per player until acknowledged (1024)", setter(&Limits::max_kept_calls)},
+      {"--max-kept-bytes", "bytes of calls kept per player (1048576)", setter(&Limits::max_kept_bytes)},
+  };
+}
+
+}  // namespace
+
+std::string options_help() {
+  std::string out =
+      "quorvane-server: WebSocket rooms for realtime matches (protocol: docs/protocol.md)\n\n"
+      "usage: quorvane-server [options]\n\n"
+      "  --listen HOST:PORT      address to listen on (127.0.0.1:7641); port 0 picks a free\n"
+      "                          port, and the first line on stdout names it\n"
+      "  --threads N             I/O threads (1); room state is always touched by one thread\n"
+      "  --quiet                 no log line per connection and room event (stderr)\n"
+      "  --help                  this text\n\n"
+      "limits:\n";
+  for (const LimitFlag& f : limit_flags()) {
+    std::string line = "  " + std::string(f.name) + " N";
+    line.resize(std::max<std::size_t>(line.size() + 1, 26), ' ');
+    out += line + f.help + "\n";
+  }
+  out += "\nHTTP on the same port: GET /healthz, GET /metrics (Prometheus text).\n"
+         "SIGTERM or SIGINT closes every connection with reason \"shutdown\" and exits 0.\n";
+  return out;
+}
+
+std::optional<ServerOptions> parse_options(const std::vector<std::string>& args, std::string& error) {
+  ServerOptions o;
+  const std::vector<LimitFlag> flags = limit_flags();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--quiet") {
+      o.quiet = true;
+    } else if (a == "--listen") {
+      if (!value(v)) return std::nullopt;
+      const auto colon = v.rfind(':');
+      unsigned port = 0;
+      if (colon == std::string::npos || !parse_number(v.substr(colon + 1), port) || port > 65535) {
+        error = "--listen wants HOST:PORT, got '" + v + "'";
+        return std::nullopt;
+      }
+      o.net.host = v.substr(0, colon);
+      if (o.net.host.size() > 2 && o.net.host.front() == '[' && o.net.host.back() == ']')
+        o.net.host = o.net.host.substr(1, o.net.host.size() - 2);
+      o.net.port = static_cast<std::uint16_t>(port);
+    } else if (a == "--threads") {
+      if (!value(v)) return std::nullopt;
+      if (!parse_number(v, o.net.threads) || o.net.threads < 1 || o.net.threads > 256) {
+        error = "--threads wants 1 to 256";
+        return std::nullopt;
+      }
+    } else {
+      bool known = false;
+      for (const LimitFlag& f : flags) {
+        if (a != f.name) continue;
+        known = true;
+        if (!value(v)) return std::nullopt;
+        if (!f.set(o.net.limits, v)) {
+          error = a + " wants a number, got '" + v + "'";
+          return std::nullopt;
+        }
+      }
+      if (!known) {
+        error = "unknown option " + a + " (see --help)";
+        return std::nullopt;
+      }
+    }
+  }
+  return o;
+}
+
+}  // namespace qv::server
