@@ -54,6 +54,7 @@ void InProcessRoomHub::push(Link& link, bool to_server, Item::Kind kind, std::st
 }
 
 void InProcessRoomHub::connect(InProcessTransport& t, std::uint64_t generation) {
+  ++connect_attempts_;
   if (!reachable_) {
     t.deliver(generation, Item::Kind::Closed, "server unreachable");
     return;

@@ -71,6 +71,8 @@ class InProcessRoomHub {
   std::int64_t now_ms() const { return now_ms_; }
   /// Connections the core has open.
   std::size_t open_connections() const;
+  /// Connects asked for so far, reachable or not.
+  std::size_t connect_attempts() const { return connect_attempts_; }
   server::ServerCore& core() { return *core_; }
 
  private:
@@ -115,6 +117,7 @@ class InProcessRoomHub {
   std::int64_t now_ms_ = 0;
   server::ConnId next_id_ = 1;
   std::uint64_t next_order_ = 0;
+  std::size_t connect_attempts_ = 0;
 };
 
 /// The client end of a hub connection.
