@@ -1,0 +1,209 @@
+// A match survives a blip: drops in a room, the rejoin, kept calls exactly once,
+// and the ways a rejoin ends the match (time-to-live, refusal, server gone).
+#include <gtest/gtest.h>
+
+#include "room_world.h"
+
+namespace qv::remote::testing {
+namespace {
+
+std::vector<std::int32_t> one_to(std::int32_t n) {
+  std::vector<std::int32_t> out;
+  for (std::int32_t i = 1; i <= n; ++i) out.push_back(i);
+  return out;
+}
+
+struct Blip : ::testing::TestWithParam<std::int64_t> {};  // the per-frame delay bound in ms
+
+TEST_P(Blip, CallsBothWaysArriveExactlyOnceInOrderAcrossADrop) {
+  World world;
+  if (GetParam() > 0) world.hub.set_delay(seeded_delay(5, 0, GetParam()));
+  Game& ann = world.add("Ann");
+  Game& bob = world.add("Bob");
+  ASSERT_TRUE(world.pair(ann, bob));
+  ann.rooms->set_room_open(false);  // a match is on: the master role waits for Ann
+  world.run(0.5);
+  ann.heard.clear();
+  bob.heard.clear();
+
+  std::int32_t next = 1;
+  auto both_send = [&](int frames) {
+    for (int f = 0; f < frames; ++f, ++next) {
+      ann.rooms->send_remote_call("YellowPin", "PinMove", RoomTarget::Others, {next});
+      bob.rooms->send_remote_call("RedPin", "PinStatus", RoomTarget::Others, {next});
+      world.step();
+    }
+  };
+  both_send(10);
+  world.hub.drop("Ann");  // frames in flight both ways are lost
+  both_send(10);          // Ann sends while away; Bob's calls are kept for her
+  EXPECT_TRUE(ann.rooms->in_room());
+  EXPECT_TRUE(ann.rooms->is_reconnecting());
+  ASSERT_TRUE(world.run_until([&] { return !ann.rooms->is_reconnecting(); }));
+  both_send(10);
+  world.run(2.0);
+
+  EXPECT_EQ(bob.heard.ints_of("PinMove"), one_to(30));
+  EXPECT_EQ(ann.heard.ints_of("PinStatus"), one_to(30));
+  EXPECT_FALSE(ann.heard.saw("left_room"));
+  EXPECT_FALSE(ann.heard.saw("disconnected"));
+  EXPECT_TRUE(bob.heard.saw("inactive:Ann"));
+  EXPECT_TRUE(bob.heard.saw("entered:Ann"));
+  EXPECT_TRUE(ann.rooms->is_master_client());
+  ASSERT_EQ(bob.rooms->players().size(), 2u);
+  EXPECT_FALSE(bob.rooms->players()[0].is_inactive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, Blip, ::testing::Values(0, 300));
+
+TEST(RemoteReconnect, ReconnectsWithAGrowingWaitWhileTheServerIsAway) {
+  World world;
+  Game& ann = world.add("Ann");
+  Game& bob = world.add("Bob");
+  ASSERT_TRUE(world.pair(ann, bob));
+  const std::size_t opened_before = world.hub.core().metrics().connections_opened;
+  world.hub.set_reachable(false);
+  world.hub.drop("Ann");
+  const std::size_t attempts_before = world.hub.connect_attempts();
+  world.run(3.7);  // attempts at 0.25, 0.75, 1.75, 3.75 s after the drop: three so far
+  EXPECT_EQ(world.hub.connect_attempts(), attempts_before + 3);
+  EXPECT_EQ(ann.rooms->state(), ConnectionState::InRoom);
+  EXPECT_TRUE(ann.rooms->is_reconnecting());
+  world.hub.set_reachable(true);
+  ASSERT_TRUE(world.run_until([&] { return !ann.rooms->is_reconnecting(); }, 3.0));
+  EXPECT_EQ(world.hub.core().metrics().connections_opened, opened_before + 1);
+  // The room is open, so the role moved to Bob while Ann was away.
+  EXPECT_EQ(ann.heard.events, (std::vector<std::string>{"connected", "joined", "entered:Bob", "master:Bob"}));
+}
+
+TEST(RemoteReconnect, IdentityAndRoomChangesMadeWhileAwayGoOutAfterTheRejoin) {
+  World world;
+  Game& ann = world.add("Ann");
+  Game& bob = world.add("Bob");
+  bob.rooms->set_automatically_sync_scene(true);
+  ASSERT_TRUE(world.pair(ann, bob));
+  ann.rooms->set_room_open(false);
+  world.run(0.5);
+  world.hub.drop("Ann");
+  world.step();
+  ann.rooms->set_local_nickname("Annie");
+  ann.rooms->set_room_visible(false);
+  ann.rooms->load_level("RealtimeGame");
+  ASSERT_TRUE(world.run_until([&] { return bob.heard.saw("level:RealtimeGame"); }));
+  world.run(0.3);
+  EXPECT_EQ(bob.rooms->players()[0].nickname, "Annie");
+  ASSERT_NE(world.hub.core().room("1234567"), nullptr);
+  EXPECT_FALSE(world.hub.core().room("1234567")->visible);
+}
+
+TEST(RemoteReconnect, TheOtherSideSeesThePlayersWhoLeftWhileItWasAway) {
+  World world;
+  Game& ann = world.add("Ann");
+  Game& bob = world.add("Bob");
+  ASSERT_TRUE(world.pair(ann, bob));
+  world.hub.set_reachable(false);
+  world.hub.drop("Bob");
+  world.step();
+  ann.rooms->leave_room(false);
+  world.run(0.5);
+  world.hub.set_reachable(true);
+  ASSERT_TRUE(world.run_until([&] { return !bob.rooms->is_reconnecting(); }));
+  EXPECT_TRUE(bob.rooms->in_room());
+  EXPECT_TRUE(bob.heard.saw("gone:Ann"));
+  EXPECT_TRUE(bob.heard.saw("master:Bob"));
+  EXPECT_EQ(bob.rooms->player_count(), 1);
+}
+
+TEST(RemoteReconnect, TheMatchEndsWhenTheRejoinCannotBeMade) {
+  struct Case {
+    const char* name;
+    std::function<void(World&, Game& ann, Game& bob)> blip;
+    std::vector<std::string> ann_hears;
+    ConnectionState ann_state;
+  };
+  const Case cases[] = {
+      {"the slot's time-to-live runs out before the server is back",
+       [](World& w, Game&, Game&) {
+         w.hub.set_reachable(false);
+         w.hub.drop("Ann");
+         w.run(10.5);
+         w.hub.set_reachable(true);
+       },
+       {"left_room", "disconnected"}, ConnectionState::Disconnected},
+      {"the server is gone for good",
+       [](World& w, Game&, Game&) {
+         w.hub.set_reachable(false);
+         w.hub.drop("Ann");
+       },
+       {"left_room", "disconnected"}, ConnectionState::Disconnected},
+      {"the server no longer has the slot (the room ended meanwhile)",
+       [](World& w, Game&, Game& bob) {
+         w.hub.set_reachable(false);
+         w.hub.drop("Ann");
+         w.step();
+         bob.rooms->leave_room(false);  // the last active player leaves; Ann's slot is kept
+         w.run(1.0);
+         w.hub.core().advance(w.hub.now_ms() + 20000);  // the server's TTL runs out first
+         w.hub.set_reachable(true);
+       },
+       {"left_room"}, ConnectionState::Connected},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    Game& ann = world.add("Ann");
+    Game& bob = world.add("Bob");
+    ASSERT_TRUE(world.pair(ann, bob));
+    ann.heard.clear();
+    c.blip(world, ann, bob);
+    world.run(12.0);
+    EXPECT_EQ(ann.heard.events, c.ann_hears);
+    EXPECT_EQ(ann.rooms->state(), c.ann_state);
+    EXPECT_FALSE(ann.rooms->is_reconnecting());
+    EXPECT_EQ(ann.rooms->player_count(), 0);
+  }
+}
+
+TEST(RemoteReconnect, LeavingWhileReconnectingEndsTheRoomAndKeepsTheConnection) {
+  World world;
+  Game& ann = world.add("Ann");
+  Game& bob = world.add("Bob");
+  ASSERT_TRUE(world.pair(ann, bob));
+  ann.heard.clear();
+  world.hub.drop("Ann");
+  world.step();
+  EXPECT_TRUE(ann.rooms->leave_room(true));
+  world.run(1.0);
+  EXPECT_EQ(ann.heard.events, (std::vector<std::string>{"left_room", "connected"}));
+  EXPECT_EQ(ann.rooms->state(), ConnectionState::Connected);
+  ann.rooms->send_remote_call("Dice", "PinClicked", RoomTarget::All);
+  EXPECT_TRUE(ann.heard.calls.empty());
+}
+
+TEST(RemoteReconnect, TwoBlipsInARowStillDeliverEverythingOnce) {
+  World world;
+  world.hub.set_delay(seeded_delay(9, 0, 200));
+  Game& ann = world.add("Ann");
+  Game& bob = world.add("Bob");
+  ASSERT_TRUE(world.pair(ann, bob));
+  std::int32_t next = 1;
+  for (int round = 0; round < 3; ++round) {
+    for (int f = 0; f < 5; ++f, ++next) {
+      bob.rooms->send_remote_call("Dice", "GetDiceValue", RoomTarget::All, {next});
+      world.step();
+    }
+    world.hub.drop(round % 2 == 0 ? "Ann" : "Bob");
+    for (int f = 0; f < 5; ++f, ++next) {
+      bob.rooms->send_remote_call("Dice", "GetDiceValue", RoomTarget::All, {next});
+      world.step();
+    }
+  }
+  world.run(5.0);
+  EXPECT_EQ(ann.heard.ints_of("GetDiceValue"), one_to(30));
+  EXPECT_EQ(bob.heard.ints_of("GetDiceValue"), one_to(30));  // run at once on Bob
+  EXPECT_FALSE(ann.heard.saw("left_room"));
+  EXPECT_FALSE(bob.heard.saw("left_room"));
+}
+
+}  // namespace
+}  // namespace qv::remote::testing
