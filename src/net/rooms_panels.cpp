@@ -56,18 +56,19 @@ void build_create_or_join(Node& holder, RoomsMenu& rooms) {
 }
 
 void build_join(Node& holder, RoomsMenu& rooms) {
-  Node& panel = ui::Screen(holder, "JoinPanel");
-  Node& card = ui::Panel(panel, "Card", {0, 0}, {900, 820});
-  ui::Banner(card, "Banner", "Join Room", {0, 400}, 640);
-  ui::CloseButton(card, "CloseJoinPanel", {400, 375}, [&rooms] { rooms.CloseJoinPanel(); });
-  ui::Label(card, "Prompt", "Your friend's room id", {0, 210}, 44, pal::kTextSoft, true, {760, 70});
-  Node& field = ui::Field(card, "JoinRoomField", "7 digits", {0, 90}, {620, 130}, kCodeDigits);
-  field.text_field()->font_size = 60;
+  Node& panel = ui::Screen(holder, "JoinPanel", Color::hex(0x000000, 0.0f));  // the panel beneath dims already
+  // Opaque and as large as the create-or-join card it lies over, so that card does not show through.
+  Node& card = ui::Panel(panel, "Card", {0, 0}, {900, 980}, Color::hex(0x2a2450));
+  ui::Banner(card, "Banner", "Join Room", {0, 480}, 640);
+  ui::CloseButton(card, "CloseJoinPanel", {400, 455}, [&rooms] { rooms.CloseJoinPanel(); });
+  ui::Label(card, "Prompt", "Your friend's room id", {0, 260}, 44, pal::kTextSoft, true, {760, 70});
+  Node& field = ui::Field(card, "JoinRoomField", "7 digits", {0, 130}, {620, 140}, kCodeDigits);
+  field.text_field()->font_size = 64;
   keep_digits(field);
   rooms.JoinRoomField = &field;
-  rooms.NoRoomText = &ui::Label(card, "NoRoomText", "", {0, -40}, 44, pal::kRed, true, {760, 70});
+  rooms.NoRoomText = &ui::Label(card, "NoRoomText", "", {0, -10}, 46, pal::kRed, true, {760, 70});
   rooms.NoRoomText->set_active(false);
-  ui::TextButton(card, "OnClickJoinRoomwithId", "Join", {0, -220}, {480, 150}, pal::kGold,
+  ui::TextButton(card, "OnClickJoinRoomwithId", "Join", {0, -250}, {480, 150}, pal::kGold,
                  [&rooms] { rooms.OnClickJoinRoomwithId(); }, {.size = 60});
   panel.set_active(false);
   rooms.JoinPanel = &panel;
