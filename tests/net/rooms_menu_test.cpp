@@ -402,8 +402,8 @@ TEST(RoomCode, SevenDigitsOverTheWholeRangeAndNever9999999) {
     }
   }
   // A narrower range (a slip in the bounds) would not reach both ends.
-  EXPECT_LT(lowest, kRoomCodeLow + 10000);
-  EXPECT_GT(highest, kRoomCodeHigh - 10000);
+  EXPECT_LT(lowest, kRoomCodeLow + 1000);
+  EXPECT_GT(highest, kRoomCodeHigh - 1000);
 }
 
 TEST(RoomCode, TheMenuDrawsFromTheGamesSeededSource) {
