@@ -62,8 +62,10 @@ bool AcceptRemoteCall(const RemoteCall& call, Log& log) {
     return false;
   }
   if (!args_fit(message->arg, call.args)) {
-    log.warn("dropped " + what + ": it takes " + std::string(arg_name(message->arg)) + ", got " +
-             std::to_string(call.args.size()) + " argument(s) of another kind");
+    const std::size_t expected = message->arg == MessageArg::None ? 0 : 1;
+    const std::string got = call.args.size() == expected ? "an argument of another type"
+                                                          : std::to_string(call.args.size()) + " argument(s)";
+    log.warn("dropped " + what + ": it takes " + std::string(arg_name(message->arg)) + ", got " + got);
     return false;
   }
   return true;
