@@ -16,6 +16,7 @@
 #include "economy/economy_menu.h"
 #include "match/bet_menu.h"
 #include "match/match_scenes.h"
+#include "net/rooms_menu.h"
 #include "common/audio_manager.h"
 #include "economy/reward_manager.h"
 #include "record/data_manager.h"
@@ -197,6 +198,7 @@ void App::wire_subsystems() {
   RegisterMatchScenes(ctx, scenes);
   RegisterTicTacScene(ctx, scenes);
   InstallBetMenu(ctx);
+  InstallRooms(ctx);  // after the bet menu: the rooms extend its connecting panel
   InstallEconomyMenuHooks(ctx);
 }
 
