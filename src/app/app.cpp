@@ -4,12 +4,15 @@
 #include <random>
 
 #include "app/png_size.h"
+#include "app/room_server_link.h"
 #include "platform/desktop/desktop_reachability.h"
 #include "platform/desktop/desktop_storage.h"
 #include "platform/desktop/file_log.h"
 #include "platform/desktop/jsonl_analytics.h"
 #include "platform/desktop/sqlite_preferences.h"
+#include "platform/desktop/device_id.h"
 #include "platform/null_services.h"
+#include "platform/remote/make_remote_room_service.h"
 #include "platform/silent_audio.h"
 
 // The subsystems register their scenes and long-lived objects here.
@@ -80,6 +83,8 @@ App::App(AppOptions options, PlatformOverrides overrides) : options_(std::move(o
   for (const std::string& setting : options_.settings)
     if (auto problem = config.set_line(setting)) log_->error("--set " + setting + ": " + problem->message() + "; not applied");
 
+  if (options_.remote_rooms && !rooms_given_) connect_rooms(config);
+
   Services services;
   services.log = log_.get();
   services.prefs = prefs_.get();
@@ -117,6 +122,18 @@ App::App(AppOptions options, PlatformOverrides overrides) : options_(std::move(o
 }
 
 App::~App() { shutdown(); }
+
+void App::connect_rooms(const Config& config) {
+  const std::string address = options_.server_address.empty() ? config.server_address : options_.server_address;
+  embedded_rooms_ = StartEmbeddedRoomsIfNeeded(address, *log_);
+  const RoomServiceSettings settings{
+      .server_address = address, .app_version = config.app_version, .user_id = LoadOrCreateDeviceId(*storage_, *log_)};
+  // Reconnects are timed on the real clock: the room connection knows nothing of the game's time scale.
+  const auto started = std::chrono::steady_clock::now();
+  rooms_ = MakeRemoteRoomService(settings, *log_, main_queue_, [started] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  });
+}
 
 void App::make_services(PlatformOverrides& o) {
   auto wall = [] { return std::chrono::system_clock::now(); };
@@ -184,6 +201,7 @@ void App::make_services(PlatformOverrides& o) {
   }
   ads_ = o.ads ? std::move(o.ads) : std::make_unique<NullAds>(*log_, main_queue_);
   game_services_ = o.game_services ? std::move(o.game_services) : std::make_unique<NullGameServices>(*log_, main_queue_);
+  rooms_given_ = o.rooms != nullptr;
   rooms_ = o.rooms ? std::move(o.rooms) : std::make_unique<NullRoomService>(*log_, main_queue_);
   review_ = std::make_unique<NullReview>(*log_, main_queue_);
   consent_ = std::make_unique<NullConsent>(*log_, main_queue_);

@@ -25,6 +25,8 @@
 
 namespace qv {
 
+class EmbeddedRooms;
+
 struct AppOptions {
   std::optional<std::filesystem::path> data_dir;  ///< --data-dir; else XDG
   std::filesystem::path resources_dir;            ///< pictures, sounds, quorvane.conf
@@ -32,6 +34,11 @@ struct AppOptions {
   std::uint64_t seed = 0;                         ///< 0: from the wall clock
   std::vector<std::string> settings;              ///< --set key=value overrides
   int start_scene = 0;                            ///< --scene N
+  /// Rooms through quorvane-server (and the embedded one when the address is on
+  /// this machine and free). Off: a room service that never connects (tests,
+  /// runs on virtual time, which outrun any network).
+  bool remote_rooms = false;
+  std::string server_address;  ///< --server ws://HOST:PORT; empty: the setting `server_address`
 };
 
 /// Services a caller (a test, the SDL front end) provides instead of the defaults.
@@ -83,6 +90,8 @@ class App {
 
  private:
   void make_services(PlatformOverrides& overrides);
+  /// The remote room service (and the embedded server when needed), in place of the stand-in.
+  void connect_rooms(const Config& config);
   void wire_subsystems();
   void create_long_lived(Scene& scene);
 
@@ -101,6 +110,7 @@ class App {
   std::unique_ptr<Analytics> analytics_;
   std::unique_ptr<Ads> ads_;
   std::unique_ptr<GameServices> game_services_;
+  std::unique_ptr<EmbeddedRooms> embedded_rooms_;  ///< before rooms_: its clients go first
   std::unique_ptr<RoomService> rooms_;
   std::unique_ptr<Review> review_;
   std::unique_ptr<Consent> consent_;
@@ -114,6 +124,7 @@ class App {
   std::unique_ptr<AdsManager> ads_manager_;
   std::unique_ptr<RewardTrackState> reward_track_;
   bool shut_down_ = false;
+  bool rooms_given_ = false;  ///< the caller handed in its own room service
 };
 
 }  // namespace qv

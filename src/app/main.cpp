@@ -2,10 +2,13 @@
 // front end's services, and runs frames: in a window at up to 60 per second,
 // or headless on virtual time as fast as the machine allows.
 #include <charconv>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +16,12 @@
 
 #include "app/app.h"
 #include "app/headless_run.h"
+#include "app/room_server_link.h"
 #include "app/script_runner.h"
 #include "common/config.h"
 #include "common/resources.h"
+#include "platform/desktop/data_folder_lock.h"
+#include "platform/desktop/desktop_storage.h"
 #include "platform/log.h"
 #include "platform/sdl/front_end.h"
 
@@ -26,6 +32,7 @@ constexpr double kHeadlessFrame_s = 1.0 / 60.0;
 struct CommandLine {
   qv::AppOptions app;
   bool headless = false;
+  bool real_time = false;  ///< --real-time: a headless run follows the wall clock
   std::optional<std::filesystem::path> screenshot;
   double after_s = 0;
   std::optional<std::filesystem::path> script;
@@ -34,7 +41,8 @@ struct CommandLine {
 constexpr const char* kUsage =
     "usage: quorvane [--data-dir DIR] [--offline] [--headless] [--scene N]\n"
     "                [--screenshot FILE --after SECONDS] [--script FILE]\n"
-    "                [--seed N] [--set key=value ...] [--resources DIR]\n";
+    "                [--seed N] [--set key=value ...] [--resources DIR]\n"
+    "                [--server ws://HOST:PORT] [--real-time]\n";
 
 template <class T>
 bool parse_number(std::string_view text, T& out) {
@@ -74,6 +82,16 @@ std::optional<CommandLine> parse(int argc, char** argv) {
       std::exit(0);
     } else if (arg == "--headless") {
       cl.headless = true;
+    } else if (arg == "--real-time") {
+      cl.real_time = true;
+    } else if (arg == "--server") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      if (!qv::ParseServerAddress(*v)) {
+        std::fprintf(stderr, "quorvane: --server needs ws://HOST:PORT, got \"%s\"\n", argv[i]);
+        return std::nullopt;
+      }
+      cl.app.server_address = std::string(*v);
     } else if (arg == "--offline") {
       cl.app.offline = true;
     } else if (arg == "--data-dir") {
@@ -169,12 +187,22 @@ int run_headless(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
   run.start();
   std::optional<qv::ScriptRunner> runner = make_runner(script, cl.script.has_value(), front_end, run.app());
   int status = 0;
+  double dt = run.frame_s();
+  auto last = std::chrono::steady_clock::now();
   for (;;) {
+    if (cl.real_time) {
+      // With --real-time a frame lasts what it lasts on the wall clock (at most
+      // 60 a second), so waits and timers keep pace with a game across the network.
+      std::this_thread::sleep_until(last + std::chrono::duration<double>(kHeadlessFrame_s));
+      const auto now = std::chrono::steady_clock::now();
+      dt = std::chrono::duration<double>(now - last).count();
+      last = now;
+    }
     if (runner) {
-      runner->before_frame(run.app(), run.frame_s());
+      runner->before_frame(run.app(), dt);
       if (runner->quit_requested() || (runner->finished() && !cl.screenshot)) break;
     }
-    run.frame();
+    run.frame(dt);
     const bool time_is_up = run.elapsed_s() + 1e-9 >= cl.after_s;
     if (cl.screenshot && time_is_up) {
       if (!front_end.save_screenshot(run.engine(), *cl.screenshot)) status = 1;
@@ -199,6 +227,17 @@ int main(int argc, char** argv) {
   for (const qv::SettingProblem& p : problems) std::fprintf(stderr, "quorvane: --set: %s\n", p.message().c_str());
   if (!problems.empty()) return 2;
 
+  // One data folder, one game: a second game on the same folder would overwrite the first one's progress.
+  std::unique_ptr<qv::DataFolderLock> lock;
+  if (auto dir = qv::resolve_data_dir(cl->app.data_dir.value_or(std::filesystem::path{}))) {
+    std::string why;
+    lock = qv::DataFolderLock::acquire(*dir, why);
+    if (!lock) {
+      std::fprintf(stderr, "quorvane: %s\n", why.c_str());
+      return 2;
+    }
+  }
+
   std::vector<std::string> script;
   if (cl->script && !qv::ScriptRunner::read_file(*cl->script, script, std::cerr)) return 2;
 
@@ -221,6 +260,9 @@ int main(int argc, char** argv) {
                  "--screenshot FILE --after SECONDS, or --after SECONDS to run that long\n");
     return 2;
   }
+
+  // Rooms need a clock that keeps pace with the other game: a window's, or --real-time.
+  cl->app.remote_rooms = windowed || cl->real_time;
 
   qv::PlatformOverrides overrides;
   overrides.audio = windowed ? front_end.make_audio() : nullptr;
