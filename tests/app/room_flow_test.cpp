@@ -1,0 +1,218 @@
+// Two games meet in a room of the real room server, on virtual time through the
+// in-process hub: the creator's code typed on the joiner's device, both name
+// labels in entry order, the match scene loaded on both devices by the
+// creator, and the ways it can fail (too few coins, no server, an empty code,
+// a code of no room, a room whose match has started).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/scenes.h"
+#include "engine/node.h"
+#include "platform/remote/in_process_room_hub.h"
+#include "platform/remote/remote_room_service.h"
+#include "record/data_manager.h"
+#include "support/test_game.h"
+
+namespace qv::test {
+namespace {
+
+/// One device: a game on the menu whose rooms go through the hub.
+struct Phone {
+  Phone(remote::InProcessRoomHub& hub, const std::string& name, std::int32_t coins, std::uint64_t seed)
+      : game(options(seed)) {
+    remote::RemoteRoomConfig config;
+    config.settings = {.server_address = "ws://hub", .app_version = "1.0.0", .user_id = name + "-device"};
+    rooms = std::make_unique<remote::RemoteRoomService>(
+        config, hub.make_transport(game.app().main_queue(), name), game.log(), game.app().main_queue(),
+        [&hub] { return static_cast<double>(hub.now_ms()) / 1000.0; });
+    game.ctx().services.rooms = rooms.get();
+    PlayerData& d = game.ctx().data_manager().playerData;
+    d.name = name;
+    d.coins = coins;
+  }
+  ~Phone() { game.ctx().services.rooms = nullptr; }
+  static TestGameOptions options(std::uint64_t seed) {
+    TestGameOptions o;
+    o.seed = seed;
+    return o;
+  }
+
+  std::string text(const char* node) {
+    Node* n = game.find_any(node);
+    return n && n->text() ? n->text()->text : "<none>";
+  }
+  bool shown(const char* node) {
+    Node* n = game.find_any(node);
+    return n && n->active_in_hierarchy();
+  }
+  std::string scene() {
+    Scene* s = game.engine().scenes().active();
+    return s ? std::string(s->name()) : "";
+  }
+  bool toasted(std::string_view text) {
+    for (const auto& t : game.toasts().shown)
+      if (t.text == text) return true;
+    return false;
+  }
+  void press(const char* node) { ASSERT_EQ(game.tap(node), TapResult::Ok) << node; }
+  void create() {
+    press("OnClickPlaywithFriends");
+    press("OnClickCreateRoomBtn");
+  }
+  void join(std::string_view code) {
+    press("OnClickPlaywithFriends");
+    press("OpenJoinPanel");
+    Node* field = game.find("JoinRoomField");
+    ASSERT_NE(field, nullptr);
+    game.engine().input().set_field_text(*field, code);
+    press("OnClickJoinRoomwithId");
+  }
+  /// The seven digits the creator shows after "Id : ".
+  std::string code() {
+    const std::string label = text("ShowRoomId");
+    return label.rfind("Id : ", 0) == 0 ? label.substr(5) : "";
+  }
+
+  // The service outlives the game: the menu removes its listener while it unloads.
+  std::unique_ptr<remote::RemoteRoomService> rooms;
+  TestGame game;
+};
+
+class RoomFlow : public ::testing::Test {
+ protected:
+  Phone& phone(const std::string& name, std::int32_t coins = 5000) {
+    phones_.push_back(std::make_unique<Phone>(hub_, name, coins, 100 + phones_.size()));
+    phones_.back()->game.load_scene(scene::kMenu);  // the menu connects at its start
+    return *phones_.back();
+  }
+  /// Frames of 1/60 s on every phone, the hub keeping the same virtual time.
+  void run(double seconds) {
+    for (double t = 0; t < seconds; t += kFrame_s) {
+      now_ms_ += kFrame_s * 1000.0;
+      hub_.advance_to(static_cast<std::int64_t>(now_ms_));
+      for (auto& p : phones_) p->game.frame(kFrame_s);
+    }
+  }
+  /// Two phones on the menu, connected; the first has created a room.
+  std::pair<Phone*, Phone*> creator_and_joiner() {
+    Phone& a = phone("Asha");
+    Phone& b = phone("Bilal");
+    run(0.5);
+    a.create();
+    run(0.5);
+    return {&a, &b};
+  }
+
+  static constexpr double kFrame_s = 1.0 / 60.0;
+  remote::InProcessRoomHub hub_;
+  double now_ms_ = 0;
+  std::vector<std::unique_ptr<Phone>> phones_;
+};
+
+TEST_F(RoomFlow, TheJoinerTypesTheCodeAndBothDevicesLoadTheMatch) {
+  auto [a, b] = creator_and_joiner();
+  ASSERT_TRUE(a->rooms->in_room());
+  const std::string code = a->code();
+  ASSERT_EQ(code.size(), 7u) << a->text("ShowRoomId");
+  EXPECT_EQ(a->rooms->room_name(), code);
+  EXPECT_EQ(a->text("NameConnecting"), "Asha");
+
+  b->join(code);
+  run(0.5);
+  ASSERT_TRUE(b->rooms->in_room());
+  for (Phone* p : {a, b}) {
+    SCOPED_TRACE(p->text("NameConnecting"));
+    EXPECT_EQ(p->text("NameConnecting"), "Asha") << "the creator first";
+    EXPECT_EQ(p->text("OtherplayerName"), "Bilal");
+  }
+  EXPECT_EQ(a->scene(), "MenuScene") << "the match starts 1 s after the room fills";
+  run(1.5);
+  EXPECT_EQ(a->scene(), "RealtimeGame");
+  EXPECT_EQ(b->scene(), "RealtimeGame") << "the joiner follows the creator's level";
+  EXPECT_EQ(a->rooms->players().size(), 2u);
+  EXPECT_TRUE(a->rooms->is_master_client());
+  EXPECT_FALSE(b->rooms->is_master_client());
+}
+
+TEST_F(RoomFlow, TheBackButtonLeavesTheRoomInactiveSoItTakesNoJoins) {
+  auto [a, b] = creator_and_joiner();
+  const std::string code = a->code();
+  a->press("connectingbackbtn");
+  run(0.5);
+  EXPECT_FALSE(a->rooms->in_room());
+  EXPECT_TRUE(a->shown("CreateORjoinPanel"));
+  // The slot is kept inactive: no one is active, so the room takes no joins.
+  b->join(code);
+  run(0.5);
+  EXPECT_FALSE(b->rooms->in_room());
+  EXPECT_EQ(b->text("NoRoomText"), "No Room Exist");
+}
+
+struct FailureCase {
+  const char* what;
+  std::int32_t joiner_coins;
+  bool server_reachable;
+  enum class Code { Typed, Empty, Missing } code;
+  const char* toast;        ///< "" when no toast is expected
+  const char* no_room_text; ///< "" when the error label is not expected
+};
+
+class RoomFlowFailures : public RoomFlow, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RoomFlowFailures, TheJoinerSeesWhyAndStaysOnTheMenu) {
+  const FailureCase& c = GetParam();
+  Phone& a = phone("Asha");
+  if (!c.server_reachable) hub_.set_reachable(false);
+  Phone& b = phone("Bilal", c.joiner_coins);
+  run(0.5);
+  a.create();
+  run(0.5);
+  const std::string code = c.code == FailureCase::Code::Typed ? a.code() : (c.code == FailureCase::Code::Empty ? "" : "1000000");
+  b.join(code);
+  run(0.3);
+  EXPECT_FALSE(b.rooms->in_room());
+  if (*c.toast) {
+    EXPECT_TRUE(b.toasted(c.toast)) << c.toast;
+  }
+  if (*c.no_room_text) {
+    EXPECT_EQ(b.text("NoRoomText"), c.no_room_text);
+    EXPECT_TRUE(b.shown("NoRoomText"));
+    run(2.0);
+    EXPECT_FALSE(b.shown("NoRoomText")) << "the error shows for 2 s";
+  }
+  run(1.5);
+  EXPECT_EQ(b.scene(), "MenuScene");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoomFlowFailures,
+    ::testing::Values(FailureCase{"499 coins", 499, true, FailureCase::Code::Typed, "No enough coins!", ""},
+                      FailureCase{"no server", 5000, false, FailureCase::Code::Typed, "Check internet connection!", ""},
+                      FailureCase{"empty code", 5000, true, FailureCase::Code::Empty, "", "Put Your Room Id"},
+                      FailureCase{"no such room", 5000, true, FailureCase::Code::Missing, "", "No Room Exist"}),
+    [](const auto& case_info) {
+      std::string name = case_info.param.what;
+      for (char& ch : name)
+        if (ch == ' ') ch = '_';
+      return name.substr(0, 1) == "4" ? "too_few_coins" : name;
+    });
+
+TEST_F(RoomFlow, ARoomWhoseMatchHasStartedTakesNoThirdPlayer) {
+  auto [a, b] = creator_and_joiner();
+  const std::string code = a->code();
+  b->join(code);
+  run(2.0);
+  ASSERT_EQ(a->scene(), "RealtimeGame");
+  Phone& c = phone("Chen");
+  run(0.5);
+  c.join(code);
+  run(0.5);
+  EXPECT_FALSE(c.rooms->in_room());
+  EXPECT_EQ(c.text("NoRoomText"), "No Room Exist");
+}
+
+}  // namespace
+}  // namespace qv::test
