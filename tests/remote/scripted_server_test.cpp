@@ -84,6 +84,23 @@ TEST_F(Scripted, HelloCarriesTheIdentityAndEachFrameWithCallsIsAcknowledgedOnce)
   EXPECT_EQ(heard.calls[1].sender->nickname, "Bob");
 }
 
+// The menu sets the nickname and "PicNo" while the socket may still be opening:
+// nothing may go out before hello (the server refuses it), and the hello
+// carries what was set; a change after the hello follows it.
+TEST_F(Scripted, NothingGoesAheadOfHelloWhileTheSocketOpens) {
+  rooms->connect_using_settings();
+  rooms->set_local_nickname("Ann");
+  rooms->set_local_property("PicNo", std::int32_t{4});
+  EXPECT_TRUE(transport->sent.empty()) << transport->sent.front();
+  queue.run_pending();  // the socket opens
+  ASSERT_EQ(transport->sent.size(), 1u);
+  EXPECT_EQ(transport->sent[0],
+            R"({"t":"hello","app_version":"1.0.0","user_id":"me","nickname":"Ann","props":{"PicNo":4},"protocol":1})");
+  rooms->set_local_nickname("Anna");  // after hello, before welcome
+  ASSERT_EQ(transport->sent.size(), 2u);
+  EXPECT_NE(transport->sent[1].find(R"("nickname":"Anna")"), std::string::npos) << transport->sent[1];
+}
+
 // Frames a server should never send: each gives a log line naming the problem,
 // changes nothing, and the room goes on.
 TEST_F(Scripted, MalformedOrUnexpectedFramesAreLoggedAndIgnored) {

@@ -47,6 +47,7 @@ void RemoteRoomService::connect_using_settings() {
     return;
   }
   phase_ = Phase::Connecting;
+  hello_sent_ = false;
   open_connection();
 }
 
@@ -89,6 +90,7 @@ void RemoteRoomService::on_opened() {
   hello.props = props_;
   if (phase_ == Phase::Connecting) {
     send(encode_hello(hello));
+    hello_sent_ = true;
   } else if (phase_ == Phase::Rejoining && room_) {
     rejoin_socket_open_ = true;
     send(encode_hello(hello));
@@ -628,8 +630,10 @@ void RemoteRoomService::on_master(std::int32_t actor) {
 // --- helpers ---------------------------------------------------------------------
 
 bool RemoteRoomService::socket_ready() const {
+  // Before the socket opens nothing may go ahead of hello (the server refuses
+  // it); the hello itself carries the nickname and properties of that moment.
   return phase_ == Phase::Ready || phase_ == Phase::Joining || phase_ == Phase::InRoom ||
-         phase_ == Phase::Leaving || (phase_ == Phase::Connecting);
+         phase_ == Phase::Leaving || (phase_ == Phase::Connecting && hello_sent_);
 }
 
 void RemoteRoomService::send(std::string message) { transport_->send(std::move(message)); }

@@ -184,6 +184,7 @@ class RemoteRoomService final : public RoomService {
   double next_try_s_ = 0;
   double give_up_s_ = 0;
   bool rejoin_socket_open_ = false;
+  bool hello_sent_ = false;  ///< the connecting socket is open and hello went out
 };
 
 }  // namespace qv::remote
