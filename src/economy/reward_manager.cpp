@@ -10,6 +10,7 @@
 #include "economy/payout.h"
 #include "record/data_manager.h"
 #include "common/pref_keys.h"
+#include "common/ranged_read.h"
 #include "services/ads_manager.h"
 #include "common/audio_manager.h"
 
@@ -126,7 +127,7 @@ double RewardManager::SecondsSinceCompletion() {
 
 void RewardManager::CheckForAvailableRewards() {
   Preferences& prefs = ctx_.prefs();
-  index() = prefs.get_int(keys::kCurrentRewardIndex, 0);
+  index() = ReadInRange(prefs, ctx_.log(), keys::kCurrentRewardIndex);
   if (index() == TOTAL_REWARDS) {
     const double minutes = SecondsSinceCompletion() / 60.0;
     ctx_.log().debug("Time Passed Since Last Reward: " + minutes_text(minutes));
