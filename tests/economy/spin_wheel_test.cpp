@@ -103,7 +103,7 @@ TEST_F(SpinWheelTest, ATimedSpinArrivingWithoutAnAdIsAtSingleValue) {
   SpinWheelManager& w = open(0);
   ASSERT_EQ(w.multiplier, 2);
   // A period that started six hours ago: the DataManager's next tick grants one spin.
-  g.prefs().set_string("SpinTimer", FormatRoundTrip(g.now() - 6h - 1s, 0s));
+  g.prefs().set_string("SpinTimer", FormatRoundTrip(g.now() - 6h - 1s, g.utc_offset));
   g.ctx().data_manager().StartSpinTime();
   g.advance(1.1);
   EXPECT_EQ(g.record().spinsAvailable, 1);
