@@ -105,26 +105,28 @@ TEST_P(ModeRow, TheWinPanelsCarryTheirTitles) {
   EXPECT_EQ(title(m.dice->RedWinPanel), t.red_win_title);
 }
 
-TEST_P(ModeRow, TheComputerRollsWithinItsWindowOfTheTurn) {
-  const ModeTable& t = GetParam();
-  if (!t.computer_red) GTEST_SKIP() << "two people play this mode";
-  double earliest = 1e9, latest = 0;
-  for (std::uint64_t seed = 1; seed <= 12; ++seed) {
-    MatchFixture m(t.scene, seeded(seed));
-    ASSERT_TRUE(m.ready());
-    m.place(*m.yellow, 10);
-    m.place(*m.red, 10);
-    ASSERT_EQ(m.roll(1), TapResult::Ok);
-    ASSERT_GE(m.run_until_turn("RED"), 0);
-    const double rolled = m.run_until([&] { return !m.values().DiceClick; });
-    earliest = std::min(earliest, rolled);
-    latest = std::max(latest, rolled);
+TEST(ComputerRoll, ComesWithinItsModesWindowOfTheTurn) {
+  for (const ModeTable& t : kTables) {
+    if (!t.computer_red) continue;  // two people play the Offline mode
+    SCOPED_TRACE(t.name);
+    double earliest = 1e9, latest = 0;
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+      MatchFixture m(t.scene, seeded(seed));
+      ASSERT_TRUE(m.ready());
+      m.place(*m.yellow, 10);
+      m.place(*m.red, 10);
+      ASSERT_EQ(m.roll(1), TapResult::Ok);
+      ASSERT_GE(m.run_until_turn("RED"), 0);
+      const double rolled = m.run_until([&] { return !m.values().DiceClick; });
+      earliest = std::min(earliest, rolled);
+      latest = std::max(latest, rolled);
+    }
+    // The timer value drawn in [from, to] means a roll between turn - to and turn - from seconds in.
+    EXPECT_GE(earliest, t.turn_s - t.roll_to_s - kFrame_s);
+    EXPECT_LE(latest, t.turn_s - t.roll_from_s + 2 * kFrame_s);
+    EXPECT_LT(earliest, t.turn_s - t.roll_to_s + 0.5 * (t.roll_to_s - t.roll_from_s)) << "early rolls happen";
+    EXPECT_GT(latest, t.turn_s - t.roll_from_s - 0.5 * (t.roll_to_s - t.roll_from_s)) << "late rolls happen";
   }
-  // The timer value drawn in [from, to] means a roll between turn - to and turn - from seconds in.
-  EXPECT_GE(earliest, t.turn_s - t.roll_to_s - kFrame_s);
-  EXPECT_LE(latest, t.turn_s - t.roll_from_s + 2 * kFrame_s);
-  EXPECT_LT(earliest, t.turn_s - t.roll_to_s + 0.5 * (t.roll_to_s - t.roll_from_s)) << "early rolls happen";
-  EXPECT_GT(latest, t.turn_s - t.roll_from_s - 0.5 * (t.roll_to_s - t.roll_from_s)) << "late rolls happen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ModeRow, ::testing::ValuesIn(kTables),
