@@ -19,7 +19,8 @@ namespace qv {
 namespace pal = ui::palette;
 
 namespace {
-constexpr std::array<UserReward, 6> kDefaultTrack{{
+// Not constexpr: a reward's icon is a std::string, which clang 14 with libstdc++ 12 cannot make at compile time.
+const std::array<UserReward, 6> kDefaultTrack{{
     {UserRewardType::Coins, "", 100},
     {UserRewardType::Gems, "", 10},
     {UserRewardType::Coins, "", 200},
