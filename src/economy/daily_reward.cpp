@@ -85,7 +85,7 @@ void Dailyreward::ClaimReward() {
   ShowRewardPopup(ctx_, popup, picture);
   for (int i = 0; i <= day && i < 7; ++i) ui::SetActive(shine[i], false);
 
-  const int next = day < 7 ? day + 1 : day;  // a claim of the complete week (7) pays nothing and stays at 7
+  const int next = day + 1;  // at most 8 (a claim of the complete week); a later read counts 8 as absent
   prefs.set_int(keys::kCurrentDay, next);
   prefs.set_int(keys::kClaimedno, next);
 
