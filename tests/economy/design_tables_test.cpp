@@ -20,7 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// --- daily reward (Part 6.2) -----------------------------------------------------------
+// --- daily reward -----------------------------------------------------------
 
 struct DailyDay {
   int coins, gems;
@@ -51,7 +51,7 @@ TEST(DailyTrack, EachDayPaysItsRewardADayApart) {
   }
 }
 
-// --- season missions (Part 6.5) -----------------------------------------------------------
+// --- season missions -----------------------------------------------------------
 
 struct Mission {
   const char* counter;  // "" for mission 24
@@ -105,7 +105,7 @@ TEST(SeasonMissions, EachClaimPaysItsReward) {
   }
 }
 
-// --- shop prices (Part 6.6) -----------------------------------------------------------------
+// --- shop prices -----------------------------------------------------------------
 
 TEST(ShopPrices, EveryPricedSkinShowsAndChargesItsPrice) {
   EconomyGame g;
@@ -139,7 +139,7 @@ TEST(ShopPrices, EveryPricedSkinShowsAndChargesItsPrice) {
   }
 }
 
-// --- wheel prizes (Part 6.4) ------------------------------------------------------------------
+// --- wheel prizes ------------------------------------------------------------------
 
 struct Prize {
   int gems, coins, spins;

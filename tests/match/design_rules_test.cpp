@@ -23,7 +23,7 @@ namespace {
 constexpr int kOnline = 3;
 constexpr int kOffline = 6;
 
-// Part 1.1's tables: foot -> top, head -> tail.
+// The design's tables: ladder foot -> top, snake head -> tail.
 const std::map<int, int> kLadderTable{{4, 16}, {7, 29}, {21, 57}, {24, 46}, {50, 68},
                                       {56, 66}, {60, 81}, {77, 95}, {90, 92}};
 const std::map<int, int> kSnakeTable{{28, 6}, {30, 10}, {38, 18}, {59, 42}, {71, 48},

@@ -1,6 +1,6 @@
 // The three single-device modes against the design's tables, written out
-// here field by field (Parts 1.2, 1.4 and 1.5 and the season counters of
-// Part 6.5), and the same values as a player meets them in a running match:
+// here field by field (the local, robot and bet matches and their season
+// counters), and the same values as a player meets them in a running match:
 // the hand-over wait, the computer's roll window and the win panels' titles.
 #include <gtest/gtest.h>
 
