@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,11 +21,15 @@ namespace qv::keys {
 
 enum class PrefType { Int, Float, Text };
 
-/// An integer key and its initial value.
+/// An integer key, its initial value and the range of its meaningful values
+/// (the whole int32 range unless the key names one; see ReadInRange).
 struct IntKey {
   std::string_view name;
   std::int32_t initial = 0;
+  std::int32_t min = INT32_MIN;
+  std::int32_t max = INT32_MAX;
   constexpr operator std::string_view() const { return name; }
+  constexpr bool in_range(std::int32_t v) const { return v >= min && v <= max; }
 };
 /// A float key and its initial value.
 struct FloatKey {
@@ -50,18 +55,18 @@ inline constexpr IntKey kOppPic{"opppic", 0};      ///< the computer opponent's 
 inline constexpr IntKey kGame{"Game", 1};          ///< room events act only while it holds 1
 inline constexpr IntKey kAI{"AI", 1};              ///< 1: the tic-tac-toe opponent is the computer
 inline constexpr IntKey kWhoStarts{"whoStarts", 0};  ///< 0 or 1: who opens the next tic-tac-toe game
-inline constexpr IntKey kCurrentDay{"currentDay", 0};  ///< next daily reward day 0..7; created by its panel
+inline constexpr IntKey kCurrentDay{"currentDay", 0, 0, 7};  ///< next daily reward day 0..7; created by its panel
 inline constexpr IntKey kClaimedno{"Claimedno", 0};    ///< days claimed this week
 /// Universal time of the last daily claim, general date-time form; readers default to the smallest date.
 inline constexpr TextKey kLastClaimTime{"lastClaimTime", ""};
-inline constexpr IntKey kCurrentRewardIndex{"CurrentRewardIndex", 0};  ///< watch-ad rewards taken 0..6
+inline constexpr IntKey kCurrentRewardIndex{"CurrentRewardIndex", 0, 0, 6};  ///< watch-ad rewards taken 0..6
 /// Local time the sixth track reward was taken; readers default to now; "" when the track restarts.
 inline constexpr TextKey kRewardsCompletionDateTime{"RewardsCompletionDateTime", ""};
 inline constexpr IntKey kSeasonMission{"SeasonMission", -1};  ///< mission in progress; -1 before the season
 /// Start of the season, general date-time form; created with the current local time by the season panel.
 inline constexpr TextKey kStartTime{"StartTime", ""};
-inline constexpr IntKey kCurrentBoard{"Current_Board", 0};  ///< 0 default board, 1..9 a bought one
-inline constexpr IntKey kCurrentTheme{"Current_Theme", 0};  ///< 0 default theme, 1..8 a bought one
+inline constexpr IntKey kCurrentBoard{"Current_Board", 0, 0, 9};  ///< 0 default board, 1..9 a bought one
+inline constexpr IntKey kCurrentTheme{"Current_Theme", 0, 0, 8};  ///< 0 default theme, 1..8 a bought one
 
 // --- stem keys ------------------------------------------------------------------
 inline constexpr std::string_view kLock = "lock";

@@ -7,6 +7,7 @@
 #include "economy/payout.h"
 #include "common/pref_keys.h"
 #include "common/audio_manager.h"
+#include "common/ranged_read.h"
 
 namespace qv {
 
@@ -25,6 +26,7 @@ void Dailyreward::start() {
   Preferences& prefs = ctx_.prefs();
   RewardClicked = false;
   keys::CreateIfMissing(prefs, keys::kCurrentDay);
+  ReadInRange(prefs, ctx_.log(), keys::kCurrentDay);  // a day outside 0..7 starts the week afresh
   lastClaimTime = ReadStoredDate(ctx_, keys::kLastClaimTime, DateZone::Universal);
   timeUntilNextReward = lastClaimTime ? (*lastClaimTime + cooldown()) - EconomyNow(ctx_) : std::chrono::nanoseconds{0};
   if (timeUntilNextReward < std::chrono::nanoseconds::zero()) timeUntilNextReward = std::chrono::nanoseconds::zero();
@@ -37,7 +39,7 @@ void Dailyreward::update() {
   if (CanClaimReward()) {
     if (status) {
       status->text = std::string(kReady);
-      if (prefs.get_int(keys::kCurrentDay) == 7) {
+      if (ReadInRange(prefs, ctx_.log(), keys::kCurrentDay) == 7) {
         for (int i = 0; i < 7; ++i) {
           ui::SetActive(timeRemaining, true);
           ui::SetActive(claimed[i], false);
@@ -49,8 +51,8 @@ void Dailyreward::update() {
     }
     ui::SetActive(claimedBtn, false);
     ui::SetActive(claimBtn, true);
-    const int day = prefs.get_int(keys::kCurrentDay);
-    if (day >= 0 && day < 7) ui::SetActive(shine[day], true);
+    const int day = ReadInRange(prefs, ctx_.log(), keys::kCurrentDay);
+    if (day < 7) ui::SetActive(shine[day], true);
   } else {
     const TimePoint last = lastClaimTime.value_or(EconomyNow(ctx_) - cooldown());
     timeUntilNextReward = (last + cooldown()) - EconomyNow(ctx_);
@@ -71,7 +73,7 @@ void Dailyreward::ClaimReward() {
   if (!CanClaimReward()) return;
   Preferences& prefs = ctx_.prefs();
   // The claim's sound is the pop-up's reward sound (11); no click before it.
-  const int day = prefs.get_int(keys::kCurrentDay);
+  const int day = ReadInRange(prefs, ctx_.log(), keys::kCurrentDay);
   std::string_view picture = res::kCoin;
   if (day >= 0 && day < 7) {
     const DailyRewardDay& reward = kDailyRewards[static_cast<std::size_t>(day)];
@@ -83,7 +85,7 @@ void Dailyreward::ClaimReward() {
   ShowRewardPopup(ctx_, popup, picture);
   for (int i = 0; i <= day && i < 7; ++i) ui::SetActive(shine[i], false);
 
-  const int next = day + 1;
+  const int next = day + 1;  // at most 8 (a claim of the complete week); a later read counts 8 as absent
   prefs.set_int(keys::kCurrentDay, next);
   prefs.set_int(keys::kClaimedno, next);
 

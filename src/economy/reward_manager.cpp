@@ -10,6 +10,7 @@
 #include "economy/payout.h"
 #include "record/data_manager.h"
 #include "common/pref_keys.h"
+#include "common/ranged_read.h"
 #include "services/ads_manager.h"
 #include "common/audio_manager.h"
 
@@ -18,6 +19,7 @@ namespace qv {
 namespace pal = ui::palette;
 
 namespace {
+// Not constexpr: a reward's icon is a std::string, which clang 14 with libstdc++ 12 cannot make at compile time.
 const std::array<UserReward, 6> kDefaultTrack{{
     {UserRewardType::Coins, "", 100},
     {UserRewardType::Gems, "", 10},
@@ -126,7 +128,7 @@ double RewardManager::SecondsSinceCompletion() {
 
 void RewardManager::CheckForAvailableRewards() {
   Preferences& prefs = ctx_.prefs();
-  index() = prefs.get_int(keys::kCurrentRewardIndex, 0);
+  index() = ReadInRange(prefs, ctx_.log(), keys::kCurrentRewardIndex);
   if (index() == TOTAL_REWARDS) {
     const double minutes = SecondsSinceCompletion() / 60.0;
     ctx_.log().debug("Time Passed Since Last Reward: " + minutes_text(minutes));

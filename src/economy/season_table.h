@@ -50,8 +50,9 @@ inline constexpr std::array<SeasonMissionRow, 25> kSeasonMissions{{
     {"", 0, 0, 0, 0, 8, "Complete the season"},
 }};
 
-/// The counter rule's parameters of mission `m` (0..23).
-inline SeasonCounter SeasonCounterOf(int m) {
+/// The counter rule's parameters of mission `m` (0..23). The matches take their
+/// counters from here, so the mission table is the one place targets live.
+constexpr SeasonCounter SeasonCounterOf(int m) {
   const SeasonMissionRow& row = kSeasonMissions[static_cast<std::size_t>(m)];
   return {row.counter, m, row.target, row.next};
 }

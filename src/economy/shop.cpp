@@ -10,6 +10,7 @@
 #include "record/player_data.h"
 #include "common/pref_keys.h"
 #include "common/audio_manager.h"
+#include "common/ranged_read.h"
 
 namespace qv {
 
@@ -17,7 +18,7 @@ namespace pal = ui::palette;
 
 const SkinKind kBoardSkins{
     .stem = "Board",
-    .current_key = "Current_Board",
+    .current_key = keys::kCurrentBoard,
     .count = 9,
     .tag = "Board",
     .low_gems_length = ToastLength::Long,
@@ -29,7 +30,7 @@ const SkinKind kBoardSkins{
 };
 const SkinKind kThemeSkins{
     .stem = "Theme",
-    .current_key = "Current_Theme",
+    .current_key = keys::kCurrentTheme,
     .count = 8,
     .tag = "ThemePanel",
     .low_gems_length = ToastLength::Short,
@@ -70,8 +71,7 @@ void SkinShop::start() {
 }
 
 void SkinShop::RefreshTaggedPictures() {
-  const int current = ctx_.prefs().get_int(kind_.current_key, 0);
-  const std::string picture = Picture(current >= 0 && current <= kind_.count ? current : 0);
+  const std::string picture = Picture(ReadInRange(ctx_.prefs(), ctx_.log(), kind_.current_key));
   // Every picture with the tag, shown or hidden (a hidden one is seen later).
   ctx_.engine.for_each_node(
       [&](Node& n) {
@@ -113,7 +113,7 @@ void SkinShop::Selected(int n) {
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec == std::errc() && p == t.data() + t.size()) PurchasingGems = v;
   }
-  ui::SetActive(AppliedButton, ctx_.prefs().get_int(kind_.current_key, 0) == n);
+  ui::SetActive(AppliedButton, ReadInRange(ctx_.prefs(), ctx_.log(), kind_.current_key) == n);
 }
 
 void SkinShop::Purchase_With_GemBtn_Method() {

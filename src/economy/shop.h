@@ -8,6 +8,8 @@
 // ("lock" or "unlock") and "Current_Board" / "Current_Theme" (0 = default).
 #pragma once
 
+#include "common/pref_keys.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +25,7 @@ class Node;
 /// What differs between the board and the theme section.
 struct SkinKind {
   std::string_view stem;           ///< "Board" / "Theme": key and picture stem
-  std::string_view current_key;    ///< "Current_Board" / "Current_Theme"
+  keys::IntKey current_key;        ///< "Current_Board" / "Current_Theme", with its range
   int count = 0;                   ///< skins 1..count besides the default 0
   std::string_view tag;            ///< "Board" / "ThemePanel"
   ToastLength low_gems_length = ToastLength::Long;

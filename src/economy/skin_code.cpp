@@ -4,17 +4,16 @@
 #include "common/resources.h"
 #include "engine/node.h"
 #include "common/pref_keys.h"
+#include "common/ranged_read.h"
 
 namespace qv {
 
 std::string CurrentBoardPicture(Context& ctx) {
-  const int n = ctx.prefs().get_int(keys::kCurrentBoard, 0);
-  return res::board(n >= 0 && n < res::kBoardCount ? n : 0);
+  return res::board(ReadInRange(ctx.prefs(), ctx.log(), keys::kCurrentBoard));
 }
 
 std::string CurrentThemePicture(Context& ctx) {
-  const int n = ctx.prefs().get_int(keys::kCurrentTheme, 0);
-  return res::theme(n >= 0 && n < res::kThemeCount ? n : 0);
+  return res::theme(ReadInRange(ctx.prefs(), ctx.log(), keys::kCurrentTheme));
 }
 
 void BoardCode::on_enable() {

@@ -30,6 +30,13 @@ int SegmentFor(const std::array<int, 8>& cumulative, int r) {
   return static_cast<int>(cumulative.size());  // unreachable with tables ending at 100
 }
 
+WheelPrize WheelPrizeOf(int segment, int multiplier) {
+  if (segment < 1 || segment > static_cast<int>(kWheelPrizes.size())) return {};
+  const WheelPrize& p = kWheelPrizes[static_cast<std::size_t>(segment - 1)];
+  const int factor = multiplier == 1 ? 1 : 2;  // the doubled spin doubles every amount
+  return {p.gems * factor, p.coins * factor, p.spins * factor};
+}
+
 void SpinWheelManager::awake() {
   ctx_.spin_wheel = this;
   uid = "SpinPulse-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
@@ -155,11 +162,10 @@ void SpinWheelManager::SpinWheel() {
   gift = SegmentFor(multiplier == 1 ? cf : reward2XCf, r);
   ctx_.log().debug("Gift is " + std::to_string(gift));
 
-  const WheelPrize& prize = kWheelPrizes[static_cast<std::size_t>(gift - 1)];
-  const int factor = multiplier == 1 ? 1 : 2;
-  gems = prize.gems * factor;
-  coins = prize.coins * factor;
-  spins = prize.spins * factor;
+  const WheelPrize prize = WheelPrizeOf(gift, multiplier);
+  gems = prize.gems;
+  coins = prize.coins;
+  spins = prize.spins;
 
   PlaySfx(ctx_, Sfx::WheelSpin);
   if (!firstTime) {

@@ -36,6 +36,9 @@ inline constexpr std::array<WheelPrize, 8> kWheelPrizes{{
 inline constexpr std::array<int, 8> kWheelProbabilities{39, 11, 15, 8, 10, 5, 9, 3};
 inline constexpr std::array<int, 8> kWheelProbabilities2X{23, 14, 18, 11, 12, 7, 10, 5};
 
+/// The prize of segment `segment` (1..8) at `multiplier` (1, or 2 for the doubled spin).
+WheelPrize WheelPrizeOf(int segment, int multiplier);
+
 /// Running sums of a probability table (the design's `cf` / `reward2XCf`).
 std::array<int, 8> CumulativeTable(const std::array<int, 8>& probabilities);
 /// The segment (1..8) a draw r (1..100) lands on: the first whose running sum is r or more.

@@ -4,23 +4,25 @@
 
 #include "common/context.h"
 #include "common/scenes.h"
+#include "economy/season_table.h"
 
 namespace qv {
 
 namespace {
 
-// Season counters of the matches: (key, mission, target, next).
-constexpr std::array<SeasonCounter, 2> kOfflineStart{{{"B", 1, 5, 2}, {"Q", 16, 30, 17}}};
-constexpr std::array<SeasonCounter, 2> kOfflineYellowWin{{{"H", 7, 6, 8}, {"M", 12, 15, 13}}};
-constexpr std::array<SeasonCounter, 1> kOfflineLadder{{{"J", 9, 10, 10}}};
+// Season counters of the matches, by mission number; their keys, targets and
+// next missions come from the season's mission table.
+constexpr std::array<SeasonCounter, 2> kOfflineStart{{SeasonCounterOf(1), SeasonCounterOf(16)}};
+constexpr std::array<SeasonCounter, 2> kOfflineYellowWin{{SeasonCounterOf(7), SeasonCounterOf(12)}};
+constexpr std::array<SeasonCounter, 1> kOfflineLadder{{SeasonCounterOf(9)}};
 
-constexpr std::array<SeasonCounter, 3> kRobotStart{{{"E", 4, 4, 5}, {"S", 18, 40, 19}, {"W", 22, 150, 23}}};
-constexpr std::array<SeasonCounter, 1> kRobotYellowWin{{{"G", 6, 4, 7}}};
-constexpr std::array<SeasonCounter, 1> kRobotLadder{{{"K", 10, 12, 11}}};
+constexpr std::array<SeasonCounter, 3> kRobotStart{{SeasonCounterOf(4), SeasonCounterOf(18), SeasonCounterOf(22)}};
+constexpr std::array<SeasonCounter, 1> kRobotYellowWin{{SeasonCounterOf(6)}};
+constexpr std::array<SeasonCounter, 1> kRobotLadder{{SeasonCounterOf(10)}};
 
-constexpr std::array<SeasonCounter, 2> kOnlineStart{{{"C", 2, 4, 3}, {"R", 17, 35, 18}}};
-constexpr std::array<SeasonCounter, 2> kOnlineYellowWin{{{"F", 5, 3, 6}, {"N", 13, 20, 14}}};
-constexpr std::array<SeasonCounter, 2> kOnlineLadder{{{"L", 11, 9, 12}, {"T", 19, 20, 20}}};
+constexpr std::array<SeasonCounter, 2> kOnlineStart{{SeasonCounterOf(2), SeasonCounterOf(17)}};
+constexpr std::array<SeasonCounter, 2> kOnlineYellowWin{{SeasonCounterOf(5), SeasonCounterOf(13)}};
+constexpr std::array<SeasonCounter, 2> kOnlineLadder{{SeasonCounterOf(11), SeasonCounterOf(19)}};
 
 const MatchMode kOffline{
     .id = MatchModeId::Offline,

@@ -53,7 +53,8 @@ struct MatchMode {
   bool counts_player_stats = false;
   /// A yellow win pays the prize of the stored bet level (WinGame).
   bool pays_bet_prize = false;
-  /// The end of the combo banner pulses the gem icon and adds a gem when "YELLOW" is current.
+  /// The end of the combo banner pulses the gem icon and adds a gem when the climb was the
+  /// player's ("YELLOW" current when the climb started).
   bool ladder_gem_for_yellow = false;
   /// Landing on 100 runs the end check first and plays sound effect 5 after it.
   bool end_check_before_game_over_sfx = false;

@@ -4,6 +4,8 @@
 
 #include "common/board.h"
 #include "common/context.h"
+#include "common/pref_keys.h"
+#include "common/ranged_read.h"
 #include "common/resources.h"
 #include "common/ui_kit.h"
 #include "engine/node.h"
@@ -100,11 +102,6 @@ std::unique_ptr<SquareMarker> make_marker(TurnController& controller, const Matc
   return std::make_unique<SquareMarker>(mode, controller, square);
 }
 
-int pref_index(Context& ctx, std::string_view key, int count) {
-  const int v = ctx.prefs().get_int(key, 0);
-  return v >= 0 && v < count ? v : 0;
-}
-
 }  // namespace
 
 TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mode) {
@@ -112,8 +109,9 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   const float board_scale = kBoardSide / static_cast<float>(board::kSidePx);
 
   // Theme behind everything, then the board skin in use.
-  image_node(root, "Background", res::theme(pref_index(ctx, "Current_Theme", res::kThemeCount)), {0, 0}, {1080, 1920});
-  Node& board = image_node(root, "Board", res::board(pref_index(ctx, "Current_Board", res::kBoardCount)), {0, 0},
+  image_node(root, "Background", res::theme(ReadInRange(ctx.prefs(), ctx.log(), keys::kCurrentTheme)), {0, 0},
+             {1080, 1920});
+  Node& board = image_node(root, "Board", res::board(ReadInRange(ctx.prefs(), ctx.log(), keys::kCurrentBoard)), {0, 0},
                            {kBoardSide, kBoardSide});
 
   // Waypoints 0..100 (0 is no square: it sits just below square 1).

@@ -144,6 +144,11 @@ void MatchToken::ClimbLadder(int top) {
   PlaySfx(ctx_, Sfx::Ladder);
   if (Dice) ++Dice->stats().ladders;
   PinFinalvalue = top;
+  // Who climbed is decided now, while the climbing side is the current one:
+  // the banner ends about 2.2 s later, and under slow or uneven frames each
+  // link of its tween chain ends a frame late, which can carry that moment
+  // past the hand-over (2 s + its wait) into the other side's turn.
+  climb_gives_gem_ = mode_.ladder_gem_for_yellow && is_yellow();
   startMarker = &node();
   endMarker = waypoint(top);
   MovedOn = true;
@@ -200,34 +205,33 @@ void MatchToken::ShowComboVfx() {
   if (!comboVfx) return;
   Node& banner = *comboVfx;
   Node& picture = comboVfxImage ? *comboVfxImage : banner;
+  const bool gem = climb_gives_gem_;  // this banner's climb, whatever happens before it ends
   banner.set_active(true);
   PlaySfx(ctx_, Sfx::Combo);
   Tweens& tw = engine().tweens();
   tw.to(banner, TweenProperty::LocalY, 355, 0.5).ease(Ease::InOutSine);
-  tw.to(banner, TweenProperty::Scale, 1.4f, 0.5).ease(Ease::InOutSine).on_complete([this, &banner, &picture] {
+  tw.to(banner, TweenProperty::Scale, 1.4f, 0.5).ease(Ease::InOutSine).on_complete([this, gem, &banner, &picture] {
     Tweens& t = banner.engine().tweens();
-    t.to(banner, TweenProperty::Scale, 1.0f, 0.3).ease(Ease::InOutSine).on_complete([this, &banner, &picture] {
+    t.to(banner, TweenProperty::Scale, 1.0f, 0.3).ease(Ease::InOutSine).on_complete([this, gem, &banner, &picture] {
       Tweens& t2 = banner.engine().tweens();
-      t2.to(banner, TweenProperty::LocalY, 195, 0.3).delay(0.3).ease(Ease::InOutSine).on_complete([this, &banner, &picture] {
+      t2.to(banner, TweenProperty::LocalY, 195, 0.3).delay(0.3).ease(Ease::InOutSine).on_complete([this, gem, &banner, &picture] {
         Tweens& t3 = banner.engine().tweens();
         t3.to(banner, TweenProperty::LocalY, 565, 0.3).ease(Ease::InOutSine);
-        t3.to(picture, TweenProperty::Opacity, 0.0f, 0.3).ease(Ease::InOutSine).on_complete([this, &banner, &picture] {
+        t3.to(picture, TweenProperty::Opacity, 0.0f, 0.3).ease(Ease::InOutSine).on_complete([this, gem, &banner, &picture] {
           picture.set_active(false);
           Tweens& t4 = banner.engine().tweens();
           t4.to(banner, TweenProperty::LocalY, -515, 0.005);
           t4.to(picture, TweenProperty::Opacity, 1.0f, 0.005);
           t4.to(banner, TweenProperty::Scale, 0.5f, 0.005);
-          ComboEnded();
+          ComboEnded(gem);
         });
       });
     });
   });
 }
 
-void MatchToken::ComboEnded() {
-  // About 2.2 s after the climb began, before the hand-over at 2 s + its wait:
-  // the climbing side is still current, so only the player's climbs give a gem.
-  if (!mode_.ladder_gem_for_yellow || !Dice || Dice->CurrentPlayer != "YELLOW") return;
+void MatchToken::ComboEnded(bool gem) {
+  if (!gem) return;
   auto give_gem = [this] {
     PlayerData& d = ctx_.data_manager().playerData;
     AddGems(d, 1);

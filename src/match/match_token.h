@@ -85,8 +85,8 @@ class MatchToken : public Component {
   void ClimbLadder(int top);
   void BiteSnake(int tail);
   void move_towards(Node& target, float fraction);
-  /// The end of the combo banner: in the bet match a gem for the player's climb.
-  void ComboEnded();
+  /// The end of the combo banner: in the bet match a gem when `gem` (the player climbed).
+  void ComboEnded(bool gem);
   /// Adds 1 to a statistic of the player record (modes that count them).
   void CountStat(std::int32_t PlayerData::*field);
   /// Where waypoint `w` lies in this token's parent space.
@@ -95,6 +95,8 @@ class MatchToken : public Component {
   Context& ctx_;
   const MatchMode& mode_;
   DiceValues& dice_;
+  /// The last climb was the player's in a mode that gives gems for it; set when the climb starts.
+  bool climb_gives_gem_ = false;
 };
 
 /// The Offline mode's token.

@@ -1,5 +1,7 @@
 #include "match/opponent_search.h"
 
+#include "engine/random.h"
+
 #include "common/avatars.h"
 #include "common/context.h"
 #include "common/resources.h"
@@ -34,6 +36,13 @@ void OpponentSearch::StartOnlineScene(int Scene) {
   engine().start_routine(node(), OnlineScene(Scene));
 }
 
+OpponentDraw DrawOpponent(Random& random) {
+  OpponentDraw d;
+  d.name_index = random.range(0, kOpponentDrawCount);  // [0, 35): names 0..34
+  d.avatar = random.range(0, kOpponentDrawCount);
+  return d;
+}
+
 Routine OpponentSearch::OnlineScene(int Scene) {
   AudioManager* audio = &ctx_.audio_manager();
   if (audio) audio->sfxSource().set_loop(true);
@@ -56,9 +65,7 @@ Routine OpponentSearch::OnlineScene(int Scene) {
 
   co_await wait(TimeKind::Game, kSearch_s);
 
-  // Name and avatar are drawn independently.
-  const int name_index = engine().random().range(0, kOpponentDrawCount);
-  const int avatar = engine().random().range(0, kOpponentDrawCount);
+  const auto [name_index, avatar] = DrawOpponent(engine().random());
   const std::string_view name = kOpponentNames[static_cast<std::size_t>(name_index)];
   ui::SetText(RedPlayerName, name);
   ctx_.prefs().set_string(keys::kOppName, name);

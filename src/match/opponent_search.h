@@ -22,6 +22,16 @@ namespace qv {
 
 class Context;
 class Node;
+class Random;
+
+/// The opponent the search presents: a name index and an avatar number, drawn
+/// independently and uniformly from 0 to 34 (the 36th name is never drawn).
+struct OpponentDraw {
+  int name_index = 0;
+  int avatar = 0;
+};
+/// Draws the opponent from `random`, the name first.
+OpponentDraw DrawOpponent(Random& random);
 
 class OpponentSearch : public Component {
  public:

@@ -6,6 +6,7 @@
 #include "engine/scene.h"
 #include "record/data_manager.h"
 #include "common/pref_keys.h"
+#include "common/ranged_read.h"
 #include "common/scenes.h"
 #include "common/ui_kit.h"
 
@@ -41,7 +42,7 @@ Routine LoadingManager::LoadNext() {
 void BuildLoadingScene(Context& ctx, Scene& scene) {
   Node& root = scene.root();
   Node& bg = ui::Group(root, "Background", {0, 0}, {1080, 1920});
-  bg.add_image(res::theme(ctx.prefs().get_int(keys::kCurrentTheme))).color = Color::hex(0x8080a0);
+  bg.add_image(res::theme(ReadInRange(ctx.prefs(), ctx.log(), keys::kCurrentTheme))).color = Color::hex(0x8080a0);
   ui::Picture(root, "Logo", res::kLogo, {0, 420}, {760, 355});
 
   Node& spinner = ui::Picture(root, "Loading", res::kSpinner, {0, -80}, {220, 220}, ui::palette::kGold);

@@ -9,6 +9,7 @@
 #include "record/data_manager.h"
 #include "record/new_player.h"
 #include "shell/click_particles.h"
+#include "shell/damaged_save_notice.h"
 
 namespace qv {
 
@@ -25,6 +26,9 @@ void CreateShellServices(Context& ctx, Node& parent) {
   if (data.attached()) return;  // made once per run; a later call finds them in place
   // Nodes are moved before use, so their routines belong to the persistent scene.
   data.Attach(make_long_lived(ctx, parent, "DataManager"), NewPlayerRecord(ctx));
+  // Decided once, now that the record is loaded: a save file that could not be
+  // used is announced over the first menu.
+  if (data.loadFailed()) CreateDamagedSaveNotice(ctx, make_long_lived(ctx, parent, "SaveNotice"));
 
   Node& clicks = make_long_lived(ctx, parent, "ClickParticleManager");
   clicks.set_size({0, 0});

@@ -5,6 +5,7 @@
 
 #include "common/context.h"
 #include "economy/season_counter.h"
+#include "economy/season_table.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "record/data_manager.h"
@@ -64,9 +65,8 @@ void GameControllerOnline::GameSetup() {
   }
   board.fill(0);
   finished_ = false;
-  BumpSeasonCounter(prefs, "A", 0, 3, 1);
-  BumpSeasonCounter(prefs, "P", 15, 50, 16);
-  BumpSeasonCounter(prefs, "V", 21, 100, 22);
+  // Missions 0 "A", 15 "P" and 21 "V": a game set up.
+  for (int mission : {0, 15, 21}) BumpSeasonCounter(prefs, SeasonCounterOf(mission));
 }
 
 void GameControllerOnline::SetCurrent(int player) {
@@ -143,7 +143,7 @@ void GameControllerOnline::GameOverScreen() {
   if (whoseTurn == 1) {
     engine().start_routine(node(), ComputerWinSequence());
   } else {
-    BumpSeasonCounter(ctx_.prefs(), "I", 8, 10, 9);
+    BumpSeasonCounter(ctx_.prefs(), SeasonCounterOf(8));  // mission 8 "I": a player win
     engine().start_routine(node(), PlayerWinSequence());
   }
 }

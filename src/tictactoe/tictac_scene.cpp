@@ -15,6 +15,7 @@
 #include "engine/scene.h"
 #include "engine/scene_manager.h"
 #include "common/pref_keys.h"
+#include "common/ranged_read.h"
 #include "common/scenes.h"
 #include "tictactoe/game_controller_online.h"
 #include "tictactoe/gameplay_scipt.h"
@@ -102,10 +103,8 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   Engine& engine = ctx.engine;
 
   // Theme background: the theme in use, as every match shows it.
-  const int theme = ctx.prefs().get_int(keys::kCurrentTheme, keys::kCurrentTheme.initial);
-  Node& background =
-      ui::Sprite(root, "ThemeBackground", res::theme(theme >= 0 && theme < res::kThemeCount ? theme : 0), {0, 0},
-                 {1080, 1920});
+  const int theme = ReadInRange(ctx.prefs(), ctx.log(), keys::kCurrentTheme);
+  Node& background = ui::Sprite(root, "ThemeBackground", res::theme(theme), {0, 0}, {1080, 1920});
   background.set_tag("ThemePanel");
 
   Node& controller_node = root.add_child("GameControllerOnline");

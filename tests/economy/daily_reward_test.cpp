@@ -3,6 +3,8 @@
 // across a restart.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "economy/daily_reward.h"
 #include "economy/economy_fixture.h"
 #include "record/date_forms.h"
@@ -138,6 +140,24 @@ TEST_F(DailyRewardTest, AnUnreadableClaimTimeCountsAsNoClaimAndIsLogged) {
   Dailyreward& d = open();
   EXPECT_TRUE(d.CanClaimReward());
   EXPECT_TRUE(g.game().log().contains("lastClaimTime"));
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// The claim asks the store to reach the disk: the store's write-ahead log is
+// checkpointed into the database file (and emptied) by the claim itself.
+TEST_F(DailyRewardTest, TheClaimFlushesTheStoreToDisk) {
+  Dailyreward& d = open();
+  const std::filesystem::path wal = g.game().data_dir() / "prefs.sqlite3-wal";
+  g.prefs().set_int("SeasonMission", 3);  // some write since the last checkpoint
+  ASSERT_TRUE(std::filesystem::exists(wal));
+  ASSERT_GT(std::filesystem::file_size(wal), 0u) << "writes wait in the log until a flush";
+  d.ClaimReward();
+  EXPECT_EQ(std::filesystem::file_size(wal), 0u) << "the claim flushed the store";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // A TestGame for the economy pages: the menu scene on a wall clock that the
-// test moves (frames move it too), a fixed zone (UTC), fast house ads, and no
-// memory check (the memory file is absent, which counts as enough memory).
+// test moves (frames move it too), a fixed zone away from UTC (so a date
+// written in the wrong zone shows; a test may choose another offset), fast
+// house ads, and no memory check (the memory file is absent, which counts as
+// enough memory).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,7 +35,7 @@ class EconomyGame {
       const auto real = std::chrono::duration<double>(game_.engine().clock().now_s(TimeKind::Real));
       return base + shift + std::chrono::duration_cast<std::chrono::system_clock::duration>(real);
     };
-    clock.utc_offset = [](TimePoint) { return std::chrono::seconds{0}; };
+    clock.utc_offset = [this](TimePoint) { return utc_offset; };
   }
 
   TestGame& game() { return game_; }
@@ -80,6 +82,8 @@ class EconomyGame {
     return false;
   }
 
+  /// The zone's offset from UTC: local = universal + utc_offset.
+  std::chrono::seconds utc_offset = std::chrono::hours{-5};
   TimePoint base = std::chrono::sys_days{std::chrono::year{2024} / std::chrono::May / 1} + std::chrono::hours{12};
   std::chrono::system_clock::duration shift{0};
 

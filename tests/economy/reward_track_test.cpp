@@ -96,7 +96,7 @@ TEST_F(RewardTrackTest, TheSixthRewardClosesTheTrack) {
 
 TEST_F(RewardTrackTest, TheTrackReopensOnceTheWaitHasPassed) {
   g.prefs().set_int("CurrentRewardIndex", 6);
-  g.prefs().set_string("RewardsCompletionDateTime", FormatGeneral(g.now() - 31min, 0s));
+  g.prefs().set_string("RewardsCompletionDateTime", FormatGeneral(g.now() - 31min, g.utc_offset));
   open();
   EXPECT_EQ(g.prefs().get_int("CurrentRewardIndex", -1), 0);
   EXPECT_EQ(g.prefs().get_string("RewardsCompletionDateTime", "x"), "");
@@ -110,7 +110,7 @@ TEST_F(RewardTrackTest, TheTrackReopensOnceTheWaitHasPassed) {
 
 TEST_F(RewardTrackTest, AClosedTrackStillWaitingShowsTheTimeLeft) {
   g.prefs().set_int("CurrentRewardIndex", 6);
-  g.prefs().set_string("RewardsCompletionDateTime", FormatGeneral(g.now() - 10min, 0s));
+  g.prefs().set_string("RewardsCompletionDateTime", FormatGeneral(g.now() - 10min, g.utc_offset));
   open();
   EXPECT_EQ(g.prefs().get_int("CurrentRewardIndex"), 6);
   EXPECT_FALSE(usable());

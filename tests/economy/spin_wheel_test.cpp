@@ -103,7 +103,7 @@ TEST_F(SpinWheelTest, ATimedSpinArrivingWithoutAnAdIsAtSingleValue) {
   SpinWheelManager& w = open(0);
   ASSERT_EQ(w.multiplier, 2);
   // A period that started six hours ago: the DataManager's next tick grants one spin.
-  g.prefs().set_string("SpinTimer", FormatRoundTrip(g.now() - 6h - 1s, 0s));
+  g.prefs().set_string("SpinTimer", FormatRoundTrip(g.now() - 6h - 1s, g.utc_offset));
   g.ctx().data_manager().StartSpinTime();
   g.advance(1.1);
   EXPECT_EQ(g.record().spinsAvailable, 1);
@@ -155,6 +155,51 @@ TEST_F(SpinWheelTest, APrizeOfSpinsIsAddedToTheCounter) {
   EXPECT_EQ(g.record().spinsAvailable, 1);
   EXPECT_EQ(w.popup.rewardImg->image()->path, "Icons/Spin");
   EXPECT_EQ(g.text("remainingSpinsText"), "1 SPIN LEFT");
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// The timed period starts when the wheel opens with none running, and only
+// then: reopening within the period keeps its start, and a period that ends
+// while the wheel is hidden starts again only when the wheel is next opened.
+TEST_F(SpinWheelTest, ReopeningWithinThePeriodKeepsItsStart) {
+  g.prefs().delete_key("SpinTimer");
+  open(0);
+  const std::string started = g.prefs().get_string("SpinTimer");
+  ASSERT_FALSE(started.empty());
+  g.menu().OnClickSpinWheelPanelClose();
+  g.pass(3h);
+  g.advance(1.1);
+  g.menu().OnClickSpinWheelPanelOpen();
+  g.game().frame();
+  EXPECT_EQ(g.prefs().get_string("SpinTimer"), started) << "the running period is kept";
+  // So the timed spin comes 6 h after the first opening.
+  g.menu().OnClickSpinWheelPanelClose();
+  g.pass(3h);
+  g.advance(1.5);
+  EXPECT_EQ(g.record().spinsAvailable, 1);
+}
+
+TEST_F(SpinWheelTest, APeriodEndingWhileTheWheelIsHiddenRestartsOnlyWhenItOpens) {
+  g.prefs().delete_key("SpinTimer");
+  open(0);
+  g.menu().OnClickSpinWheelPanelClose();
+  g.game().frame();
+  g.pass(6h + 1s);
+  g.advance(2.5);  // the grant, then the loop's next tick finds no period
+  ASSERT_EQ(g.record().spinsAvailable, 1);
+  EXPECT_FALSE(g.prefs().has_key("SpinTimer")) << "no new period while the wheel is hidden";
+  g.pass(1h);
+  g.menu().OnClickSpinWheelPanelOpen();
+  g.game().frame();
+  ASSERT_TRUE(g.prefs().has_key("SpinTimer"));
+  const auto start = ParseRoundTrip(g.prefs().get_string("SpinTimer"), g.utc_offset);
+  ASSERT_TRUE(start.has_value());
+  EXPECT_LE(g.now() - *start, 1s) << "the new period starts at the opening";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "common/context.h"
 #include "engine/node.h"
 #include "match/match_token.h"
+#include "match/frame_pace.h"
 #include "match/turn_controller.h"
 #include "support/test_game.h"
 
@@ -52,15 +53,25 @@ class MatchFixture {
     return game.tap("Dice");
   }
 
-  /// Runs frames until `done` holds; the seconds it took, or -1 after `limit_s`.
+  /// Runs frames of `pace` until `done` holds; the seconds it took, or -1 after `limit_s`.
   double run_until(const std::function<bool()>& done, double limit_s = 30) {
     double t = 0;
     while (!done()) {
       if (t > limit_s) return -1;
-      game.frame(kFrame_s);
-      t += kFrame_s;
+      const double dt = pace.next();
+      game.frame(dt);
+      t += dt;
     }
     return t;
+  }
+  /// Runs frames of `pace` for `seconds`.
+  void run_for(double seconds) {
+    double t = 0;
+    while (t < seconds) {
+      const double dt = pace.next();
+      game.frame(dt);
+      t += dt;
+    }
   }
 
   /// Runs until the turn has passed to `side` ("YELLOW" / "RED").
@@ -76,6 +87,7 @@ class MatchFixture {
   Vec2 waypoint_pos(int square) { return yellow->waypoint(square)->world_position(); }
 
   TestGame game;
+  FramePace pace;  ///< the frames run_until and run_for run; steady 60 fps unless a test sets one
   TurnController* dice = nullptr;
   MatchToken* yellow = nullptr;
   MatchToken* red = nullptr;

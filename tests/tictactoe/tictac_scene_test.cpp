@@ -92,9 +92,13 @@ TEST_F(TicTacScene, PlayerMarksThenTheComputerAnswersOnItsNextTick) {
   EXPECT_EQ(gc->whoseTurn, 0);
   EXPECT_EQ(gc->turnCount, 2);
 
+  // From now on the computer looks once a second, on the ticks at 6 s, 7 s, ...:
+  // a mark made just after the 5 s tick is answered at 6 s, not earlier.
   player_marks(8);
-  game.advance(1.0);  // from now on the computer answers within a second
-  EXPECT_EQ(marks(1), 2);
+  game.advance(0.8);
+  EXPECT_EQ(marks(1), 1) << "no tick between 5 s and 6 s";
+  game.advance(0.2);
+  EXPECT_EQ(marks(1), 2) << "the tick at 6 s";
 }
 
 TEST_F(TicTacScene, PlayerWinShowsItsPanelHalfASecondLaterForTwoSeconds) {
