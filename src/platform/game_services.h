@@ -62,6 +62,7 @@ struct LeaderboardPage {
 struct UserProfile {
   std::string id;
   std::string name;
+  std::int32_t avatar_index = -1;  ///< the game's avatar picture of the user; -1: unknown (a placeholder)
 };
 
 class GameServices {
@@ -71,6 +72,10 @@ class GameServices {
   /// Activates the platform and signs the player in; `on_done` gets the outcome.
   virtual void sign_in(std::function<void(SignInStatus)> on_done) = 0;
   virtual bool is_signed_in() const = 0;
+  /// The local player's display name and avatar index, sent with the next
+  /// sign-in or score report (a rename reaches the others' rank pages then).
+  /// Services without profiles of their own ignore it.
+  virtual void set_local_profile(std::string_view /*name*/, std::int32_t /*avatar_index*/) {}
   /// The signed-in user's id and display name ("" when signed out).
   virtual std::string user_id() const = 0;
   virtual std::string user_name() const = 0;
