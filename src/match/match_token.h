@@ -79,12 +79,35 @@ class MatchToken : public Component {
   Node* waypoint(int n) const;
   const MatchMode& mode() const { return mode_; }
 
+ protected:
+  // --- where a move leaves the token ---------------------------------------------
+  // On one device the token calls its turn controller here. The realtime token
+  // (net/pin_controller.h) overrides exactly these and sends remote calls
+  // instead, so this list is where the two flows part.
+  /// An ordinary landing or the end of a climb or bite: hide the highlights, pass the turn.
+  virtual void HandOver();
+  /// Landing on 100.
+  virtual void ReachedLastSquare();
+  /// A climb from `foot` has begun (its counters are bumped); nothing by default.
+  virtual void ClimbStarted(int foot);
+  /// Whether the combo banner ending now gives the player a gem.
+  virtual bool ComboGivesGem() const;
+  /// The label that shows the gem balance, or nullptr.
+  virtual Node* GemLabel() const;
+
+  /// Resolves the landing on PinFinalvalue: ladder, snake, 100 or an ordinary square.
+  void ResolveLanding();
+  /// Pulses the gem icon, then adds one gem and shows the balance.
+  void PulseAndAddGem();
+  /// Moves the token the fraction `fraction` of the way to waypoint `target`.
+  void move_towards(Node& target, float fraction);
+  Context& context() const { return ctx_; }
+  DiceValues& dice_values_of_mode() const { return dice_; }
+
  private:
   Routine Walk();
-  void ResolveLanding();
   void ClimbLadder(int top);
   void BiteSnake(int tail);
-  void move_towards(Node& target, float fraction);
   /// The end of the combo banner: in the bet match a gem for the player's climb.
   void ComboEnded();
   /// Adds 1 to a statistic of the player record (modes that count them).
