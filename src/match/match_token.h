@@ -59,7 +59,8 @@ class MatchToken : public Component {
   /// starts the hand-over and returns false (the exact-finish rule).
   bool CheckPin();
   /// Plays the last roll if the highlight is on (a tap, or the automatic move).
-  void PinClick();
+  /// The realtime token plays it through remote calls instead.
+  virtual void PinClick();
   /// Ends a ladder climb or a snake bite and hands the turn over.
   void PinMoved();
   /// The combo banner after a ladder climb.
