@@ -270,6 +270,11 @@ Routine DiceController::HandOverStep(std::string from) {
   if (PinController* top = current_token()) top->node().set_as_last_sibling();
   place_die_and_pointer();
   turn_ = RealtimeTurn{};
+  handed_over_by_ = from;
+}
+
+bool DiceController::just_handed_over(const PinController& t) const {
+  return !turn_.rolled && !handed_over_by_.empty() && token(handed_over_by_) == &t;
 }
 
 // --- finish --------------------------------------------------------------------------------------

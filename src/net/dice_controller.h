@@ -113,6 +113,10 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   void FinishCheck();
   /// Starts the hand-over step of PinColourChange (at most one per turn).
   void StartHandOver();
+  /// True while `token`'s side has just handed the turn over and the new side
+  /// has not rolled: the other device's hand-over request of that turn may
+  /// still be on its way (a slow link), and changes nothing.
+  bool just_handed_over(const PinController& token) const;
   /// Logs and forgets a call the rules cannot produce here.
   void Drop(const RemoteCall& call, std::string_view why) const;
   Context& ctx() { return ctx_; }
@@ -136,6 +140,7 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   DiceValues& dice_;
   RealtimeTurn turn_;
   std::string local_side_ = "YELLOW";
+  std::string handed_over_by_;  ///< the side that passed the turn last
   bool master_ = true;
   bool over_ = false;
   int finish_reports_ = 0;     ///< finish reports acted on (the master client's WinGame, or LoseGame)

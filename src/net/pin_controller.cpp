@@ -102,7 +102,13 @@ void PinController::handle_call(const RemoteCall& call, bool from_here) {
     die->PinBlinkerOff();
     return;
   }
-  if (!is_current()) return die->Drop(call, "not the token of the side to move");
+  if (!is_current()) {
+    if (m == "PinColourChange" && die->just_handed_over(*this)) {
+      context().log().debug("realtime: the other device's hand-over of the last turn came after this one's");
+      return;
+    }
+    return die->Drop(call, "not the token of the side to move");
+  }
   if (m == "PinBlinkerOnMethod") {
     if (t.values_shown == 0) return die->Drop(call, "no roll to play");
     if (t.played) return die->Drop(call, "this roll has been played already");
