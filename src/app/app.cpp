@@ -17,6 +17,7 @@
 #include "match/bet_menu.h"
 #include "match/match_scenes.h"
 #include "net/realtime_match_scene.h"
+#include "net/rooms_menu.h"
 #include "common/audio_manager.h"
 #include "economy/reward_manager.h"
 #include "record/data_manager.h"
@@ -178,6 +179,7 @@ void App::wire_subsystems() {
   RegisterRealtimeMatchScene(ctx, scenes);
   RegisterTicTacScene(ctx, scenes);
   InstallBetMenu(ctx);
+  InstallRooms(ctx);  // after the bet menu: the rooms extend its connecting panel
   InstallEconomyMenuHooks(ctx);
 }
 

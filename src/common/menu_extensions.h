@@ -43,6 +43,8 @@ struct MenuExtensions {
   std::vector<MenuStep> on_menu_start;
   /// `OnClickOnlineBtntoBet`: opens the bet panel (it plays its own click).
   MenuStep open_bet_panel;
+  /// `OnClickPlaywithFriends`: opens the create-or-join panel of the rooms.
+  MenuStep open_rooms;
   /// The online branch of `OnClickTicTacBtn`, after BetBase and HomePanel are
   /// hidden: the computer-opponent presentation with target scene 7.
   MenuStep start_tictac_presentation;

@@ -42,6 +42,8 @@ Routine OpponentSearch::OnlineScene(int Scene) {
   show(panel_part("connectingbackbtn"), false);  // the search cannot be cancelled
   show(panel_part("InviteBtn"), false);
   show(panel_part("RoomiDBase"), false);
+  show(panel_part("OtherplayerName"), false);  // the room flow's label for the friend gives way to ours
+  show(RedPlayerName, true);
   if (Node* id = panel_part("ShowRoomId"); id && id->text()) id->text()->enabled = false;
   show(DPLoading, true);
   if (DPLoading) engine().tweens().to(*DPLoading, TweenProperty::Rotation, -360, 1.0).ease(Ease::Linear).loops(-1, LoopType::Incremental);

@@ -8,7 +8,8 @@
 // active) so that the routine survives the home panel being hidden; the
 // connecting panel is its child. The room flow shares the same panel and adds
 // its own parts to it (connectingbackbtn, InviteBtn, RoomiDBase with
-// ShowRoomId); the search hides them when it finds them.
+// ShowRoomId, OtherplayerName); the search hides them when it finds them and
+// shows its own opponent label again.
 #pragma once
 
 #include <string>

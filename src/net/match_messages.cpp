@@ -1,6 +1,5 @@
 #include "net/match_messages.h"
 
-#include <array>
 #include <string>
 #include <variant>
 
@@ -9,64 +8,67 @@
 namespace qv {
 
 namespace {
+std::string_view arg_name(MessageArg arg) {
+  switch (arg) {
+    case MessageArg::None: return "no argument";
+    case MessageArg::Int: return "one integer";
+    case MessageArg::Text: return "one text";
+  }
+  return "?";
+}
 
-constexpr std::array<ArgType, 1> kInt{ArgType::Int};
-constexpr std::array<ArgType, 1> kText{ArgType::Text};
-constexpr std::span<const ArgType> kNone{};
+bool args_fit(MessageArg expected, const RpcArgs& args) {
+  switch (expected) {
+    case MessageArg::None: return args.empty();
+    case MessageArg::Int: return args.size() == 1 && std::holds_alternative<std::int32_t>(args[0]);
+    case MessageArg::Text: return args.size() == 1 && std::holds_alternative<std::string>(args[0]);
+  }
+  return false;
+}
+}  // namespace
 
-constexpr std::array<MatchMessage, 18> kMessages{{
-    {"DiceRollMethod", CallObject::Dice, kInt},
-    {"GetDiceValue", CallObject::Dice, kInt},
-    {"PinBlinkerOn", CallObject::Dice, kNone},
-    {"PinClicked", CallObject::Dice, kNone},
-    {"WinGame", CallObject::Dice, kInt},
-    {"LoseGame", CallObject::Dice, kInt},
-    {"PinBlinkerOnMethod", CallObject::Token, kNone},
-    {"PinColourChange", CallObject::Token, kNone},
-    {"OffBlinker", CallObject::Token, kNone},
-    {"PinChalo", CallObject::Token, kNone},
-    {"PinMove", CallObject::Token, kNone},
-    {"PinStatus", CallObject::Token, kNone},
-    {"AddGem", CallObject::Token, kNone},
-    {"Chat", CallObject::TextChat, kText},
-    {"ShowChatForMaster", CallObject::TextChat, kNone},
-    {"ShowChatForNotMaster", CallObject::TextChat, kNone},
-    {"ShowEmojiForMaster", CallObject::EmojiChat, kInt},
-    {"ShowEmojiForNotMaster", CallObject::EmojiChat, kInt},
-}};
-
-std::optional<CallObject> object_kind(std::string_view id) {
-  if (id == net_object::kDice) return CallObject::Dice;
-  if (id == net_object::kYellowPin || id == net_object::kRedPin) return CallObject::Token;
-  if (id == net_object::kTextChat) return CallObject::TextChat;
-  if (id == net_object::kEmojiChat) return CallObject::EmojiChat;
+std::optional<NetObject> NetObjectOf(std::string_view object_id) {
+  if (object_id == net_object::kDice) return NetObject::Dice;
+  if (object_id == net_object::kYellowPin || object_id == net_object::kRedPin) return NetObject::Token;
+  if (object_id == net_object::kTextChat) return NetObject::TextChat;
+  if (object_id == net_object::kEmojiChat) return NetObject::EmojiChat;
+  if (object_id == net_object::kRoomLog) return NetObject::RoomLog;
   return std::nullopt;
 }
 
-bool has_type(const RpcValue& v, ArgType t) {
-  return t == ArgType::Int ? std::holds_alternative<std::int32_t>(v) : std::holds_alternative<std::string>(v);
-}
-
-}  // namespace
-
-std::span<const MatchMessage> MatchMessages() { return kMessages; }
-
 const MatchMessage* FindMatchMessage(std::string_view object_id, std::string_view method) {
-  const auto kind = object_kind(object_id);
-  if (!kind) return nullptr;
-  for (const MatchMessage& m : kMessages)
-    if (m.object == *kind && m.method == method) return &m;
+  const std::optional<NetObject> object = NetObjectOf(object_id);
+  if (!object) return nullptr;
+  for (const MatchMessage& m : kMatchMessages)
+    if (m.object == *object && m.method == method) return &m;
   return nullptr;
 }
 
-bool CheckMatchMessage(const RemoteCall& call, Log& log) {
-  const MatchMessage* m = FindMatchMessage(call.object_id, call.method);
-  bool ok = m && m->args.size() == call.args.size();
-  for (std::size_t i = 0; ok && i < call.args.size(); ++i) ok = has_type(call.args[i], m->args[i]);
-  if (!ok)
-    log.warn("realtime: dropped malformed call " + call.object_id + "." + call.method + " with " +
-             std::to_string(call.args.size()) + " argument(s): not in the match catalogue");
-  return ok;
+RoomTarget TargetOf(const MatchMessage& message, bool yellow_side) {
+  switch (message.target) {
+    case MessageTarget::All: return RoomTarget::All;
+    case MessageTarget::Others: return RoomTarget::Others;
+    case MessageTarget::MasterClient: return RoomTarget::MasterClient;
+    case MessageTarget::MasterIfYellowElseOthers: return yellow_side ? RoomTarget::MasterClient : RoomTarget::Others;
+  }
+  return RoomTarget::All;
+}
+
+bool AcceptRemoteCall(const RemoteCall& call, Log& log) {
+  const std::string what = "match message " + call.method + " to \"" + call.object_id + "\"";
+  const MatchMessage* message = FindMatchMessage(call.object_id, call.method);
+  if (!message) {
+    log.warn("dropped " + what + ": not in the catalogue for that object (check both devices run one version)");
+    return false;
+  }
+  if (!args_fit(message->arg, call.args)) {
+    const std::size_t expected = message->arg == MessageArg::None ? 0 : 1;
+    const std::string got = call.args.size() == expected ? "an argument of another type"
+                                                          : std::to_string(call.args.size()) + " argument(s)";
+    log.warn("dropped " + what + ": it takes " + std::string(arg_name(message->arg)) + ", got " + got);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace qv

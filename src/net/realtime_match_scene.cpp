@@ -235,7 +235,7 @@ DiceController& BuildRealtimeMatchScreen(Context& ctx, Scene& scene) {
 }
 
 void RegisterRealtimeMatchScene(Context& ctx, SceneManager& scenes) {
-  scenes.register_scene(scene::kRealtime, "RealtimeGame", [&ctx](Scene& scene) { BuildRealtimeMatchScreen(ctx, scene); });
+  scenes.register_scene(scene::kRealtime, std::string(kRealtimeSceneName), [&ctx](Scene& scene) { BuildRealtimeMatchScreen(ctx, scene); });
 }
 
 }  // namespace qv

@@ -12,7 +12,12 @@
 // `OpenEmojipanel`, `CloseEmojipanel`, `SetEmojiForPlyer1_<n>`).
 #pragma once
 
+#include <string_view>
+
 namespace qv {
+
+/// The scene name the creator loads for the whole room.
+inline constexpr std::string_view kRealtimeSceneName = "RealtimeGame";
 
 class Context;
 class DiceController;

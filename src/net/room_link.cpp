@@ -43,7 +43,7 @@ void RoomLink::send(std::string_view object_id, std::string_view method, RoomTar
 
 void RoomLink::on_remote_call(const RemoteCall& call) {
   const bool from_here = sending_ > 0;
-  if (!CheckMatchMessage(call, ctx_.log())) return;
+  if (!AcceptRemoteCall(call, ctx_.log())) return;
   if (!started_) {
     early_.emplace_back(call, from_here);
     return;

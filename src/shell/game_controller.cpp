@@ -212,6 +212,16 @@ void GameController::OnClickOnlineBtntoBet() {
   open_bets(ctx_, node().scene().root());
 }
 
+void GameController::OnClickPlaywithFriends() {
+  const MenuExtensions::MenuStep& open_rooms = ctx_.menu.open_rooms;
+  if (!open_rooms) {
+    Click();
+    ctx_.log().warn("menu: the rooms are not installed in this build");
+    return;
+  }
+  open_rooms(ctx_, node().scene().root());
+}
+
 // --- share, rate, feedback ---------------------------------------------------------------
 
 std::string GameController::ShareSubject() {

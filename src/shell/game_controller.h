@@ -93,6 +93,8 @@ class GameController : public Component {
   void OnClickRobotBtn();
   void OnClickTicTacBtn();
   void OnClickOnlineBtntoBet();
+  /// Opens the rooms' create-or-join panel (the rooms play the click).
+  void OnClickPlaywithFriends();
   // --- share, rate, feedback --------------------------------------------------------
   void OnSharebtnClick();
   void SubmitRateUs();

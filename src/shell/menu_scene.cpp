@@ -42,9 +42,10 @@ Node& counter(Node& parent, std::string label_name, std::string_view icon, Vec2 
 /// A big mode button: an icon at its left and a caption.
 Node& mode_button(Node& parent, std::string name, std::string caption, std::string_view icon, float y, Color tint,
                   std::function<void()> fn) {
-  Node& b = TextButton(parent, std::move(name), std::move(caption), {0, y}, {820, 160}, tint, std::move(fn));
+  constexpr float kHeight = 136;  // five modes fit between the logo and the share row
+  Node& b = TextButton(parent, std::move(name), std::move(caption), {0, y}, {820, kHeight}, tint, std::move(fn));
   b.find_child("Label")->set_local_x(50);
-  Picture(b, "Icon", icon, {-320, 0}, {110, 110});
+  Picture(b, "Icon", icon, {-320, 0}, {96, 96});
   return b;
 }
 
@@ -92,15 +93,17 @@ void build_home(Context& ctx, Node& root, GameController& gc, Node*& home_dp) {
   IconButton(home, "OnClickSpinWheelPanelOpen", res::kSpin, {220, 600}, 150, pal::kTeal,
              [&gc] { gc.OnClickSpinWheelPanelOpen(); }, "Spin");
 
-  Picture(home, "Logo", res::kLogo, {0, 340}, {700, 327});
+  Picture(home, "Logo", res::kLogo, {0, 365}, {640, 300});
 
-  mode_button(home, "OnClickOnlineBtntoBet", "Play Online", res::kIconGlobe, 90, pal::kGold,
+  mode_button(home, "OnClickOnlineBtntoBet", "Play Online", res::kIconGlobe, 130, pal::kGold,
               [&gc] { gc.OnClickOnlineBtntoBet(); });
-  mode_button(home, "OnClickRobotBtn", "Vs Computer", res::kIconRobot, -90, pal::kTeal,
+  mode_button(home, "OnClickPlaywithFriends", "Play with Friends", res::kIconChat, -20, pal::kCoral,
+              [&gc] { gc.OnClickPlaywithFriends(); });
+  mode_button(home, "OnClickRobotBtn", "Vs Computer", res::kIconRobot, -170, pal::kTeal,
               [&gc] { gc.OnClickRobotBtn(); });
-  mode_button(home, "OnClickOfflineBtn", "Pass & Play", res::kIconFriends, -270, pal::kSky,
+  mode_button(home, "OnClickOfflineBtn", "Pass & Play", res::kIconFriends, -320, pal::kSky,
               [&gc] { gc.OnClickOfflineBtn(); });
-  mode_button(home, "OnClickTicTacBtn", "Tic-Tac-Toe", res::kIconTicTac, -450, pal::kViolet,
+  mode_button(home, "OnClickTicTacBtn", "Tic-Tac-Toe", res::kIconTicTac, -470, pal::kViolet,
               [&gc] { gc.OnClickTicTacBtn(); });
 
   const float y = -630;

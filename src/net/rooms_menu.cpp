@@ -1,0 +1,296 @@
+// RoomsMenu: the room operations and the room events. Panels are switched by
+// showing and hiding the design's nodes; a node the layout lacks is skipped.
+#include "net/rooms_menu.h"
+
+#include <string>
+
+#include "common/audio_manager.h"
+#include "common/context.h"
+#include "common/pref_keys.h"
+#include "common/scenes.h"
+#include "common/ui_kit.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/engine.h"
+#include "engine/scene_manager.h"
+#include "engine/tween.h"
+#include "net/realtime_match_scene.h"
+#include "net/room_code.h"
+#include "net/room_invite.h"
+#include "record/data_manager.h"
+
+namespace qv {
+
+namespace {
+constexpr const char* kNoConnection = "Check internet connection!";
+constexpr const char* kNoCoins = "No enough coins!";
+constexpr const char* kEmptyCode = "Put Your Room Id";
+constexpr const char* kNoRoom = "No Room Exist";
+constexpr const char* kCreateGaveUp = "Could not create a room, try again!";
+constexpr const char* kIdPrefix = "Id : ";
+constexpr const char* kWaitingCaption = "Waiting...";
+constexpr const char* kStartInvoke = "PlayRealtimeGame";
+constexpr const char* kHideErrorInvoke = "HideNoRoomText";
+
+void show(Node* n, bool on) { ui::SetActive(n, on); }
+
+std::string label_text(const Node* n) { return n && n->text() ? n->text()->text : std::string(); }
+
+RoomsMenu* FindRoomsMenu(Node& menu_root) {
+  Node* n = menu_root.find("RoomsMenu");
+  return n ? n->get_component<RoomsMenu>() : nullptr;
+}
+}  // namespace
+
+RoomsMenu::~RoomsMenu() {
+  if (listening_to_) listening_to_->remove_listener(this);
+}
+
+void RoomsMenu::awake() {
+  listening_to_ = ctx_.services.rooms;
+  if (listening_to_) listening_to_->add_listener(this);
+}
+
+void RoomsMenu::on_destroy() {
+  if (listening_to_) listening_to_->remove_listener(this);
+  listening_to_ = nullptr;
+}
+
+RoomService* RoomsMenu::rooms() const { return ctx_.services.rooms; }
+
+bool RoomsMenu::Connected() const { return rooms() && rooms()->is_connected(); }
+
+bool RoomsMenu::GameIsRooms() { return ctx_.prefs().get_int(keys::kGame, 0) == 1; }
+
+// --- connection ------------------------------------------------------------------------
+
+void RoomsMenu::ConnectRooms() {
+  RoomService* service = rooms();
+  if (!service) return;
+  service->set_automatically_sync_scene(true);
+  // A device that is already connecting is left to finish: a second attempt would only restart it.
+  if (service->state() == ConnectionState::Disconnected) service->connect_using_settings();
+}
+
+// --- panels ----------------------------------------------------------------------------
+
+// No row of the design names a sound here; the house rule that buttons click first applies.
+void RoomsMenu::OnClickPlaywithFriends() {
+  PlaySfx(ctx_, Sfx::Click);
+  show(HomePanel, false);
+  show(CreateORjoinPanel, true);
+}
+
+void RoomsMenu::CloseCreateorjoinpanel() {
+  PlaySfx(ctx_, Sfx::Click);
+  show(CreateORjoinPanel, false);
+  show(HomePanel, true);
+}
+
+void RoomsMenu::OpenJoinPanel() {
+  PlaySfx(ctx_, Sfx::Click);
+  show(JoinPanel, true);
+}
+
+void RoomsMenu::CloseJoinPanel() {
+  PlaySfx(ctx_, Sfx::Click);
+  show(JoinPanel, false);
+}
+
+void RoomsMenu::ShowWaitingPanel() {
+  show(Connectingpanel, true);
+  // The search's opponent label and picture give way to the friend's name and a spinner,
+  // so a second room never shows the previous room's friend.
+  if (Connectingpanel) {
+    show(Connectingpanel->find("RedPlayerName"), false);
+    if (Node* dp = Connectingpanel->find("RedPlayerDP"); dp && dp->image()) dp->image()->enabled = false;
+    if (Node* spinner = Connectingpanel->find("DPLoading")) {
+      show(spinner, true);
+      engine().tweens().kill(*spinner);
+      engine().tweens().to(*spinner, TweenProperty::Rotation, -360, 1.0).ease(Ease::Linear).loops(-1, LoopType::Incremental);
+    }
+  }
+  show(OtherplayerName, true);
+  ui::SetText(OtherplayerName, kWaitingCaption);
+}
+
+// --- create ----------------------------------------------------------------------------
+
+bool RoomsMenu::ConnectedWithCoins() {
+  if (!Connected()) {
+    ctx_.data_manager().ShowToast(kNoConnection);
+    return false;
+  }
+  if (ctx_.data_manager().playerData.coins < kCoinsNeeded) {
+    ctx_.data_manager().ShowToast(kNoCoins);
+    return false;
+  }
+  return true;
+}
+
+void RoomsMenu::PublishIdentity() {
+  const PlayerData& d = ctx_.data_manager().playerData;
+  rooms()->set_local_nickname(d.name);
+  rooms()->set_local_property("PicNo", RpcValue{static_cast<std::int32_t>(d.avatar)});
+}
+
+void RoomsMenu::OnClickCreateRoomBtn() {
+  PlaySfx(ctx_, Sfx::Click);
+  if (!ConnectedWithCoins()) return;
+  show(CreateORjoinPanel, false);
+  ShowWaitingPanel();
+  show(connectingbackbtn, true);
+  PublishIdentity();
+  show(ShowRoomId, true);
+  if (ShowRoomId && ShowRoomId->text()) ShowRoomId->text()->enabled = true;  // the search disables it
+  show(InviteBtn, true);
+  show(RoomiDBase, true);
+  show(BetBase, false);
+  ctx_.prefs().set_int(keys::kGame, 1);
+  create_tries_ = 0;
+  if (!CreateUnderNewCode()) GiveUpCreate();
+}
+
+bool RoomsMenu::CreateUnderNewCode() {
+  ++create_tries_;
+  const std::string code = DrawRoomCode(engine().random());
+  ui::SetText(ShowRoomId, kIdPrefix + code);
+  const RoomOptions options{.max_players = kMaxPlayers, .player_ttl_ms = kPlayerTtl_ms};
+  if (rooms()->create_room(code, options)) return true;
+  ctx_.log().warn("rooms: the service refused to create room " + code + " at once");
+  return false;
+}
+
+void RoomsMenu::on_create_room_failed(std::int32_t code, std::string_view message) {
+  if (create_tries_ == 0) return;  // not ours any more (the player went back)
+  ctx_.log().info("rooms: create failed (" + std::to_string(code) + " " + std::string(message) + "), try " +
+                  std::to_string(create_tries_) + " of " + std::to_string(kCreateTries));
+  if (create_tries_ < kCreateTries && Connected() && CreateUnderNewCode()) return;
+  GiveUpCreate();
+}
+
+void RoomsMenu::GiveUpCreate() {
+  create_tries_ = 0;
+  ctx_.data_manager().ShowToast(kCreateGaveUp);
+  show(Connectingpanel, false);
+  show(CreateORjoinPanel, true);
+}
+
+// --- invite ----------------------------------------------------------------------------
+
+void RoomsMenu::InviteFriend() {
+  PlaySfx(ctx_, Sfx::Click);
+  engine().start_routine(node(), ShareRoutine());
+}
+
+Routine RoomsMenu::ShareRoutine() {
+  co_await end_of_frame();
+  if (!ctx_.services.share) co_return;
+  const InviteTexts invite = MakeInvite(label_text(ShowRoomId));
+  ctx_.services.share->share_text({invite.subject, invite.title, invite.body, invite.chooser});
+}
+
+// --- join ------------------------------------------------------------------------------
+
+void RoomsMenu::OnClickJoinRoomwithId() {
+  PlaySfx(ctx_, Sfx::Click);
+  if (!ConnectedWithCoins()) return;
+  ctx_.prefs().set_int(keys::kGame, 1);
+  const std::string code = JoinRoomField && JoinRoomField->text_field() ? JoinRoomField->text_field()->text : "";
+  if (code.empty()) {
+    ShowError(kEmptyCode);
+    return;
+  }
+  ShowWaitingPanel();
+  PublishIdentity();
+  ui::SetText(ShowRoomId, kIdPrefix + code);
+  show(InviteBtn, false);
+  show(RoomiDBase, true);
+  show(BetBase, false);
+  create_tries_ = 0;
+  // A join refused at once (already in a room) is told like any failed join.
+  if (!rooms()->join_room(code)) on_join_room_failed(0, "refused at once");
+}
+
+void RoomsMenu::on_join_room_failed(std::int32_t, std::string_view) { ShowError(kNoRoom); }
+
+void RoomsMenu::ShowError(std::string_view text) {
+  ui::SetText(NoRoomText, text);
+  show(NoRoomText, true);
+  // A second error gets its own full 2 s.
+  engine().cancel_invoke(node(), kHideErrorInvoke);
+  Node* label = NoRoomText;
+  engine().invoke(node(), kHideErrorInvoke, kErrorShown_s, [label] { show(label, false); });
+}
+
+// --- back ------------------------------------------------------------------------------
+
+void RoomsMenu::OnClickConnectingbackbtn() {
+  PlaySfx(ctx_, Sfx::Click);
+  if (!Connected()) return;
+  show(Connectingpanel, false);
+  show(CreateORjoinPanel, true);
+  create_tries_ = 0;
+  engine().cancel_invoke(node(), kStartInvoke);  // a friend who came in this second is not taken along
+  rooms()->leave_room(true);
+}
+
+// --- room events -----------------------------------------------------------------------
+
+bool RoomsMenu::ShowBothNames() {
+  if (rooms()->player_count() != kMaxPlayers) return false;
+  const std::vector<RoomPlayer> players = rooms()->players();
+  if (players.size() < 2) return false;
+  show(InviteBtn, false);
+  ui::SetText(NameConnecting, players[0].nickname);
+  ui::SetText(OtherplayerName, players[1].nickname);
+  return true;
+}
+
+void RoomsMenu::on_joined_room() {
+  create_tries_ = 0;
+  if (!GameIsRooms()) return;
+  ui::SetText(NameConnecting, rooms()->local_player().nickname);
+  ShowBothNames();
+}
+
+void RoomsMenu::on_player_entered(const RoomPlayer&) {
+  if (!GameIsRooms()) return;
+  if (!ShowBothNames()) return;
+  engine().cancel_invoke(node(), kStartInvoke);
+  engine().invoke(node(), kStartInvoke, kStartDelay_s, [this] { PlayRealtimeGame(); });
+}
+
+void RoomsMenu::PlayRealtimeGame() {
+  RoomService* service = rooms();
+  if (!service || !service->in_room()) {
+    ctx_.log().info("rooms: no room to start a match in");
+    return;
+  }
+  service->set_room_open(false);
+  service->set_room_visible(false);
+  service->load_level(kRealtimeSceneName);
+}
+
+void RoomsMenu::on_level_load(std::string_view scene_name) {
+  if (!ctx_.engine.scenes().load(scene_name))
+    ctx_.log().warn("rooms: the room's level \"" + std::string(scene_name) + "\" is no scene of this game");
+}
+
+// --- hooks -----------------------------------------------------------------------------
+
+void InstallRooms(Context& ctx) {
+  MenuExtensions& menu = ctx.menu;
+  menu.build_menu_panels.push_back([](Context& c, Node& root) { BuildRoomsMenu(c, root); });
+  menu.connect_rooms.push_back([](Context&, Node& root) {
+    if (RoomsMenu* rooms = FindRoomsMenu(root)) {
+      rooms->HomePanel = root.find("HomePanel");
+      rooms->ConnectRooms();
+    }
+  });
+  menu.open_rooms = [](Context&, Node& root) {
+    if (RoomsMenu* rooms = FindRoomsMenu(root)) rooms->OnClickPlaywithFriends();
+  };
+}
+
+}  // namespace qv

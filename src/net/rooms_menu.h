@@ -1,0 +1,119 @@
+// RoomsMenu: the menu's room side. It keeps the device connected to the room
+// service, creates a room under a random seven-digit code, shares that code,
+// joins a room by a typed code, shows the two names on the connecting panel
+// while the players wait, and, once the room holds two players, closes it and
+// loads "RealtimeGame" on both devices.
+//
+// The design makes these operations of the menu controller; here they are a
+// component of their own ("RoomsMenu", on a root-level node of the menu) that
+// the menu reaches through the menu extensions (common/menu_extensions.h),
+// filled by InstallRooms. It works with any RoomService: it reads the
+// service from the context when it needs it and listens to it while the menu
+// is loaded (the room's level is followed from here, since both devices are
+// in the menu when the creator starts the match).
+//
+// Beyond the design: a create that the service refuses (the code is taken) is
+// tried again under a new code, at most kCreateTries times in all, then the
+// player is told and sent back to the create-or-join panel.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/component.h"
+#include "engine/routine.h"
+#include "platform/room_service.h"
+
+namespace qv {
+
+class Context;
+class Node;
+
+class RoomsMenu : public Component, public RoomListener {
+ public:
+  explicit RoomsMenu(Context& ctx) : ctx_(ctx) {}
+  ~RoomsMenu() override;
+
+  void awake() override;
+  void on_destroy() override;
+
+  // --- scene references (set by the builder and at menu start) ---------------------
+  Node* HomePanel = nullptr;           ///< the menu's home page (the controller's)
+  Node* CreateORjoinPanel = nullptr;
+  Node* JoinPanel = nullptr;
+  Node* JoinRoomField = nullptr;       ///< the code to join: digits, seven at most
+  Node* NoRoomText = nullptr;          ///< join error, normally hidden
+  Node* Connectingpanel = nullptr;     ///< shared with the opponent search
+  Node* connectingbackbtn = nullptr;
+  Node* ShowRoomId = nullptr;          ///< "Id : " + code
+  Node* InviteBtn = nullptr;
+  Node* RoomiDBase = nullptr;          ///< the frame around ShowRoomId
+  Node* BetBase = nullptr;             ///< the bet frame, hidden by the room flow
+  Node* NameConnecting = nullptr;      ///< the first player's name
+  Node* OtherplayerName = nullptr;     ///< the second player's name
+
+  // --- operations of the design ---------------------------------------------------------
+  /// Menu start: automatic scene sync on; connects unless connected or connecting.
+  void ConnectRooms();
+  void OnClickPlaywithFriends();
+  void CloseCreateorjoinpanel();
+  void OnClickCreateRoomBtn();
+  /// The click, then the share sheet after the end of the frame.
+  void InviteFriend();
+  void OpenJoinPanel();
+  void CloseJoinPanel();
+  void OnClickJoinRoomwithId();
+  void OnClickConnectingbackbtn();
+  /// Closes and hides the room, then loads "RealtimeGame" on every device of it.
+  void PlayRealtimeGame();
+
+  // --- room events ----------------------------------------------------------------------
+  void on_joined_room() override;
+  void on_player_entered(const RoomPlayer& player) override;
+  void on_join_room_failed(std::int32_t code, std::string_view message) override;
+  void on_create_room_failed(std::int32_t code, std::string_view message) override;
+  void on_level_load(std::string_view scene_name) override;
+
+  static constexpr std::int32_t kCoinsNeeded = 500;
+  static constexpr std::int32_t kMaxPlayers = 2;
+  static constexpr std::int32_t kPlayerTtl_ms = 10000;
+  static constexpr double kStartDelay_s = 1.0;   ///< game time from a full room to the match
+  static constexpr double kErrorShown_s = 2.0;   ///< game time NoRoomText stays up
+  static constexpr int kCreateTries = 5;         ///< creates under fresh codes before giving up
+
+ private:
+  RoomService* rooms() const;
+  bool Connected() const;
+  /// The two room checks of create and join; false after the toast.
+  bool ConnectedWithCoins();
+  /// Nickname and "PicNo" from the player record.
+  void PublishIdentity();
+  /// Draws a code, shows it and asks for the room; false if the service refused at once.
+  bool CreateUnderNewCode();
+  /// The create was refused for good: the toast, and back to the create-or-join panel.
+  void GiveUpCreate();
+  /// Names on the panel once the room holds two; true if it does.
+  bool ShowBothNames();
+  /// Step 10: NoRoomText shown with `text`, hidden 2 s later.
+  void ShowError(std::string_view text);
+  /// The connecting panel as the room flow wants it (the search leaves it in its own state).
+  void ShowWaitingPanel();
+  bool GameIsRooms();
+  Routine ShareRoutine();
+
+  Context& ctx_;
+  RoomService* listening_to_ = nullptr;  ///< the service this listener is registered with
+  int create_tries_ = 0;                 ///< creates asked for in the current attempt; 0: none pending
+};
+
+/// Builds the create-or-join and join panels (hidden) with their RoomsMenu under
+/// the menu's root, beneath the connecting panel.
+RoomsMenu& BuildRoomsMenu(Context& ctx, Node& menu_root);
+
+/// Sets the menu hooks of the rooms (panels, the connection at menu start, the
+/// play-with-friends button) and registers the realtime match scene (4,
+/// "RealtimeGame"). Keeps hooks other subsystems set; a second call does nothing.
+void InstallRooms(Context& ctx);
+
+}  // namespace qv

@@ -1,0 +1,119 @@
+// The room panels of the menu: the create-or-join panel, the join panel with
+// its code field, and the room's own parts of the shared connecting panel
+// (the back button, the room-id frame with its label, the invite button and
+// the second player's name). Buttons are named after the operation they run,
+// so a script taps them in the design's words.
+//
+// The connecting panel is the opponent search's (match/opponent_search.h); it
+// must exist when these panels are built (the bet menu is installed first).
+// It is then moved above the room panels: a join leaves the create-or-join
+// and join panels shown beneath it.
+#include <string>
+
+#include "common/context.h"
+#include "common/resources.h"
+#include "common/ui_kit.h"
+#include "engine/node.h"
+#include "net/rooms_menu.h"
+
+namespace qv {
+
+namespace {
+namespace pal = ui::palette;
+
+constexpr int kCodeDigits = 7;
+
+/// Keeps only the digits a player typed (the field is a numeric pad on a phone).
+void keep_digits(Node& field) {
+  TextField* f = field.text_field();
+  if (!f) return;
+  f->on_value_changed = [f](const std::string& typed) {
+    std::string digits;
+    for (char c : typed)
+      if (c >= '0' && c <= '9') digits += c;
+    if (digits != typed) f->text = digits;
+  };
+}
+
+void build_create_or_join(Node& holder, RoomsMenu& rooms) {
+  Node& panel = ui::Screen(holder, "CreateORjoinPanel");
+  Node& card = ui::Panel(panel, "Card", {0, 0}, {900, 980});
+  ui::Banner(card, "Banner", "Play with Friends", {0, 480}, 700);
+  ui::CloseButton(card, "CloseCreateorjoinpanel", {400, 455}, [&rooms] { rooms.CloseCreateorjoinpanel(); });
+  ui::Picture(card, "Friends", res::kIconChat, {0, 250}, {200, 200}, pal::kTeal);
+  ui::TextBox(card, "Hint", "Create a room and share its code, or join a friend's room with the code.", {0, 60},
+              {760, 150}, 40, pal::kTextSoft);
+  Node& coins = ui::Panel(card, "EntryWell", {0, -80}, {440, 96}, pal::kPanelDeep, false);
+  ui::Picture(coins, "Coin", res::kCoin, {-150, 0}, {70, 70});
+  ui::Label(coins, "Entry", std::to_string(RoomsMenu::kCoinsNeeded) + " needed", {30, 0}, 40, pal::kText, true,
+            {300, 70});
+  ui::TextButton(card, "OnClickCreateRoomBtn", "Create Room", {0, -230}, {620, 150}, pal::kGold,
+                 [&rooms] { rooms.OnClickCreateRoomBtn(); }, {.size = 60});
+  ui::TextButton(card, "OpenJoinPanel", "Join Room", {0, -400}, {620, 150}, pal::kTeal,
+                 [&rooms] { rooms.OpenJoinPanel(); }, {.size = 60});
+  panel.set_active(false);
+  rooms.CreateORjoinPanel = &panel;
+}
+
+void build_join(Node& holder, RoomsMenu& rooms) {
+  Node& panel = ui::Screen(holder, "JoinPanel", Color::hex(0x000000, 0.0f));  // the panel beneath dims already
+  // Opaque and as large as the create-or-join card it lies over, so that card does not show through.
+  Node& card = ui::Panel(panel, "Card", {0, 0}, {900, 980}, Color::hex(0x2a2450));
+  ui::Banner(card, "Banner", "Join Room", {0, 480}, 640);
+  ui::CloseButton(card, "CloseJoinPanel", {400, 455}, [&rooms] { rooms.CloseJoinPanel(); });
+  ui::Label(card, "Prompt", "Your friend's room id", {0, 260}, 44, pal::kTextSoft, true, {760, 70});
+  Node& field = ui::Field(card, "JoinRoomField", "7 digits", {0, 130}, {620, 140}, kCodeDigits);
+  field.text_field()->font_size = 64;
+  keep_digits(field);
+  rooms.JoinRoomField = &field;
+  rooms.NoRoomText = &ui::Label(card, "NoRoomText", "", {0, -10}, 46, pal::kRed, true, {760, 70});
+  rooms.NoRoomText->set_active(false);
+  ui::TextButton(card, "OnClickJoinRoomwithId", "Join", {0, -250}, {480, 150}, pal::kGold,
+                 [&rooms] { rooms.OnClickJoinRoomwithId(); }, {.size = 60});
+  panel.set_active(false);
+  rooms.JoinPanel = &panel;
+}
+
+/// The room's parts of the connecting panel, where the search keeps its bet frame.
+void extend_connecting_panel(Node& panel, RoomsMenu& rooms) {
+  rooms.Connectingpanel = &panel;
+  Node* card = panel.find_child("Card");
+  Node& parent = card ? *card : panel;
+  rooms.NameConnecting = parent.find("NameConnecting");
+  rooms.BetBase = parent.find("BetBase");
+
+  // The friend's name sits where the search writes the opponent's.
+  Vec2 other_at{250, -30};
+  if (Node* red = parent.find("RedPlayerName")) other_at = red->local_position();
+  rooms.OtherplayerName = &ui::Label(parent, "OtherplayerName", "", other_at, 44, pal::kText, true, {400, 64});
+  rooms.OtherplayerName->set_active(false);
+
+  Node& frame = ui::Panel(parent, "RoomiDBase", {0, -220}, {760, 150}, pal::kPanelDeep, false);
+  rooms.RoomiDBase = &frame;
+  rooms.ShowRoomId = &ui::Label(frame, "ShowRoomId", "Id : ", {0, 0}, 64, pal::kGold, true, {700, 100});
+  rooms.InviteBtn = &ui::TextButton(parent, "InviteBtn", "Invite", {0, -400}, {460, 130}, pal::kTeal,
+                                    [&rooms] { rooms.InviteFriend(); }, {.size = 56});
+  // Above the card's top edge, clear of its banner.
+  rooms.connectingbackbtn = &ui::RoundButton(panel, "connectingbackbtn", res::kIconBack, {-430, 700}, 130,
+                                             pal::kViolet, [&rooms] { rooms.OnClickConnectingbackbtn(); });
+}
+}  // namespace
+
+RoomsMenu& BuildRoomsMenu(Context& ctx, Node& menu_root) {
+  Node& holder = ui::Group(menu_root, "RoomsMenu", {0, 0});
+  RoomsMenu& rooms = holder.add_component<RoomsMenu>(ctx);
+  build_create_or_join(holder, rooms);
+  build_join(holder, rooms);
+
+  Node* search = menu_root.find_child("OpponentSearch");
+  Node* panel = search ? search->find("Connectingpanel") : nullptr;
+  if (!panel) {
+    ctx.log().warn("rooms: the menu has no connecting panel (install the bet menu before the rooms)");
+    return rooms;
+  }
+  extend_connecting_panel(*panel, rooms);
+  search->set_as_last_sibling();
+  return rooms;
+}
+
+}  // namespace qv
