@@ -19,6 +19,7 @@
 #include "economy/economy_menu.h"
 #include "match/bet_menu.h"
 #include "match/match_scenes.h"
+#include "net/realtime_match_scene.h"
 #include "net/rooms_menu.h"
 #include "common/audio_manager.h"
 #include "economy/reward_manager.h"
@@ -214,6 +215,7 @@ void App::wire_subsystems() {
   ctx.create_long_lived = [this](Scene& scene) { create_long_lived(scene); };
   RegisterShellScenes(ctx, scenes);
   RegisterMatchScenes(ctx, scenes);
+  RegisterRealtimeMatchScene(ctx, scenes);
   RegisterTicTacScene(ctx, scenes);
   InstallBetMenu(ctx);
   InstallRooms(ctx);  // after the bet menu: the rooms extend its connecting panel

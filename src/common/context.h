@@ -117,6 +117,7 @@ class Context {
   DiceValues offline_dice{};
   DiceValues robot_dice{};
   DiceValues online_dice{.timeLeft = 15};
+  DiceValues realtime_dice{};  ///< DiceCurrentValue, DiceClick, specificvalue (no turn timer)
 
   /// Set by "quit the application"; the front end ends the run after the frame.
   bool quit_requested = false;

@@ -19,6 +19,8 @@ std::optional<Color> parse_hex_color(std::string_view hex) {
 
 constexpr std::string_view kOpen = "<color=#";
 constexpr std::string_view kClose = "</color>";
+constexpr std::string_view kLiteralOpen = "<noparse>";
+constexpr std::string_view kLiteralClose = "</noparse>";
 
 }  // namespace
 
@@ -33,6 +35,15 @@ std::vector<TextRun> parse_rich_text(std::string_view text) {
   };
   std::size_t i = 0;
   while (i < text.size()) {
+    if (text.compare(i, kLiteralOpen.size(), kLiteralOpen) == 0) {
+      // Everything up to the closing tag (or the end) is words, not markup.
+      const std::size_t from = i + kLiteralOpen.size();
+      const std::size_t end = text.find(kLiteralClose, from);
+      const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+      current.append(text.substr(from, stop - from));
+      i = end == std::string_view::npos ? text.size() : end + kLiteralClose.size();
+      continue;
+    }
     if (text.compare(i, kOpen.size(), kOpen) == 0) {
       const std::size_t end = text.find('>', i);
       if (end != std::string_view::npos) {
@@ -53,6 +64,22 @@ std::vector<TextRun> parse_rich_text(std::string_view text) {
   }
   flush();
   return runs;
+}
+
+std::string literal_rich_text(std::string_view text) {
+  std::string out(kLiteralOpen);
+  std::size_t from = 0;
+  for (std::size_t at = text.find(kLiteralClose); at != std::string_view::npos; at = text.find(kLiteralClose, from)) {
+    // "<" ends this run and is kept in it; the rest of the tag follows in a new
+    // run, where it is only words.
+    out.append(text.substr(from, at + 1 - from));
+    out.append(kLiteralClose);
+    out.append(kLiteralOpen);
+    from = at + 1;
+  }
+  out.append(text.substr(from));
+  out.append(kLiteralClose);
+  return out;
 }
 
 std::string strip_rich_text(std::string_view text) {

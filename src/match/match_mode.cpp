@@ -24,6 +24,10 @@ constexpr std::array<SeasonCounter, 2> kOnlineStart{{SeasonCounterOf(2), SeasonC
 constexpr std::array<SeasonCounter, 2> kOnlineYellowWin{{SeasonCounterOf(5), SeasonCounterOf(13)}};
 constexpr std::array<SeasonCounter, 2> kOnlineLadder{{SeasonCounterOf(11), SeasonCounterOf(19)}};
 
+constexpr std::array<SeasonCounter, 1> kRealtimeStart{{{"D", 3, 3, 4}}};  // "X" has its own two-step rule
+constexpr std::array<SeasonCounter, 1> kRealtimeYellowWin{{{"O", 14, 25, 15}}};
+constexpr std::array<SeasonCounter, 1> kRealtimeLadder{{{"U", 20, 25, 21}}};
+
 const MatchMode kOffline{
     .id = MatchModeId::Offline,
     .name = "offline",
@@ -108,6 +112,35 @@ const MatchMode kOnline{
     .red_win_title = "You Lose!",
 };
 
+// The realtime match (net/): two devices, no turn timer and no computer. Only
+// the token reads this row (the realtime die is its own controller); what
+// differs in its flow is told by remote calls, see net/pin_controller.h.
+const MatchMode kRealtime{
+    .id = MatchModeId::Realtime,
+    .name = "realtime",
+    .scene_number = scene::kRealtime,
+    .dice = &Context::realtime_dice,
+    .turn_s = 0,
+    .handover_wait_s = 0.8,
+    .pin_start_current = 1,
+    .pulse_at_start = false,
+    .counts_player_stats = true,      // stairsUp and snakeBites, for both tokens' jumps
+    .ladder_gem_for_yellow = true,    // the combo's gem, for the side that climbed
+    .long_climb_foot = 77,
+    .long_climb_hold_s = 5,
+    .hide_bite_particle_after_jump = false,
+    .start_event = "Realtime_Game",
+    .final_event = "RealtimeGAme_Final",
+    .start_counters = kRealtimeStart,
+    .yellow_win_counters = kRealtimeYellowWin,
+    .ladder_counters = kRealtimeLadder,
+    .red_name = "",
+    .red_caption = "RED",
+    .yellow_caption = "YELLOW",
+    .yellow_win_title = "You Win!",
+    .red_win_title = "You Lose!",
+};
+
 }  // namespace
 
 const MatchMode& match_mode(MatchModeId id) {
@@ -115,6 +148,7 @@ const MatchMode& match_mode(MatchModeId id) {
     case MatchModeId::Offline: return kOffline;
     case MatchModeId::Robot: return kRobot;
     case MatchModeId::Online: return kOnline;
+    case MatchModeId::Realtime: return kRealtime;
   }
   return kOffline;
 }

@@ -18,7 +18,7 @@ namespace qv {
 
 class Context;
 
-enum class MatchModeId { Offline, Robot, Online };
+enum class MatchModeId { Offline, Robot, Online, Realtime };
 
 struct MatchMode {
   MatchModeId id = MatchModeId::Offline;
@@ -58,6 +58,14 @@ struct MatchMode {
   bool ladder_gem_for_yellow = false;
   /// Landing on 100 runs the end check first and plays sound effect 5 after it.
   bool end_check_before_game_over_sfx = false;
+
+  // Ladders and snakes.
+  /// The ladder whose foot is this square (0: none) holds the turn for
+  /// `long_climb_hold_s` (game time) before PinMoved; every other climb for 2 s.
+  int long_climb_foot = 0;
+  double long_climb_hold_s = 2;
+  /// PinMoved hides the bite particle at the end of a climb or a bite.
+  bool hide_bite_particle_after_jump = true;
 
   // Analytics event names.
   std::string_view start_event;

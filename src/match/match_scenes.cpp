@@ -13,6 +13,7 @@ const char* scene_name(MatchModeId id) {
     case MatchModeId::Offline: return "OfflineGame";
     case MatchModeId::Robot: return "RobotGame";
     case MatchModeId::Online: return "OnlineGame";
+    case MatchModeId::Realtime: return "RealtimeGame";
   }
   return "";
 }

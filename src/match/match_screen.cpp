@@ -10,6 +10,7 @@
 #include "common/ui_kit.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "match/match_board.h"
 #include "match/match_token.h"
 #include "match/online_dice.h"
 #include "match/online_screen.h"
@@ -80,6 +81,7 @@ TurnController& make_controller(Node& die, Context& ctx, const MatchMode& mode) 
     case MatchModeId::Offline: return die.add_component<DiceScript>(ctx);
     case MatchModeId::Robot: return die.add_component<DiceRobotScript>(ctx);
     case MatchModeId::Online: return die.add_component<DiceOnlineScript>(ctx);
+    case MatchModeId::Realtime: break;  // net/ builds its own screen around its own die
   }
   return die.add_component<TurnController>(ctx, mode);
 }
@@ -89,6 +91,7 @@ MatchToken& make_token(Node& node, Context& ctx, const MatchMode& mode) {
     case MatchModeId::Offline: return node.add_component<PinsScript>(ctx);
     case MatchModeId::Robot: return node.add_component<PinsRobotScript>(ctx);
     case MatchModeId::Online: return node.add_component<PinsOnlineScript>(ctx);
+    case MatchModeId::Realtime: break;
   }
   return node.add_component<MatchToken>(ctx, mode);
 }
@@ -98,6 +101,7 @@ std::unique_ptr<SquareMarker> make_marker(TurnController& controller, const Matc
     case MatchModeId::Offline: return std::make_unique<StopLocation>(controller, square);
     case MatchModeId::Robot: return std::make_unique<StopLocationRobot>(controller, square);
     case MatchModeId::Online: return std::make_unique<StopLocationOnline>(controller, square);
+    case MatchModeId::Realtime: break;
   }
   return std::make_unique<SquareMarker>(mode, controller, square);
 }
@@ -106,29 +110,8 @@ std::unique_ptr<SquareMarker> make_marker(TurnController& controller, const Matc
 
 TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mode) {
   Node& root = scene.root();
-  const float board_scale = kBoardSide / static_cast<float>(board::kSidePx);
-
-  // Theme behind everything, then the board skin in use.
-  image_node(root, "Background", res::theme(ReadInRange(ctx.prefs(), ctx.log(), keys::kCurrentTheme)), {0, 0},
-             {1080, 1920});
-  Node& board = image_node(root, "Board", res::board(ReadInRange(ctx.prefs(), ctx.log(), keys::kCurrentBoard)), {0, 0},
-                           {kBoardSide, kBoardSide});
-
-  // Waypoints 0..100 (0 is no square: it sits just below square 1).
-  Node& path = board.add_child("Path");
-  for (int n = 0; n <= board::kSquares; ++n) {
-    const board::Point p = n == 0 ? board::Point{board::square_center(1).x, board::square_center(1).y - board::kCellPx}
-                                  : board::square_center(n);
-    Node& w = path.add_child("Waypoint" + std::to_string(n));
-    w.set_local_position({p.x * board_scale, p.y * board_scale});
-    w.set_size({0, 0});
-  }
-  Node& squares = board.add_child("Squares");
-
-  Node& bite = image_node(board, "BiteParticle", res::kBite, {0, 0}, {130, 130});
-  ui::Effect(bite, {.style = ParticleStyle::Burst, .picture = std::string(res::kSpark), .color = Color::hex(0x84cc16),
-                    .count = 18, .duration_s = 0.6f, .radius = 120});
-  bite.set_active(false);
+  const MatchBoard shared = BuildMatchBoard(ctx, root);
+  Node& board = *shared.board;
 
   // Player cards: red (the other person, or the computer) at the top, yellow at the bottom.
   const std::string_view red_picture = mode.id == MatchModeId::Robot ? res::kIconRobot : std::string_view{};
@@ -164,14 +147,8 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   rpointer.set_tag("RPointer");
   rpointer.set_active(false);
 
-  // The die carries the turn controller. Its rest scale is 90, so its rect is
-  // given in 1/90ths: 1.6 x 90 = 144 design units on screen.
-  Node& die = image_node(root, "Dice", res::dice_face(1), yellow_rest.local_position(), {1.6f, 1.6f});
-  die.set_scale(90);
-  FrameAnimation& rolling = die.add_animation();
-  for (int f = 0; f < res::kDiceRollFrames; ++f) rolling.frames.push_back(res::dice_roll(f));
-  rolling.fps = 14;
-  rolling.enabled = false;
+  // The die carries the turn controller; it rests at scale 90.
+  Node& die = BuildDieNode(root, yellow_rest.local_position(), 90);
   TurnController& dice = make_controller(die, ctx, mode);
   die.add_button().on_click = [&dice] { dice.OnMouseDown(); };
 
@@ -182,48 +159,24 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
 
   // Square markers, then the tokens above them (a token's child 0 is its highlight).
   for (int n = 1; n <= board::kSquares; ++n) {
-    Node& m = squares.add_child("StopLocation" + std::to_string(n));
-    m.set_local_position(path.child(static_cast<std::size_t>(n)).local_position());
-    m.set_size({2 * kMarkerHalf, 2 * kMarkerHalf});
-    TriggerArea& area = m.add_trigger({kMarkerHalf, kMarkerHalf}, false);
-    area.is_static = true;
+    Node& m = BuildMarkerNode(*shared.squares, shared, n);
     dice.markers().push_back(make_marker(dice, mode, n));
     dice.markers().back()->bind(m);
   }
   // Tokens that start before square 1 wait on waypoint 0, which gets a marker of its own.
   if (mode.pin_start_current == 0) {
-    Node& m = board.add_child("StopLocation0");
-    m.set_local_position(path.child(0).local_position());
-    m.set_size({2 * kMarkerHalf, 2 * kMarkerHalf});
-    m.add_trigger({kMarkerHalf, kMarkerHalf}, false).is_static = true;
+    Node& m = BuildMarkerNode(board, shared, 0);
     dice.start_marker() = make_marker(dice, mode, 0);
     dice.start_marker()->bind(m);
   }
 
-  Node& combo = image_node(root, "comboVfx", res::combo(0), {0, -515}, {600, 220});
-  combo.set_scale(0.5f);
-  combo.set_active(false);
+  Node& combo = BuildComboBanner(root);
 
-  auto make_pin = [&](std::string name, std::string tag, std::string_view picture) -> MatchToken& {
-    Node& pin = board.add_child(name);
-    pin.set_size({kTokenSide, kTokenSide});
-    pin.set_tag(std::move(tag));
-    pin.set_local_position(path.child(static_cast<std::size_t>(mode.pin_start_current)).local_position());
-    Node& glow = image_node(pin, name + "Blinker", res::kPinHighlight, {0, 0}, {126, 126});
-    glow.set_tag("Blinker");
-    glow.set_active(false);
-    image_node(pin, name + "Image", picture, {0, 6}, {kTokenSide, kTokenSide});
-    pin.add_trigger({kTokenBodyHalf, kTokenBodyHalf}, true);
+  auto make_pin = [&](const std::string& name, std::string tag, std::string_view picture) -> MatchToken& {
+    Node& pin = BuildTokenNode(shared, name, std::move(tag), picture, mode.pin_start_current);
     MatchToken& token = make_token(pin, ctx, mode);
-    token.Path = &path;
     token.Dice = &dice;
-    token.comboVfx = &combo;
-    token.comboVfxImage = &combo;
-    for (int i = 0; i < res::kComboCount; ++i) token.comboVfxSprites.push_back(res::combo(i));
-    token.biteParticle = &bite;
-    Button& b = pin.add_button();
-    b.tint_on_press = false;
-    b.on_click = [&token] { token.PinClick(); };
+    WireToken(token, shared, combo);
     return token;
   };
   MatchToken& red_pin = make_pin("RedPin", "RedPin", res::kPinRed);
@@ -264,11 +217,7 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   Node& red_win =
       win_panel("RedWinPanel", mode.red_win_title, kRed, "RedPlayerDp1", "RedPlayerName1", red_avatar, mode.red_name);
 
-  Node& win_fx = root.add_child("particleWin");
-  win_fx.set_size({1080, 1920});
-  ui::Effect(win_fx, {.style = ParticleStyle::Confetti, .picture = std::string(res::kConfetti),
-                      .color = Color::hex(0xfde047), .count = 120, .duration_s = 4, .radius = 900, .loop = true});
-  win_fx.set_active(false);
+  Node& win_fx = BuildWinParticles(root);
 
   // Pause: only a panel, the match goes on under it.
   Node& pause = full_screen_dim(root, "PausePanel", 0.6f);

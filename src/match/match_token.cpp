@@ -127,35 +127,53 @@ void MatchToken::ResolveLanding() {
   } else if (auto snake = board::snake_at(PinFinalvalue)) {
     BiteSnake(snake->to);
   } else if (PinFinalvalue == board::kSquares) {
-    if (mode_.end_check_before_game_over_sfx) {
-      if (Dice) Dice->WinningandLosePanelChecking();
-      PlaySfx(ctx_, Sfx::GameOver);
-    } else {
-      PlaySfx(ctx_, Sfx::GameOver);
-      if (Dice) Dice->WinningandLosePanelChecking();
-    }
-  } else if (Dice) {
-    Dice->PinBlinkerOff();
-    Dice->StartPinsColorChange();
+    ReachedLastSquare();
+  } else {
+    HandOver();
   }
 }
 
+void MatchToken::ReachedLastSquare() {
+  if (mode_.end_check_before_game_over_sfx) {
+    if (Dice) Dice->WinningandLosePanelChecking();
+    PlaySfx(ctx_, Sfx::GameOver);
+  } else {
+    PlaySfx(ctx_, Sfx::GameOver);
+    if (Dice) Dice->WinningandLosePanelChecking();
+  }
+}
+
+void MatchToken::HandOver() {
+  if (!Dice) return;
+  Dice->PinBlinkerOff();
+  Dice->StartPinsColorChange();
+}
+
+void MatchToken::ClimbStarted(int /*foot*/) {}
+
+bool MatchToken::ComboGivesGem() const { return mode_.ladder_gem_for_yellow && is_yellow(); }
+
+Node* MatchToken::GemLabel() const { return Dice ? Dice->Gemtext : nullptr; }
+
 void MatchToken::ClimbLadder(int top) {
+  const int foot = PinFinalvalue;
   PlaySfx(ctx_, Sfx::Ladder);
   if (Dice) ++Dice->stats().ladders;
   PinFinalvalue = top;
-  // Who climbed is decided now, while the climbing side is the current one:
-  // the banner ends about 2.2 s later, and under slow or uneven frames each
-  // link of its tween chain ends a frame late, which can carry that moment
+  // Who climbed is decided at the climb's start (below, once ClimbStarted has
+  // run): the banner ends about 2.2 s later, and under slow or uneven frames
+  // each link of its tween chain ends a frame late, which can carry that moment
   // past the hand-over (2 s + its wait) into the other side's turn.
-  climb_gives_gem_ = mode_.ladder_gem_for_yellow && is_yellow();
   startMarker = &node();
   endMarker = waypoint(top);
   MovedOn = true;
-  engine().invoke(node(), "PinMoved", kClimbDuration_s, [this] { PinMoved(); });
+  const double hold_s = foot == mode_.long_climb_foot ? mode_.long_climb_hold_s : kClimbDuration_s;
+  engine().invoke(node(), "PinMoved", hold_s, [this] { PinMoved(); });
   PinCurrentNumber = top;
   CountStat(&PlayerData::stairsUp);
   for (const SeasonCounter& c : mode_.ladder_counters) BumpSeasonCounter(ctx_.prefs(), c);
+  ClimbStarted(foot);
+  climb_gives_gem_ = ComboGivesGem();
   engine().invoke(node(), "ShowComboVfx", kComboDelay_s, [this] { ShowComboVfx(); });
 }
 
@@ -182,11 +200,8 @@ void MatchToken::CountStat(std::int32_t PlayerData::*field) {
 
 void MatchToken::PinMoved() {
   MovedOn = false;
-  if (biteParticle) biteParticle->set_active(false);
-  if (Dice) {
-    Dice->PinBlinkerOff();
-    Dice->StartPinsColorChange();
-  }
+  if (mode_.hide_bite_particle_after_jump && biteParticle) biteParticle->set_active(false);
+  HandOver();
 }
 
 // --- combo banner -------------------------------------------------------------------------
@@ -231,11 +246,14 @@ void MatchToken::ShowComboVfx() {
 }
 
 void MatchToken::ComboEnded(bool gem) {
-  if (!gem) return;
+  if (gem) PulseAndAddGem();
+}
+
+void MatchToken::PulseAndAddGem() {
   auto give_gem = [this] {
     PlayerData& d = ctx_.data_manager().playerData;
     AddGems(d, 1);
-    if (Dice && Dice->Gemtext && Dice->Gemtext->text()) Dice->Gemtext->text()->text = std::to_string(d.gems);
+    if (Node* label = GemLabel(); label && label->text()) label->text()->text = std::to_string(d.gems);
   };
   if (!_1Gemimage) {
     give_gem();

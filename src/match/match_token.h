@@ -59,7 +59,8 @@ class MatchToken : public Component {
   /// starts the hand-over and returns false (the exact-finish rule).
   bool CheckPin();
   /// Plays the last roll if the highlight is on (a tap, or the automatic move).
-  void PinClick();
+  /// The realtime token plays it through remote calls instead.
+  virtual void PinClick();
   /// Ends a ladder climb or a snake bite and hands the turn over.
   void PinMoved();
   /// The combo banner after a ladder climb.
@@ -79,13 +80,36 @@ class MatchToken : public Component {
   Node* waypoint(int n) const;
   const MatchMode& mode() const { return mode_; }
 
+ protected:
+  // --- where a move leaves the token ---------------------------------------------
+  // On one device the token calls its turn controller here. The realtime token
+  // (net/pin_controller.h) overrides exactly these and sends remote calls
+  // instead, so this list is where the two flows part.
+  /// An ordinary landing or the end of a climb or bite: hide the highlights, pass the turn.
+  virtual void HandOver();
+  /// Landing on 100.
+  virtual void ReachedLastSquare();
+  /// A climb from `foot` has begun (its counters are bumped); nothing by default.
+  virtual void ClimbStarted(int foot);
+  /// Whether this climb's combo banner gives the player a gem; asked when the climb begins.
+  virtual bool ComboGivesGem() const;
+  /// The label that shows the gem balance, or nullptr.
+  virtual Node* GemLabel() const;
+
+  /// Resolves the landing on PinFinalvalue: ladder, snake, 100 or an ordinary square.
+  void ResolveLanding();
+  /// Pulses the gem icon, then adds one gem and shows the balance.
+  void PulseAndAddGem();
+  /// Moves the token the fraction `fraction` of the way to waypoint `target`.
+  void move_towards(Node& target, float fraction);
+  Context& context() const { return ctx_; }
+  DiceValues& dice_values_of_mode() const { return dice_; }
+
  private:
   Routine Walk();
-  void ResolveLanding();
   void ClimbLadder(int top);
   void BiteSnake(int tail);
-  void move_towards(Node& target, float fraction);
-  /// The end of the combo banner: in the bet match a gem when `gem` (the player climbed).
+  /// The end of the combo banner: a gem when `gem` (decided when the climb began).
   void ComboEnded(bool gem);
   /// Adds 1 to a statistic of the player record (modes that count them).
   void CountStat(std::int32_t PlayerData::*field);

@@ -4,7 +4,6 @@
 
 #include "engine/node.h"
 #include "match/match_token.h"
-#include "match/turn_controller.h"
 
 namespace qv {
 

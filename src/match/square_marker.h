@@ -17,12 +17,23 @@
 namespace qv {
 
 class Node;
-class TurnController;
+class MatchToken;
+
+/// Finds the token behind a node that touched a marker: the turn controller of
+/// a single-device match, or the realtime match's die.
+class TokenLookup {
+ public:
+  /// The token whose node is `node`, or nullptr.
+  virtual MatchToken* token_of(const Node& node) const = 0;
+
+ protected:
+  ~TokenLookup() = default;
+};
 
 class SquareMarker {
  public:
   /// `tokens` finds the token behind a contacting node; it outlives the marker.
-  SquareMarker(const MatchMode& mode, TurnController& tokens, int square)
+  SquareMarker(const MatchMode& mode, TokenLookup& tokens, int square)
       : mode_(mode), tokens_(tokens), square_(square) {}
   virtual ~SquareMarker() = default;
   SquareMarker(const SquareMarker&) = delete;
@@ -47,27 +58,27 @@ class SquareMarker {
 
  private:
   const MatchMode& mode_;
-  TurnController& tokens_;
+  TokenLookup& tokens_;
   int square_;
 };
 
 /// The Offline mode's marker.
 class StopLocation : public SquareMarker {
  public:
-  StopLocation(TurnController& tokens, int square) : SquareMarker(match_mode(MatchModeId::Offline), tokens, square) {}
+  StopLocation(TokenLookup& tokens, int square) : SquareMarker(match_mode(MatchModeId::Offline), tokens, square) {}
 };
 
 /// The Robot mode's marker.
 class StopLocationRobot : public SquareMarker {
  public:
-  StopLocationRobot(TurnController& tokens, int square)
+  StopLocationRobot(TokenLookup& tokens, int square)
       : SquareMarker(match_mode(MatchModeId::Robot), tokens, square) {}
 };
 
 /// The bet match's marker.
 class StopLocationOnline : public SquareMarker {
  public:
-  StopLocationOnline(TurnController& tokens, int square)
+  StopLocationOnline(TokenLookup& tokens, int square)
       : SquareMarker(match_mode(MatchModeId::Online), tokens, square) {}
 };
 

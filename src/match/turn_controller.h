@@ -46,7 +46,7 @@ struct MatchStats {
   int snakes = 0;       ///< snake bites, both sides
 };
 
-class TurnController : public Component {
+class TurnController : public Component, public TokenLookup {
  public:
   TurnController(Context& ctx, const MatchMode& mode);
   ~TurnController() override;
@@ -116,7 +116,7 @@ class TurnController : public Component {
   const DiceValues& values() const { return dice_; }
   MatchToken* current_token() const;
   /// The token whose node is `node`, or nullptr.
-  MatchToken* token_of(const Node& node) const;
+  MatchToken* token_of(const Node& node) const override;
   /// Plays a particle effect from its start.
   void play_particles(Node* node);
   /// True once a token stands on 100.

@@ -14,7 +14,7 @@
 #include "engine/engine.h"
 #include "engine/scene_manager.h"
 #include "engine/tween.h"
-#include "net/realtime_placeholder.h"
+#include "net/realtime_match_scene.h"
 #include "net/room_code.h"
 #include "net/room_invite.h"
 #include "record/data_manager.h"
@@ -280,10 +280,6 @@ void RoomsMenu::on_level_load(std::string_view scene_name) {
 // --- hooks -----------------------------------------------------------------------------
 
 void InstallRooms(Context& ctx) {
-  SceneManager& scenes = ctx.engine.scenes();
-  if (scenes.has_scene(scene::kRealtime)) return;
-  RegisterRealtimeScene(ctx, scenes);
-
   MenuExtensions& menu = ctx.menu;
   menu.build_menu_panels.push_back([](Context& c, Node& root) { BuildRoomsMenu(c, root); });
   menu.connect_rooms.push_back([](Context&, Node& root) {

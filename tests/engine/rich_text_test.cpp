@@ -31,6 +31,11 @@ TEST(RichText, SplitsTextIntoColouredRuns) {
       {"stray close kept literally", "a</color>b", {{"a</color>b", std::nullopt}}},
       {"unterminated open kept literally", "x<color=#ff0000", {{"x<color=#ff0000", std::nullopt}}},
       {"empty", "", {}},
+      {"literal run keeps tags as words", "<noparse><color=#ff0000>x</color></noparse>",
+       {{"<color=#ff0000>x</color>", std::nullopt}}},
+      {"literal run inside a colour", "<color=#ff0000><noparse></color>b</noparse></color>c",
+       {{"</color>b", red}, {"c", std::nullopt}}},
+      {"unclosed literal run to the end", "<noparse><color=#ff0000>", {{"<color=#ff0000>", std::nullopt}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -52,6 +57,30 @@ TEST(RichText, SplitsTextIntoColouredRuns) {
 TEST(RichText, StripKeepsOnlyTheWords) {
   EXPECT_EQ(strip_rich_text("You won <color=#ffc83d>250</color> coins"), "You won 250 coins");
   EXPECT_EQ(strip_rich_text("5 </color> 6"), "5 </color> 6");
+}
+
+// Whatever a peer types is shown as typed, inside the game's own colour tags.
+TEST(RichText, LiteralTextShowsExactlyAsGivenInsideTheGamesTags) {
+  const Color orange = Color::hex(0xf68104);
+  for (const char* typed : {"plain", "<color=#00ff00>green?</color>", "</color>escape", "</noparse><color=#000000>x",
+                            "a</noparse></noparse>b", "<noparse>", "<", ""}) {
+    SCOPED_TRACE(typed);
+    const std::string line = "<color=#f68104>" + literal_rich_text(typed) + "</color> said";
+    const std::vector<TextRun> runs = parse_rich_text(line);
+    ASSERT_FALSE(runs.empty());
+    std::string coloured;
+    for (const TextRun& r : runs) {
+      if (r.text == " said") {
+        EXPECT_FALSE(r.color.has_value());
+        continue;
+      }
+      ASSERT_TRUE(r.color.has_value());
+      EXPECT_FLOAT_EQ(r.color->g, orange.g);
+      coloured += r.text;
+    }
+    EXPECT_EQ(coloured, typed);
+    EXPECT_EQ(runs.back().text, " said");
+  }
 }
 
 }  // namespace

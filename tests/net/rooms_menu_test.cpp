@@ -5,6 +5,8 @@
 // and the identity published before each room request.
 #include <gtest/gtest.h>
 
+#include "engine/rich_text.h"
+
 #include <string>
 
 #include "engine/random.h"
@@ -444,14 +446,14 @@ TEST(RoomsTwoDevices, BothReachTheMatchAndTheHomeButtonLeadsBackToTheMenu) {
     creator.game.frame();
     joiner.game.frame();
   }
-  for (Device* d : {&creator, &joiner}) {
-    EXPECT_EQ(d->scene_name(), "RealtimeGame");
-    EXPECT_EQ(d->text("PlayersText"), "Asha  vs  Bilal");
-  }
+  for (Device* d : {&creator, &joiner}) EXPECT_EQ(d->scene_name(), "RealtimeGame");
+  EXPECT_EQ(strip_rich_text(creator.text("OpponentName")), "Bilal");
+  EXPECT_EQ(strip_rich_text(joiner.text("OpponentName")), "Asha");
   EXPECT_FALSE(joiner.rooms.has_call("load:RealtimeGame"));
 
-  joiner.press("OnClickHome");
-  EXPECT_TRUE(joiner.rooms.has_call("leave:for-good"));
+  joiner.press("OnExitButtonClick");
+  joiner.press("OnClickLeave");
+  EXPECT_TRUE(joiner.rooms.has_call("leave:inactive"));
   joiner.game.advance(2.0);
   EXPECT_EQ(joiner.scene_name(), "MenuScene");
   EXPECT_FALSE(joiner.rooms.in_room());

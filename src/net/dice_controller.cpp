@@ -1,0 +1,382 @@
+#include "net/dice_controller.h"
+
+#include <algorithm>
+
+#include "common/audio_manager.h"
+#include "common/avatars.h"
+#include "common/context.h"
+#include "common/pref_keys.h"
+#include "common/resources.h"
+#include "common/scenes.h"
+#include "economy/season_counter.h"
+#include "economy/wallet.h"
+#include "engine/node.h"
+#include "engine/rich_text.h"
+#include "match/match_mode.h"
+#include "net/chat_text.h"
+#include "net/match_messages.h"
+#include "net/pin_controller.h"
+#include "record/data_manager.h"
+#include "record/scene_change.h"
+
+namespace qv {
+
+namespace {
+constexpr std::int64_t kStake = 500;       // coins each player pays at the match start
+constexpr std::int64_t kPrize = 1000;      // coins per handling of a victory
+constexpr double kRoll_s = 0.8;            // real time the die rolls
+constexpr float kDieRestScale = 70;        // the die's scale after a roll
+constexpr double kAutoClick_s = 0.3;       // game time from the move permission to the automatic click
+constexpr double kWinParticles_s = 4;      // game time the celebration shows
+constexpr int kMostFinishReports = 2;      // one from each device
+constexpr std::size_t kNameFits = 14;      // code points a card's name label holds
+// "X" counts realtime starts for mission 23; when it fills, the chain skips
+// mission 24 (which has no counter) and goes to 25 at once.
+constexpr SeasonCounter kRealtimeStartsX{"X", 23, 200, 24};
+constexpr int kAfterLastMission = 25;
+
+const MatchMode& Mode() { return match_mode(MatchModeId::Realtime); }
+
+void show(Node* n, bool on) {
+  if (n) n->set_active(on);
+}
+
+std::int32_t picture_number(const RoomPlayer& p) {
+  const auto it = p.properties.find("PicNo");
+  if (it == p.properties.end()) return 0;
+  const std::int32_t* v = std::get_if<std::int32_t>(&it->second);
+  return v ? *v : 0;
+}
+}  // namespace
+
+DiceController::DiceController(Context& ctx) : ctx_(ctx), dice_(dice_values(ctx, Mode())) {}
+
+DiceController::~DiceController() = default;
+
+PinController* DiceController::token(std::string_view side) const { return side == "YELLOW" ? YellowPin : RedPin; }
+
+MatchToken* DiceController::token_of(const Node& node) const {
+  if (YellowPin && &YellowPin->node() == &node) return YellowPin;
+  if (RedPin && &RedPin->node() == &node) return RedPin;
+  return nullptr;
+}
+
+void DiceController::send(std::string_view object_id, std::string_view method, RoomTarget target, RpcArgs args) {
+  if (link) link->send(object_id, method, target, std::move(args));
+}
+
+void DiceController::Drop(const RemoteCall& call, std::string_view why) const {
+  ctx_.log().warn("realtime: dropped " + call.object_id + "." + call.method + ": " + std::string(why));
+}
+
+// --- match start and the frame ----------------------------------------------------------
+
+void DiceController::start() {
+  PlayerData& d = ctx_.data_manager().playerData;
+  AddCoins(d, -kStake);  // the room flow made sure of the coins
+  ctx_.log_event(Mode().start_event);
+  dice_.DiceClick = true;
+  dice_.DiceCurrentValue = 0;
+  CurrentPlayer = "YELLOW";
+  if (Gemtext && Gemtext->text()) Gemtext->text()->text = std::to_string(d.gems);
+
+  // Alone (no room) the scene shows the master client's side.
+  master_ = link && link->in_room() ? link->is_master_client() : true;
+  local_side_ = master_ ? "YELLOW" : "RED";
+  if (!master_) place_die_and_pointer();  // the master keeps the die and pointer as placed
+  if (Dice) Dice->set_scale(kDieRestScale);
+  show_players();
+
+  for (const SeasonCounter& c : Mode().start_counters) BumpSeasonCounter(ctx_.prefs(), c);
+  const int before = ctx_.prefs().get_int(keys::kSeasonMission.name, 0);
+  BumpSeasonCounter(ctx_.prefs(), kRealtimeStartsX);
+  if (before == kRealtimeStartsX.mission && ctx_.prefs().get_int(keys::kSeasonMission.name, 0) == kRealtimeStartsX.next)
+    ctx_.prefs().set_int(keys::kSeasonMission.name, kAfterLastMission);
+  ctx_.audio_manager().StopMusic();
+}
+
+void DiceController::show_players() {
+  const PlayerData& d = ctx_.data_manager().playerData;
+  std::string local_name = d.name;
+  std::int32_t local_pic = d.avatar;
+  std::string other_name = "Opponent";
+  std::int32_t other_pic = 1;
+  if (link && link->in_room()) {
+    const RoomPlayer me = link->rooms()->local_player();
+    local_name = me.nickname;
+    if (me.properties.count("PicNo")) local_pic = picture_number(me);
+    for (const RoomPlayer& p : link->rooms()->players()) {
+      if (p.is_local) continue;
+      other_name = p.nickname;
+      other_pic = picture_number(p);
+      break;
+    }
+  }
+  // Nicknames are the players' own text: shown literally, and cut to fit the card.
+  if (LocalPlayerName && LocalPlayerName->text())
+    LocalPlayerName->text()->text = literal_rich_text(FitName(local_name, kNameFits));
+  if (OpponentName && OpponentName->text())
+    OpponentName->text()->text = literal_rich_text(FitName(other_name, kNameFits));
+  // Both devices show the same colours: yellow is the master client's side.
+  const qv::Color yellow = qv::Color::hex(0xfacc15), red = qv::Color::hex(0xef4444);
+  const std::string other_side = master_ ? "RED" : "YELLOW";
+  if (LocalRing && LocalRing->image()) LocalRing->image()->color = master_ ? yellow : red;
+  if (OpponentRing && OpponentRing->image()) OpponentRing->image()->color = master_ ? red : yellow;
+  if (LocalSide && LocalSide->text()) {
+    LocalSide->text()->text = "You: " + local_side_;
+    LocalSide->text()->color = master_ ? yellow : red;
+  }
+  if (OpponentSide && OpponentSide->text()) {
+    OpponentSide->text()->text = other_side;
+    OpponentSide->text()->color = master_ ? red : yellow;
+  }
+  if (Pointer && Pointer->image()) Pointer->image()->path = master_ ? res::kPointerYellow : res::kPointerRed;
+  if (!AllAvatar.empty()) {
+    if (LocalPlayerDp && LocalPlayerDp->image()) LocalPlayerDp->image()->path = AvatarPictureOrFirst(AllAvatar, local_pic);
+    if (OpponentDp && OpponentDp->image()) OpponentDp->image()->path = AvatarPictureOrFirst(AllAvatar, other_pic);
+  }
+}
+
+void DiceController::update() {
+  if (Color && Color->text() && Color->text()->text != CurrentPlayer) Color->text()->text = CurrentPlayer;
+  // The back key opens the leave panel, once per press.
+  const bool back = engine().input().back_key_held();
+  if (back && !back_was_held_ && LeavePanel && !LeavePanel->active_self()) OnExitButtonClick();
+  back_was_held_ = back;
+}
+
+void DiceController::place_die_and_pointer() {
+  Node* spot = local_turn() ? DiceinitYellow : DiceinitRed;
+  if (Dice && spot) Dice->set_world_position(spot->world_position());
+  show(Pointer, local_turn());
+}
+
+// --- rolling ---------------------------------------------------------------------------------
+
+void DiceController::OnMouseDown() {
+  if (over_ || !local_turn() || !dice_.DiceClick) return;
+  const std::int32_t value = dice_.specificvalue != 0 ? dice_.specificvalue : engine().random().range(1, 7);
+  Temp_dice_value = value;
+  send(net_object::kDice, "DiceRollMethod", RoomTarget::All, {value});
+}
+
+void DiceController::SpecificDice(int dicevalue) {
+  if (dicevalue < 0 || dicevalue > 6) {
+    ctx_.log().warn("forced roll " + std::to_string(dicevalue) + " ignored: use 1..6, or 0 to switch it off");
+    return;
+  }
+  dice_.specificvalue = dicevalue;
+}
+
+void DiceController::handle_call(const RemoteCall& call, bool from_here) {
+  const std::string& m = call.method;
+  if (m == "DiceRollMethod") return DiceRollMethod(call, from_here);
+  if (m == "GetDiceValue") return GetDiceValue(call);
+  if (m == "PinBlinkerOn") return PinBlinkerOn(call);
+  if (m == "PinClicked") return PinClicked(call);
+  if (m == "WinGame") return WinGame(call);
+  if (m == "LoseGame") return LoseGame(call);
+}
+
+void DiceController::DiceRollMethod(const RemoteCall& call, bool from_here) {
+  const std::int32_t v = *rpc_int(call.args, 0);
+  if (over_) return Drop(call, "the match is over");
+  if (!from_mover(from_here)) return Drop(call, "only the device of the side to move rolls");
+  if (!dice_.DiceClick || turn_.rolled) return Drop(call, "the die may not be rolled now");
+  if (v < 1 || v > 6) return Drop(call, "a roll is 1 to 6");
+  turn_.rolled = true;
+  turn_.roll = v;
+  PlaySfx(ctx_, Sfx::DiceRoll);
+  engine().start_routine(node(), Rolling(v));
+}
+
+Routine DiceController::Rolling(std::int32_t value) {
+  dice_.DiceClick = false;
+  if (DiceRoll) DiceRoll->enabled = true;
+  co_await wait(TimeKind::Real, kRoll_s);
+  if (DiceRoll) DiceRoll->enabled = false;
+  if (Dice) {
+    Dice->set_rotation(0);
+    Dice->set_scale(kDieRestScale);
+  }
+  send(net_object::kDice, "GetDiceValue", RoomTarget::All, {value});
+  if (dice_.DiceCurrentValue <= 6)
+    send(net_object::kDice, "PinBlinkerOn", CurrentPlayer == "YELLOW" ? RoomTarget::MasterClient : RoomTarget::Others);
+}
+
+void DiceController::GetDiceValue(const RemoteCall& call) {
+  const std::int32_t v = *rpc_int(call.args, 0);
+  if (over_) return Drop(call, "the match is over");
+  if (!turn_.rolled || v != turn_.roll) return Drop(call, "no roll of that value in this turn");
+  if (turn_.values_shown >= 2) return Drop(call, "both devices have shown this roll already");
+  ++turn_.values_shown;
+  dice_.DiceCurrentValue = v;
+  if (spriteRenderer && spriteRenderer->image() && static_cast<std::size_t>(v) < Array.size())
+    spriteRenderer->image()->path = Array[static_cast<std::size_t>(v)];
+}
+
+void DiceController::PinBlinkerOn(const RemoteCall& call) {
+  if (over_) return Drop(call, "the match is over");
+  if (turn_.values_shown == 0) return Drop(call, "no roll to test");
+  if (!master_ && CurrentPlayer == "YELLOW") return Drop(call, "a yellow move request goes to the master client");
+  if (turn_.tested) {
+    // The master client's second request of a yellow roll: the roll is tested once.
+    ctx_.log().debug("realtime: the move request of this roll was answered already");
+    return;
+  }
+  turn_.tested = true;
+  PinController* t = current_token();
+  if (!t) return;
+  if (t->PinFinalvalue + dice_.DiceCurrentValue > 100)
+    send(t->object_id(), "PinColourChange", RoomTarget::All);  // the roll is lost, the turn passes
+  else
+    send(t->object_id(), "PinBlinkerOnMethod", RoomTarget::All);
+  send(net_object::kDice, "PinClicked", RoomTarget::All);
+}
+
+void DiceController::PinClicked(const RemoteCall& call) {
+  if (over_) return Drop(call, "the match is over");
+  if (turn_.values_shown == 0) return Drop(call, "no roll to play");
+  engine().invoke(node(), "AutoPinClicked", kAutoClick_s, [this] { AutoPinClicked(); });
+}
+
+void DiceController::AutoPinClicked() {
+  // Only the device that shows the highlight finds one, so the move is made there.
+  Node* blinker = engine().find_active_with_tag("Blinker");
+  if (!blinker || !blinker->parent()) return;
+  if (MatchToken* t = token_of(*blinker->parent())) t->PinClick();
+}
+
+void DiceController::PinBlinkerOff() {
+  for (PinController* t : {YellowPin, RedPin})
+    if (t)
+      if (Node* h = t->highlight()) h->set_active(false);
+}
+
+// --- hand-over -------------------------------------------------------------------------------
+
+void DiceController::StartHandOver() {
+  if (turn_.handing_over) return;  // the other device's PinColourChange of the same turn
+  turn_.handing_over = true;
+  engine().start_routine(node(), HandOverStep(CurrentPlayer));
+}
+
+Routine DiceController::HandOverStep(std::string from) {
+  co_await wait(TimeKind::Real, Mode().handover_wait_s);
+  if (CurrentPlayer != from || over_) co_return;
+  const bool to_red = from == "YELLOW";
+  dice_.DiceClick = true;
+  CurrentPlayer = to_red ? "RED" : "YELLOW";
+  if (PinController* top = current_token()) top->node().set_as_last_sibling();
+  place_die_and_pointer();
+  turn_ = RealtimeTurn{};
+  handed_over_by_ = from;
+}
+
+bool DiceController::just_handed_over(const PinController& t) const {
+  return !turn_.rolled && !handed_over_by_.empty() && token(handed_over_by_) == &t;
+}
+
+// --- finish --------------------------------------------------------------------------------------
+
+void DiceController::FinishCheck() {
+  over_ = true;
+  ctx_.log_event(Mode().final_event);
+  if (YellowPin && YellowPin->PinFinalvalue == 100) {
+    send(net_object::kDice, "WinGame", RoomTarget::MasterClient, {std::int32_t{1}});
+    for (const SeasonCounter& c : Mode().yellow_win_counters) BumpSeasonCounter(ctx_.prefs(), c);
+  }
+  if (RedPin && RedPin->PinFinalvalue == 100)
+    send(net_object::kDice, "WinGame", RoomTarget::MasterClient, {std::int32_t{0}});
+}
+
+void DiceController::WinGame(const RemoteCall& call) {
+  const std::int32_t w = *rpc_int(call.args, 0);
+  if (!master_) return Drop(call, "finish reports go to the master client");
+  if (leave_acted_) return Drop(call, "the opponent has left");
+  const PinController* winner = w == 1 ? YellowPin : (w == 0 ? RedPin : nullptr);
+  if (!winner || winner->PinFinalvalue != 100) return Drop(call, "that token does not stand on 100 here");
+  if (finish_reports_ >= kMostFinishReports) return Drop(call, "both devices have reported this finish");
+  ++finish_reports_;
+  if (w == 1)
+    ShowVictory();
+  else
+    ShowDefeat();
+  send(net_object::kDice, "LoseGame", RoomTarget::Others, {w});
+}
+
+void DiceController::LoseGame(const RemoteCall& call) {
+  const std::int32_t l = *rpc_int(call.args, 0);
+  if (leave_acted_) return Drop(call, "the opponent has left already");
+  const bool red_home = RedPin && RedPin->PinFinalvalue == 100;
+  const bool yellow_home = YellowPin && YellowPin->PinFinalvalue == 100;
+  if (!master_ && ((l == 1 && yellow_home) || (l == 0 && red_home))) {
+    // The master client's answer to a finish report.
+    if (finish_reports_ >= kMostFinishReports) return Drop(call, "this finish has been reported twice");
+    ++finish_reports_;
+    if (l == 1)
+      ShowDefeat();
+    else
+      ShowVictory();
+    return;
+  }
+  if (l != 0) return Drop(call, "no finish of that result here");
+  // The opponent left through the leave panel.
+  if (over_) return Drop(call, "the match is over");
+  leave_acted_ = true;
+  over_ = true;
+  ShowVictory();
+}
+
+void DiceController::ShowVictory() {
+  show(WinPanel, true);
+  show(LosePanel, false);
+  AddCoins(ctx_.data_manager().playerData, kPrize);
+  show(particleWin, true);
+  show(Pointer, false);
+  engine().invoke(node(), "WinParticleOff", kWinParticles_s, [this] { WinParticleOff(); });
+}
+
+void DiceController::ShowDefeat() {
+  show(LosePanel, true);
+  show(WinPanel, false);
+}
+
+void DiceController::WinParticleOff() { show(particleWin, false); }
+
+// --- leaving ---------------------------------------------------------------------------------------
+
+void DiceController::OnExitButtonClick() {
+  PlaySfx(ctx_, Sfx::Click);
+  show(LeavePanel, true);
+}
+
+void DiceController::OnClickNoLeave() {
+  PlaySfx(ctx_, Sfx::Click);
+  show(LeavePanel, false);
+}
+
+void DiceController::OnClickLeave() {
+  PlaySfx(ctx_, Sfx::Click);
+  // Sent whether or not the opponent is still there: a device that is only
+  // inactive gets it when it rejoins; a device gone for good never sees it.
+  send(net_object::kDice, "LoseGame", RoomTarget::Others, {std::int32_t{0}});
+  over_ = true;
+  leaving_ = true;
+  RoomService* rooms = link ? link->rooms() : nullptr;
+  if (!rooms || !rooms->leave_room(true)) LeftRoom();  // not in a room: nothing to wait for
+}
+
+void DiceController::LeftRoom() {
+  // A drop of the connection is not a leave: the room client rejoins by itself.
+  if (!leaving_) return;
+  leaving_ = false;
+  OpenThroughLoading(ctx_, scene::kMenu);
+}
+
+void DiceController::OnClickHome() {
+  PlaySfx(ctx_, Sfx::Click);
+  OpenThroughLoading(ctx_, scene::kMenu);
+}
+
+}  // namespace qv

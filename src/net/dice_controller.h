@@ -1,0 +1,152 @@
+// DiceController: one device's copy of a realtime match (scene 4,
+// "RealtimeGame"): the die, the side to move, the die spots and the pointer,
+// the finish and the leave panels. Both devices hold one; they stay in step
+// only through the remote calls of net/match_messages.h.
+//
+// The master client plays "YELLOW" and moves first; the other device "RED". A
+// device learns its colour once, at the match start, by asking whether it is
+// the master client (so a later change of master in the room does not swap
+// colours mid-match).
+//
+// Every received call is checked against this copy before it is acted on (see
+// RealtimeTurn): what the rules cannot produce is dropped and logged. Honest
+// calls have exactly the effects of the design, the double ones included (the
+// master client's two finish reports, its two yellow AddGem calls).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/dice_values.h"
+#include "engine/component.h"
+#include "engine/routine.h"
+#include "match/square_marker.h"
+#include "net/realtime_turn.h"
+#include "net/room_link.h"
+
+namespace qv {
+
+class Context;
+class Node;
+class PinController;
+struct FrameAnimation;
+
+class DiceController : public Component, public NetworkedObject, public TokenLookup {
+ public:
+  explicit DiceController(Context& ctx);
+  ~DiceController() override;
+
+  void start() override;
+  void update() override;
+
+  // --- scene references (set by the screen setup) -----------------------------------
+  Node* spriteRenderer = nullptr;      ///< shows the die face
+  std::vector<std::string> Array;      ///< face pictures by value; 1..6 are used
+  FrameAnimation* DiceRoll = nullptr;  ///< the rolling look
+  PinController* YellowPin = nullptr;
+  PinController* RedPin = nullptr;
+  Node* Pointer = nullptr;             ///< shown while the local player may roll
+  Node* DiceinitYellow = nullptr;      ///< the local player's die spot
+  Node* DiceinitRed = nullptr;         ///< the opponent's die spot
+  Node* Dice = nullptr;                ///< the die (this component's node)
+  Node* LeavePanel = nullptr;
+  Node* WinPanel = nullptr;
+  Node* LosePanel = nullptr;
+  Node* Gemtext = nullptr;
+  Node* particleWin = nullptr;
+  Node* Color = nullptr;               ///< shows CurrentPlayer, every frame
+  Node* LocalPlayerName = nullptr;     ///< the two players as the room knows them
+  Node* LocalPlayerDp = nullptr;
+  Node* OpponentName = nullptr;
+  Node* OpponentDp = nullptr;
+  Node* LocalRing = nullptr;           ///< avatar rings and side captions, coloured by side at the start
+  Node* OpponentRing = nullptr;
+  Node* LocalSide = nullptr;
+  Node* OpponentSide = nullptr;
+  std::vector<std::string> AllAvatar;  ///< avatar pictures by index ("PicNo")
+  RoomLink* link = nullptr;
+  std::vector<std::unique_ptr<SquareMarker>> markers;  ///< StopLocationrealtime of squares 1..100
+
+  // --- state ------------------------------------------------------------------------
+  std::string CurrentPlayer = "YELLOW";
+  std::int32_t Temp_dice_value = 0;    ///< the value drawn at the tap
+
+  // --- local operations of the design -------------------------------------------------
+  /// A tap on the die: rolls when this device's side is to move and the die is free.
+  void OnMouseDown();
+  void OnExitButtonClick();
+  void OnClickNoLeave();
+  /// Gives the match to the opponent (LoseGame(0) to the others) and leaves the room.
+  void OnClickLeave();
+  /// Back to the menu; the room is not left.
+  void OnClickHome();
+  /// The room event that the local player has left the room: to the menu, if this device asked to leave.
+  void LeftRoom();
+  /// Fixes every later roll of this device to `dicevalue` (1..6) for the run; 0 switches it off.
+  void SpecificDice(int dicevalue);
+  void PinBlinkerOff();
+  void WinParticleOff();
+
+  // --- for the tokens, the chat and tests -------------------------------------------------
+  void handle_call(const RemoteCall& call, bool from_here) override;
+  MatchToken* token_of(const Node& node) const override;
+  /// The token of `side` ("YELLOW" / "RED").
+  PinController* token(std::string_view side) const;
+  PinController* current_token() const { return token(CurrentPlayer); }
+  /// This device's side, decided at the match start.
+  const std::string& local_side() const { return local_side_; }
+  bool is_master() const { return master_; }
+  bool local_turn() const { return CurrentPlayer == local_side_; }
+  /// Whether a call that runs here came from the device of the side to move.
+  bool from_mover(bool from_here) const { return from_here == local_turn(); }
+  DiceValues& values() { return dice_; }
+  RealtimeTurn& turn() { return turn_; }
+  const RealtimeTurn& turn() const { return turn_; }
+  /// True once a token stood on 100 in this copy, or a leave was acted on.
+  bool match_over() const { return over_; }
+  /// Sends `method` on this match's die or a token.
+  void send(std::string_view object_id, std::string_view method, RoomTarget target, RpcArgs args = {});
+  /// A token landed on 100 (this copy): the finish reports to the master client.
+  void FinishCheck();
+  /// Starts the hand-over step of PinColourChange (at most one per turn).
+  void StartHandOver();
+  /// True while `token`'s side has just handed the turn over and the new side
+  /// has not rolled: the other device's hand-over request of that turn may
+  /// still be on its way (a slow link), and changes nothing.
+  bool just_handed_over(const PinController& token) const;
+  /// Logs and forgets a call the rules cannot produce here.
+  void Drop(const RemoteCall& call, std::string_view why) const;
+  Context& ctx() { return ctx_; }
+
+ private:
+  Routine Rolling(std::int32_t value);
+  Routine HandOverStep(std::string from);
+  void DiceRollMethod(const RemoteCall& call, bool from_here);
+  void GetDiceValue(const RemoteCall& call);
+  void PinBlinkerOn(const RemoteCall& call);
+  void PinClicked(const RemoteCall& call);
+  void WinGame(const RemoteCall& call);
+  void LoseGame(const RemoteCall& call);
+  void ShowVictory();
+  void ShowDefeat();
+  void AutoPinClicked();
+  void place_die_and_pointer();
+  void show_players();
+
+  Context& ctx_;
+  DiceValues& dice_;
+  RealtimeTurn turn_;
+  std::string local_side_ = "YELLOW";
+  std::string handed_over_by_;  ///< the side that passed the turn last
+  bool master_ = true;
+  bool over_ = false;
+  int finish_reports_ = 0;     ///< finish reports acted on (the master client's WinGame, or LoseGame)
+  bool leave_acted_ = false;   ///< the opponent's leave has been acted on
+  bool leaving_ = false;       ///< this device asked to leave the room
+  bool back_was_held_ = false;
+};
+
+}  // namespace qv

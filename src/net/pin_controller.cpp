@@ -1,0 +1,140 @@
+#include "net/pin_controller.h"
+
+#include <algorithm>
+
+#include "common/audio_manager.h"
+#include "common/board.h"
+#include "common/context.h"
+#include "engine/node.h"
+#include "net/dice_controller.h"
+#include "net/match_messages.h"
+
+namespace qv {
+
+namespace {
+constexpr double kStep_s = 0.17;  // real time per square, before the step is relayed
+constexpr float kWalkSnap = 50000;  // walk interpolation per second: a jump at any frame rate
+}  // namespace
+
+PinController::PinController(Context& ctx) : MatchToken(ctx, match_mode(MatchModeId::Realtime)) {}
+
+std::string_view PinController::object_id() const {
+  return is_yellow() ? net_object::kYellowPin : net_object::kRedPin;
+}
+
+void PinController::send(std::string_view method, RoomTarget target) {
+  if (die) die->send(object_id(), method, target);
+}
+
+bool PinController::is_current() const { return die && die->current_token() == this; }
+
+bool PinController::fits() const { return PinFinalvalue + dice_values_of_mode().DiceCurrentValue <= board::kSquares; }
+
+// --- the move, as this device plays it -------------------------------------------------------
+
+void PinController::PinClick() {
+  Node* h = highlight();
+  if (!h || !h->active_self() || !die) return;
+  if (die->match_over() || die->turn().played) return;  // each roll is played once
+  send("OffBlinker");
+  PinisMoving = true;
+  if (dice_values_of_mode().DiceCurrentValue <= 6) {
+    send("PinChalo");
+    send("PinMove");
+  }
+}
+
+Routine PinController::WalkStep() {
+  if (PinFinalvalue <= board::kSquares && PinCurrentNumber < PinFinalvalue) {
+    PlaySfx(context(), Sfx::TokenStep);
+    ++PinCurrentNumber;
+    if (Node* w = waypoint(PinCurrentNumber)) {
+      const float dt = static_cast<float>(engine().clock().delta_s());
+      move_towards(*w, std::min(1.0f, kWalkSnap * dt));
+    }
+    co_await wait(TimeKind::Real, kStep_s);
+    send("PinMove");  // every step of either device starts one more on both
+  } else if (PinCurrentNumber == PinFinalvalue && PinisMoving) {
+    PinisMoving = false;  // only the mover's device had it set: PinStatus goes once per move
+    send("PinStatus");
+  }
+}
+
+void PinController::HandOver() {
+  if (!die) return;
+  die->PinBlinkerOff();
+  send("PinColourChange");
+}
+
+void PinController::ReachedLastSquare() {
+  PlaySfx(context(), Sfx::GameOver);
+  if (die) die->FinishCheck();
+}
+
+void PinController::ClimbStarted(int /*foot*/) {
+  if (!die) return;
+  combo_gem_ = die->CurrentPlayer == "YELLOW";
+  RealtimeTurn& t = die->turn();
+  t.climbing = true;
+  // A yellow climb: the master client runs AddGem from both devices; a red one:
+  // each device runs the other's.
+  t.gems_due = combo_gem_ ? (die->is_master() ? 2 : 0) : 1;
+  send("AddGem", combo_gem_ ? RoomTarget::MasterClient : RoomTarget::Others);
+}
+
+bool PinController::ComboGivesGem() const { return combo_gem_; }
+
+Node* PinController::GemLabel() const { return die ? die->Gemtext : nullptr; }
+
+// --- calls received -------------------------------------------------------------------------
+
+void PinController::handle_call(const RemoteCall& call, bool from_here) {
+  if (!die) return;
+  const std::string& m = call.method;
+  RealtimeTurn& t = die->turn();
+  if (m == "PinMove") {
+    // Always safe: a step only walks toward the target PinChalo set.
+    engine().start_routine(node(), WalkStep());
+    return;
+  }
+  if (die->match_over()) return die->Drop(call, "the match is over");
+  if (m == "OffBlinker") {
+    die->PinBlinkerOff();
+    return;
+  }
+  if (!is_current()) {
+    if (m == "PinColourChange" && die->just_handed_over(*this)) {
+      context().log().debug("realtime: the other device's hand-over of the last turn came after this one's");
+      return;
+    }
+    return die->Drop(call, "not the token of the side to move");
+  }
+  if (m == "PinBlinkerOnMethod") {
+    if (t.values_shown == 0) return die->Drop(call, "no roll to play");
+    if (t.played) return die->Drop(call, "this roll has been played already");
+    if (!fits()) return die->Drop(call, "the roll does not fit within 100");
+    // The highlight shows only on the device of the side to move.
+    if (Node* h = highlight()) h->set_active(die->local_turn());
+  } else if (m == "PinColourChange") {
+    const bool lost = t.values_shown > 0 && !t.played && !fits();
+    if (!lost && !t.landed) return die->Drop(call, "the move is not over");
+    die->StartHandOver();
+  } else if (m == "PinChalo") {
+    if (!die->from_mover(from_here)) return die->Drop(call, "only the device of the side to move plays the roll");
+    if (t.values_shown == 0 || t.played) return die->Drop(call, "no roll left to play");
+    if (!fits()) return die->Drop(call, "the roll does not fit within 100");
+    t.played = true;
+    PinFinalvalue += dice_values_of_mode().DiceCurrentValue;
+  } else if (m == "PinStatus") {
+    if (!die->from_mover(from_here)) return die->Drop(call, "only the device of the side to move ends the move");
+    if (!t.played || t.landed) return die->Drop(call, "no move to end");
+    t.landed = true;
+    ResolveLanding();
+  } else if (m == "AddGem") {
+    if (!t.climbing || t.gems_due <= 0) return die->Drop(call, "no gem due for a climb");
+    --t.gems_due;
+    PulseAndAddGem();
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,76 @@
+// The match scene's one door to the room service: it sends the remote calls of
+// the scene's networked objects and hands every received call, once the match
+// catalogue has passed it, to the object it is addressed to.
+//
+// It also tells a handler where a call comes from. Calls to all (and to the
+// master client from the master) run on the sender inside the send; the link
+// counts its own sends, so a call that runs inside one is this device's and
+// every other call is the other device's, whatever sender the service stamps.
+//
+// Calls that arrive before the scene has started (the other device may load
+// first) wait and are handed over, in order, when it starts.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/component.h"
+#include "platform/room_service.h"
+
+namespace qv {
+
+class Context;
+
+/// A networked object of the match scene.
+class NetworkedObject {
+ public:
+  /// A call addressed to this object, already checked against the catalogue.
+  /// `from_here`: it runs inside this device's own send.
+  virtual void handle_call(const RemoteCall& call, bool from_here) = 0;
+
+ protected:
+  ~NetworkedObject() = default;
+};
+
+class RoomLink : public Component, private RoomListener {
+ public:
+  explicit RoomLink(Context& ctx);
+
+  void awake() override;
+  void start() override;
+  void on_destroy() override;
+
+  /// Hands calls to `object_id` to `object` (not owned; it lives in the same scene).
+  void attach(std::string_view object_id, NetworkedObject& object);
+
+  /// Sends `method(args)` to `object_id` on the `target` devices; calls to all
+  /// (and to the master from the master) run here before this returns.
+  void send(std::string_view object_id, std::string_view method, RoomTarget target, RpcArgs args = {});
+
+  /// Whether this device is in a room of the room service.
+  bool in_room() const;
+  /// Whether this device is the room's master client (false outside a room).
+  bool is_master_client() const;
+  /// The room service, or nullptr in a run without one.
+  RoomService* rooms() const;
+
+  /// Runs when the local player has left the room.
+  std::function<void()> on_left_room_cb;
+
+ private:
+  void on_remote_call(const RemoteCall& call) override;
+  void on_left_room() override;
+  void deliver(const RemoteCall& call, bool from_here);
+
+  Context& ctx_;
+  RoomService* registered_ = nullptr;
+  std::vector<std::pair<std::string, NetworkedObject*>> objects_;
+  std::vector<std::pair<RemoteCall, bool>> early_;  ///< received before the scene started
+  bool started_ = false;
+  int sending_ = 0;  ///< depth of this device's own sends in progress
+};
+
+}  // namespace qv

@@ -1,0 +1,105 @@
+#include "net/text_chat_controller.h"
+
+#include "common/audio_manager.h"
+#include "common/context.h"
+#include "engine/node.h"
+#include "engine/rich_text.h"
+#include "net/chat_text.h"
+#include "net/match_messages.h"
+
+namespace qv {
+
+namespace {
+constexpr double kBubble_s = 3;  // game time a bubble shows
+
+void show(Node* n, bool on) {
+  if (n) n->set_active(on);
+}
+void set_text(Node* n, const std::string& text) {
+  if (n && n->text()) n->text()->text = text;
+}
+}  // namespace
+
+TextChatController::TextChatController(Context& ctx) : ctx_(ctx) {}
+
+void TextChatController::OpenChatpanel() {
+  show(Chatpanel, true);
+  show(ChatOpenBtn, false);
+  show(ChatCloseBtn, true);
+}
+
+void TextChatController::CloseChatpanel() {
+  show(Chatpanel, false);
+  show(ChatOpenBtn, true);
+  show(ChatCloseBtn, false);
+}
+
+void TextChatController::SendBtnClick() {
+  PlaySfx(ctx_, Sfx::Click);
+  SendContent();
+  SetChatForPlayer();
+  CloseChatpanel();
+}
+
+void TextChatController::SendContent() {
+  if (!link || !link->in_room()) return;
+  TextField* field = inputMessage ? inputMessage->text_field() : nullptr;
+  inputLine = field ? std::string(CutToCodePoints(field->text, kChatMaxCodePoints)) : std::string();
+  if (inputLine.empty()) return;
+  set_text(lblRoomMessage, "");
+  link->send(net_object::kTextChat, ChatRPC, RoomTarget::All, {inputLine});
+  inputLine.clear();
+  if (field) field->text.clear();
+}
+
+void TextChatController::SetChatForPlayer() {
+  // Sent even after an empty send: the bubble then shows what its place holds.
+  if (link) link->send(net_object::kTextChat, master() ? "ShowChatForMaster" : "ShowChatForNotMaster", RoomTarget::All);
+  CloseChatpanel();
+}
+
+void TextChatController::AddLine(std::string newLine) { messages.push_back(std::move(newLine)); }
+
+void TextChatController::handle_call(const RemoteCall& call, bool from_here) {
+  if (call.method == ChatRPC) return Chat(*rpc_string(call.args, 0), call.sender);
+  const bool by_master = call.method == "ShowChatForMaster";
+  // The call's name says which side sent it; a device cannot speak for the other.
+  const bool sender_is_master = from_here ? master() : !master();
+  if (by_master != sender_is_master) {
+    ctx_.log().warn("realtime: dropped TextChat." + call.method + ": not the sender's side");
+    return;
+  }
+  ShowBubble(from_here);
+}
+
+void TextChatController::Chat(std::string_view newLine, const std::optional<RpcSender>& sender) {
+  const std::string text(CutToCodePoints(newLine, kChatMaxCodePoints));
+  set_text(lblRoomMessage, "");
+  messages.push_back("<color=#f68104>" + literal_rich_text(ChatDisplayName(sender)) + "\t</color> " +
+                     literal_rich_text(text) + "\n");
+  set_text(Player1Chat, literal_rich_text(text));
+  set_text(Player2Chat, literal_rich_text(text));
+  rebuild_label();
+}
+
+void TextChatController::rebuild_label() {
+  std::string all;
+  for (const std::string& line : messages) all += line + "\n";
+  set_text(lblRoomMessage, all);
+}
+
+void TextChatController::ShowBubble(bool place1) {
+  show(Player1ChatParent, place1);
+  show(Player1Chat, place1);
+  show(Player2ChatParent, !place1);
+  show(Player2Chat, !place1);
+  // Each bubble's timer runs out on its own: a newer message does not extend it.
+  engine().invoke(node(), "HideChatBubbles", kBubble_s, [this] {
+    show(Player1ChatParent, false);
+    show(Player2ChatParent, false);
+    set_text(Player1Chat, "");
+    set_text(Player2Chat, "");
+  });
+}
+
+}  // namespace qv
