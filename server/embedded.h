@@ -32,8 +32,7 @@ class EmbeddedServer {
   std::uint16_t port() const;
 
  private:
-  friend std::unique_ptr<EmbeddedServer> start_embedded_server(const std::string&, std::uint16_t, LogFn,
-                                                               const Limits&);
+  friend std::unique_ptr<EmbeddedServer> start_embedded_server(const std::string&, std::uint16_t, LogFn, const Limits&);
   struct Impl;
   explicit EmbeddedServer(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;

@@ -155,8 +155,8 @@ struct RoomPair {
   std::unique_ptr<WsClient> receiver;
   std::uint64_t sent = 0;
   std::uint64_t received = 0;
-  std::uint64_t acked = 0;       ///< last seq the receiver acknowledged
-  std::int64_t ack_due_ns = 0;   ///< when the receiver owes an ack at the latest
+  std::uint64_t acked = 0;      ///< last seq the receiver acknowledged
+  std::int64_t ack_due_ns = 0;  ///< when the receiver owes an ack at the latest
   std::int64_t sent_ns[kRing] = {};
   std::string frame;
 };
@@ -251,8 +251,10 @@ void run_worker(std::vector<RoomPair*> rooms, const Options& o, Totals& totals, 
         if (got == 0) continue;
         r.received += got;
         if (totals.measuring) totals.received += got;
-        if (r.received - r.acked >= 32) ack(r);
-        else if (r.ack_due_ns == 0) r.ack_due_ns = t + 5'000'000;
+        if (r.received - r.acked >= 32)
+          ack(r);
+        else if (r.ack_due_ns == 0)
+          r.ack_due_ns = t + 5'000'000;
         if (!open_loop) send_calls(r, got, now_ns(), 0);
       }
     }
@@ -336,16 +338,26 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--mode") o.mode = next();
-    else if (a == "--rooms") o.rooms = std::atoi(next().c_str());
-    else if (a == "--inflight") o.inflight = std::atoi(next().c_str());
-    else if (a == "--rate") o.rate = std::atof(next().c_str());
-    else if (a == "--seconds") o.seconds = std::atof(next().c_str());
-    else if (a == "--threads") o.threads = std::atoi(next().c_str());
-    else if (a == "--idle-conns") o.idle_conns = std::atoi(next().c_str());
-    else if (a == "--server") o.server = next();
-    else if (a == "--server-threads") o.server_threads = std::atoi(next().c_str());
-    else if (a == "--busy-poll") o.busy_poll = true;
+    if (a == "--mode")
+      o.mode = next();
+    else if (a == "--rooms")
+      o.rooms = std::atoi(next().c_str());
+    else if (a == "--inflight")
+      o.inflight = std::atoi(next().c_str());
+    else if (a == "--rate")
+      o.rate = std::atof(next().c_str());
+    else if (a == "--seconds")
+      o.seconds = std::atof(next().c_str());
+    else if (a == "--threads")
+      o.threads = std::atoi(next().c_str());
+    else if (a == "--idle-conns")
+      o.idle_conns = std::atoi(next().c_str());
+    else if (a == "--server")
+      o.server = next();
+    else if (a == "--server-threads")
+      o.server_threads = std::atoi(next().c_str());
+    else if (a == "--busy-poll")
+      o.busy_poll = true;
     else {
       std::fprintf(stderr, "usage: see the top of bench/room_load/room_load.cpp\n");
       return 2;

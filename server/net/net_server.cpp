@@ -109,7 +109,8 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     auto self = shared_from_this();
     ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
       if (kind != websocket::frame_type::pong) return;
-      net::dispatch(srv_.core_strand, [self = shared_from_this()] { self->srv_.core.alive(self->id_, self->srv_.now_ms()); });
+      net::dispatch(srv_.core_strand,
+                    [self = shared_from_this()] { self->srv_.core.alive(self->id_, self->srv_.now_ms()); });
     });
     ws_.async_accept(req, [self](beast::error_code ec) { self->on_accept(ec); });
   }
@@ -133,9 +134,8 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   void on_read(beast::error_code ec) {
     if (ec) {
       const CloseReason why = ec == websocket::error::closed ? CloseReason::Bye : CloseReason::Dropped;
-      net::dispatch(srv_.core_strand, [self = shared_from_this(), why] {
-        self->srv_.core.close(self->id_, why, self->srv_.now_ms());
-      });
+      net::dispatch(srv_.core_strand,
+                    [self = shared_from_this(), why] { self->srv_.core.close(self->id_, why, self->srv_.now_ms()); });
       return;
     }
     if (in_.size() > srv_.options.limits.max_frame_bytes) {
@@ -270,8 +270,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 /// A plain HTTP connection: answers /healthz and /metrics, or hands over to WebSocket.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(NetServerState& srv, Socket&& socket)
-      : srv_(srv), live_(srv.live_sessions), stream_(std::move(socket)) {}
+  HttpSession(NetServerState& srv, Socket&& socket) : srv_(srv), live_(srv.live_sessions), stream_(std::move(socket)) {}
 
   void run() { do_read(); }
 
@@ -301,7 +300,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       });
       return;
     }
-    if (req_.method() == http::verb::get && target == "/healthz") return respond(http::status::ok, "text/plain", "ok\n");
+    if (req_.method() == http::verb::get && target == "/healthz")
+      return respond(http::status::ok, "text/plain", "ok\n");
     respond(http::status::not_found, "text/plain", "not found\n");
   }
 
@@ -415,9 +415,7 @@ std::unique_ptr<NetServer> NetServer::create(const NetOptions& options, LogFn lo
   return std::unique_ptr<NetServer>(new NetServer(std::move(impl)));
 }
 
-std::uint16_t NetServer::port() const {
-  return impl_->bound_port;
-}
+std::uint16_t NetServer::port() const { return impl_->bound_port; }
 
 void NetServer::run() {
   std::vector<std::thread> extra;

@@ -35,7 +35,8 @@ std::vector<LimitFlag> limit_flags() {
       {"--max-frame-bytes", "largest WebSocket message (65536)", setter(&Limits::max_frame_bytes)},
       {"--max-msgs-per-s", "messages per second per connection (20000)", setter(&Limits::max_msgs_per_s)},
       {"--msg-burst", "message burst per connection (20000)", setter(&Limits::msg_burst)},
-      {"--idle-timeout-s", "close a silent connection after this (60)", setter(&Limits::idle_timeout_ms, std::int64_t{1000})},
+      {"--idle-timeout-s", "close a silent connection after this (60)",
+       setter(&Limits::idle_timeout_ms, std::int64_t{1000})},
       {"--max-send-queue-bytes", "bytes queued to a slow reader before it is closed (4194304)",
        setter(&Limits::max_send_queue_bytes)},
       {"--max-connections", "open connections (20000)", setter(&Limits::max_connections)},
@@ -67,8 +68,9 @@ std::string options_help() {
     line.resize(std::max<std::size_t>(line.size() + 1, 26), ' ');
     out += line + f.help + "\n";
   }
-  out += "\nHTTP on the same port: GET /healthz, GET /metrics (Prometheus text).\n"
-         "SIGTERM or SIGINT closes every connection with reason \"shutdown\" and exits 0.\n";
+  out +=
+      "\nHTTP on the same port: GET /healthz, GET /metrics (Prometheus text).\n"
+      "SIGTERM or SIGINT closes every connection with reason \"shutdown\" and exits 0.\n";
   return out;
 }
 

@@ -174,8 +174,7 @@ class Reader {
 bool check_int32(std::string_view raw) {
   if (json_kind(raw) != JsonKind::Number) return false;
   const auto v = json_integer(raw);
-  return v && *v >= std::numeric_limits<std::int32_t>::min() &&
-         *v <= std::numeric_limits<std::int32_t>::max();
+  return v && *v >= std::numeric_limits<std::int32_t>::min() && *v <= std::numeric_limits<std::int32_t>::max();
 }
 
 Decoded decode_call(Reader& r) {
@@ -183,15 +182,18 @@ Decoded decode_call(Reader& r) {
   r.counter("seq", true, 1, m.seq);
   std::string_view to;
   if (r.raw_string("to", true, to)) {
-    if (to == "\"all\"") m.to = Target::All;
-    else if (to == "\"others\"") m.to = Target::Others;
-    else if (to == "\"master\"") m.to = Target::Master;
-    else r.fail("to", "must be \"all\", \"others\" or \"master\"");
+    if (to == "\"all\"")
+      m.to = Target::All;
+    else if (to == "\"others\"")
+      m.to = Target::Others;
+    else if (to == "\"master\"")
+      m.to = Target::Master;
+    else
+      r.fail("to", "must be \"all\", \"others\" or \"master\"");
   }
   if (r.raw_string("obj", true, m.raw_obj) && (m.raw_obj.size() < 3 || m.raw_obj.size() > kMaxNameBytes + 2))
     r.fail("obj", "must be 1 to 64 bytes");
-  if (r.raw_string("m", true, m.raw_method) &&
-      (m.raw_method.size() < 3 || m.raw_method.size() > kMaxNameBytes + 2))
+  if (r.raw_string("m", true, m.raw_method) && (m.raw_method.size() < 3 || m.raw_method.size() > kMaxNameBytes + 2))
     r.fail("m", "must be 1 to 64 bytes");
   m.raw_args = "[]";
   if (const Field* f = r.raw("args", false)) {
@@ -254,8 +256,8 @@ bool check_value(std::string_view raw, std::string& why) {
       std::string_view k;
       std::string_view v;
       s.consume('{');
-      if (s.raw_string(k) && k == "\"f\"" && s.consume(':') && s.value(v) &&
-          json_kind(v) == JsonKind::Number && s.consume('}'))
+      if (s.raw_string(k) && k == "\"f\"" && s.consume(':') && s.value(v) && json_kind(v) == JsonKind::Number &&
+          s.consume('}'))
         return true;
       why = "an object value must be {\"f\":number}";
       return false;
@@ -296,8 +298,7 @@ Decoded decode_message(std::string_view raw_object) {
   Reader r(fields, std::string(type));
   if (type == "hello") {
     HelloMsg m;
-    if (r.string("app_version", true, m.app_version) &&
-        (m.app_version.empty() || m.app_version.size() > kMaxNameBytes))
+    if (r.string("app_version", true, m.app_version) && (m.app_version.empty() || m.app_version.size() > kMaxNameBytes))
       r.fail("app_version", "must be 1 to 64 bytes");
     if (r.optional_string("user_id", m.user_id) && (m.user_id->empty() || m.user_id->size() > kMaxNameBytes))
       r.fail("user_id", "must be 1 to 64 bytes");
@@ -377,8 +378,7 @@ Decoded decode_message(std::string_view raw_object) {
     if (!r.ok()) return r.error();
     return m;
   }
-  return DecodeError{ErrorCode::UnknownType, "unknown message type '" + std::string(type) + "'",
-                     std::string(type)};
+  return DecodeError{ErrorCode::UnknownType, "unknown message type '" + std::string(type) + "'", std::string(type)};
 }
 
 void decode_into(std::string_view frame, std::vector<Decoded>& out) {
@@ -386,10 +386,8 @@ void decode_into(std::string_view frame, std::vector<Decoded>& out) {
   JsonScanner whole(frame);
   std::string_view raw;
   if (!whole.value(raw) || !whole.at_end()) {
-    out.emplace_back(DecodeError{ErrorCode::BadJson,
-                                 "not JSON: " + (whole.error().empty() ? std::string("trailing text")
-                                                                       : whole.error()),
-                                 ""});
+    out.emplace_back(DecodeError{
+        ErrorCode::BadJson, "not JSON: " + (whole.error().empty() ? std::string("trailing text") : whole.error()), ""});
     return;
   }
   const JsonKind kind = json_kind(raw);
@@ -410,8 +408,8 @@ void decode_into(std::string_view frame, std::vector<Decoded>& out) {
     if (json_kind(element) == JsonKind::Object) {
       out.push_back(decode_message(element));
     } else {
-      out.emplace_back(DecodeError{
-          ErrorCode::BadMessage, "batch element " + std::to_string(out.size()) + " is not an object", ""});
+      out.emplace_back(
+          DecodeError{ErrorCode::BadMessage, "batch element " + std::to_string(out.size()) + " is not an object", ""});
     }
     if (s.consume(',')) continue;
     return;

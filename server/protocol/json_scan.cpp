@@ -24,10 +24,17 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i) {
   std::size_t len = 0;
   std::uint32_t cp = 0;
   if (b0 < 0x80) return 1;
-  if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; }
-  else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; }
-  else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; }
-  else return 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2;
+    cp = b0 & 0x1F;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3;
+    cp = b0 & 0x0F;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4;
+    cp = b0 & 0x07;
+  } else
+    return 0;
   if (i + len > s.size()) return 0;
   for (std::size_t k = 1; k < len; ++k) {
     const auto b = static_cast<unsigned char>(s[i + k]);
@@ -68,13 +75,20 @@ std::uint32_t read_hex4(std::string_view s, std::size_t i) {
 JsonKind json_kind(std::string_view raw) {
   if (raw.empty()) return JsonKind::Invalid;
   switch (raw[0]) {
-    case '{': return JsonKind::Object;
-    case '[': return JsonKind::Array;
-    case '"': return JsonKind::String;
-    case 't': return JsonKind::True;
-    case 'f': return JsonKind::False;
-    case 'n': return JsonKind::Null;
-    default: break;
+    case '{':
+      return JsonKind::Object;
+    case '[':
+      return JsonKind::Array;
+    case '"':
+      return JsonKind::String;
+    case 't':
+      return JsonKind::True;
+    case 'f':
+      return JsonKind::False;
+    case 'n':
+      return JsonKind::Null;
+    default:
+      break;
   }
   if (raw[0] == '-' || (raw[0] >= '0' && raw[0] <= '9')) return JsonKind::Number;
   return JsonKind::Invalid;
@@ -239,12 +253,20 @@ bool JsonScanner::value_at(int depth, std::string_view& raw) {
       ++pos_;
       ok = string_body();
       break;
-    case 't': ok = literal("true"); break;
-    case 'f': ok = literal("false"); break;
-    case 'n': ok = literal("null"); break;
+    case 't':
+      ok = literal("true");
+      break;
+    case 'f':
+      ok = literal("false");
+      break;
+    case 'n':
+      ok = literal("null");
+      break;
     default:
-      if (c == '-' || (c >= '0' && c <= '9')) ok = number();
-      else return fail("unexpected character");
+      if (c == '-' || (c >= '0' && c <= '9'))
+        ok = number();
+      else
+        return fail("unexpected character");
   }
   if (!ok) return false;
   raw = text_.substr(start, pos_ - start);
@@ -264,11 +286,21 @@ std::string json_unescape(std::string_view raw) {
     }
     const char e = s[++i];
     switch (e) {
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'u': {
         std::uint32_t cp = read_hex4(s, i + 1);
         i += 4;
@@ -280,7 +312,9 @@ std::string json_unescape(std::string_view raw) {
         append_utf8(out, cp);
         break;
       }
-      default: out += e; break;
+      default:
+        out += e;
+        break;
     }
   }
   return out;
@@ -304,11 +338,21 @@ void append_json_string(std::string& out, std::string_view text) {
     out.append(text.data() + run, i - run);
     run = i + 1;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         out += "\\u00";
         out += kHex[c >> 4];

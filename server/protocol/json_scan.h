@@ -28,9 +28,15 @@ class JsonScanner {
 
   /// Skips whitespace; true when input remains.
   bool skip_ws();
-  bool at_end() { skip_ws(); return pos_ >= text_.size(); }
+  bool at_end() {
+    skip_ws();
+    return pos_ >= text_.size();
+  }
   /// Next non-space character, or '\0' at the end.
-  char peek() { skip_ws(); return pos_ < text_.size() ? text_[pos_] : '\0'; }
+  char peek() {
+    skip_ws();
+    return pos_ < text_.size() ? text_[pos_] : '\0';
+  }
   /// Consumes `c` (after whitespace) if it is next.
   bool consume(char c);
 

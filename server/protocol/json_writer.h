@@ -17,10 +17,28 @@ class JsonWriter {
  public:
   explicit JsonWriter(std::string& out) : out_(out) {}
 
-  JsonWriter& begin_object() { sep(); out_ += '{'; push(); return *this; }
-  JsonWriter& end_object() { out_ += '}'; pop(); return *this; }
-  JsonWriter& begin_array() { sep(); out_ += '['; push(); return *this; }
-  JsonWriter& end_array() { out_ += ']'; pop(); return *this; }
+  JsonWriter& begin_object() {
+    sep();
+    out_ += '{';
+    push();
+    return *this;
+  }
+  JsonWriter& end_object() {
+    out_ += '}';
+    pop();
+    return *this;
+  }
+  JsonWriter& begin_array() {
+    sep();
+    out_ += '[';
+    push();
+    return *this;
+  }
+  JsonWriter& end_array() {
+    out_ += ']';
+    pop();
+    return *this;
+  }
 
   /// The key of the next member of an object.
   JsonWriter& key(std::string_view k) {
@@ -31,11 +49,31 @@ class JsonWriter {
     return *this;
   }
 
-  JsonWriter& str(std::string_view v) { sep(); append_json_string(out_, v); return *this; }
-  JsonWriter& num(std::int64_t v) { sep(); append_int(out_, v); return *this; }
-  JsonWriter& boolean(bool v) { sep(); out_ += v ? "true" : "false"; return *this; }
-  JsonWriter& null() { sep(); out_ += "null"; return *this; }
-  JsonWriter& raw(std::string_view json) { sep(); out_ += json; return *this; }
+  JsonWriter& str(std::string_view v) {
+    sep();
+    append_json_string(out_, v);
+    return *this;
+  }
+  JsonWriter& num(std::int64_t v) {
+    sep();
+    append_int(out_, v);
+    return *this;
+  }
+  JsonWriter& boolean(bool v) {
+    sep();
+    out_ += v ? "true" : "false";
+    return *this;
+  }
+  JsonWriter& null() {
+    sep();
+    out_ += "null";
+    return *this;
+  }
+  JsonWriter& raw(std::string_view json) {
+    sep();
+    out_ += json;
+    return *this;
+  }
 
   /// Shorthands for one member.
   JsonWriter& field(std::string_view k, std::string_view v) { return key(k).str(v); }

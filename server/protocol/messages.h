@@ -93,7 +93,7 @@ struct DecodeError {
 };
 
 /// One decoded message of a frame, or why it could not be.
-using Decoded = std::variant<DecodeError, HelloMsg, PlayerMsg, CreateMsg, JoinMsg, RejoinMsg,
-                             LeaveMsg, SetRoomMsg, LoadLevelMsg, CallMsg, AckMsg>;
+using Decoded = std::variant<DecodeError, HelloMsg, PlayerMsg, CreateMsg, JoinMsg, RejoinMsg, LeaveMsg, SetRoomMsg,
+                             LoadLevelMsg, CallMsg, AckMsg>;
 
 }  // namespace qv::server

@@ -32,13 +32,13 @@ struct Slot {
   std::string user_id;
   std::string nickname;
   Properties props;
-  std::string token;              ///< rejoin secret, sent only to this player
-  ConnId conn = 0;                ///< 0 while inactive
+  std::string token;               ///< rejoin secret, sent only to this player
+  ConnId conn = 0;                 ///< 0 while inactive
   std::int64_t expires_at_ms = 0;  ///< when an inactive slot is freed
-  std::uint64_t out_seq = 0;      ///< last call seq given to a call for this player
-  std::deque<KeptCall> outbox;    ///< calls not yet acknowledged, in seq order
+  std::uint64_t out_seq = 0;       ///< last call seq given to a call for this player
+  std::deque<KeptCall> outbox;     ///< calls not yet acknowledged, in seq order
   std::size_t outbox_bytes = 0;
-  std::uint64_t in_seq = 0;       ///< last call seq accepted from this player
+  std::uint64_t in_seq = 0;  ///< last call seq accepted from this player
 
   bool active() const { return conn != 0; }
 };
@@ -54,7 +54,7 @@ class Room {
   std::optional<std::string> level;  ///< the master's last load_level
   std::vector<Slot> slots;           ///< entry order (= actor order)
   std::int32_t next_actor = 1;
-  std::int32_t master = 0;           ///< actor number of the master client; 0: none
+  std::int32_t master = 0;  ///< actor number of the master client; 0: none
 
   Slot* find(std::int32_t actor);
   const Slot* find(std::int32_t actor) const;

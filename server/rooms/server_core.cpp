@@ -24,9 +24,9 @@ struct ServerCore::Connection {
   std::int64_t last_seen_ms = 0;
   Room* room = nullptr;
   std::int32_t actor = 0;
-  bool pending_op = false;          ///< a directory answer is awaited
-  std::uint64_t acked_in_seq = 0;   ///< last `ack` sent to this client
-  std::string out = "[";            ///< pending messages, comma separated, after a '['
+  bool pending_op = false;         ///< a directory answer is awaited
+  std::uint64_t acked_in_seq = 0;  ///< last `ack` sent to this client
+  std::string out = "[";           ///< pending messages, comma separated, after a '['
   std::size_t out_count = 0;
   bool dirty = false;
   bool closed = false;
@@ -37,8 +37,7 @@ namespace {
 bool valid_room_name(std::string_view name) {
   if (name.empty() || name.size() > 32) return false;
   return std::all_of(name.begin(), name.end(), [](char ch) {
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
-           ch == '-';
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-';
   });
 }
 
@@ -202,8 +201,7 @@ bool ServerCore::send_pending(Connection& c, bool ack_now) {
   if (c.room) {
     // Acks ride along with other messages; alone they wait for a batch of calls or the tick.
     const Slot* s = c.room->find(c.actor);
-    if (s && s->in_seq > c.acked_in_seq &&
-        (c.out_count > 0 || ack_now || s->in_seq - c.acked_in_seq >= kAckEvery)) {
+    if (s && s->in_seq > c.acked_in_seq && (c.out_count > 0 || ack_now || s->in_seq - c.acked_in_seq >= kAckEvery)) {
       if (c.out_count++ > 0) c.out += ',';
       JsonWriter(c.out).begin_object().field("t", "ack").field("seq", s->in_seq).end_object();
       c.acked_in_seq = s->in_seq;
@@ -335,10 +333,10 @@ bool ServerCore::apply_identity(Connection& c, const std::optional<std::string>&
                                 const std::vector<PropertyChange>& props, std::string_view ref) {
   const Limits& lim = config_.limits;
   if (nickname && nickname->size() > lim.max_nickname_bytes) {
-    send_error(c, ErrorCode::BadNickname,
-               "nickname is " + std::to_string(nickname->size()) + " bytes; at most " +
-                   std::to_string(lim.max_nickname_bytes),
-               ref);
+    send_error(
+        c, ErrorCode::BadNickname,
+        "nickname is " + std::to_string(nickname->size()) + " bytes; at most " + std::to_string(lim.max_nickname_bytes),
+        ref);
     return false;
   }
   Properties merged = c.props;
@@ -355,8 +353,7 @@ bool ServerCore::apply_identity(Connection& c, const std::optional<std::string>&
     merged[p.key] = p.raw_value;
   }
   if (merged.size() > lim.max_properties) {
-    send_error(c, ErrorCode::TooManyProperties,
-               "at most " + std::to_string(lim.max_properties) + " properties", ref);
+    send_error(c, ErrorCode::TooManyProperties, "at most " + std::to_string(lim.max_properties) + " properties", ref);
     return false;
   }
   if (nickname) c.nickname = *nickname;
@@ -585,8 +582,10 @@ void ServerCore::enter(Connection& c, Room& room, Slot& slot, bool rejoin) {
       .field("open", room.open)
       .field("visible", room.visible)
       .key("level");
-  if (room.level) w.str(*room.level);
-  else w.null();
+  if (room.level)
+    w.str(*room.level);
+  else
+    w.null();
   w.field("rejoin", rejoin).field("ack", slot.in_seq).field("seq", slot.out_seq).end_object();
   if (rejoin)
     for (const KeptCall& k : slot.outbox) message(c).raw(k.text);
@@ -601,8 +600,10 @@ void ServerCore::on_leave(Connection& c, const LeaveMsg& m) {
   c.room = nullptr;
   c.actor = 0;
   message(c).begin_object().field("t", "left_room").field("room", room.name).field("reason", "leave").end_object();
-  if (m.inactive) deactivate(room, actor, "leave");
-  else free_slot(room, actor, "leave");
+  if (m.inactive)
+    deactivate(room, actor, "leave");
+  else
+    free_slot(room, actor, "leave");
 }
 
 void ServerCore::deactivate(Room& room, std::int32_t actor, std::string_view reason) {
@@ -673,8 +674,7 @@ void ServerCore::on_set_room(Connection& c, const SetRoomMsg& m) {
 void ServerCore::on_load_level(Connection& c, const LoadLevelMsg& m) {
   if (!c.room) return send_error(c, ErrorCode::NotInRoom, "not in a room", "load_level");
   Room& room = *c.room;
-  if (room.master != c.actor)
-    return send_error(c, ErrorCode::NotMaster, "only the master client may", "load_level");
+  if (room.master != c.actor) return send_error(c, ErrorCode::NotMaster, "only the master client may", "load_level");
   room.level = m.level;
   for (Slot& to : room.slots) {
     if (!to.active() || to.actor == c.actor) continue;

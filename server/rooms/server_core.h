@@ -151,8 +151,7 @@ class ServerCore {
   // writing
   JsonWriter message(Connection& c);
   void send_error(Connection& c, ErrorCode code, std::string_view text, std::string_view ref);
-  void send_failed(Connection& c, std::string_view type, std::string_view room, ErrorCode code,
-                   std::string_view text);
+  void send_failed(Connection& c, std::string_view type, std::string_view room, ErrorCode code, std::string_view text);
   void write_player(JsonWriter& w, const Slot& s) const;
   void broadcast_player(Room& room, std::string_view type, const Slot& s, std::int32_t except);
   void broadcast_left(Room& room, std::int32_t actor, bool inactive, std::string_view reason);
@@ -173,11 +172,11 @@ class ServerCore {
   std::vector<Connection*> flush_batch_;
   std::vector<std::unique_ptr<Connection>> graveyard_conns_;  ///< closed during an entry point
   std::vector<std::unique_ptr<Room>> graveyard_rooms_;        ///< removed during an entry point
-  std::vector<Decoded> decoded_;   ///< reused per frame
-  std::string tail_;               ///< reused per call
-  std::vector<std::string> spare_;  ///< recycled kept-call buffers
+  std::vector<Decoded> decoded_;                              ///< reused per frame
+  std::string tail_;                                          ///< reused per call
+  std::vector<std::string> spare_;                            ///< recycled kept-call buffers
   std::int64_t now_ms_ = 0;
-  int depth_ = 0;                  ///< nesting of entry points (flush at the outermost)
+  int depth_ = 0;  ///< nesting of entry points (flush at the outermost)
   std::uint64_t next_user_ = 1;
   std::random_device random_;
   CoreMetrics metrics_;

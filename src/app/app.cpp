@@ -82,7 +82,8 @@ App::App(AppOptions options, PlatformOverrides overrides) : options_(std::move(o
   // The command line refuses these before it makes an App (check_settings);
   // a caller that did not check hears of each one here.
   for (const std::string& setting : options_.settings)
-    if (auto problem = config.set_line(setting)) log_->error("--set " + setting + ": " + problem->message() + "; not applied");
+    if (auto problem = config.set_line(setting))
+      log_->error("--set " + setting + ": " + problem->message() + "; not applied");
 
   if (options_.remote_rooms && !rooms_given_) connect_rooms(config);
 
@@ -201,7 +202,8 @@ void App::make_services(PlatformOverrides& o) {
     analytics_ = std::make_unique<JsonlAnalytics>(storage_->data_dir() / kAnalyticsFileName, *log_, wall);
   }
   ads_ = o.ads ? std::move(o.ads) : std::make_unique<NullAds>(*log_, main_queue_);
-  game_services_ = o.game_services ? std::move(o.game_services) : std::make_unique<NullGameServices>(*log_, main_queue_);
+  game_services_ =
+      o.game_services ? std::move(o.game_services) : std::make_unique<NullGameServices>(*log_, main_queue_);
   rooms_given_ = o.rooms != nullptr;
   rooms_ = o.rooms ? std::move(o.rooms) : std::make_unique<NullRoomService>(*log_, main_queue_);
   review_ = std::make_unique<NullReview>(*log_, main_queue_);
@@ -245,9 +247,7 @@ void App::update(double real_dt_s) {
   engine_->update(real_dt_s);
 }
 
-void App::focus_lost() {
-  data_manager_->OnApplicationFocusLost();
-}
+void App::focus_lost() { data_manager_->OnApplicationFocusLost(); }
 
 void App::shutdown() {
   if (shut_down_) return;

@@ -148,7 +148,8 @@ std::optional<qv::ScriptRunner> make_runner(const std::vector<std::string>& line
                                             qv::FrontEnd& front_end, qv::App& app) {
   if (!has_script) return std::nullopt;
   return qv::ScriptRunner(
-      lines, [&front_end, &app](const std::filesystem::path& png) { return front_end.save_screenshot(app.engine(), png); },
+      lines,
+      [&front_end, &app](const std::filesystem::path& png) { return front_end.save_screenshot(app.engine(), png); },
       std::cout, std::cerr);
 }
 

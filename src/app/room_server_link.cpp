@@ -62,8 +62,8 @@ bool SomethingAnswers(const ServerAddress& address, int timeout_ms) {
       pollfd p{fd, POLLOUT, 0};
       int error = 0;
       socklen_t length = sizeof error;
-      answered = ::poll(&p, 1, timeout_ms) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
-                 error == 0;
+      answered =
+          ::poll(&p, 1, timeout_ms) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
     }
     ::close(fd);
   }
@@ -85,7 +85,8 @@ class Embedded final : public EmbeddedRooms {
 std::unique_ptr<EmbeddedRooms> StartEmbeddedRoomsIfNeeded(std::string_view address, Log& log) {
   const std::optional<ServerAddress> where = ParseServerAddress(address);
   if (!where) {
-    log.warn("rooms: \"" + std::string(address) + "\" is not a ws://HOST:PORT address; realtime matches cannot connect");
+    log.warn("rooms: \"" + std::string(address) +
+             "\" is not a ws://HOST:PORT address; realtime matches cannot connect");
     return nullptr;
   }
   if (!IsThisMachine(where->host)) return nullptr;  // a server elsewhere: only a client here

@@ -16,11 +16,11 @@ struct Jump {
   int to = 0;    ///< the square it ends on (ladder top or snake tail)
 };
 
-inline constexpr std::array<Jump, 9> kLadders{{
-    {4, 16}, {7, 29}, {21, 57}, {24, 46}, {50, 68}, {56, 66}, {60, 81}, {77, 95}, {90, 92}}};
+inline constexpr std::array<Jump, 9> kLadders{
+    {{4, 16}, {7, 29}, {21, 57}, {24, 46}, {50, 68}, {56, 66}, {60, 81}, {77, 95}, {90, 92}}};
 
-inline constexpr std::array<Jump, 9> kSnakes{{
-    {28, 6}, {30, 10}, {38, 18}, {59, 42}, {71, 48}, {83, 15}, {88, 76}, {93, 67}, {96, 84}}};
+inline constexpr std::array<Jump, 9> kSnakes{
+    {{28, 6}, {30, 10}, {38, 18}, {59, 42}, {71, 48}, {83, 15}, {88, 76}, {93, 67}, {96, 84}}};
 
 /// The ladder whose foot is `square`, if any.
 constexpr std::optional<Jump> ladder_at(int square) {

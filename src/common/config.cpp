@@ -115,11 +115,16 @@ std::optional<std::string> normalise(SettingType type, std::string_view value) {
 
 const char* form_of(SettingType type) {
   switch (type) {
-    case T::Text: return "text";
-    case T::Int: return "a whole number";
-    case T::Double: return "a number";
-    case T::Flag: return "0, 1, false or true";
-    case T::Reward: return "coins:N or gems:N with N > 0";
+    case T::Text:
+      return "text";
+    case T::Int:
+      return "a whole number";
+    case T::Double:
+      return "a number";
+    case T::Flag:
+      return "0, 1, false or true";
+    case T::Reward:
+      return "coins:N or gems:N with N > 0";
   }
   return "?";
 }
@@ -153,29 +158,47 @@ std::optional<SettingProblem> Config::set(std::string_view key_in, std::string_v
   const std::string_view value = trim(value_in);
   const SettingSpec* spec = find_setting(key);
   if (spec == nullptr)
-    return SettingProblem{.kind = SettingProblem::Kind::UnknownKey, .key = std::string(key), .value = std::string(value)};
+    return SettingProblem{
+        .kind = SettingProblem::Kind::UnknownKey, .key = std::string(key), .value = std::string(value)};
   std::optional<std::string> stored = normalise(spec->type, value);
   if (!stored)
     return SettingProblem{.kind = SettingProblem::Kind::BadValue, .key = std::string(key), .value = std::string(value)};
 
   const std::string& v = *stored;
-  if (key == "app_version") app_version = v;
-  else if (key == "app_identifier") app_identifier = v;
-  else if (key == "save_file_name") save_file_name = v;
-  else if (key == "leaderboard_id") leaderboard_id = v;
-  else if (key == "store_page_prefix") store_page_prefix = v;
-  else if (key == "support_mail") support_mail = v;
-  else if (key == "ad_unit_id") ad_unit_id = v;
-  else if (key == "ad_test_unit_id") ad_test_unit_id = v;
-  else if (key == "ads_test_mode") ads_test_mode = v == "1";
-  else if (key == "server_address") server_address = v;
-  else if (key == "initial_avatar") initial_avatar = *to_int(v);
-  else if (key == "initial_name_prefix") initial_name_prefix = v;
-  else if (key == "initial_gender") initial_gender = v;
-  else if (key == "initial_coins") initial_coins = *to_int(v);
-  else if (key == "initial_gems") initial_gems = *to_int(v);
-  else if (key == "initial_level") initial_level = *to_int(v);
-  else if (key == "initial_spins") initial_spins = *to_int(v);
+  if (key == "app_version")
+    app_version = v;
+  else if (key == "app_identifier")
+    app_identifier = v;
+  else if (key == "save_file_name")
+    save_file_name = v;
+  else if (key == "leaderboard_id")
+    leaderboard_id = v;
+  else if (key == "store_page_prefix")
+    store_page_prefix = v;
+  else if (key == "support_mail")
+    support_mail = v;
+  else if (key == "ad_unit_id")
+    ad_unit_id = v;
+  else if (key == "ad_test_unit_id")
+    ad_test_unit_id = v;
+  else if (key == "ads_test_mode")
+    ads_test_mode = v == "1";
+  else if (key == "server_address")
+    server_address = v;
+  else if (key == "initial_avatar")
+    initial_avatar = *to_int(v);
+  else if (key == "initial_name_prefix")
+    initial_name_prefix = v;
+  else if (key == "initial_gender")
+    initial_gender = v;
+  else if (key == "initial_coins")
+    initial_coins = *to_int(v);
+  else if (key == "initial_gems")
+    initial_gems = *to_int(v);
+  else if (key == "initial_level")
+    initial_level = *to_int(v);
+  else if (key == "initial_spins")
+    initial_spins = *to_int(v);
   values[std::string(key)] = v;
   return std::nullopt;
 }

@@ -60,7 +60,7 @@ const SettingSpec* find_setting(std::string_view key);
 struct Config {
   std::string app_version = "1.0.0";
   std::string app_identifier = "com.quorvane.game";
-  std::string save_file_name = "playerData.json";       ///< the player record's file in the data folder
+  std::string save_file_name = "playerData.json";  ///< the player record's file in the data folder
   std::string leaderboard_id = "quorvane_coins";
   std::string store_page_prefix = "market://details?id=";  ///< ends in the query key; the app id follows
   std::string support_mail = "support@quorvane.invalid";

@@ -11,8 +11,6 @@ void Context::log_event(std::string_view name) {
   if (services.analytics) services.analytics->log_event(name);
 }
 
-bool Context::online() {
-  return services.reachability && services.reachability->is_reachable();
-}
+bool Context::online() { return services.reachability && services.reachability->is_reachable(); }
 
 }  // namespace qv

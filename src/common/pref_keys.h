@@ -49,14 +49,14 @@ inline constexpr FloatKey kMusic{"Music", 0.5f};  ///< music volume 0..1; create
 inline constexpr FloatKey kSfx{"Sfx", 1.0f};      ///< effect volume 0..1; created by the audio manager
 /// Local start of the running timed spin period, round-trip form "o"; absent while none runs.
 inline constexpr TextKey kSpinTimer{"SpinTimer", ""};
-inline constexpr IntKey kBet{"Bet", 1};            ///< bet level 1..6; created by the menu
-inline constexpr TextKey kOppName{"oppname", ""};  ///< the computer opponent's display name
-inline constexpr IntKey kOppPic{"opppic", 0};      ///< the computer opponent's avatar index
-inline constexpr IntKey kGame{"Game", 1};          ///< room events act only while it holds 1
-inline constexpr IntKey kAI{"AI", 1};              ///< 1: the tic-tac-toe opponent is the computer
-inline constexpr IntKey kWhoStarts{"whoStarts", 0};  ///< 0 or 1: who opens the next tic-tac-toe game
+inline constexpr IntKey kBet{"Bet", 1};                      ///< bet level 1..6; created by the menu
+inline constexpr TextKey kOppName{"oppname", ""};            ///< the computer opponent's display name
+inline constexpr IntKey kOppPic{"opppic", 0};                ///< the computer opponent's avatar index
+inline constexpr IntKey kGame{"Game", 1};                    ///< room events act only while it holds 1
+inline constexpr IntKey kAI{"AI", 1};                        ///< 1: the tic-tac-toe opponent is the computer
+inline constexpr IntKey kWhoStarts{"whoStarts", 0};          ///< 0 or 1: who opens the next tic-tac-toe game
 inline constexpr IntKey kCurrentDay{"currentDay", 0, 0, 7};  ///< next daily reward day 0..7; created by its panel
-inline constexpr IntKey kClaimedno{"Claimedno", 0};    ///< days claimed this week
+inline constexpr IntKey kClaimedno{"Claimedno", 0};          ///< days claimed this week
 /// Universal time of the last daily claim, general date-time form; readers default to the smallest date.
 inline constexpr TextKey kLastClaimTime{"lastClaimTime", ""};
 inline constexpr IntKey kCurrentRewardIndex{"CurrentRewardIndex", 0, 0, 6};  ///< watch-ad rewards taken 0..6
@@ -72,9 +72,9 @@ inline constexpr IntKey kCurrentTheme{"Current_Theme", 0, 0, 8};  ///< 0 default
 inline constexpr std::string_view kLock = "lock";
 inline constexpr std::string_view kUnlock = "unlock";
 inline constexpr std::string_view kCompleted = "Completed";
-inline constexpr int kBoardKeyFirst = 1, kBoardKeyLast = 9;      ///< "Board1".."Board9", initial "lock"
-inline constexpr int kThemeKeyFirst = 1, kThemeKeyLast = 8;      ///< "Theme1".."Theme8", initial "lock"
-inline constexpr int kMissionKeyFirst = 0, kMissionKeyLast = 24; ///< "Mission0".."Mission24", no initial
+inline constexpr int kBoardKeyFirst = 1, kBoardKeyLast = 9;       ///< "Board1".."Board9", initial "lock"
+inline constexpr int kThemeKeyFirst = 1, kThemeKeyLast = 8;       ///< "Theme1".."Theme8", initial "lock"
+inline constexpr int kMissionKeyFirst = 0, kMissionKeyLast = 24;  ///< "Mission0".."Mission24", no initial
 
 inline std::string Board(int n) { return "Board" + std::to_string(n); }
 inline std::string Theme(int n) { return "Theme" + std::to_string(n); }

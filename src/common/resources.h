@@ -14,34 +14,34 @@
 
 namespace qv::res {
 
-inline constexpr int kBoardCount = 10;    ///< "Boards/Board0".."Boards/Board9" (0 is the default skin)
-inline constexpr int kThemeCount = 9;     ///< "Themes/Theme0".."Themes/Theme8" (0 is the default theme)
-inline constexpr int kAvatarCount = 36;   ///< "Avatars/Avatar0".."Avatars/Avatar35"
-inline constexpr int kEmojiCount = 28;    ///< "Emoji/Emoji0".."Emoji/Emoji27"
-inline constexpr int kComboCount = 4;     ///< "Combo/Combo0".."Combo/Combo3", combo banner pictures
-inline constexpr int kDiceRollFrames = 6; ///< "Dice/Roll0".."Dice/Roll5", the rolling look
-inline constexpr int kSfxCount = 14;      ///< "Sfx/Sfx0".."Sfx/Sfx13", indexed as the sound table
-inline constexpr int kMusicCount = 1;     ///< "Music/Music0"
+inline constexpr int kBoardCount = 10;     ///< "Boards/Board0".."Boards/Board9" (0 is the default skin)
+inline constexpr int kThemeCount = 9;      ///< "Themes/Theme0".."Themes/Theme8" (0 is the default theme)
+inline constexpr int kAvatarCount = 36;    ///< "Avatars/Avatar0".."Avatars/Avatar35"
+inline constexpr int kEmojiCount = 28;     ///< "Emoji/Emoji0".."Emoji/Emoji27"
+inline constexpr int kComboCount = 4;      ///< "Combo/Combo0".."Combo/Combo3", combo banner pictures
+inline constexpr int kDiceRollFrames = 6;  ///< "Dice/Roll0".."Dice/Roll5", the rolling look
+inline constexpr int kSfxCount = 14;       ///< "Sfx/Sfx0".."Sfx/Sfx13", indexed as the sound table
+inline constexpr int kMusicCount = 1;      ///< "Music/Music0"
 
 inline std::string board(int n) { return "Boards/Board" + std::to_string(n); }
 inline std::string theme(int n) { return "Themes/Theme" + std::to_string(n); }
 inline std::string avatar(int n) { return "Avatars/Avatar" + std::to_string(n); }
 inline std::string emoji(int n) { return "Emoji/Emoji" + std::to_string(n); }
 inline std::string combo(int n) { return "Combo/Combo" + std::to_string(n); }
-inline std::string dice_face(int value) { return "Dice/Dice" + std::to_string(value); } ///< value 1..6
+inline std::string dice_face(int value) { return "Dice/Dice" + std::to_string(value); }  ///< value 1..6
 inline std::string dice_roll(int frame) { return "Dice/Roll" + std::to_string(frame); }
 inline std::string sfx(int index) { return "Sfx/Sfx" + std::to_string(index); }
 inline std::string music(int index) { return "Music/Music" + std::to_string(index); }
 
 // Single pictures. Sizes are the generated pixel sizes (the design space is 1080 x 1920).
-inline constexpr std::string_view kRewardClaimed = "Reward/Reward1";   ///< season row background once claimed
-inline constexpr std::string_view kPinYellow = "Pins/Yellow";          ///< token, 96 x 96
-inline constexpr std::string_view kPinRed = "Pins/Red";                ///< token, 96 x 96
-inline constexpr std::string_view kPinHighlight = "Pins/Highlight";    ///< glowing ring under a movable token, 140 x 140
-inline constexpr std::string_view kPointerYellow = "UI/PointerYellow"; ///< turn pointer (arrow) of the yellow side
-inline constexpr std::string_view kPointerRed = "UI/PointerRed";       ///< turn pointer (arrow) of the red side
-inline constexpr std::string_view kWheel = "Wheel/Wheel";              ///< spin wheel, 8 segments, 800 x 800
-inline constexpr std::string_view kWheelPointer = "Wheel/Pointer";     ///< pointer above the wheel
+inline constexpr std::string_view kRewardClaimed = "Reward/Reward1";  ///< season row background once claimed
+inline constexpr std::string_view kPinYellow = "Pins/Yellow";         ///< token, 96 x 96
+inline constexpr std::string_view kPinRed = "Pins/Red";               ///< token, 96 x 96
+inline constexpr std::string_view kPinHighlight = "Pins/Highlight";   ///< glowing ring under a movable token, 140 x 140
+inline constexpr std::string_view kPointerYellow = "UI/PointerYellow";  ///< turn pointer (arrow) of the yellow side
+inline constexpr std::string_view kPointerRed = "UI/PointerRed";        ///< turn pointer (arrow) of the red side
+inline constexpr std::string_view kWheel = "Wheel/Wheel";               ///< spin wheel, 8 segments, 800 x 800
+inline constexpr std::string_view kWheelPointer = "Wheel/Pointer";      ///< pointer above the wheel
 inline constexpr std::string_view kCoin = "Icons/Coin";
 inline constexpr std::string_view kGem = "Icons/Gem";
 inline constexpr std::string_view kSpin = "Icons/Spin";
@@ -75,18 +75,19 @@ inline constexpr std::string_view kIconStar = "Icons/Star";
 
 // Plain shapes, drawn white so that an image colour tints them; panels and buttons
 // are rounded rectangles meant to be drawn nine-sliced (border given beside each).
-inline constexpr std::string_view kPanel = "UI/Panel";            ///< 256 x 256, radius 48, slice border 64
-inline constexpr std::string_view kButton = "UI/Button";          ///< 256 x 128, radius 40, slice border 48, soft gradient
-inline constexpr std::string_view kFrame = "UI/Frame";            ///< 256 x 256 outline ring (rounded), slice border 64
-inline constexpr std::string_view kCircle = "UI/Circle";          ///< 256 x 256 filled disc
-inline constexpr std::string_view kRing = "UI/Ring";              ///< 256 x 256 ring, for the radial turn timer
-inline constexpr std::string_view kWhite = "UI/White";            ///< 8 x 8 white, for bars, blockers and dims
+inline constexpr std::string_view kPanel = "UI/Panel";    ///< 256 x 256, radius 48, slice border 64
+inline constexpr std::string_view kButton = "UI/Button";  ///< 256 x 128, radius 40, slice border 48, soft gradient
+inline constexpr std::string_view kFrame = "UI/Frame";    ///< 256 x 256 outline ring (rounded), slice border 64
+inline constexpr std::string_view kCircle = "UI/Circle";  ///< 256 x 256 filled disc
+inline constexpr std::string_view kRing = "UI/Ring";      ///< 256 x 256 ring, for the radial turn timer
+inline constexpr std::string_view kWhite = "UI/White";    ///< 8 x 8 white, for bars, blockers and dims
 inline constexpr std::string_view kSliderFill = "UI/SliderFill";  ///< 256 x 48 rounded bar, slice border 24
 inline constexpr std::string_view kSliderKnob = "UI/SliderKnob";  ///< 96 x 96 knob with shading
 inline constexpr std::string_view kBubble = "UI/Bubble";          ///< speech bubble for emoji and chat, 256 x 224
 inline constexpr std::string_view kBanner = "UI/Banner";          ///< ribbon title banner, 768 x 192
-inline constexpr std::string_view kLogo = "UI/Logo";              ///< game logo "Quorvane" with a die and a ladder, 900 x 420
-inline constexpr std::string_view kSplashTile = "UI/SplashTile";  ///< seamless tile for the scrolling splash background, 256 x 256
+inline constexpr std::string_view kLogo = "UI/Logo";  ///< game logo "Quorvane" with a die and a ladder, 900 x 420
+inline constexpr std::string_view kSplashTile =
+    "UI/SplashTile";  ///< seamless tile for the scrolling splash background, 256 x 256
 inline constexpr std::string_view kSpinner = "UI/Spinner";        ///< loading spinner arc, 256 x 256
 inline constexpr std::string_view kSpark = "Fx/Spark";            ///< soft round particle, 64 x 64, white
 inline constexpr std::string_view kStar = "Fx/Star";              ///< star particle, 64 x 64, white
@@ -110,15 +111,16 @@ inline std::vector<std::string> all_pictures() {
   for (int i = 0; i < kComboCount; ++i) out.push_back(combo(i));
   for (int v = 1; v <= 6; ++v) out.push_back(dice_face(v));
   for (int i = 0; i < kDiceRollFrames; ++i) out.push_back(dice_roll(i));
-  for (std::string_view p : {kRewardClaimed, kPinYellow, kPinRed, kPinHighlight, kPointerYellow, kPointerRed,
-                             kWheel, kWheelPointer, kCoin, kGem, kSpin, kIconHome, kIconStore, kIconRank,
-                             kIconReward, kIconSeason, kIconSettings, kIconShare, kIconRate, kIconMail,
-                             kIconExit, kIconBack, kIconPause, kIconPlay, kIconEmoji, kIconChat, kIconEdit,
-                             kIconLock, kIconTick, kIconGift, kIconAd, kIconWifiOff, kIconTrophy, kIconRobot,
-                             kIconFriends, kIconGlobe, kIconTicTac, kIconStar, kPanel, kButton, kFrame,
-                             kCircle, kRing, kWhite, kSliderFill, kSliderKnob, kBubble, kBanner, kLogo,
-                             kSplashTile, kSpinner, kSpark, kStar, kConfetti, kBite, kTicTacBoard, kTicTacX,
-                             kTicTacO, kTicTacLine})
+  for (std::string_view p :
+       {kRewardClaimed, kPinYellow,  kPinRed,       kPinHighlight, kPointerYellow, kPointerRed, kWheel,
+        kWheelPointer,  kCoin,       kGem,          kSpin,         kIconHome,      kIconStore,  kIconRank,
+        kIconReward,    kIconSeason, kIconSettings, kIconShare,    kIconRate,      kIconMail,   kIconExit,
+        kIconBack,      kIconPause,  kIconPlay,     kIconEmoji,    kIconChat,      kIconEdit,   kIconLock,
+        kIconTick,      kIconGift,   kIconAd,       kIconWifiOff,  kIconTrophy,    kIconRobot,  kIconFriends,
+        kIconGlobe,     kIconTicTac, kIconStar,     kPanel,        kButton,        kFrame,      kCircle,
+        kRing,          kWhite,      kSliderFill,   kSliderKnob,   kBubble,        kBanner,     kLogo,
+        kSplashTile,    kSpinner,    kSpark,        kStar,         kConfetti,      kBite,       kTicTacBoard,
+        kTicTacX,       kTicTacO,    kTicTacLine})
     out.emplace_back(p);
   return out;
 }

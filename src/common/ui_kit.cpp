@@ -37,8 +37,8 @@ Node& Screen(Node& parent, std::string name, Color backdrop) {
   return n;
 }
 
-Node& Label(Node& parent, std::string name, std::string text, Vec2 pos, float size, Color color, bool bold,
-            Vec2 rect, TextAlign align) {
+Node& Label(Node& parent, std::string name, std::string text, Vec2 pos, float size, Color color, bool bold, Vec2 rect,
+            TextAlign align) {
   Node& n = Group(parent, std::move(name), pos, rect);
   Text& t = n.add_text(std::move(text));
   t.size = size;
@@ -81,8 +81,8 @@ Node& IconButton(Node& parent, std::string name, std::string_view icon, Vec2 pos
                  std::function<void()> on_click, std::string caption) {
   Node& n = ButtonFace(parent, std::move(name), pos, {side, side}, tint, std::move(on_click));
   Picture(n, "Icon", icon, {0, 0}, {side * 0.62f, side * 0.62f});
-  if (!caption.empty()) Label(n, "Caption", std::move(caption), {0, -side * 0.5f - 26}, 30, palette::kText, true,
-                              {side + 60, 44});
+  if (!caption.empty())
+    Label(n, "Caption", std::move(caption), {0, -side * 0.5f - 26}, 30, palette::kText, true, {side + 60, 44});
   return n;
 }
 
@@ -139,9 +139,12 @@ Slider& SliderPart(Node& node) {
 
 std::string_view DefaultParticlePicture(ParticleStyle style) {
   switch (style) {
-    case ParticleStyle::Confetti: return res::kConfetti;
-    case ParticleStyle::Sparkle: return res::kStar;
-    default: return res::kSpark;
+    case ParticleStyle::Confetti:
+      return res::kConfetti;
+    case ParticleStyle::Sparkle:
+      return res::kStar;
+    default:
+      return res::kSpark;
   }
 }
 

@@ -18,10 +18,10 @@
 
 // The shared colours.
 namespace qv::ui::palette {
-inline constexpr Color kPanel = Color::hex(0x2a2450, 0.94f);     ///< cards and pop-up windows
-inline constexpr Color kPanelDeep = Color::hex(0x1d1b3a, 0.96f); ///< bars and inner wells
-inline constexpr Color kDim = Color::hex(0x000000, 0.6f);        ///< behind pop-ups
-inline constexpr Color kGold = Color::hex(0xffc83d);             ///< main buttons, highlights
+inline constexpr Color kPanel = Color::hex(0x2a2450, 0.94f);      ///< cards and pop-up windows
+inline constexpr Color kPanelDeep = Color::hex(0x1d1b3a, 0.96f);  ///< bars and inner wells
+inline constexpr Color kDim = Color::hex(0x000000, 0.6f);         ///< behind pop-ups
+inline constexpr Color kGold = Color::hex(0xffc83d);              ///< main buttons, highlights
 inline constexpr Color kTeal = Color::hex(0x35c2b0);
 inline constexpr Color kCoral = Color::hex(0xff6b6b);
 inline constexpr Color kViolet = Color::hex(0x8a6cff);
@@ -56,19 +56,16 @@ constexpr CaptionLook LightCaption(float size = 48) {
 /// A plain node at `pos` with a rect of `size` (a container).
 Node& Group(Node& parent, std::string name, Vec2 pos, Vec2 size = {0, 0});
 /// A picture stretched over its rect of `size`.
-Node& Sprite(Node& parent, std::string name, std::string_view path, Vec2 pos, Vec2 size,
-             Color tint = Color::white());
+Node& Sprite(Node& parent, std::string name, std::string_view path, Vec2 pos, Vec2 size, Color tint = Color::white());
 /// A picture fitted into `size` (aspect kept).
-Node& Picture(Node& parent, std::string name, std::string_view path, Vec2 pos, Vec2 size,
-              Color tint = Color::white());
+Node& Picture(Node& parent, std::string name, std::string_view path, Vec2 pos, Vec2 size, Color tint = Color::white());
 /// A nine-sliced rounded card; `blocks` makes it take taps so what lies under it cannot be hit.
 Node& Panel(Node& parent, std::string name, Vec2 pos, Vec2 size, Color tint = palette::kPanel, bool blocks = true);
 /// A full-screen page or pop-up holder: a dim (or clear) backdrop that blocks taps.
 Node& Screen(Node& parent, std::string name, Color backdrop = palette::kDim);
 /// A one-line text label centred (or aligned) in a rect of `rect`; `size` is the font size.
-Node& Label(Node& parent, std::string name, std::string text, Vec2 pos, float size = 48,
-            Color color = palette::kText, bool bold = false, Vec2 rect = {900, 80},
-            TextAlign align = TextAlign::Center);
+Node& Label(Node& parent, std::string name, std::string text, Vec2 pos, float size = 48, Color color = palette::kText,
+            bool bold = false, Vec2 rect = {900, 80}, TextAlign align = TextAlign::Center);
 /// A label whose text wraps at the width of its box `rect`; `size` is the font size.
 Node& TextBox(Node& parent, std::string name, std::string text, Vec2 pos, Vec2 rect, float size = 48,
               Color color = palette::kText, bool bold = false);

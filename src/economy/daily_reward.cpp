@@ -19,7 +19,8 @@ constexpr std::string_view kComeBack = "Come back After: ";
 }  // namespace
 
 std::chrono::nanoseconds Dailyreward::cooldown() const {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double, std::ratio<3600>>(cooldownHours));
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::duration<double, std::ratio<3600>>(cooldownHours));
 }
 
 void Dailyreward::start() {
@@ -115,10 +116,13 @@ void BuildDailyRewardPanel(Context& ctx, Node& page) {
   for (int i = 0; i < 7; ++i) {
     const DailyRewardDay& reward = kDailyRewards[static_cast<std::size_t>(i)];
     const bool last = i == 6;
-    const Vec2 pos = last ? Vec2{0, -230} : Vec2{-300.0f + 300.0f * static_cast<float>(i % 3), 430.0f - 330.0f * static_cast<float>(i / 3)};
+    const Vec2 pos =
+        last ? Vec2{0, -230}
+             : Vec2{-300.0f + 300.0f * static_cast<float>(i % 3), 430.0f - 330.0f * static_cast<float>(i / 3)};
     const Vec2 size = last ? Vec2{860, 280} : Vec2{270, 300};
     Node& day = ui::Panel(card, "Day" + std::to_string(i + 1), pos, size, pal::kCardLight, false);
-    ui::TextBox(day, "DayTitle", "Day " + std::to_string(i + 1), {0, size.y / 2 - 40}, {size.x, 60}, 44, pal::kText, true);
+    ui::TextBox(day, "DayTitle", "Day " + std::to_string(i + 1), {0, size.y / 2 - 40}, {size.x, 60}, 44, pal::kText,
+                true);
     std::string amount;
     if (reward.coins > 0) amount = std::to_string(reward.coins);
     if (reward.gems > 0) amount += (amount.empty() ? "" : " + ") + std::to_string(reward.gems);
@@ -148,9 +152,11 @@ void BuildDailyRewardPanel(Context& ctx, Node& page) {
   daily.timeRemaining = &status;
   daily.timeRemainingText = &ui::TextBox(status, "timeRemainingText", std::string(kReady), {0, 0}, {900, 80}, 46);
 
-  daily.claimBtn = &ui::TextButton(card, "claimBtn", "CLAIM", {0, -560}, {460, 130}, pal::kGreen,
-                                   [&daily] { daily.ClaimReward(); }, ui::LightCaption(60));
-  Node& waiting = ui::TextButton(card, "claimedBtn", "CLAIMED", {0, -560}, {460, 130}, pal::kGrey, nullptr, ui::LightCaption(60));
+  daily.claimBtn = &ui::TextButton(
+      card, "claimBtn", "CLAIM", {0, -560}, {460, 130}, pal::kGreen, [&daily] { daily.ClaimReward(); },
+      ui::LightCaption(60));
+  Node& waiting =
+      ui::TextButton(card, "claimedBtn", "CLAIMED", {0, -560}, {460, 130}, pal::kGrey, nullptr, ui::LightCaption(60));
   waiting.button()->interactable = false;
   waiting.set_active(false);
   daily.claimedBtn = &waiting;

@@ -29,7 +29,12 @@ struct DailyRewardDay {
 };
 /// Days 1..7 (index 0..6).
 inline constexpr std::array<DailyRewardDay, 7> kDailyRewards{{
-    {100, 0, false}, {0, 20, true}, {150, 0, false}, {0, 50, true}, {250, 0, false}, {0, 100, true},
+    {100, 0, false},
+    {0, 20, true},
+    {150, 0, false},
+    {0, 50, true},
+    {250, 0, false},
+    {0, 100, true},
     {500, 500, false},
 }};
 

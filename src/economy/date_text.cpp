@@ -56,8 +56,8 @@ std::string FormatClockSeconds(long long s) {
 
 std::string FormatSpanDhms(std::chrono::nanoseconds span) {
   const long long s = WholeSeconds(span);
-  return std::to_string(s / 86400) + " d, " + std::to_string((s / 3600) % 24) + " h, " +
-         std::to_string((s / 60) % 60) + " m, " + std::to_string(s % 60) + " sec";
+  return std::to_string(s / 86400) + " d, " + std::to_string((s / 3600) % 24) + " h, " + std::to_string((s / 60) % 60) +
+         " m, " + std::to_string(s % 60) + " sec";
 }
 
 }  // namespace qv

@@ -152,7 +152,8 @@ void RewardManager::DrawRewardsUI() {
     Node& card = rewardsParent->child(static_cast<std::size_t>(p));
     card.set_active(true);
     if (card.child_count() > 1 && card.child(1).image()) card.child(1).image()->path = userRewards[p].Icon;
-    if (card.child_count() > 2 && card.child(2).text()) card.child(2).text()->text = std::to_string(userRewards[p].Amount);
+    if (card.child_count() > 2 && card.child(2).text())
+      card.child(2).text()->text = std::to_string(userRewards[p].Amount);
     if (rewardsCheckMarksParent && static_cast<std::size_t>(p) < rewardsCheckMarksParent->child_count())
       rewardsCheckMarksParent->child(static_cast<std::size_t>(p)).set_active(false);
   }
@@ -170,7 +171,8 @@ void RewardManager::UpdateWatchedADsTextUI() {
 }
 
 void RewardManager::UpdateCoinsTextUI() {
-  if (PlayerData* d = Record(ctx_); d && coinsText && coinsText->text()) coinsText->text()->text = std::to_string(d->coins);
+  if (PlayerData* d = Record(ctx_); d && coinsText && coinsText->text())
+    coinsText->text()->text = std::to_string(d->coins);
 }
 
 void RewardManager::UpdateGemsTextUI() {
@@ -290,7 +292,8 @@ Routine RewardManager::Countdown() {
     const double passed = SecondsSinceCompletion();
     const double wait_s = waitTimeToActivateRewards * 60.0;
     if (passed >= wait_s) co_return;
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(wait_s - passed));
+    const auto left =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(wait_s - passed));
     if (remainingTimeText && remainingTimeText->text())
       remainingTimeText->text()->text = "Next rewards available in: " + FormatSpanHms(left);
     co_await wait(TimeKind::Game, 1.0);
@@ -317,7 +320,8 @@ void BuildRewardPage(Context& ctx, Node& page) {
     Node& card = ui::Panel(cards, "Reward" + std::to_string(i + 1), pos, {270, 340}, pal::kCardLight, false);
     ui::TextBox(card, "RewardStep", "#" + std::to_string(i + 1), {0, 125}, {250, 60}, 40);
     ui::Picture(card, "RewardIcon", track[static_cast<std::size_t>(i)].Icon, {0, 10}, {150, 150});
-    ui::TextBox(card, "RewardAmount", std::to_string(track[static_cast<std::size_t>(i)].Amount), {0, -120}, {250, 70}, 52, pal::kGold, true);
+    ui::TextBox(card, "RewardAmount", std::to_string(track[static_cast<std::size_t>(i)].Amount), {0, -120}, {250, 70},
+                52, pal::kGold, true);
     Node& check = ui::Panel(checks, "CheckMark" + std::to_string(i + 1), pos, {270, 340}, Color::hex(0x1f6b3a), false);
     ui::Picture(check, "Tick", res::kIconTick, {0, 0}, {170, 170});
     check.set_active(false);
@@ -333,8 +337,8 @@ void BuildRewardPage(Context& ctx, Node& page) {
   fill_img.fill_amount = 0;
   Node& counter = ui::TextBox(parent, "watchedAdsText", "0/6", {0, -380}, {400, 80}, 52, pal::kText, true);
 
-  Node& button = ui::TextButton(parent, "watchAdButton", "WATCH AD", {0, -520}, {560, 150}, pal::kGreen,
-                                nullptr, ui::LightCaption(60));
+  Node& button = ui::TextButton(parent, "watchAdButton", "WATCH AD", {0, -520}, {560, 150}, pal::kGreen, nullptr,
+                                ui::LightCaption(60));
   // The caption sits right of the ad badge, so the two never overlap.
   button.child(0).set_local_x(45);
   button.child(0).set_size({440, 150});
@@ -342,7 +346,7 @@ void BuildRewardPage(Context& ctx, Node& page) {
   Node& remaining = ui::TextBox(parent, "remainingTimeText", "", {0, -650}, {1000, 80}, 44);
   Node& closed = ui::Panel(parent, "noMoreRewardsPanel", {0, 115}, {940, 740}, Color::hex(0x000000, 0.7f), true);
   ui::TextBox(closed, "NoMoreRewardsText", "All rewards collected!\nCome back later for more.", {0, 0}, {880, 300}, 60,
-            pal::kText, true);
+              pal::kText, true);
   closed.set_active(false);
 
   RewardManager& rm = parent.add_component<RewardManager>(ctx);

@@ -27,8 +27,8 @@ enum class UserRewardType { Coins = 0, Gems = 1 };
 
 struct UserReward {
   UserRewardType RewardType = UserRewardType::Coins;
-  std::string Icon;          ///< picture path shown on the track
-  std::int32_t Amount = 0;   ///< paid amount, positive
+  std::string Icon;         ///< picture path shown on the track
+  std::int32_t Amount = 0;  ///< paid amount, positive
 };
 
 class RewardManager;

@@ -20,11 +20,17 @@ RewardPopup BuildRewardPopup(Node& parent, std::string picture_name, std::functi
   p.rewardImg = &picture;
   Node& particle = panel.add_child("Particle");
   particle.set_size({10, 10});
-  ui::Effect(particle, {.style = ParticleStyle::Confetti, .picture = std::string(res::kConfetti), .color = Color::white(),
-                        .count = 60, .duration_s = 2.0f, .radius = 700, .loop = true});
+  ui::Effect(particle, {.style = ParticleStyle::Confetti,
+                        .picture = std::string(res::kConfetti),
+                        .color = Color::white(),
+                        .count = 60,
+                        .duration_s = 2.0f,
+                        .radius = 700,
+                        .loop = true});
   particle.set_active(false);
   p.Particle = &particle;
-  ui::TextButton(panel, "CloseRewardPanel", "COLLECT", {0, -420}, {460, 150}, pal::kGreen, std::move(on_close), ui::LightCaption(60));
+  ui::TextButton(panel, "CloseRewardPanel", "COLLECT", {0, -420}, {460, 150}, pal::kGreen, std::move(on_close),
+                 ui::LightCaption(60));
   panel.set_active(false);
   return p;
 }

@@ -73,7 +73,8 @@ void SeasonController::DisplayRemainingTime() {
   const double elapsed_s = std::chrono::duration<double>(EconomyNow(ctx_) - start).count();
   const double left_s = CountdownDuration - elapsed_s;
   if (left_s > 0) {
-    clock->text = FormatSpanDhms(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(left_s)));
+    clock->text =
+        FormatSpanDhms(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(left_s)));
   } else {
     clock->text = "Time's up!";
     ui::SetActive(Seasondata, false);
@@ -171,28 +172,41 @@ void BuildSeasonPage(Context& ctx, Node& page) {
     s.interactable = false;
     s.show_knob = false;
     sc.Slider[u] = &slider;
-    const std::string_view icon = m.theme > 0 ? std::string_view(res::kIconStar) : (m.gems > 0 ? res::kGem : res::kCoin);
+    const std::string_view icon =
+        m.theme > 0 ? std::string_view(res::kIconStar) : (m.gems > 0 ? res::kGem : res::kCoin);
     ui::Picture(row, "RewardIcon", icon, {300, 40}, {70, 70});
     ui::TextBox(row, "RewardAmount", reward_text(m), {300, -40}, {180, 60}, 38, pal::kGold, true);
-    sc.ClaimBtn[u] = &ui::TextButton(row, "ClaimBtn" + std::to_string(i), "CLAIM", {420, 0}, {150, 100}, pal::kGreen,
-                                     [&sc, i] { sc.ClaimReward(i); }, ui::LightCaption(36));
+    sc.ClaimBtn[u] = &ui::TextButton(
+        row, "ClaimBtn" + std::to_string(i), "CLAIM", {420, 0}, {150, 100}, pal::kGreen,
+        [&sc, i] { sc.ClaimReward(i); }, ui::LightCaption(36));
     Node& claimed = ui::Picture(row, "ClaimedBtn" + std::to_string(i), res::kIconTick, {420, 0}, {100, 100});
     claimed.set_active(false);
     sc.ClaimedBtn[u] = &claimed;
-    Node& locked = ui::Panel(row, "FullLocked" + std::to_string(i), {0, 0}, {1000, 170}, Color::hex(0x000000, 0.6f), true);
+    Node& locked =
+        ui::Panel(row, "FullLocked" + std::to_string(i), {0, 0}, {1000, 170}, Color::hex(0x000000, 0.6f), true);
     ui::Picture(locked, "Lock", res::kIconLock, {0, 0}, {100, 100});
     if (i == 0) locked.set_active(false);  // the first row is never closed
     sc.FullLocked[u] = &locked;
   }
-  ui::TextButton(data, "SeasonPageUp", "UP", {-200, -600}, {300, 110}, pal::kCardLight,
-                 [&ctx, &sc] { PlaySfx(ctx, Sfx::Click); sc.ShowPage(sc.page() - 1); }, ui::LightCaption(44));
-  ui::TextButton(data, "SeasonPageDown", "DOWN", {200, -600}, {300, 110}, pal::kCardLight,
-                 [&ctx, &sc] { PlaySfx(ctx, Sfx::Click); sc.ShowPage(sc.page() + 1); }, ui::LightCaption(44));
+  ui::TextButton(
+      data, "SeasonPageUp", "UP", {-200, -600}, {300, 110}, pal::kCardLight,
+      [&ctx, &sc] {
+        PlaySfx(ctx, Sfx::Click);
+        sc.ShowPage(sc.page() - 1);
+      },
+      ui::LightCaption(44));
+  ui::TextButton(
+      data, "SeasonPageDown", "DOWN", {200, -600}, {300, 110}, pal::kCardLight,
+      [&ctx, &sc] {
+        PlaySfx(ctx, Sfx::Click);
+        sc.ShowPage(sc.page() + 1);
+      },
+      ui::LightCaption(44));
   sc.Seasondata = &data;
   sc.ShowPage(0);
 
   Node& end = ui::TextBox(parent, "SeasonEndtext", "The season is over.\nA new season is coming soon!", {0, 0},
-                        {1000, 300}, 64, pal::kText, true);
+                          {1000, 300}, 64, pal::kText, true);
   end.set_active(false);
   sc.SeasonEndtext = &end;
   sc.timeDisplay = &clock;

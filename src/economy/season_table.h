@@ -13,13 +13,13 @@
 namespace qv {
 
 struct SeasonMissionRow {
-  std::string_view counter;   ///< "A".."X"; empty for mission 24
+  std::string_view counter;  ///< "A".."X"; empty for mission 24
   int target = 0;
   int next = 0;
   std::int32_t coins = 0;
   std::int32_t gems = 0;
-  int theme = 0;              ///< 6..8: the theme unlocked; 0 none
-  std::string_view task;      ///< what the row asks of the player
+  int theme = 0;          ///< 6..8: the theme unlocked; 0 none
+  std::string_view task;  ///< what the row asks of the player
 };
 
 inline constexpr std::array<SeasonMissionRow, 25> kSeasonMissions{{

@@ -189,8 +189,9 @@ Shop& BuildSection(Context& ctx, Node& store, const SkinKind& kind, const char* 
                               {260, 220});
   preview.set_tag(std::string(kind.tag));
   ui::TextBox(section, "Current" + noun + "Caption", "Applied " + noun, {180, 300}, {520, 80}, 48, pal::kText, true);
-  ui::TextButton(section, theme ? "DefaultTheme" : "DefaultBoard", "USE DEFAULT", {180, 200}, {440, 120}, pal::kCardLight,
-                 [&shop] { shop.Default(); }, ui::LightCaption(44));
+  ui::TextButton(
+      section, theme ? "DefaultTheme" : "DefaultBoard", "USE DEFAULT", {180, 200}, {440, 120}, pal::kCardLight,
+      [&shop] { shop.Default(); }, ui::LightCaption(44));
 
   for (int n = 1; n <= kind.count; ++n) {
     const int i = n - 1;
@@ -212,14 +213,18 @@ Shop& BuildSection(Context& ctx, Node& store, const SkinKind& kind, const char* 
   Node& popup = ui::Screen(section, theme ? "singlepanel" : "singlepanelBoard");
   ui::Panel(popup, "Card", {0, 0}, {860, 1100}, pal::kCard, true);
   ui::Picture(popup, "Skin", theme ? res::theme(1) : res::board(1), {0, 150}, {640, 640});
-  Node& apply = ui::TextButton(popup, theme ? "ApplyBtn" : "ApplyBtnBoard", "APPLY", {0, -340}, {420, 130}, pal::kGreen,
-                               [&shop] { shop.ApplyButtonMethod(); }, ui::LightCaption(56));
-  Node& buy = ui::TextButton(popup, theme ? "PurchasewithGemsBtn" : "PurchasewithcoinsBtnBoard", "0", {0, -340},
-                             {420, 130}, pal::kGold, [&shop] { shop.Purchase_With_GemBtn_Method(); }, ui::LightCaption(56));
+  Node& apply = ui::TextButton(
+      popup, theme ? "ApplyBtn" : "ApplyBtnBoard", "APPLY", {0, -340}, {420, 130}, pal::kGreen,
+      [&shop] { shop.ApplyButtonMethod(); }, ui::LightCaption(56));
+  Node& buy = ui::TextButton(
+      popup, theme ? "PurchasewithGemsBtn" : "PurchasewithcoinsBtnBoard", "0", {0, -340}, {420, 130}, pal::kGold,
+      [&shop] { shop.Purchase_With_GemBtn_Method(); }, ui::LightCaption(56));
   buy.child(0).set_local_x(30);
   ui::Picture(buy, "Gem", res::kGem, {-130, 0}, {70, 70});
   Node& applied = ui::TextBox(popup, "AppliedButton", "APPLIED", {0, 400}, {400, 90}, 56, pal::kGreen, true);
-  ui::TextButton(popup, "CrossButton", "X", {380, 500}, {110, 110}, pal::kRed, [&shop] { shop.CrossButton(); }, ui::LightCaption(56));
+  ui::TextButton(
+      popup, "CrossButton", "X", {380, 500}, {110, 110}, pal::kRed, [&shop] { shop.CrossButton(); },
+      ui::LightCaption(56));
   apply.set_active(false);
   buy.set_active(false);
   applied.set_active(false);
@@ -237,11 +242,13 @@ Shop& BuildSection(Context& ctx, Node& store, const SkinKind& kind, const char* 
 void BuildStorePage(Context& ctx, Node& parent) {
   Node& store = parent;
   Node& board_base = ui::Panel(parent, "BoardBtnBase", {-250, 430}, {440, 130}, pal::kGold, false);
-  ui::TextButton(parent, "BoardsClickinShop", "BOARDS", {-250, 430}, {400, 110}, pal::kCardLight,
-                 [&ctx, &store] { ShowStoreSection(ctx, store, false); }, ui::LightCaption(50));
+  ui::TextButton(
+      parent, "BoardsClickinShop", "BOARDS", {-250, 430}, {400, 110}, pal::kCardLight,
+      [&ctx, &store] { ShowStoreSection(ctx, store, false); }, ui::LightCaption(50));
   Node& theme_base = ui::Panel(parent, "ThemeBtnBase", {250, 430}, {440, 130}, pal::kGold, false);
-  ui::TextButton(parent, "ThemesClickinShop", "THEMES", {250, 430}, {400, 110}, pal::kCardLight,
-                 [&ctx, &store] { ShowStoreSection(ctx, store, true); }, ui::LightCaption(50));
+  ui::TextButton(
+      parent, "ThemesClickinShop", "THEMES", {250, 430}, {400, 110}, pal::kCardLight,
+      [&ctx, &store] { ShowStoreSection(ctx, store, true); }, ui::LightCaption(50));
 
   Node* boards_node = nullptr;
   {

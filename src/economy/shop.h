@@ -24,10 +24,10 @@ class Node;
 
 /// What differs between the board and the theme section.
 struct SkinKind {
-  std::string_view stem;           ///< "Board" / "Theme": key and picture stem
-  keys::IntKey current_key;        ///< "Current_Board" / "Current_Theme", with its range
-  int count = 0;                   ///< skins 1..count besides the default 0
-  std::string_view tag;            ///< "Board" / "ThemePanel"
+  std::string_view stem;     ///< "Board" / "Theme": key and picture stem
+  keys::IntKey current_key;  ///< "Current_Board" / "Current_Theme", with its range
+  int count = 0;             ///< skins 1..count besides the default 0
+  std::string_view tag;      ///< "Board" / "ThemePanel"
   ToastLength low_gems_length = ToastLength::Long;
   std::string_view applied_toast;  ///< "Board Applied Succefully"
   ToastLength applied_length = ToastLength::Short;
@@ -67,18 +67,20 @@ class SkinShop : public Component {
 
   // Screen references (set by the builder; names of the board section, the
   // theme section's in brackets).
-  Node* singlepanel = nullptr;     ///< singlepanelBoard (singlepanel): child 1 is the skin picture
-  int currentopen = 0;             ///< currentopenBoard (currentopentheme)
-  std::vector<Node*> respawns;     ///< pictures tagged "Board" ("ThemePanel")
-  Node* ApplyBtn = nullptr;        ///< ApplyBtnBoard (ApplyBtn)
-  Node* PurchaseBtn = nullptr;     ///< PurchasewithcoinsBtnBoard (PurchasewithGemsBtn): child 0 the price label
+  Node* singlepanel = nullptr;  ///< singlepanelBoard (singlepanel): child 1 is the skin picture
+  int currentopen = 0;          ///< currentopenBoard (currentopentheme)
+  std::vector<Node*> respawns;  ///< pictures tagged "Board" ("ThemePanel")
+  Node* ApplyBtn = nullptr;     ///< ApplyBtnBoard (ApplyBtn)
+  Node* PurchaseBtn = nullptr;  ///< PurchasewithcoinsBtnBoard (PurchasewithGemsBtn): child 0 the price label
   Node* AppliedButton = nullptr;
-  std::vector<Node*> lockBadges;   ///< per skin 1..count, the padlock on its card (index n - 1)
+  std::vector<Node*> lockBadges;  ///< per skin 1..count, the padlock on its card (index n - 1)
   int PurchasingGems = 0;
 
  private:
   void RefreshLockBadges();
-  std::string Picture(int n) const { return std::string(kind_.is_theme ? "Themes/Theme" : "Boards/Board") + std::to_string(n); }
+  std::string Picture(int n) const {
+    return std::string(kind_.is_theme ? "Themes/Theme" : "Boards/Board") + std::to_string(n);
+  }
   void ShopToast(std::string_view text, ToastLength length);
   Context& ctx_;
   const SkinKind& kind_;

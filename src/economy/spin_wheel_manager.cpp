@@ -208,9 +208,7 @@ void SpinWheelManager::RunWheel(int return_steps) {
 void SpinWheelManager::PointerHandling(int landing_gift) {
   ctx_.engine.invoke(node(), "PointerBack", (2 * landing_gift - 2) * 0.1, [this] {
     indicatorTween.kill();
-    auto mute = [this] {
-      ctx_.audio_manager().MuteSfx(Sfx::Reward);
-    };
+    auto mute = [this] { ctx_.audio_manager().MuteSfx(Sfx::Reward); };
     if (!indicator) {
       mute();
       return;

@@ -30,7 +30,14 @@ struct WheelPrize {
   std::int32_t spins = 0;
 };
 inline constexpr std::array<WheelPrize, 8> kWheelPrizes{{
-    {50, 0, 0}, {0, 250, 0}, {150, 0, 0}, {0, 0, 1}, {0, 500, 0}, {250, 0, 0}, {0, 750, 0}, {0, 0, 0},
+    {50, 0, 0},
+    {0, 250, 0},
+    {150, 0, 0},
+    {0, 0, 1},
+    {0, 500, 0},
+    {250, 0, 0},
+    {0, 750, 0},
+    {0, 0, 0},
 }};
 /// Chances in percent of segments 1..8 at x1 and at x2.
 inline constexpr std::array<int, 8> kWheelProbabilities{39, 11, 15, 8, 10, 5, 9, 3};
@@ -78,9 +85,9 @@ class SpinWheelManager : public Component {
   Node* x2Text = nullptr;
   RewardPopup popup;
 
-  float time = 0.025f;       ///< seconds per fast wheel step
-  int noOfRotations = 4;     ///< full turns per spin
-  float rotation = -22.5f;   ///< one step, degrees (clockwise)
+  float time = 0.025f;      ///< seconds per fast wheel step
+  int noOfRotations = 4;    ///< full turns per spin
+  float rotation = -22.5f;  ///< one step, degrees (clockwise)
   float rotationIndicator = 45.0f;
   int gift = 1;
   int preGift = 1;

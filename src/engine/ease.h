@@ -4,10 +4,10 @@
 namespace qv {
 
 enum class Ease {
-  OutQuad,    ///< the default: fast start, gentle stop
+  OutQuad,  ///< the default: fast start, gentle stop
   Linear,
   InOutSine,
-  OutBack,    ///< overshoots by about 10 % and settles (overshoot 1.70158)
+  OutBack,  ///< overshoots by about 10 % and settles (overshoot 1.70158)
   InQuad,
   InOutQuad,
   OutSine,

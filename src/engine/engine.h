@@ -112,8 +112,8 @@ class Engine {
   void run_updates(bool late);
   void flush_destroyed();
   void run_destroy_hooks(Node& node);  ///< on_disable / on_destroy of a dying node's components
-  void forget_node(Node& node);  ///< drops every reference the engine holds to a dying node
-  void forget_subtree(Node& root);  ///< hooks of the whole subtree, then its references
+  void forget_node(Node& node);        ///< drops every reference the engine holds to a dying node
+  void forget_subtree(Node& root);     ///< hooks of the whole subtree, then its references
   void finish_awakes();
 
   Clock clock_;
@@ -142,7 +142,7 @@ class Engine {
   std::vector<Node*> destroy_queue_;
   PictureSizeFn picture_size_;
   std::uint64_t transform_epoch_ = 1;  ///< before scenes_: every node points at it
-  SceneManager scenes_;  // last: its scenes' nodes call back into the members above while dying
+  SceneManager scenes_;                // last: its scenes' nodes call back into the members above while dying
 };
 
 }  // namespace qv

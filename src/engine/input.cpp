@@ -9,11 +9,16 @@ namespace qv {
 
 std::string_view to_string(TapResult result) {
   switch (result) {
-    case TapResult::Ok: return "ok";
-    case TapResult::Hidden: return "hidden (not active in hierarchy)";
-    case TapResult::Covered: return "covered by another node that takes taps";
-    case TapResult::NotInteractable: return "not interactable";
-    case TapResult::NotTappable: return "takes no taps (no button, slider or text field)";
+    case TapResult::Ok:
+      return "ok";
+    case TapResult::Hidden:
+      return "hidden (not active in hierarchy)";
+    case TapResult::Covered:
+      return "covered by another node that takes taps";
+    case TapResult::NotInteractable:
+      return "not interactable";
+    case TapResult::NotTappable:
+      return "takes no taps (no button, slider or text field)";
   }
   return "?";
 }
@@ -107,9 +112,12 @@ void Input::type_text(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size();) {
     std::size_t len = 1;
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 0xF0) len = 4;
-    else if (c >= 0xE0) len = 3;
-    else if (c >= 0xC0) len = 2;
+    if (c >= 0xF0)
+      len = 4;
+    else if (c >= 0xE0)
+      len = 3;
+    else if (c >= 0xC0)
+      len = 2;
     if (f.char_limit > 0 && code_points(f.text) >= static_cast<std::size_t>(f.char_limit)) break;
     f.text.append(utf8.substr(i, len));
     i += len;
@@ -166,8 +174,7 @@ void Input::process() {
         break;
       case Kind::Up: {
         Node* released = hit_test(e.point);
-        if (pressed_ && !dragging_ && pressed_->button() &&
-            (released == pressed_ || is_inside(released, pressed_)))
+        if (pressed_ && !dragging_ && pressed_->button() && (released == pressed_ || is_inside(released, pressed_)))
           activate(*pressed_, e.point);
         pressed_ = nullptr;
         dragging_ = nullptr;

@@ -4,13 +4,13 @@
 
 namespace qv {
 
-void Invoker::invoke(const void* owner, const void* group, std::string name, double delay_s,
-                     std::function<void()> step, TimeKind clock) {
+void Invoker::invoke(const void* owner, const void* group, std::string name, double delay_s, std::function<void()> step,
+                     TimeKind clock) {
   invoke_repeating(owner, group, std::move(name), delay_s, -1, std::move(step), clock);
 }
 
-void Invoker::invoke_repeating(const void* owner, const void* group, std::string name, double delay_s,
-                               double period_s, std::function<void()> step, TimeKind clock) {
+void Invoker::invoke_repeating(const void* owner, const void* group, std::string name, double delay_s, double period_s,
+                               std::function<void()> step, TimeKind clock) {
   Entry e;
   e.owner = owner;
   e.group = group;

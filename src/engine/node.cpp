@@ -151,7 +151,8 @@ WorldTransform Node::compute_world_transform() const {
   } else {
     const WorldTransform p = parent_->world_transform();
     const Vec2 scaled{local_position_.x * p.scale.x, local_position_.y * p.scale.y};
-    world_ = {p.position + rotate(scaled, p.rotation_deg), {p.scale.x * scale_.x, p.scale.y * scale_.y},
+    world_ = {p.position + rotate(scaled, p.rotation_deg),
+              {p.scale.x * scale_.x, p.scale.y * scale_.y},
               p.rotation_deg + rotation_deg_};
   }
   world_epoch_ = *transform_epoch_;

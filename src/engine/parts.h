@@ -18,36 +18,36 @@ class Node;
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 struct Image {
-  std::string path;               ///< resource path ("Boards/Board0"); empty draws nothing
-  Color color;                    ///< tint and opacity (alpha)
-  float fill_amount = 1;          ///< 0..1 of the picture shown, by `fill_method`
+  std::string path;       ///< resource path ("Boards/Board0"); empty draws nothing
+  Color color;            ///< tint and opacity (alpha)
+  float fill_amount = 1;  ///< 0..1 of the picture shown, by `fill_method`
   FillMethod fill_method = FillMethod::None;
-  bool fill_clockwise = true;     ///< radial fill: from the top, clockwise
-  float slice_border_px = 0;      ///< > 0: drawn nine-sliced, corners of this size kept
-  bool preserve_aspect = false;   ///< fit the picture in the node's rect without stretching
-  bool raycast_target = false;    ///< takes taps: a panel with this blocks what lies under it
+  bool fill_clockwise = true;    ///< radial fill: from the top, clockwise
+  float slice_border_px = 0;     ///< > 0: drawn nine-sliced, corners of this size kept
+  bool preserve_aspect = false;  ///< fit the picture in the node's rect without stretching
+  bool raycast_target = false;   ///< takes taps: a panel with this blocks what lies under it
   bool enabled = true;
-  float uv_offset_x = 0;          ///< texture offset in picture widths (scrolling tiles)
-  float tile_px = 0;              ///< > 0: the picture repeats every tile_px design units
+  float uv_offset_x = 0;  ///< texture offset in picture widths (scrolling tiles)
+  float tile_px = 0;      ///< > 0: the picture repeats every tile_px design units
 };
 
 enum class TextAlign { Center, Left, Right };
 
 struct Text {
-  std::string text;               ///< may hold "<color=#rrggbb>..</color>" runs
-  float size = 48;                ///< font size in design units
+  std::string text;  ///< may hold "<color=#rrggbb>..</color>" runs
+  float size = 48;   ///< font size in design units
   Color color;
   TextAlign align = TextAlign::Center;
   bool bold = false;
-  bool wrap = false;              ///< wrap at the node's width
-  bool shadow = false;            ///< soft drop shadow, for legibility over pictures
+  bool wrap = false;    ///< wrap at the node's width
+  bool shadow = false;  ///< soft drop shadow, for legibility over pictures
   bool enabled = true;
 };
 
 struct Button {
   bool interactable = true;
   std::function<void()> on_click;
-  bool tint_on_press = true;      ///< the renderer darkens a pressed button
+  bool tint_on_press = true;  ///< the renderer darkens a pressed button
 };
 
 struct Slider {
@@ -77,7 +77,7 @@ struct Slider {
 struct TextField {
   std::string text;
   std::string placeholder;
-  int char_limit = 0;             ///< 0: no limit (counted in UTF-8 code points)
+  int char_limit = 0;  ///< 0: no limit (counted in UTF-8 code points)
   bool interactable = true;
   float font_size = 44;
   Color text_color = Color::hex(0x1d1b3a);
@@ -88,9 +88,9 @@ struct TextField {
 /// A contact area, stepped at a fixed 50 Hz of game time. Pairs are made of one
 /// moving `body` area and one non-body area; each side's handlers are told.
 struct TriggerArea {
-  Vec2 half_extents{50, 50};      ///< half width and height, scaled by the node's world scale
-  bool body = false;              ///< a moving collider (a token); areas without it are markers
-  bool is_static = true;          ///< non-body areas only: position fixed once the scene is built
+  Vec2 half_extents{50, 50};  ///< half width and height, scaled by the node's world scale
+  bool body = false;          ///< a moving collider (a token); areas without it are markers
+  bool is_static = true;      ///< non-body areas only: position fixed once the scene is built
   std::function<void(Node& other)> on_enter;
   std::function<void(Node& other)> on_stay;
   std::function<void(Node& other)> on_exit;
@@ -101,15 +101,15 @@ enum class ParticleStyle { Burst, Confetti, Sparkle, Ring, Smoke };
 /// A particle effect drawn procedurally from the time since it was played.
 struct Particles {
   ParticleStyle style = ParticleStyle::Burst;
-  std::string picture;            ///< particle picture (white, tinted)
+  std::string picture;  ///< particle picture (white, tinted)
   Color color;
   int count = 24;
-  float duration_s = 1;           ///< one emission's life
-  float radius = 200;             ///< how far particles travel, in design units
+  float duration_s = 1;  ///< one emission's life
+  float radius = 200;    ///< how far particles travel, in design units
   bool loop = false;
-  bool play_on_enable = true;     ///< restarts each time the node becomes active
+  bool play_on_enable = true;  ///< restarts each time the node becomes active
   bool playing = false;
-  double started_real_s = 0;      ///< real time of the last play
+  double started_real_s = 0;  ///< real time of the last play
   unsigned seed = 1;
 };
 

@@ -11,7 +11,8 @@ std::optional<Color> parse_hex_color(std::string_view hex) {
   unsigned value = 0;
   for (char c : hex) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10));
+    value = value * 16 +
+            static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10));
   }
   if (hex.size() == 8) return Color::hex(value >> 8, (value & 0xff) / 255.0f);
   return Color::hex(value);

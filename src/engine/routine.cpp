@@ -174,10 +174,17 @@ void RoutineRunner::resume_matching(bool end_of_frame_pass) {
       due = task->wait == WaitKind::EndOfFrame;
     } else if (task->since_frame < frame) {
       switch (task->wait) {
-        case WaitKind::Seconds: due = clock_.now_s(task->clock) >= task->wake_s; break;
-        case WaitKind::NextFrame: due = true; break;
-        case WaitKind::Until: due = !task->until || task->until(); break;
-        default: break;
+        case WaitKind::Seconds:
+          due = clock_.now_s(task->clock) >= task->wake_s;
+          break;
+        case WaitKind::NextFrame:
+          due = true;
+          break;
+        case WaitKind::Until:
+          due = !task->until || task->until();
+          break;
+        default:
+          break;
       }
     }
     if (!due || task->finished) continue;

@@ -30,9 +30,9 @@ struct RoutineTask;
 class [[nodiscard]] Routine {
  public:
   struct promise_type {
-    RoutineTask* task = nullptr;                ///< the runner slot this frame runs in
-    std::coroutine_handle<> continuation;       ///< the awaiting routine, when nested
-    bool failed = false;                        ///< ended by an exception: the awaiting routine must not go on
+    RoutineTask* task = nullptr;           ///< the runner slot this frame runs in
+    std::coroutine_handle<> continuation;  ///< the awaiting routine, when nested
+    bool failed = false;                   ///< ended by an exception: the awaiting routine must not go on
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
@@ -74,15 +74,15 @@ enum class WaitKind { None, Seconds, NextFrame, EndOfFrame, Until };
 /// One started routine: its root frame, the innermost frame now waiting, and the wait.
 struct RoutineTask {
   const void* owner = nullptr;
-  const void* group = nullptr;             ///< the owner's scene, so an unload stops them all
+  const void* group = nullptr;  ///< the owner's scene, so an unload stops them all
   Routine::Handle root;
-  std::coroutine_handle<> leaf;            ///< the frame to resume
+  std::coroutine_handle<> leaf;  ///< the frame to resume
   WaitKind wait = WaitKind::None;
   TimeKind clock = TimeKind::Game;
-  double wake_s = 0;                       ///< clock time at which a Seconds wait ends
-  std::uint64_t since_frame = 0;           ///< frame the wait began in; never resumed in the same frame
+  double wake_s = 0;              ///< clock time at which a Seconds wait ends
+  std::uint64_t since_frame = 0;  ///< frame the wait began in; never resumed in the same frame
   std::function<bool()> until;
-  bool finished = false;                   ///< ran to its end, or was stopped
+  bool finished = false;  ///< ran to its end, or was stopped
   std::uint64_t id = 0;
   RoutineRunner* runner = nullptr;
 };
@@ -170,7 +170,7 @@ class RoutineRunner {
   const Clock& clock_;
   std::vector<std::unique_ptr<RoutineTask>> tasks_;
   std::uint64_t next_id_ = 0;
-  int resuming_ = 0;  ///< >0 while a pass walks the tasks: frames are destroyed only after it
+  int resuming_ = 0;           ///< >0 while a pass walks the tasks: frames are destroyed only after it
   bool any_finished_ = false;  ///< some task was finished since the last collect
 };
 

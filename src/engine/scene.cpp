@@ -4,8 +4,7 @@
 
 namespace qv {
 
-Scene::Scene(Engine& engine, int number, std::string name)
-    : engine_(&engine), number_(number), name_(std::move(name)) {
+Scene::Scene(Engine& engine, int number, std::string name) : engine_(&engine), number_(number), name_(std::move(name)) {
   root_ = std::make_unique<Node>(engine, *this, name_.empty() ? "Scene" + std::to_string(number) : name_);
 }
 

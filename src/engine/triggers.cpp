@@ -46,8 +46,8 @@ TriggerWorld::Box TriggerWorld::box_of(const Node& node) {
 
 bool TriggerWorld::overlaps(const Box& a, const Box& b) {
   // Strict: a body shrunk to nothing touches nothing.
-  return a.min_x < b.max_x && b.min_x < a.max_x && a.min_y < b.max_y && b.min_y < a.max_y &&
-         a.max_x > a.min_x && a.max_y > a.min_y;
+  return a.min_x < b.max_x && b.min_x < a.max_x && a.min_y < b.max_y && b.min_y < a.max_y && a.max_x > a.min_x &&
+         a.max_y > a.min_y;
 }
 
 void TriggerWorld::rebuild_grid() {
@@ -76,7 +76,8 @@ void TriggerWorld::rebuild_grid() {
   for (std::uint32_t i = 0; i < static_boxes_.size(); ++i) {
     const Box& b = static_boxes_[i];
     for (int cx = cell(b.min_x); cx <= cell(b.max_x); ++cx)
-      for (int cy = cell(b.min_y); cy <= cell(b.max_y); ++cy) cells_[static_cast<std::size_t>(cell_index(cx, cy))].push_back(i);
+      for (int cy = cell(b.min_y); cy <= cell(b.max_y); ++cy)
+        cells_[static_cast<std::size_t>(cell_index(cx, cy))].push_back(i);
   }
   stamp_.assign(static_areas_.size(), 0);
   grid_dirty_ = false;

@@ -81,7 +81,7 @@ class TriggerWorld {
   std::vector<Event> enters_;
   std::vector<Event> stays_;
   std::vector<Event> exits_;
-  std::vector<std::uint32_t> stamp_;   ///< per static area: last body query that saw it
+  std::vector<std::uint32_t> stamp_;  ///< per static area: last body query that saw it
   std::uint32_t query_ = 0;
   /// Per body (same index as bodies_): its last box, with the transform count
   /// and half extents it was computed from, and the static areas that box

@@ -11,30 +11,50 @@ namespace qv {
 
 float read_property(const Node& node, TweenProperty property) {
   switch (property) {
-    case TweenProperty::LocalX: return node.local_position().x;
-    case TweenProperty::LocalY: return node.local_position().y;
-    case TweenProperty::PositionX: return node.world_position().x;
-    case TweenProperty::PositionY: return node.world_position().y;
-    case TweenProperty::Scale: return node.scale().x;
-    case TweenProperty::Rotation: return node.rotation();
+    case TweenProperty::LocalX:
+      return node.local_position().x;
+    case TweenProperty::LocalY:
+      return node.local_position().y;
+    case TweenProperty::PositionX:
+      return node.world_position().x;
+    case TweenProperty::PositionY:
+      return node.world_position().y;
+    case TweenProperty::Scale:
+      return node.scale().x;
+    case TweenProperty::Rotation:
+      return node.rotation();
     case TweenProperty::Opacity:
       if (node.image()) return node.image()->color.a;
       if (node.text()) return node.text()->color.a;
       return 1;
-    case TweenProperty::Fill: return node.image() ? node.image()->fill_amount : 0;
-    case TweenProperty::SliderValue: return node.slider() ? node.slider()->value : 0;
+    case TweenProperty::Fill:
+      return node.image() ? node.image()->fill_amount : 0;
+    case TweenProperty::SliderValue:
+      return node.slider() ? node.slider()->value : 0;
   }
   return 0;
 }
 
 void write_property(Node& node, TweenProperty property, float value) {
   switch (property) {
-    case TweenProperty::LocalX: node.set_local_x(value); break;
-    case TweenProperty::LocalY: node.set_local_y(value); break;
-    case TweenProperty::PositionX: node.set_world_position({value, node.world_position().y}); break;
-    case TweenProperty::PositionY: node.set_world_position({node.world_position().x, value}); break;
-    case TweenProperty::Scale: node.set_scale(value); break;
-    case TweenProperty::Rotation: node.set_rotation(value); break;
+    case TweenProperty::LocalX:
+      node.set_local_x(value);
+      break;
+    case TweenProperty::LocalY:
+      node.set_local_y(value);
+      break;
+    case TweenProperty::PositionX:
+      node.set_world_position({value, node.world_position().y});
+      break;
+    case TweenProperty::PositionY:
+      node.set_world_position({node.world_position().x, value});
+      break;
+    case TweenProperty::Scale:
+      node.set_scale(value);
+      break;
+    case TweenProperty::Rotation:
+      node.set_rotation(value);
+      break;
     case TweenProperty::Opacity:
       if (node.image()) node.image()->color.a = value;
       if (node.text()) node.text()->color.a = value;
@@ -84,7 +104,8 @@ TweenHandle& TweenHandle::on_complete(std::function<void()> fn) {
   return *this;
 }
 TweenHandle& TweenHandle::append(Node& target, TweenProperty property, float end, double duration_s) {
-  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) tweens_->add_step(*t, target, property, end, duration_s, false);
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr)
+    tweens_->add_step(*t, target, property, end, duration_s, false);
   return *this;
 }
 TweenHandle& TweenHandle::join(Node& target, TweenProperty property, float end, double duration_s) {
@@ -133,9 +154,7 @@ Tweens::Tween* Tweens::get(const TweenHandle& h) {
   Tween& t = tweens_[h.slot_];
   return t.in_use && t.active && t.generation == h.generation_ ? &t : nullptr;
 }
-const Tweens::Tween* Tweens::get(const TweenHandle& h) const {
-  return const_cast<Tweens*>(this)->get(h);
-}
+const Tweens::Tween* Tweens::get(const TweenHandle& h) const { return const_cast<Tweens*>(this)->get(h); }
 
 TweenHandle Tweens::allocate(Node& owner) {
   std::uint32_t slot;
@@ -335,7 +354,9 @@ void Tweens::advance(Tween& t, double dt) {
       return;  // an endless loop of nothing: once per frame
     }
     switch (t.loop_type) {
-      case LoopType::Restart: rewind(t); break;
+      case LoopType::Restart:
+        rewind(t);
+        break;
       case LoopType::Yoyo:
         for (Step& s : t.steps) s.fired = false;
         break;

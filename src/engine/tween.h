@@ -44,12 +44,12 @@ class TweenHandle {
  public:
   TweenHandle() = default;
 
-  TweenHandle& ease(Ease e);                ///< easing of the last added step
-  TweenHandle& delay(double seconds);       ///< before the first loop
+  TweenHandle& ease(Ease e);                                         ///< easing of the last added step
+  TweenHandle& delay(double seconds);                                ///< before the first loop
   TweenHandle& loops(int count, LoopType type = LoopType::Restart);  ///< -1: for ever
   TweenHandle& id(std::string id);
-  TweenHandle& real_time(bool on = true);   ///< count in real time instead of game time
-  TweenHandle& relative(bool on = true);    ///< the last step's end is an offset from its start value
+  TweenHandle& real_time(bool on = true);  ///< count in real time instead of game time
+  TweenHandle& relative(bool on = true);   ///< the last step's end is an offset from its start value
   TweenHandle& on_complete(std::function<void()> fn);
 
   // Sequence building: steps placed after everything so far (append) or at the
@@ -109,8 +109,8 @@ class Tweens {
     TweenProperty property = TweenProperty::LocalX;
     float end = 0;
     float from = 0;
-    float start_value = 0;   ///< value when first played, for restarts
-    float first_end = 0;     ///< end of the first loop (incremental loops move `from` / `end` on)
+    float start_value = 0;  ///< value when first played, for restarts
+    float first_end = 0;    ///< end of the first loop (incremental loops move `from` / `end` on)
     bool captured = false;
     bool relative = false;
     double at_s = 0;
@@ -130,7 +130,7 @@ class Tweens {
     std::vector<Step> steps;
     double total_s = 0;
     double delay_s = 0;
-    double elapsed_s = 0;    ///< time into the current loop, delay excluded
+    double elapsed_s = 0;  ///< time into the current loop, delay excluded
     double delay_left_s = 0;
     int loops = 1;
     int loop_index = 0;
@@ -153,10 +153,10 @@ class Tweens {
   void release(Tween& t);
 
   const Clock& clock_;
-  std::deque<Tween> tweens_;  // stable addresses: callbacks may add tweens mid-update
+  std::deque<Tween> tweens_;   // stable addresses: callbacks may add tweens mid-update
   std::vector<Tween*> slots_;  ///< slots_[i] == &tweens_[i]: the frame's walk indexes this, not the deque
   std::vector<std::uint32_t> free_;
-  std::size_t in_use_ = 0;     ///< slots holding a tween; none: the frame's pass is skipped
+  std::size_t in_use_ = 0;  ///< slots holding a tween; none: the frame's pass is skipped
 };
 
 }  // namespace qv

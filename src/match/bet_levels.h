@@ -15,10 +15,10 @@ namespace qv {
 
 struct BetLevel {
   int level = 1;
-  std::int32_t stake_shown = 0;  ///< coins the panel shows as the stake
-  std::int32_t charge = 0;       ///< coins play takes, and needs
-  std::int32_t prize = 0;        ///< coins the panel shows as the prize, paid on a win
-  std::string_view need_message; ///< logged when the coins are below the charge
+  std::int32_t stake_shown = 0;   ///< coins the panel shows as the stake
+  std::int32_t charge = 0;        ///< coins play takes, and needs
+  std::int32_t prize = 0;         ///< coins the panel shows as the prize, paid on a win
+  std::string_view need_message;  ///< logged when the coins are below the charge
 };
 
 inline constexpr int kMinBetLevel = 1;
@@ -28,6 +28,8 @@ inline constexpr int kMaxBetLevel = 6;
 std::optional<BetLevel> FindBetLevel(int level);
 
 /// The level change's clamp: 1 or less becomes 1, above 5 becomes 6.
-inline int ClampBetLevel(int level) { return level <= kMinBetLevel ? kMinBetLevel : (level > 5 ? kMaxBetLevel : level); }
+inline int ClampBetLevel(int level) {
+  return level <= kMinBetLevel ? kMinBetLevel : (level > 5 ? kMaxBetLevel : level);
+}
 
 }  // namespace qv

@@ -126,7 +126,8 @@ BetMenu& BuildBetMenu(Context& ctx, Node& menu_root) {
   ui::Picture(stake, "Coin", res::kCoin, {-150, 0}, {90, 90});
   menu.Bettext = &ui::Label(stake, "Bettext", "500", {40, 0}, 68, pal::kText, true, {300, 100});
   ui::RoundButton(card, "BetNafi", res::kIconBack, {-330, 200}, 130, pal::kViolet, [&menu] { menu.BetNafi(); });
-  Node& up = ui::RoundButton(card, "BetJamah", res::kIconBack, {330, 200}, 130, pal::kViolet, [&menu] { menu.BetJamah(); });
+  Node& up =
+      ui::RoundButton(card, "BetJamah", res::kIconBack, {330, 200}, 130, pal::kViolet, [&menu] { menu.BetJamah(); });
   if (Node* icon = up.find_child("Icon")) icon->set_rotation(180);  // the same arrow, pointing right
 
   ui::Label(card, "WinCaption", "Win", {0, 20}, 48, pal::kTextSoft, true, {400, 64});

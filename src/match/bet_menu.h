@@ -25,14 +25,14 @@ class BetMenu : public Component {
   explicit BetMenu(Context& ctx) : ctx_(ctx) {}
 
   // --- scene references --------------------------------------------------------------
-  Node* HomePanel = nullptr;   ///< the menu's home page (the controller's)
+  Node* HomePanel = nullptr;  ///< the menu's home page (the controller's)
   Node* BetPanel = nullptr;
-  Node* BetBase = nullptr;     ///< the bet frame of the connecting panel
-  Node* Bettext = nullptr;     ///< stake labels: on the bet panel, in the bet frame
+  Node* BetBase = nullptr;  ///< the bet frame of the connecting panel
+  Node* Bettext = nullptr;  ///< stake labels: on the bet panel, in the bet frame
   Node* Bettext1 = nullptr;
-  Node* Wintext = nullptr;     ///< prize labels: on the bet panel, in the bet frame
+  Node* Wintext = nullptr;  ///< prize labels: on the bet panel, in the bet frame
   Node* Wintext1 = nullptr;
-  Node* Cointext = nullptr;    ///< the menu's coin label (the controller's)
+  Node* Cointext = nullptr;  ///< the menu's coin label (the controller's)
   OpponentSearch* search = nullptr;
 
   // --- operations of the design -----------------------------------------------------------

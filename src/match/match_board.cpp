@@ -39,8 +39,12 @@ MatchBoard BuildMatchBoard(Context& ctx, Node& root) {
   b.squares = &board.add_child("Squares");
 
   Node& bite = ui::Sprite(board, "BiteParticle", res::kBite, {0, 0}, {130, 130});
-  ui::Effect(bite, {.style = ParticleStyle::Burst, .picture = std::string(res::kSpark), .color = Color::hex(0x84cc16),
-                    .count = 18, .duration_s = 0.6f, .radius = 120});
+  ui::Effect(bite, {.style = ParticleStyle::Burst,
+                    .picture = std::string(res::kSpark),
+                    .color = Color::hex(0x84cc16),
+                    .count = 18,
+                    .duration_s = 0.6f,
+                    .radius = 120});
   bite.set_active(false);
   b.bite = &bite;
   return b;
@@ -100,8 +104,13 @@ Node& BuildComboBanner(Node& root) {
 Node& BuildWinParticles(Node& root) {
   Node& win_fx = root.add_child("particleWin");
   win_fx.set_size({1080, 1920});
-  ui::Effect(win_fx, {.style = ParticleStyle::Confetti, .picture = std::string(res::kConfetti),
-                      .color = Color::hex(0xfde047), .count = 120, .duration_s = 4, .radius = 900, .loop = true});
+  ui::Effect(win_fx, {.style = ParticleStyle::Confetti,
+                      .picture = std::string(res::kConfetti),
+                      .color = Color::hex(0xfde047),
+                      .count = 120,
+                      .duration_s = 4,
+                      .radius = 900,
+                      .loop = true});
   win_fx.set_active(false);
   return win_fx;
 }

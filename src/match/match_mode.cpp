@@ -124,8 +124,8 @@ const MatchMode kRealtime{
     .handover_wait_s = 0.8,
     .pin_start_current = 1,
     .pulse_at_start = false,
-    .counts_player_stats = true,      // stairsUp and snakeBites, for both tokens' jumps
-    .ladder_gem_for_yellow = true,    // the combo's gem, for the side that climbed
+    .counts_player_stats = true,    // stairsUp and snakeBites, for both tokens' jumps
+    .ladder_gem_for_yellow = true,  // the combo's gem, for the side that climbed
     .long_climb_foot = 77,
     .long_climb_hold_s = 5,
     .hide_bite_particle_after_jump = false,
@@ -145,10 +145,14 @@ const MatchMode kRealtime{
 
 const MatchMode& match_mode(MatchModeId id) {
   switch (id) {
-    case MatchModeId::Offline: return kOffline;
-    case MatchModeId::Robot: return kRobot;
-    case MatchModeId::Online: return kOnline;
-    case MatchModeId::Realtime: return kRealtime;
+    case MatchModeId::Offline:
+      return kOffline;
+    case MatchModeId::Robot:
+      return kRobot;
+    case MatchModeId::Online:
+      return kOnline;
+    case MatchModeId::Realtime:
+      return kRealtime;
   }
   return kOffline;
 }

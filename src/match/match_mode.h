@@ -22,13 +22,13 @@ enum class MatchModeId { Offline, Robot, Online, Realtime };
 
 struct MatchMode {
   MatchModeId id = MatchModeId::Offline;
-  std::string_view name;           ///< for logs and the simulator ("offline", "robot", "online")
-  int scene_number = 0;            ///< the scene the match runs in
+  std::string_view name;                ///< for logs and the simulator ("offline", "robot", "online")
+  int scene_number = 0;                 ///< the scene the match runs in
   DiceValues Context::*dice = nullptr;  ///< this mode's class-wide values in the running game
 
-  float turn_s = 10;               ///< full turn timer; the timer's fill is timeLeft / turn_s
-  double handover_wait_s = 0.5;    ///< real-time wait before the turn passes
-  int pin_start_current = 1;       ///< a token's PinCurrentNumber at creation (PinFinalvalue is 1)
+  float turn_s = 10;             ///< full turn timer; the timer's fill is timeLeft / turn_s
+  double handover_wait_s = 0.5;  ///< real-time wait before the turn passes
+  int pin_start_current = 1;     ///< a token's PinCurrentNumber at creation (PinFinalvalue is 1)
   /// The match start pulses the yellow frame and the timer (0.8 and back, 0.5 s each).
   /// The bet match's start has no such pulse; its first pulse comes with the first hand-over.
   bool pulse_at_start = true;
@@ -38,10 +38,10 @@ struct MatchMode {
   // falls below a value drawn in [computer_roll_from_s, computer_roll_to_s]
   // on the first frame of its turn.
   bool computer_red = false;
-  float computer_roll_from_s = 0;  ///< timer value, so turn_s - this is the latest moment
-  float computer_roll_to_s = 0;    ///< timer value, so turn_s - this is the earliest moment
+  float computer_roll_from_s = 0;    ///< timer value, so turn_s - this is the latest moment
+  float computer_roll_to_s = 0;      ///< timer value, so turn_s - this is the earliest moment
   bool computer_taps_token = false;  ///< the computer also taps a highlighted token itself
-  bool blocker_panel = false;      ///< DontClickPanel is shown for red's turn
+  bool blocker_panel = false;        ///< DontClickPanel is shown for red's turn
 
   // The bet match's additions, switched on by its row.
   /// Every frame: no reachability shows ConnectionLosePanel and stops game time (scale 0).
@@ -77,8 +77,8 @@ struct MatchMode {
   std::span<const SeasonCounter> ladder_counters;
 
   // What the screen says.
-  std::string_view red_name;        ///< red side's name where the scene gives it
-  std::string_view red_caption;     ///< what the red card says the side is
+  std::string_view red_name;     ///< red side's name where the scene gives it
+  std::string_view red_caption;  ///< what the red card says the side is
   std::string_view yellow_caption;
   std::string_view yellow_win_title;
   std::string_view red_win_title;

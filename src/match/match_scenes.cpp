@@ -10,10 +10,14 @@ namespace qv {
 namespace {
 const char* scene_name(MatchModeId id) {
   switch (id) {
-    case MatchModeId::Offline: return "OfflineGame";
-    case MatchModeId::Robot: return "RobotGame";
-    case MatchModeId::Online: return "OnlineGame";
-    case MatchModeId::Realtime: return "RealtimeGame";
+    case MatchModeId::Offline:
+      return "OfflineGame";
+    case MatchModeId::Robot:
+      return "RobotGame";
+    case MatchModeId::Online:
+      return "OnlineGame";
+    case MatchModeId::Realtime:
+      return "RealtimeGame";
   }
   return "";
 }

@@ -58,8 +58,7 @@ Node& icon_button(Node& parent, std::string name, std::string_view icon, Vec2 po
 /// A wide text button named after the operation it calls: a white caption a touch above centre.
 Node& text_button(Node& parent, std::string name, std::string text, Vec2 pos, Color color,
                   std::function<void()> on_click) {
-  constexpr ui::CaptionLook kCaption{.size = 52, .color = kInk, .shadow = true, .offset = {0, 4},
-                                     .inset = {20, 20}};
+  constexpr ui::CaptionLook kCaption{.size = 52, .color = kInk, .shadow = true, .offset = {0, 4}, .inset = {20, 20}};
   return ui::TextButton(parent, std::move(name), std::move(text), pos, {380, 130}, color, std::move(on_click),
                         kCaption);
 }
@@ -68,7 +67,8 @@ Node& text_button(Node& parent, std::string name, std::string text, Vec2 pos, Co
 Node& avatar_in_ring(Node& parent, std::string ring_name, std::string avatar_name, Vec2 pos, float side, Color ring,
                      std::string_view picture) {
   Node& frame = image_node(parent, std::move(ring_name), res::kCircle, pos, {side, side}, ring);
-  image_node(frame, std::move(avatar_name), picture, {0, 0}, {side * 0.7f, side * 0.7f});  // a square picture inside the disc
+  image_node(frame, std::move(avatar_name), picture, {0, 0},
+             {side * 0.7f, side * 0.7f});  // a square picture inside the disc
   return frame;
 }
 
@@ -78,30 +78,42 @@ Node& full_screen_dim(Node& parent, std::string name, float alpha) {
 
 TurnController& make_controller(Node& die, Context& ctx, const MatchMode& mode) {
   switch (mode.id) {
-    case MatchModeId::Offline: return die.add_component<DiceScript>(ctx);
-    case MatchModeId::Robot: return die.add_component<DiceRobotScript>(ctx);
-    case MatchModeId::Online: return die.add_component<DiceOnlineScript>(ctx);
-    case MatchModeId::Realtime: break;  // net/ builds its own screen around its own die
+    case MatchModeId::Offline:
+      return die.add_component<DiceScript>(ctx);
+    case MatchModeId::Robot:
+      return die.add_component<DiceRobotScript>(ctx);
+    case MatchModeId::Online:
+      return die.add_component<DiceOnlineScript>(ctx);
+    case MatchModeId::Realtime:
+      break;  // net/ builds its own screen around its own die
   }
   return die.add_component<TurnController>(ctx, mode);
 }
 
 MatchToken& make_token(Node& node, Context& ctx, const MatchMode& mode) {
   switch (mode.id) {
-    case MatchModeId::Offline: return node.add_component<PinsScript>(ctx);
-    case MatchModeId::Robot: return node.add_component<PinsRobotScript>(ctx);
-    case MatchModeId::Online: return node.add_component<PinsOnlineScript>(ctx);
-    case MatchModeId::Realtime: break;
+    case MatchModeId::Offline:
+      return node.add_component<PinsScript>(ctx);
+    case MatchModeId::Robot:
+      return node.add_component<PinsRobotScript>(ctx);
+    case MatchModeId::Online:
+      return node.add_component<PinsOnlineScript>(ctx);
+    case MatchModeId::Realtime:
+      break;
   }
   return node.add_component<MatchToken>(ctx, mode);
 }
 
 std::unique_ptr<SquareMarker> make_marker(TurnController& controller, const MatchMode& mode, int square) {
   switch (mode.id) {
-    case MatchModeId::Offline: return std::make_unique<StopLocation>(controller, square);
-    case MatchModeId::Robot: return std::make_unique<StopLocationRobot>(controller, square);
-    case MatchModeId::Online: return std::make_unique<StopLocationOnline>(controller, square);
-    case MatchModeId::Realtime: break;
+    case MatchModeId::Offline:
+      return std::make_unique<StopLocation>(controller, square);
+    case MatchModeId::Robot:
+      return std::make_unique<StopLocationRobot>(controller, square);
+    case MatchModeId::Online:
+      return std::make_unique<StopLocationOnline>(controller, square);
+    case MatchModeId::Realtime:
+      break;
   }
   return std::make_unique<SquareMarker>(mode, controller, square);
 }
@@ -129,8 +141,8 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   label(root, "YellowSide", std::string(mode.yellow_caption), {-110, -kCardY - 36}, {340, 48}, 34, kYellow,
         TextAlign::Left, true);
 
-  Node& timer = image_node(root, "TimerImage", res::kRing, yellowplayer.local_position(), {224, 224},
-                           Color::hex(0x22d3ee));
+  Node& timer =
+      image_node(root, "TimerImage", res::kRing, yellowplayer.local_position(), {224, 224}, Color::hex(0x22d3ee));
   timer.image()->fill_method = FillMethod::Radial360;
   timer.image()->fill_clockwise = true;
 
@@ -154,8 +166,13 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
 
   Node& roll_fx = root.add_child("RollHitParticles");
   roll_fx.set_size({0, 0});
-  ui::Effect(roll_fx, {.style = ParticleStyle::Sparkle, .picture = std::string(res::kStar), .color = Color::hex(0xfde047),
-                       .count = 14, .duration_s = 0.6f, .radius = 130, .play_on_enable = false});
+  ui::Effect(roll_fx, {.style = ParticleStyle::Sparkle,
+                       .picture = std::string(res::kStar),
+                       .color = Color::hex(0xfde047),
+                       .count = 14,
+                       .duration_s = 0.6f,
+                       .radius = 130,
+                       .play_on_enable = false});
 
   // Square markers, then the tokens above them (a token's child 0 is its highlight).
   for (int n = 1; n <= board::kSquares; ++n) {
@@ -212,8 +229,8 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
     p.set_active(false);
     return p;
   };
-  Node& yellow_win = win_panel("YellowWinPanel", mode.yellow_win_title, kYellow, "YellowPlayerDp1",
-                               "YellowPlayerName1", player_avatar, "");
+  Node& yellow_win = win_panel("YellowWinPanel", mode.yellow_win_title, kYellow, "YellowPlayerDp1", "YellowPlayerName1",
+                               player_avatar, "");
   Node& red_win =
       win_panel("RedWinPanel", mode.red_win_title, kRed, "RedPlayerDp1", "RedPlayerName1", red_avatar, mode.red_name);
 

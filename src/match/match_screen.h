@@ -21,8 +21,8 @@ class TurnController;
 
 /// Layout of the match screen in design units (1080 x 1920, origin at the centre, y up).
 namespace match_layout {
-inline constexpr float kBoardSide = 1040;   ///< the board picture's displayed side
-inline constexpr float kCardY = 690;        ///< player cards: red at +kCardY, yellow at -kCardY
+inline constexpr float kBoardSide = 1040;  ///< the board picture's displayed side
+inline constexpr float kCardY = 690;       ///< player cards: red at +kCardY, yellow at -kCardY
 inline constexpr float kTopBarY = 880;
 inline constexpr float kTokenSide = 84;
 inline constexpr float kTokenBodyHalf = 12;  ///< trigger body half side of a token

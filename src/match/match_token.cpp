@@ -17,19 +17,18 @@ namespace {
 // Sound effects of the token (the index table of the audio manager).
 constexpr std::int64_t kBiteBuzz_ms = 50;
 
-constexpr double kStepWait_s = 0.15;      // real time per square walked
-constexpr float kStepScale = 0.8f;        // the token dips while it steps
-constexpr float kWalkSnap = 50000;        // walk interpolation per second: a jump at any frame rate
-constexpr float kGlidePerSecond = 7;      // ladder glide: fraction of the rest per second
-constexpr double kClimbDuration_s = 2;    // "PinMoved" after a climb (game time)
-constexpr double kComboDelay_s = 0.5;     // "ShowComboVfx" after a climb (game time)
+constexpr double kStepWait_s = 0.15;    // real time per square walked
+constexpr float kStepScale = 0.8f;      // the token dips while it steps
+constexpr float kWalkSnap = 50000;      // walk interpolation per second: a jump at any frame rate
+constexpr float kGlidePerSecond = 7;    // ladder glide: fraction of the rest per second
+constexpr double kClimbDuration_s = 2;  // "PinMoved" after a climb (game time)
+constexpr double kComboDelay_s = 0.5;   // "ShowComboVfx" after a climb (game time)
 constexpr float kSharedScale = 0.6f;
-constexpr float kGemPulseScale = 1.3f;    // the gem icon's pulse when a climb gives a gem
+constexpr float kGemPulseScale = 1.3f;  // the gem icon's pulse when a climb gives a gem
 constexpr double kGemPulseHalf_s = 0.5;
 }  // namespace
 
-MatchToken::MatchToken(Context& ctx, const MatchMode& mode)
-    : ctx_(ctx), mode_(mode), dice_(dice_values(ctx, mode)) {
+MatchToken::MatchToken(Context& ctx, const MatchMode& mode) : ctx_(ctx), mode_(mode), dice_(dice_values(ctx, mode)) {
   PinFinalvalue = 1;
   PinCurrentNumber = mode.pin_start_current;
 }
@@ -55,8 +54,8 @@ Vec2 MatchToken::local_target(const Node& w) const {
   // board, so a waypoint's local position is already in the token's space.
   // The markers re-seat a token on every contact event, so this is hot.
   const Node* path = w.parent();
-  if (path && path->parent() == node().parent() && path->local_position() == Vec2{} &&
-      path->scale() == Vec2{1, 1} && path->rotation() == 0)
+  if (path && path->parent() == node().parent() && path->local_position() == Vec2{} && path->scale() == Vec2{1, 1} &&
+      path->rotation() == 0)
     return w.local_position();
   const Vec2 world = w.world_position();
   const Node* parent = node().parent();
@@ -183,7 +182,7 @@ void MatchToken::BiteSnake(int tail) {
   if (Dice) ++Dice->stats().snakes;
   if (biteParticle) biteParticle->set_world_position(node().world_position());
   engine().tweens().to(node(), TweenProperty::Scale, 0.0f, 0.3).on_complete([this, tail] {
-    CountStat(&PlayerData::snakeBites);  // counted once the token has shrunk to nothing
+    CountStat(&PlayerData::snakeBites);                // counted once the token has shrunk to nothing
     if (biteParticle) biteParticle->set_active(true);  // its effect plays on activation
     // Only the square number changes; the markers re-seat the token on the tail.
     PinFinalvalue = tail;
@@ -212,7 +211,8 @@ void MatchToken::UpdateComboVfx() {
   int index = engine().random().range(0, n);
   while (n > 1 && index == selectedEffect) index = engine().random().range(0, n);
   selectedEffect = index;
-  if (comboVfxImage && comboVfxImage->image()) comboVfxImage->image()->path = comboVfxSprites[static_cast<std::size_t>(index)];
+  if (comboVfxImage && comboVfxImage->image())
+    comboVfxImage->image()->path = comboVfxSprites[static_cast<std::size_t>(index)];
 }
 
 void MatchToken::ShowComboVfx() {
@@ -229,18 +229,23 @@ void MatchToken::ShowComboVfx() {
     Tweens& t = banner.engine().tweens();
     t.to(banner, TweenProperty::Scale, 1.0f, 0.3).ease(Ease::InOutSine).on_complete([this, gem, &banner, &picture] {
       Tweens& t2 = banner.engine().tweens();
-      t2.to(banner, TweenProperty::LocalY, 195, 0.3).delay(0.3).ease(Ease::InOutSine).on_complete([this, gem, &banner, &picture] {
-        Tweens& t3 = banner.engine().tweens();
-        t3.to(banner, TweenProperty::LocalY, 565, 0.3).ease(Ease::InOutSine);
-        t3.to(picture, TweenProperty::Opacity, 0.0f, 0.3).ease(Ease::InOutSine).on_complete([this, gem, &banner, &picture] {
-          picture.set_active(false);
-          Tweens& t4 = banner.engine().tweens();
-          t4.to(banner, TweenProperty::LocalY, -515, 0.005);
-          t4.to(picture, TweenProperty::Opacity, 1.0f, 0.005);
-          t4.to(banner, TweenProperty::Scale, 0.5f, 0.005);
-          ComboEnded(gem);
-        });
-      });
+      t2.to(banner, TweenProperty::LocalY, 195, 0.3)
+          .delay(0.3)
+          .ease(Ease::InOutSine)
+          .on_complete([this, gem, &banner, &picture] {
+            Tweens& t3 = banner.engine().tweens();
+            t3.to(banner, TweenProperty::LocalY, 565, 0.3).ease(Ease::InOutSine);
+            t3.to(picture, TweenProperty::Opacity, 0.0f, 0.3)
+                .ease(Ease::InOutSine)
+                .on_complete([this, gem, &banner, &picture] {
+                  picture.set_active(false);
+                  Tweens& t4 = banner.engine().tweens();
+                  t4.to(banner, TweenProperty::LocalY, -515, 0.005);
+                  t4.to(picture, TweenProperty::Opacity, 1.0f, 0.005);
+                  t4.to(banner, TweenProperty::Scale, 0.5f, 0.005);
+                  ComboEnded(gem);
+                });
+          });
     });
   });
 }

@@ -36,15 +36,15 @@ class MatchToken : public Component {
   void update() override;
 
   // --- scene references (set by the screen setup, plain pointers into the scene) ---
-  Node* Path = nullptr;               ///< its children are the waypoints 0..100
-  TurnController* Dice = nullptr;     ///< this mode's turn controller
-  Node* comboVfx = nullptr;           ///< the combo banner; also the object of comboVfxImage
+  Node* Path = nullptr;            ///< its children are the waypoints 0..100
+  TurnController* Dice = nullptr;  ///< this mode's turn controller
+  Node* comboVfx = nullptr;        ///< the combo banner; also the object of comboVfxImage
   Node* comboVfxImage = nullptr;
   std::vector<std::string> comboVfxSprites;  ///< at least two picture paths
   Node* biteParticle = nullptr;
-  Node* startMarker = nullptr;        ///< start of the ladder glide (this token)
-  Node* endMarker = nullptr;          ///< end of the glide (the ladder top's waypoint)
-  Node* _1Gemimage = nullptr;         ///< gem icon pulsed when a ladder gives a gem (bet match)
+  Node* startMarker = nullptr;  ///< start of the ladder glide (this token)
+  Node* endMarker = nullptr;    ///< end of the glide (the ladder top's waypoint)
+  Node* _1Gemimage = nullptr;   ///< gem icon pulsed when a ladder gives a gem (bet match)
 
   // --- state -------------------------------------------------------------------
   std::int32_t PinFinalvalue = 1;     ///< target of the current walk, then the square it rests on

@@ -23,7 +23,7 @@ class DiceOnlineScript : public TurnController {
   void start() override;
 
   // --- scene references (set by the screen setup) --------------------------------
-  Node* Emojipanel = nullptr;                  ///< the emoji picker
+  Node* Emojipanel = nullptr;  ///< the emoji picker
   Node* YellowPlayerProfilePanel = nullptr;
   Node* RedPlayerProfilePanel = nullptr;
   std::array<Node*, 3> RedPlayerName{};        ///< RedPlayerName, ...1, ...2
@@ -31,7 +31,7 @@ class DiceOnlineScript : public TurnController {
   std::vector<std::string> EmojiesSpritArray;  ///< emoji pictures; at least 26 (replies draw 0..25)
   Node* Player1EmojiParent = nullptr;          ///< the player's emoji bubble
   Node* Player1Emoji = nullptr;
-  Node* Player2EmojiParent = nullptr;          ///< the opponent's emoji bubble
+  Node* Player2EmojiParent = nullptr;  ///< the opponent's emoji bubble
   Node* Player2Emoji = nullptr;
 
   // --- operations of the design -------------------------------------------------------

@@ -21,7 +21,7 @@ namespace pal = ui::palette;
 
 constexpr Color kYellow = Color::hex(0xfacc15);
 constexpr Color kRed = Color::hex(0xef4444);
-constexpr float kAvatarX = 390;    // the player cards' avatar discs sit at (-x, -kCardY) and (x, kCardY)
+constexpr float kAvatarX = 390;     // the player cards' avatar discs sit at (-x, -kCardY) and (x, kCardY)
 constexpr float kProfileTap = 170;  // the tap areas over the avatar discs (190 across), clear of the start spot
 constexpr int kPickerColumns = 7;
 constexpr float kPickerCell = 118;
@@ -93,10 +93,12 @@ void build_emoji(Node& root, DiceOnlineScript& dice) {
 void build_profiles(Context& ctx, Node& root, DiceOnlineScript& dice) {
   Node* yellow_card = nullptr;
   Node* red_card = nullptr;
-  Node& yellow = profile_panel(root, "YellowPlayerProfilePanel", "Your Profile", kYellow, "YellowProfileDeActive",
-                               [&dice] { dice.YellowProfileDeActive(); }, yellow_card);
-  Node& red = profile_panel(root, "RedPlayerProfilePanel", "Opponent", kRed, "RedProfileDeActive",
-                            [&dice] { dice.RedProfileDeActive(); }, red_card);
+  Node& yellow = profile_panel(
+      root, "YellowPlayerProfilePanel", "Your Profile", kYellow, "YellowProfileDeActive",
+      [&dice] { dice.YellowProfileDeActive(); }, yellow_card);
+  Node& red = profile_panel(
+      root, "RedPlayerProfilePanel", "Opponent", kRed, "RedProfileDeActive", [&dice] { dice.RedProfileDeActive(); },
+      red_card);
   dice.YellowPlayerProfilePanel = &yellow;
   dice.RedPlayerProfilePanel = &red;
 

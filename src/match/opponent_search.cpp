@@ -28,7 +28,9 @@ void show(Node* n, bool on) {
 }
 }  // namespace
 
-Node* OpponentSearch::panel_part(const char* name) const { return Connectingpanel ? Connectingpanel->find(name) : nullptr; }
+Node* OpponentSearch::panel_part(const char* name) const {
+  return Connectingpanel ? Connectingpanel->find(name) : nullptr;
+}
 
 void OpponentSearch::StartOnlineScene(int Scene) {
   if (searching_) return;  // the panel covers every button while a search runs; code paths may still ask
@@ -55,7 +57,12 @@ Routine OpponentSearch::OnlineScene(int Scene) {
   show(RedPlayerName, true);
   if (Node* id = panel_part("ShowRoomId"); id && id->text()) id->text()->enabled = false;
   show(DPLoading, true);
-  if (DPLoading) engine().tweens().to(*DPLoading, TweenProperty::Rotation, -360, 1.0).ease(Ease::Linear).loops(-1, LoopType::Incremental);
+  if (DPLoading)
+    engine()
+        .tweens()
+        .to(*DPLoading, TweenProperty::Rotation, -360, 1.0)
+        .ease(Ease::Linear)
+        .loops(-1, LoopType::Incremental);
   if (RedPlayerDP && RedPlayerDP->image()) RedPlayerDP->image()->enabled = false;
   ui::SetText(RedPlayerName, "Searching...");
   if (PlayerDP && PlayerDP->image()) {
@@ -98,10 +105,11 @@ OpponentSearch& BuildOpponentSearch(Context& ctx, Node& root) {
   ui::Label(card, "NameConnecting", "", {-kDiscX, kDiscY - 200}, 44, pal::kText, true, {400, 64});
   ui::Label(card, "Versus", "VS", {0, kDiscY}, 76, pal::kGold, true, {160, 100});
   Node& theirs = ui::Sprite(card, "OpponentFrame", res::kCircle, {kDiscX, kDiscY}, {kDiscSide, kDiscSide}, pal::kCoral);
-  search.RedPlayerDP = &ui::Picture(theirs, "RedPlayerDP", res::avatar(0), {0, 0}, {kDiscSide * 0.72f, kDiscSide * 0.72f});
+  search.RedPlayerDP =
+      &ui::Picture(theirs, "RedPlayerDP", res::avatar(0), {0, 0}, {kDiscSide * 0.72f, kDiscSide * 0.72f});
   search.DPLoading = &ui::Picture(theirs, "DPLoading", res::kSpinner, {0, 0}, {kDiscSide * 0.8f, kDiscSide * 0.8f});
-  search.RedPlayerName = &ui::Label(card, "RedPlayerName", "Searching...", {kDiscX, kDiscY - 200}, 44, pal::kText,
-                                    true, {400, 64});
+  search.RedPlayerName =
+      &ui::Label(card, "RedPlayerName", "Searching...", {kDiscX, kDiscY - 200}, 44, pal::kText, true, {400, 64});
 
   // The bet frame: what is staked and what a win pays.
   Node& bet = ui::Panel(card, "BetBase", {0, -260}, {760, 260}, pal::kPanelDeep, false);

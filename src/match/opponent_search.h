@@ -39,10 +39,10 @@ class OpponentSearch : public Component {
 
   // --- scene references (set by the builder) ---------------------------------------
   Node* Connectingpanel = nullptr;
-  Node* RedPlayerName = nullptr;   ///< the opponent's name label
-  Node* RedPlayerDP = nullptr;     ///< the opponent's picture
-  Node* DPLoading = nullptr;       ///< the loading indicator over the opponent's picture
-  Node* PlayerDP = nullptr;        ///< the player's own picture on the panel
+  Node* RedPlayerName = nullptr;       ///< the opponent's name label
+  Node* RedPlayerDP = nullptr;         ///< the opponent's picture
+  Node* DPLoading = nullptr;           ///< the loading indicator over the opponent's picture
+  Node* PlayerDP = nullptr;            ///< the player's own picture on the panel
   std::vector<std::string> AllAvatar;  ///< avatar pictures, in the match screens' order
 
   /// Starts the matchmaking routine for `Scene` (3 or 7); ignored while one runs.

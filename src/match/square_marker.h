@@ -71,15 +71,13 @@ class StopLocation : public SquareMarker {
 /// The Robot mode's marker.
 class StopLocationRobot : public SquareMarker {
  public:
-  StopLocationRobot(TokenLookup& tokens, int square)
-      : SquareMarker(match_mode(MatchModeId::Robot), tokens, square) {}
+  StopLocationRobot(TokenLookup& tokens, int square) : SquareMarker(match_mode(MatchModeId::Robot), tokens, square) {}
 };
 
 /// The bet match's marker.
 class StopLocationOnline : public SquareMarker {
  public:
-  StopLocationOnline(TokenLookup& tokens, int square)
-      : SquareMarker(match_mode(MatchModeId::Online), tokens, square) {}
+  StopLocationOnline(TokenLookup& tokens, int square) : SquareMarker(match_mode(MatchModeId::Online), tokens, square) {}
 };
 
 }  // namespace qv

@@ -17,10 +17,10 @@ namespace qv {
 
 namespace {
 
-constexpr double kRoll_s = 1.0;            // real time the die rolls
-constexpr double kAutoMove_s = 0.3;        // game time from the roll to the automatic move
-constexpr double kWinParticles_s = 4.0;    // game time the celebration shows
-constexpr float kDieRestScale = 90;        // the die's scale at rest, in the design's units
+constexpr double kRoll_s = 1.0;          // real time the die rolls
+constexpr double kAutoMove_s = 0.3;      // game time from the roll to the automatic move
+constexpr double kWinParticles_s = 4.0;  // game time the celebration shows
+constexpr float kDieRestScale = 90;      // the die's scale at rest, in the design's units
 constexpr float kPulseScale = 0.8f;
 constexpr double kPulseUp_s = 0.5;
 }  // namespace

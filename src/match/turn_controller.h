@@ -40,10 +40,10 @@ struct FrameAnimation;
 
 /// What happened in one match, for the simulator and for tests.
 struct MatchStats {
-  int rolls = 0;        ///< die rolls that showed a value
-  int lost_rolls = 0;   ///< rolls that could not be played (past 100)
-  int ladders = 0;      ///< ladder climbs, both sides
-  int snakes = 0;       ///< snake bites, both sides
+  int rolls = 0;       ///< die rolls that showed a value
+  int lost_rolls = 0;  ///< rolls that could not be played (past 100)
+  int ladders = 0;     ///< ladder climbs, both sides
+  int snakes = 0;      ///< snake bites, both sides
 };
 
 class TurnController : public Component, public TokenLookup {
@@ -58,12 +58,12 @@ class TurnController : public Component, public TokenLookup {
   // --- scene references (set by the screen setup) --------------------------------
   MatchToken* YellowPin = nullptr;
   MatchToken* RedPin = nullptr;
-  Node* spriteRenderer = nullptr;     ///< shows the die face
-  FrameAnimation* DiceRoll = nullptr; ///< the rolling look; enabled only while rolling
-  std::vector<std::string> Array;     ///< face pictures by value; index 0 never shown
-  Node* YellowPointer = nullptr;      ///< tagged "YPointer"
-  Node* RedPointer = nullptr;         ///< tagged "RPointer"
-  Node* TimerImage = nullptr;         ///< radial fill, moved onto the current side's frame
+  Node* spriteRenderer = nullptr;      ///< shows the die face
+  FrameAnimation* DiceRoll = nullptr;  ///< the rolling look; enabled only while rolling
+  std::vector<std::string> Array;      ///< face pictures by value; index 0 never shown
+  Node* YellowPointer = nullptr;       ///< tagged "YPointer"
+  Node* RedPointer = nullptr;          ///< tagged "RPointer"
+  Node* TimerImage = nullptr;          ///< radial fill, moved onto the current side's frame
   Node* Yellowplayer = nullptr;
   Node* Redplayer = nullptr;
   Node* particlesfor6 = nullptr;      ///< taken from "RollHitParticles" at match start
@@ -72,20 +72,20 @@ class TurnController : public Component, public TokenLookup {
   Node* RedWinPanel = nullptr;
   Node* PausePanel = nullptr;
   Node* particleWin = nullptr;
-  Node* YelloDice = nullptr;          ///< the die's resting place beside the yellow frame
+  Node* YelloDice = nullptr;  ///< the die's resting place beside the yellow frame
   Node* RedDice = nullptr;
-  Node* Dice = nullptr;               ///< the die (this component's node)
+  Node* Dice = nullptr;                     ///< the die (this component's node)
   std::array<Node*, 3> YellowPlayerName{};  ///< YellowPlayerName, ...1, ...2
   std::array<Node*, 3> YellowPlayerDp{};    ///< YellowPlayerDp, ...1, ...2
   std::vector<std::string> AllAvatar;       ///< avatar pictures by the record's avatar number
   Node* Gemtext = nullptr;
-  Node* DontClickPanel = nullptr;     ///< blocker for the computer's turn (modes with one)
-  Node* RedBase = nullptr;            ///< frame pulsed for red's turn where it is not Redplayer (bet match)
+  Node* DontClickPanel = nullptr;       ///< blocker for the computer's turn (modes with one)
+  Node* RedBase = nullptr;              ///< frame pulsed for red's turn where it is not Redplayer (bet match)
   Node* ConnectionLosePanel = nullptr;  ///< shown while there is no connection (modes that pause for it)
 
   // --- per-match state -------------------------------------------------------------
   std::string CurrentPlayer = "YELLOW";
-  float temp_red_timer_for_run = 0;   ///< timer value at which the computer rolls this turn
+  float temp_red_timer_for_run = 0;  ///< timer value at which the computer rolls this turn
 
   // --- operations of the design -------------------------------------------------------
   /// The person's roll request (a tap on the die; also the timer's automatic roll).

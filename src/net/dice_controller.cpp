@@ -22,14 +22,14 @@
 namespace qv {
 
 namespace {
-constexpr std::int64_t kStake = 500;       // coins each player pays at the match start
-constexpr std::int64_t kPrize = 1000;      // coins per handling of a victory
-constexpr double kRoll_s = 0.8;            // real time the die rolls
-constexpr float kDieRestScale = 70;        // the die's scale after a roll
-constexpr double kAutoClick_s = 0.3;       // game time from the move permission to the automatic click
-constexpr double kWinParticles_s = 4;      // game time the celebration shows
-constexpr int kMostFinishReports = 2;      // one from each device
-constexpr std::size_t kNameFits = 14;      // code points a card's name label holds
+constexpr std::int64_t kStake = 500;   // coins each player pays at the match start
+constexpr std::int64_t kPrize = 1000;  // coins per handling of a victory
+constexpr double kRoll_s = 0.8;        // real time the die rolls
+constexpr float kDieRestScale = 70;    // the die's scale after a roll
+constexpr double kAutoClick_s = 0.3;   // game time from the move permission to the automatic click
+constexpr double kWinParticles_s = 4;  // game time the celebration shows
+constexpr int kMostFinishReports = 2;  // one from each device
+constexpr std::size_t kNameFits = 14;  // code points a card's name label holds
 // "X" counts realtime starts for mission 23; when it fills, the chain skips
 // mission 24 (which has no counter) and goes to 25 at once.
 constexpr SeasonCounter kRealtimeStartsX{"X", 23, 200, 24};
@@ -132,7 +132,8 @@ void DiceController::show_players() {
   }
   if (Pointer && Pointer->image()) Pointer->image()->path = master_ ? res::kPointerYellow : res::kPointerRed;
   if (!AllAvatar.empty()) {
-    if (LocalPlayerDp && LocalPlayerDp->image()) LocalPlayerDp->image()->path = AvatarPictureOrFirst(AllAvatar, local_pic);
+    if (LocalPlayerDp && LocalPlayerDp->image())
+      LocalPlayerDp->image()->path = AvatarPictureOrFirst(AllAvatar, local_pic);
     if (OpponentDp && OpponentDp->image()) OpponentDp->image()->path = AvatarPictureOrFirst(AllAvatar, other_pic);
   }
 }

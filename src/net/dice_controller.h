@@ -48,21 +48,21 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   FrameAnimation* DiceRoll = nullptr;  ///< the rolling look
   PinController* YellowPin = nullptr;
   PinController* RedPin = nullptr;
-  Node* Pointer = nullptr;             ///< shown while the local player may roll
-  Node* DiceinitYellow = nullptr;      ///< the local player's die spot
-  Node* DiceinitRed = nullptr;         ///< the opponent's die spot
-  Node* Dice = nullptr;                ///< the die (this component's node)
+  Node* Pointer = nullptr;         ///< shown while the local player may roll
+  Node* DiceinitYellow = nullptr;  ///< the local player's die spot
+  Node* DiceinitRed = nullptr;     ///< the opponent's die spot
+  Node* Dice = nullptr;            ///< the die (this component's node)
   Node* LeavePanel = nullptr;
   Node* WinPanel = nullptr;
   Node* LosePanel = nullptr;
   Node* Gemtext = nullptr;
   Node* particleWin = nullptr;
-  Node* Color = nullptr;               ///< shows CurrentPlayer, every frame
-  Node* LocalPlayerName = nullptr;     ///< the two players as the room knows them
+  Node* Color = nullptr;            ///< shows CurrentPlayer, every frame
+  Node* LocalPlayerName = nullptr;  ///< the two players as the room knows them
   Node* LocalPlayerDp = nullptr;
   Node* OpponentName = nullptr;
   Node* OpponentDp = nullptr;
-  Node* LocalRing = nullptr;           ///< avatar rings and side captions, coloured by side at the start
+  Node* LocalRing = nullptr;  ///< avatar rings and side captions, coloured by side at the start
   Node* OpponentRing = nullptr;
   Node* LocalSide = nullptr;
   Node* OpponentSide = nullptr;
@@ -72,7 +72,7 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
 
   // --- state ------------------------------------------------------------------------
   std::string CurrentPlayer = "YELLOW";
-  std::int32_t Temp_dice_value = 0;    ///< the value drawn at the tap
+  std::int32_t Temp_dice_value = 0;  ///< the value drawn at the tap
 
   // --- local operations of the design -------------------------------------------------
   /// A tap on the die: rolls when this device's side is to move and the die is free.
@@ -143,9 +143,9 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   std::string handed_over_by_;  ///< the side that passed the turn last
   bool master_ = true;
   bool over_ = false;
-  int finish_reports_ = 0;     ///< finish reports acted on (the master client's WinGame, or LoseGame)
-  bool leave_acted_ = false;   ///< the opponent's leave has been acted on
-  bool leaving_ = false;       ///< this device asked to leave the room
+  int finish_reports_ = 0;    ///< finish reports acted on (the master client's WinGame, or LoseGame)
+  bool leave_acted_ = false;  ///< the opponent's leave has been acted on
+  bool leaving_ = false;      ///< this device asked to leave the room
   bool back_was_held_ = false;
 };
 

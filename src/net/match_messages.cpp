@@ -10,18 +10,24 @@ namespace qv {
 namespace {
 std::string_view arg_name(MessageArg arg) {
   switch (arg) {
-    case MessageArg::None: return "no argument";
-    case MessageArg::Int: return "one integer";
-    case MessageArg::Text: return "one text";
+    case MessageArg::None:
+      return "no argument";
+    case MessageArg::Int:
+      return "one integer";
+    case MessageArg::Text:
+      return "one text";
   }
   return "?";
 }
 
 bool args_fit(MessageArg expected, const RpcArgs& args) {
   switch (expected) {
-    case MessageArg::None: return args.empty();
-    case MessageArg::Int: return args.size() == 1 && std::holds_alternative<std::int32_t>(args[0]);
-    case MessageArg::Text: return args.size() == 1 && std::holds_alternative<std::string>(args[0]);
+    case MessageArg::None:
+      return args.empty();
+    case MessageArg::Int:
+      return args.size() == 1 && std::holds_alternative<std::int32_t>(args[0]);
+    case MessageArg::Text:
+      return args.size() == 1 && std::holds_alternative<std::string>(args[0]);
   }
   return false;
 }
@@ -46,10 +52,14 @@ const MatchMessage* FindMatchMessage(std::string_view object_id, std::string_vie
 
 RoomTarget TargetOf(const MatchMessage& message, bool yellow_side) {
   switch (message.target) {
-    case MessageTarget::All: return RoomTarget::All;
-    case MessageTarget::Others: return RoomTarget::Others;
-    case MessageTarget::MasterClient: return RoomTarget::MasterClient;
-    case MessageTarget::MasterIfYellowElseOthers: return yellow_side ? RoomTarget::MasterClient : RoomTarget::Others;
+    case MessageTarget::All:
+      return RoomTarget::All;
+    case MessageTarget::Others:
+      return RoomTarget::Others;
+    case MessageTarget::MasterClient:
+      return RoomTarget::MasterClient;
+    case MessageTarget::MasterIfYellowElseOthers:
+      return yellow_side ? RoomTarget::MasterClient : RoomTarget::Others;
   }
   return RoomTarget::All;
 }
@@ -64,7 +74,7 @@ bool AcceptRemoteCall(const RemoteCall& call, Log& log) {
   if (!args_fit(message->arg, call.args)) {
     const std::size_t expected = message->arg == MessageArg::None ? 0 : 1;
     const std::string got = call.args.size() == expected ? "an argument of another type"
-                                                          : std::to_string(call.args.size()) + " argument(s)";
+                                                         : std::to_string(call.args.size()) + " argument(s)";
     log.warn("dropped " + what + ": it takes " + std::string(arg_name(message->arg)) + ", got " + got);
     return false;
   }

@@ -60,8 +60,8 @@ inline constexpr std::string_view kRoomLog = "RoomLog";
 /// The catalogue: one row per call and object that handles it ("Chat" has two).
 inline constexpr std::array<MatchMessage, 19> kMatchMessages{{
     // The die.
-    {"DiceRollMethod", NetObject::Dice, MessageArg::Int, MessageTarget::All},   // roll value 1..6
-    {"GetDiceValue", NetObject::Dice, MessageArg::Int, MessageTarget::All},     // roll value
+    {"DiceRollMethod", NetObject::Dice, MessageArg::Int, MessageTarget::All},  // roll value 1..6
+    {"GetDiceValue", NetObject::Dice, MessageArg::Int, MessageTarget::All},    // roll value
     {"PinBlinkerOn", NetObject::Dice, MessageArg::None, MessageTarget::MasterIfYellowElseOthers},
     {"PinClicked", NetObject::Dice, MessageArg::None, MessageTarget::All},
     {"WinGame", NetObject::Dice, MessageArg::Int, MessageTarget::MasterClient},  // 1 yellow won, 0 red won

@@ -12,15 +12,13 @@
 namespace qv {
 
 namespace {
-constexpr double kStep_s = 0.17;  // real time per square, before the step is relayed
+constexpr double kStep_s = 0.17;    // real time per square, before the step is relayed
 constexpr float kWalkSnap = 50000;  // walk interpolation per second: a jump at any frame rate
 }  // namespace
 
 PinController::PinController(Context& ctx) : MatchToken(ctx, match_mode(MatchModeId::Realtime)) {}
 
-std::string_view PinController::object_id() const {
-  return is_yellow() ? net_object::kYellowPin : net_object::kRedPin;
-}
+std::string_view PinController::object_id() const { return is_yellow() ? net_object::kYellowPin : net_object::kRedPin; }
 
 void PinController::send(std::string_view method, RoomTarget target) {
   if (die) die->send(object_id(), method, target);

@@ -32,8 +32,8 @@ constexpr Color kCardColor = Color::hex(0x1d1b3a, 0.72f);
 constexpr Color kButtonColor = Color::hex(0x4f46e5);
 constexpr Color kLeaveColor = Color::hex(0xdc2626);
 constexpr Color kHomeColor = Color::hex(0x16a34a);
-constexpr float kAvatarX = 390;       // avatar discs at (-x, -kCardY) (local) and (x, kCardY) (opponent)
-constexpr float kDieSpotX = 230;      // die spots at (x, -kCardY) (local) and (-x, kCardY) (opponent)
+constexpr float kAvatarX = 390;   // avatar discs at (-x, -kCardY) (local) and (x, kCardY) (opponent)
+constexpr float kDieSpotX = 230;  // die spots at (x, -kCardY) (local) and (-x, kCardY) (opponent)
 constexpr int kPickerColumns = 7;
 constexpr float kPickerCell = 118;
 
@@ -47,8 +47,8 @@ Node& window(Node& root, std::string name, std::string title, Vec2 size, Node*& 
 }
 
 Node& button(Node& parent, std::string name, std::string caption, Vec2 pos, Color tint, std::function<void()> f) {
-  constexpr ui::CaptionLook kCaption{.size = 52, .color = pal::kText, .shadow = true, .offset = {0, 4},
-                                     .inset = {20, 20}};
+  constexpr ui::CaptionLook kCaption{
+      .size = 52, .color = pal::kText, .shadow = true, .offset = {0, 4}, .inset = {20, 20}};
   return ui::TextButton(parent, std::move(name), std::move(caption), pos, {360, 130}, tint, std::move(f), kCaption);
 }
 
@@ -92,8 +92,8 @@ void build_chat(Node& root, TextChatController& chat) {
 
   Node& panel = ui::Panel(root, "Chatpanel", {0, 120}, {980, 1120}, pal::kPanelDeep);
   chat.lblRoomMessage = &ui::TextBox(panel, "lblRoomMessage", "", {0, 90}, {900, 900}, 36, pal::kText);
-  chat.inputMessage =
-      &ui::Field(panel, "inputMessage", "Say something...", {-150, -470}, {600, 110}, static_cast<int>(kChatMaxCodePoints));
+  chat.inputMessage = &ui::Field(panel, "inputMessage", "Say something...", {-150, -470}, {600, 110},
+                                 static_cast<int>(kChatMaxCodePoints));
   ui::TextButton(panel, "SendBtnClick", "Send", {330, -470}, {240, 110}, pal::kGold, [&chat] { chat.SendBtnClick(); });
   panel.set_active(false);
   chat.Chatpanel = &panel;
@@ -136,8 +136,8 @@ void build_emoji(Node& root, EmojiChatController& emoji) {
 void build_panels(Node& root, DiceController& dice) {
   Node* card = nullptr;
   Node& leave = window(root, "LeavePanel", "Leave Match?", {820, 760}, card);
-  ui::TextBox(*card, "Warning", "If you leave now, your opponent wins the match. Your stake is not returned.",
-              {0, 80}, {700, 220}, 42, pal::kTextSoft);
+  ui::TextBox(*card, "Warning", "If you leave now, your opponent wins the match. Your stake is not returned.", {0, 80},
+              {700, 220}, 42, pal::kTextSoft);
   button(*card, "OnClickLeave", "Leave", {-190, -220}, kLeaveColor, [&dice] { dice.OnClickLeave(); });
   button(*card, "OnClickNoLeave", "Stay", {190, -220}, kButtonColor, [&dice] { dice.OnClickNoLeave(); });
   dice.LeavePanel = &leave;
@@ -235,7 +235,8 @@ DiceController& BuildRealtimeMatchScreen(Context& ctx, Scene& scene) {
 }
 
 void RegisterRealtimeMatchScene(Context& ctx, SceneManager& scenes) {
-  scenes.register_scene(scene::kRealtime, std::string(kRealtimeSceneName), [&ctx](Scene& scene) { BuildRealtimeMatchScreen(ctx, scene); });
+  scenes.register_scene(scene::kRealtime, std::string(kRealtimeSceneName),
+                        [&ctx](Scene& scene) { BuildRealtimeMatchScreen(ctx, scene); });
 }
 
 }  // namespace qv

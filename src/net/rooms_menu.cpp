@@ -107,7 +107,11 @@ void RoomsMenu::ShowWaitingPanel() {
     if (Node* spinner = Connectingpanel->find("DPLoading")) {
       show(spinner, true);
       engine().tweens().kill(*spinner);
-      engine().tweens().to(*spinner, TweenProperty::Rotation, -360, 1.0).ease(Ease::Linear).loops(-1, LoopType::Incremental);
+      engine()
+          .tweens()
+          .to(*spinner, TweenProperty::Rotation, -360, 1.0)
+          .ease(Ease::Linear)
+          .loops(-1, LoopType::Incremental);
     }
   }
   show(OtherplayerName, true);

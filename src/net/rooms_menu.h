@@ -39,19 +39,19 @@ class RoomsMenu : public Component, public RoomListener {
   void on_destroy() override;
 
   // --- scene references (set by the builder and at menu start) ---------------------
-  Node* HomePanel = nullptr;           ///< the menu's home page (the controller's)
+  Node* HomePanel = nullptr;  ///< the menu's home page (the controller's)
   Node* CreateORjoinPanel = nullptr;
   Node* JoinPanel = nullptr;
-  Node* JoinRoomField = nullptr;       ///< the code to join: digits, seven at most
-  Node* NoRoomText = nullptr;          ///< join error, normally hidden
-  Node* Connectingpanel = nullptr;     ///< shared with the opponent search
+  Node* JoinRoomField = nullptr;    ///< the code to join: digits, seven at most
+  Node* NoRoomText = nullptr;       ///< join error, normally hidden
+  Node* Connectingpanel = nullptr;  ///< shared with the opponent search
   Node* connectingbackbtn = nullptr;
-  Node* ShowRoomId = nullptr;          ///< "Id : " + code
+  Node* ShowRoomId = nullptr;  ///< "Id : " + code
   Node* InviteBtn = nullptr;
-  Node* RoomiDBase = nullptr;          ///< the frame around ShowRoomId
-  Node* BetBase = nullptr;             ///< the bet frame, hidden by the room flow
-  Node* NameConnecting = nullptr;      ///< the first player's name
-  Node* OtherplayerName = nullptr;     ///< the second player's name
+  Node* RoomiDBase = nullptr;       ///< the frame around ShowRoomId
+  Node* BetBase = nullptr;          ///< the bet frame, hidden by the room flow
+  Node* NameConnecting = nullptr;   ///< the first player's name
+  Node* OtherplayerName = nullptr;  ///< the second player's name
 
   // --- operations of the design ---------------------------------------------------------
   /// Menu start: automatic scene sync on; connects unless connected or connecting.
@@ -78,9 +78,9 @@ class RoomsMenu : public Component, public RoomListener {
   static constexpr std::int32_t kCoinsNeeded = 500;
   static constexpr std::int32_t kMaxPlayers = 2;
   static constexpr std::int32_t kPlayerTtl_ms = 10000;
-  static constexpr double kStartDelay_s = 1.0;   ///< game time from a full room to the match
-  static constexpr double kErrorShown_s = 2.0;   ///< game time NoRoomText stays up
-  static constexpr int kCreateTries = 5;         ///< creates under fresh codes before giving up
+  static constexpr double kStartDelay_s = 1.0;  ///< game time from a full room to the match
+  static constexpr double kErrorShown_s = 2.0;  ///< game time NoRoomText stays up
+  static constexpr int kCreateTries = 5;        ///< creates under fresh codes before giving up
 
  private:
   RoomService* rooms() const;

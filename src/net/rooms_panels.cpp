@@ -94,8 +94,8 @@ void extend_connecting_panel(Node& panel, RoomsMenu& rooms) {
   rooms.InviteBtn = &ui::TextButton(parent, "InviteBtn", "Invite", {0, -400}, {460, 130}, pal::kTeal,
                                     [&rooms] { rooms.InviteFriend(); }, {.size = 56});
   // Above the card's top edge, clear of its banner.
-  rooms.connectingbackbtn = &ui::RoundButton(panel, "connectingbackbtn", res::kIconBack, {-430, 700}, 130,
-                                             pal::kViolet, [&rooms] { rooms.OnClickConnectingbackbtn(); });
+  rooms.connectingbackbtn = &ui::RoundButton(panel, "connectingbackbtn", res::kIconBack, {-430, 700}, 130, pal::kViolet,
+                                             [&rooms] { rooms.OnClickConnectingbackbtn(); });
 }
 }  // namespace
 

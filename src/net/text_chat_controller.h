@@ -28,8 +28,8 @@ class TextChatController : public Component, public NetworkedObject {
   Node* Chatpanel = nullptr;
   Node* ChatOpenBtn = nullptr;
   Node* ChatCloseBtn = nullptr;
-  Node* inputMessage = nullptr;     ///< the text field
-  Node* lblRoomMessage = nullptr;   ///< the log label
+  Node* inputMessage = nullptr;    ///< the text field
+  Node* lblRoomMessage = nullptr;  ///< the log label
   Node* Player1ChatParent = nullptr;
   Node* Player2ChatParent = nullptr;
   Node* Player1Chat = nullptr;

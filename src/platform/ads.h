@@ -22,7 +22,7 @@ namespace qv {
 
 /// What a shown rewarded ad pays, as the ad network states it (unused by the game).
 struct AdReward {
-  std::string type;    ///< the network's reward name
+  std::string type;  ///< the network's reward name
   double amount = 0.0;
 };
 
@@ -59,8 +59,7 @@ class Ads {
   virtual void initialize(std::function<void(bool ok)> on_done) = 0;
   /// Loads one rewarded ad for the ad unit `unit_id`; `on_done` gets the ad or the
   /// error. The callback owns what it receives: dropping the ad destroys it.
-  virtual void load_rewarded(std::string_view unit_id,
-                             std::function<void(RewardedAdLoad)> on_done) = 0;
+  virtual void load_rewarded(std::string_view unit_id, std::function<void(RewardedAdLoad)> on_done) = 0;
 };
 
 }  // namespace qv

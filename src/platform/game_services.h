@@ -53,8 +53,8 @@ struct LeaderboardQuery {
 
 /// The answer to a score load.
 struct LeaderboardPage {
-  bool valid = false;              ///< false: not signed in, no connection, unknown board
-  LeaderboardScore player;         ///< the signed-in player's own rank and score
+  bool valid = false;                    ///< false: not signed in, no connection, unknown board
+  LeaderboardScore player;               ///< the signed-in player's own rank and score
   std::vector<LeaderboardScore> scores;  ///< ordered by rank, at most row_count
 };
 
@@ -88,8 +88,7 @@ class GameServices {
   virtual void report_score(std::string_view leaderboard_id, std::int64_t score,
                             std::function<void(bool ok)> on_done) = 0;
   /// Loads rows of a leaderboard with the player's own entry.
-  virtual void load_scores(const LeaderboardQuery& query,
-                           std::function<void(LeaderboardPage)> on_done) = 0;
+  virtual void load_scores(const LeaderboardQuery& query, std::function<void(LeaderboardPage)> on_done) = 0;
   /// Loads the profiles of `user_ids`; unknown ids are left out of the answer.
   virtual void load_users(const std::vector<std::string>& user_ids,
                           std::function<void(std::vector<UserProfile>)> on_done) = 0;

@@ -49,9 +49,7 @@ void NullGameServices::show_leaderboard_ui(std::string_view) { note_unavailable(
 
 void NullRoomService::connect_using_settings() {
   note_unavailable();
-  queue_.post([this] {
-    listeners_.notify([](RoomListener& l) { l.on_disconnected(kUnavailable); });
-  });
+  queue_.post([this] { listeners_.notify([](RoomListener& l) { l.on_disconnected(kUnavailable); }); });
 }
 
 void NullRoomService::set_local_property(std::string_view key, RpcValue value) {
@@ -68,10 +66,8 @@ bool NullRoomService::join_room(std::string_view name) {
   return false;
 }
 
-void NullRoomService::send_remote_call(std::string_view object_id, std::string_view method, RoomTarget,
-                                       RpcArgs) {
-  log_.debug("room service: call " + std::string(object_id) + "." + std::string(method) +
-             " dropped: not in a room");
+void NullRoomService::send_remote_call(std::string_view object_id, std::string_view method, RoomTarget, RpcArgs) {
+  log_.debug("room service: call " + std::string(object_id) + "." + std::string(method) + " dropped: not in a room");
 }
 
 void NullReview::request_review_flow(std::function<void(ReviewRequest)> on_done) {

@@ -54,8 +54,7 @@ class NullGameServices final : public GameServices, private NullServiceBase {
   std::string user_id() const override { return {}; }
   std::string user_name() const override { return {}; }
   std::shared_ptr<const ProfileImage> profile_image(std::string_view) override { return nullptr; }
-  void report_score(std::string_view leaderboard_id, std::int64_t score,
-                    std::function<void(bool ok)> on_done) override;
+  void report_score(std::string_view leaderboard_id, std::int64_t score, std::function<void(bool ok)> on_done) override;
   void load_scores(const LeaderboardQuery& query, std::function<void(LeaderboardPage)> on_done) override;
   void load_users(const std::vector<std::string>& user_ids,
                   std::function<void(std::vector<UserProfile>)> on_done) override;
@@ -89,8 +88,7 @@ class NullRoomService final : public RoomService, private NullServiceBase {
   void set_room_open(bool) override {}
   void set_room_visible(bool) override {}
   void load_level(std::string_view) override {}
-  void send_remote_call(std::string_view object_id, std::string_view method, RoomTarget target,
-                        RpcArgs args) override;
+  void send_remote_call(std::string_view object_id, std::string_view method, RoomTarget target, RpcArgs args) override;
 
  private:
   RoomListenerList listeners_;

@@ -24,8 +24,6 @@ bool RoomListenerList::empty() const {
   return std::none_of(listeners_.begin(), listeners_.end(), [](RoomListener* l) { return l != nullptr; });
 }
 
-void RoomListenerList::compact() {
-  std::erase(listeners_, nullptr);
-}
+void RoomListenerList::compact() { std::erase(listeners_, nullptr); }
 
 }  // namespace qv

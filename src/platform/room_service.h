@@ -157,8 +157,8 @@ class RoomService {
 
   /// Sends `method(args)` to `object_id` on the `target` devices. Dropped (logged)
   /// outside a room.
-  virtual void send_remote_call(std::string_view object_id, std::string_view method,
-                                RoomTarget target, RpcArgs args = {}) = 0;
+  virtual void send_remote_call(std::string_view object_id, std::string_view method, RoomTarget target,
+                                RpcArgs args = {}) = 0;
 };
 
 }  // namespace qv

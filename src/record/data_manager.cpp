@@ -123,8 +123,8 @@ Routine DataManager::SpinTimeLoop() {
     const auto elapsed = clock.now() - start;  // step 3
     const auto whole_s = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
     spinTimer = static_cast<std::int32_t>(SaturatingAdd(kCountdownStart_s, -whole_s));
-    if (playerData.spinsAvailable == 0) OnFirstSpinTimeUpdated.raise();  // step 4
-    OnSpinTimeUpdated.raise();                                          // step 5
+    if (playerData.spinsAvailable == 0) OnFirstSpinTimeUpdated.raise();                   // step 4
+    OnSpinTimeUpdated.raise();                                                            // step 5
     if (std::chrono::duration<double, std::ratio<3600>>(elapsed).count() >= kPeriod_h) {  // step 6
       playerData.spinsAvailable = SaturatingAdd(playerData.spinsAvailable, 1);
       OnSpinsAdded.raise();

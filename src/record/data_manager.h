@@ -35,10 +35,10 @@ class DataManager {
   bool attached() const { return host_ != nullptr; }
 
   PlayerData playerData;
-  std::string savePathPlayer;               ///< the save file's name (a setting)
-  std::filesystem::path _saveFilePlayer;    ///< data folder / savePathPlayer
-  std::int32_t scene = 0;                   ///< next scene for the loading screen
-  std::int32_t spinTimer = 0;               ///< seconds shown by the wheel's countdown
+  std::string savePathPlayer;             ///< the save file's name (a setting)
+  std::filesystem::path _saveFilePlayer;  ///< data folder / savePathPlayer
+  std::int32_t scene = 0;                 ///< next scene for the loading screen
+  std::int32_t spinTimer = 0;             ///< seconds shown by the wheel's countdown
   bool dataLoaded = false;
 
   Event<> OnFirstSpinTimeUpdated;

@@ -26,15 +26,20 @@ Civil to_civil(TimePoint instant, seconds offset) {
   rest -= m;
   const auto s = floor<seconds>(rest);
   rest -= s;
-  return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day())),
-          int(h.count()), int(m.count()), int(s.count()), rest.count()};
+  return {int(ymd.year()),
+          int(unsigned(ymd.month())),
+          int(unsigned(ymd.day())),
+          int(h.count()),
+          int(m.count()),
+          int(s.count()),
+          rest.count()};
 }
 
 std::optional<TimePoint> from_civil(const Civil& c, seconds offset) {
   const year_month_day ymd{year{c.year}, month{unsigned(c.month)}, day{unsigned(c.day)}};
   if (!ymd.ok() || c.hour > 23 || c.minute > 59 || c.second > 59) return std::nullopt;
-  const auto local = sys_days{ymd}.time_since_epoch() + hours{c.hour} + minutes{c.minute} + seconds{c.second} +
-                     Ticks{c.ticks};
+  const auto local =
+      sys_days{ymd}.time_since_epoch() + hours{c.hour} + minutes{c.minute} + seconds{c.second} + Ticks{c.ticks};
   return TimePoint{duration_cast<system_clock::duration>(local - offset)};
 }
 
@@ -58,18 +63,17 @@ std::string FormatRoundTrip(TimePoint instant, std::chrono::seconds utc_offset) 
   const long off_min = static_cast<long>(utc_offset.count() / 60);
   const long abs_min = off_min < 0 ? -off_min : off_min;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%07lld%c%02ld:%02ld", c.year, c.month, c.day,
-                c.hour, c.minute, c.second, static_cast<long long>(c.ticks), off_min < 0 ? '-' : '+',
-                abs_min / 60, abs_min % 60);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%07lld%c%02ld:%02ld", c.year, c.month, c.day, c.hour,
+                c.minute, c.second, static_cast<long long>(c.ticks), off_min < 0 ? '-' : '+', abs_min / 60,
+                abs_min % 60);
   return buf;
 }
 
 std::optional<TimePoint> ParseRoundTrip(std::string_view s, std::chrono::seconds unzoned_offset) {
   std::int64_t y, mo, d, h, mi, se, f;
-  if (!digits(s, 0, 4, y) || !expect(s, 4, '-') || !digits(s, 5, 2, mo) || !expect(s, 7, '-') ||
-      !digits(s, 8, 2, d) || !expect(s, 10, 'T') || !digits(s, 11, 2, h) || !expect(s, 13, ':') ||
-      !digits(s, 14, 2, mi) || !expect(s, 16, ':') || !digits(s, 17, 2, se) || !expect(s, 19, '.') ||
-      !digits(s, 20, 7, f))
+  if (!digits(s, 0, 4, y) || !expect(s, 4, '-') || !digits(s, 5, 2, mo) || !expect(s, 7, '-') || !digits(s, 8, 2, d) ||
+      !expect(s, 10, 'T') || !digits(s, 11, 2, h) || !expect(s, 13, ':') || !digits(s, 14, 2, mi) ||
+      !expect(s, 16, ':') || !digits(s, 17, 2, se) || !expect(s, 19, '.') || !digits(s, 20, 7, f))
     return std::nullopt;
   std::chrono::seconds offset = unzoned_offset;
   const std::string_view zone = s.substr(27);
@@ -89,8 +93,7 @@ std::optional<TimePoint> ParseRoundTrip(std::string_view s, std::chrono::seconds
 std::string FormatGeneral(TimePoint instant, std::chrono::seconds utc_offset) {
   const Civil c = to_civil(instant, utc_offset);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", c.month, c.day, c.year, c.hour, c.minute,
-                c.second);
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", c.month, c.day, c.year, c.hour, c.minute, c.second);
   return buf;
 }
 

@@ -9,13 +9,13 @@
 namespace qv {
 
 struct PlayerData {
-  std::int32_t avatar = 0;          ///< index into the avatar pictures
+  std::int32_t avatar = 0;  ///< index into the avatar pictures
   std::string name;
-  std::string gender;               ///< "Male", "FeMale" or "NotSpecified"
+  std::string gender;  ///< "Male", "FeMale" or "NotSpecified"
   std::string country;
-  std::int32_t coins = 0;           ///< also the leaderboard score
+  std::int32_t coins = 0;  ///< also the leaderboard score
   std::int32_t gems = 0;
-  std::int32_t level = 1;           ///< 1..50, derived from the coins
+  std::int32_t level = 1;  ///< 1..50, derived from the coins
   std::int32_t totalGames = 0;
   std::int32_t winGames = 0;
   std::int32_t stairsUp = 0;

@@ -25,7 +25,8 @@ MemInfoRead ParseMemInfo(std::istream& in) {
     std::string packed;
     packed.reserve(line.size());
     for (char c : line)
-      if (!std::isspace(static_cast<unsigned char>(c))) packed.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+      if (!std::isspace(static_cast<unsigned char>(c)))
+        packed.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     if (packed.find("memavailable") == std::string::npos) continue;
     const auto first = packed.find_first_of("0123456789");
     if (first == std::string::npos) return out;  // no number: the reading fails

@@ -70,11 +70,11 @@ class AdsManager {
 
   bool TestMode = false;
   std::string _rewardedAdUnitId;
-  Node* AdLoading = nullptr;  ///< the waiting panel shown during the countdown
-  Node* loading = nullptr;    ///< its countdown label
-  int NoInitializationBelow = 350;  ///< MB
-  int NoRewardedBelow = 350;        ///< MB
-  int memoryThreshHold = 500;       ///< MB, used for a threshold of -1
+  Node* AdLoading = nullptr;         ///< the waiting panel shown during the countdown
+  Node* loading = nullptr;           ///< its countdown label
+  int NoInitializationBelow = 350;   ///< MB
+  int NoRewardedBelow = 350;         ///< MB
+  int memoryThreshHold = 500;        ///< MB, used for a threshold of -1
   std::int64_t memoryAvailable = 0;  ///< kB, the last MemAvailable read (0 until read)
   std::string memInfoPath = "/proc/meminfo";
 

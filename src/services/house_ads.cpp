@@ -132,7 +132,8 @@ void HouseAds::update() {
   if (!shown_rewarded_) {
     shown_rewarded_ = true;
     if (label) label->text = "Reward earned! Close the ad.";
-    if (auto reward = shown_on_reward_) post([reward, alive = shown_alive_] {
+    if (auto reward = shown_on_reward_)
+      post([reward, alive = shown_alive_] {
         if (*alive) reward();
       });
   }
@@ -145,7 +146,8 @@ void HouseAds::Close() {
   shown_alive_.reset();
   shown_on_reward_ = nullptr;
   ui::SetActive(HouseAd, false);
-  if (closed) post([closed, alive] {
+  if (closed)
+    post([closed, alive] {
       if (*alive) closed();
     });
 }
@@ -163,11 +165,12 @@ HouseAds& CreateHouseAds(Context& ctx, Node& parent) {
 
   Node& panel = ui::Screen(holder, "HouseAd", Color::hex(0x140f2e, 1.0f));
   ui::Picture(panel, "HouseAdLogo", res::kLogo, {0, 380}, {900, 420});
-  ui::TextBox(panel, "HouseAdSlogan", "Climb the ladders, dodge the snakes!", {0, 60}, {960, 200}, 64, pal::kGold, true);
+  ui::TextBox(panel, "HouseAdSlogan", "Climb the ladders, dodge the snakes!", {0, 60}, {960, 200}, 64, pal::kGold,
+              true);
   ui::Picture(panel, "HouseAdWheel", res::kWheel, {0, -330}, {420, 420});
   house.countdown = &ui::TextBox(panel, "HouseAdCountdown", "", {0, -680}, {900, 100}, 56);
-  house.closeButton = &ui::TextButton(panel, "HouseAdClose", "X", {430, 850}, {120, 120}, pal::kRed,
-                                      [&house] { house.Close(); }, ui::LightCaption(60));
+  house.closeButton = &ui::TextButton(
+      panel, "HouseAdClose", "X", {430, 850}, {120, 120}, pal::kRed, [&house] { house.Close(); }, ui::LightCaption(60));
   panel.set_active(false);
   house.HouseAd = &panel;
   return house;

@@ -37,8 +37,8 @@ class HouseAds final : public Component, public Ads {
 
   /// The ad on screen: shown full screen until closed.
   Node* HouseAd = nullptr;
-  Node* countdown = nullptr;   ///< "HouseAdCountdown"
-  Node* closeButton = nullptr; ///< "HouseAdClose"
+  Node* countdown = nullptr;    ///< "HouseAdCountdown"
+  Node* closeButton = nullptr;  ///< "HouseAdClose"
 
   int fill_percent = 100;
   double load_latency_s = 1.5;

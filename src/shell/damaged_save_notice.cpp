@@ -14,8 +14,7 @@ namespace qv {
 namespace pal = ui::palette;
 
 std::string DamagedSaveText(const std::string& path) {
-  return "Your saved progress could not be read. It is kept in " + path +
-         ". Progress in this run will not be saved.";
+  return "Your saved progress could not be read. It is kept in " + path + ". Progress in this run will not be saved.";
 }
 
 void DamagedSaveNotice::update() {

@@ -43,13 +43,13 @@ void GameController::start() {
   Node& root = node().scene().root();
   RunMenuSteps(ctx_.menu.connect_rooms, ctx_, root);  // step 2 belongs to the rooms
   keys::CreateIfMissing(ctx_.prefs(), keys::kBet);    // step 3
-  SetCoins();                                                  // step 4
+  SetCoins();                                         // step 4
   SetGems();
   SetName();
   SetCountry();
   SetLeveltext();
   RunMenuSteps(ctx_.menu.on_menu_start, ctx_, root);  // step 5 belongs to the bets
-  Preferences& prefs = ctx_.prefs();                          // step 6
+  Preferences& prefs = ctx_.prefs();                  // step 6
   if (musicSlider && musicSlider->slider()) musicSlider->slider()->set_value_silently(prefs.get_float(keys::kMusic));
   if (sfxSlider && sfxSlider->slider()) sfxSlider->slider()->set_value_silently(prefs.get_float(keys::kSfx));
   ctx_.audio_manager().PlayMusic(0);  // step 7
@@ -255,10 +255,9 @@ void GameController::SupportMail() {
   SendEmail(ctx_, ctx_.config.support_mail, "Quorvane Feedback", " Give You Valuable Feedback here:");
 }
 
-void GameController::SendEmail(Context& ctx, std::string_view email, std::string_view subject,
-                               std::string_view body) {
-  const std::string url = "mailto:" + std::string(email) + "?subject=" + MyEscapeURL(subject) +
-                          "&body=" + MyEscapeURL(body);
+void GameController::SendEmail(Context& ctx, std::string_view email, std::string_view subject, std::string_view body) {
+  const std::string url =
+      "mailto:" + std::string(email) + "?subject=" + MyEscapeURL(subject) + "&body=" + MyEscapeURL(body);
   if (ctx.services.open_url) ctx.services.open_url->open(url);
 }
 
@@ -282,8 +281,10 @@ std::string GameController::MyEscapeURL(std::string_view url) {
   }
   std::string out;
   for (char c : form) {
-    if (c == '+') out += "%20";
-    else out += c;
+    if (c == '+')
+      out += "%20";
+    else
+      out += c;
   }
   return out;
 }
@@ -365,13 +366,37 @@ void GameController::OnClickProfileCloseBtn() {
   show(HomePanel, true);
 }
 
-void GameController::OnClickEditProfileBtn() { Click(); show(EditAvatarPanel, true); }
-void GameController::OnClickEditProfileCloseBtn() { Click(); show(EditAvatarPanel, false); }
-void GameController::OnClickEditNamePanelOpen() { Click(); show(EditNamePanel, true); }
-void GameController::OnClickEditNamePanelClose() { Click(); show(EditNamePanel, false); }
-void GameController::OnClickEditCountryPanelOpen() { Click(); show(EditCountryPanel, true); }
-void GameController::OnClickEditCountryPanelClose() { Click(); show(EditCountryPanel, false); }
-void GameController::OnClickEditGederPanelOpen() { Click(); show(EditGederPanel, true); }
-void GameController::OnClickEditGederPanelClose() { Click(); show(EditGederPanel, false); }
+void GameController::OnClickEditProfileBtn() {
+  Click();
+  show(EditAvatarPanel, true);
+}
+void GameController::OnClickEditProfileCloseBtn() {
+  Click();
+  show(EditAvatarPanel, false);
+}
+void GameController::OnClickEditNamePanelOpen() {
+  Click();
+  show(EditNamePanel, true);
+}
+void GameController::OnClickEditNamePanelClose() {
+  Click();
+  show(EditNamePanel, false);
+}
+void GameController::OnClickEditCountryPanelOpen() {
+  Click();
+  show(EditCountryPanel, true);
+}
+void GameController::OnClickEditCountryPanelClose() {
+  Click();
+  show(EditCountryPanel, false);
+}
+void GameController::OnClickEditGederPanelOpen() {
+  Click();
+  show(EditGederPanel, true);
+}
+void GameController::OnClickEditGederPanelClose() {
+  Click();
+  show(EditGederPanel, false);
+}
 
 }  // namespace qv

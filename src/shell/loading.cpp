@@ -16,10 +16,7 @@ void LoadingManager::start() { engine().start_routine(node(), LoadNext()); }
 
 Routine LoadingManager::LoadNext() {
   Tweens& tw = engine().tweens();
-  tw.to(*Loading, TweenProperty::Rotation, -360.0f, 1.0)
-      .ease(Ease::Linear)
-      .relative()
-      .loops(-1, LoopType::Incremental);
+  tw.to(*Loading, TweenProperty::Rotation, -360.0f, 1.0).ease(Ease::Linear).relative().loops(-1, LoopType::Incremental);
   tw.sequence(node())
       .append(*dot1, TweenProperty::Scale, 1.0f, 0.35)
       .ease(Ease::InOutSine)
@@ -48,8 +45,8 @@ void BuildLoadingScene(Context& ctx, Scene& scene) {
   Node& spinner = ui::Picture(root, "Loading", res::kSpinner, {0, -80}, {220, 220}, ui::palette::kGold);
   Node* dots[3];
   for (int i = 0; i < 3; ++i) {
-    dots[i] = &ui::Picture(root, "dot" + std::to_string(i + 1), res::kCircle, {-90.0f + 90.0f * i, -330},
-                           {48, 48}, ui::palette::kText);
+    dots[i] = &ui::Picture(root, "dot" + std::to_string(i + 1), res::kCircle, {-90.0f + 90.0f * i, -330}, {48, 48},
+                           ui::palette::kText);
     dots[i]->set_scale(0.4f);
   }
   Node& manager = ui::Group(root, "LoadingManager", {0, 0});

@@ -32,8 +32,13 @@ void CreateShellServices(Context& ctx, Node& parent) {
 
   Node& clicks = make_long_lived(ctx, parent, "ClickParticleManager");
   clicks.set_size({0, 0});
-  ui::Effect(clicks, {.style = ParticleStyle::Burst, .picture = std::string(res::kSpark), .color = Color::hex(0xfff2a8),
-                      .count = 14, .duration_s = 0.45f, .radius = 110, .play_on_enable = false});
+  ui::Effect(clicks, {.style = ParticleStyle::Burst,
+                      .picture = std::string(res::kSpark),
+                      .color = Color::hex(0xfff2a8),
+                      .count = 14,
+                      .duration_s = 0.45f,
+                      .radius = 110,
+                      .play_on_enable = false});
   clicks.add_component<ClickParticleManager>(ctx);
 }
 

@@ -73,7 +73,8 @@ void build_top_bar(Node& root, GameController& gc) {
   gc.LevelsSliderText = &Label(bar, "LevelsSliderText", "1/50", {-270, -34}, 30, pal::kTextSoft, true, {190, 40});
   gc.Cointext = &counter(bar, "Cointext", res::kCoin, {-20, 0});
   gc.Gemtext = &counter(bar, "Gemtext", res::kGem, {240, 0});
-  IconButton(bar, "OnClicSettingBtn", res::kIconSettings, {450, 0}, 120, pal::kViolet, [&gc] { gc.OnClicSettingBtn(); });
+  IconButton(bar, "OnClicSettingBtn", res::kIconSettings, {450, 0}, 120, pal::kViolet,
+             [&gc] { gc.OnClicSettingBtn(); });
 }
 
 void build_home(Context& ctx, Node& root, GameController& gc, Node*& home_dp) {
@@ -88,10 +89,12 @@ void build_home(Context& ctx, Node& root, GameController& gc, Node*& home_dp) {
   home_dp = &Picture(dp, "HomeDP", res::avatar(0), {0, 0}, {160, 160});
   Label(home, "ProfileHint", "Profile", {-380, 470}, 32, pal::kText, true, {220, 44});
 
-  IconButton(home, "OnClickSocialPanelOpen", res::kIconGift, {390, 600}, 150, pal::kCoral,
-             [&gc] { gc.OnClickSocialPanelOpen(); }, "Daily");
-  IconButton(home, "OnClickSpinWheelPanelOpen", res::kSpin, {220, 600}, 150, pal::kTeal,
-             [&gc] { gc.OnClickSpinWheelPanelOpen(); }, "Spin");
+  IconButton(
+      home, "OnClickSocialPanelOpen", res::kIconGift, {390, 600}, 150, pal::kCoral,
+      [&gc] { gc.OnClickSocialPanelOpen(); }, "Daily");
+  IconButton(
+      home, "OnClickSpinWheelPanelOpen", res::kSpin, {220, 600}, 150, pal::kTeal,
+      [&gc] { gc.OnClickSpinWheelPanelOpen(); }, "Spin");
 
   Picture(home, "Logo", res::kLogo, {0, 365}, {640, 300});
 
@@ -140,8 +143,10 @@ void build_store(Context& ctx, Node& root, GameController& gc) {
       base->set_active(themes);
     }
     Node* tab = store.find(s.tab);
-    if (!tab) tab = &TextButton(store, s.tab, s.label, {s.x, 430}, {380, 100}, pal::kPanelDeep, on_tab, {.color = pal::kText});
-    else if (tab->button() && !tab->button()->on_click) tab->button()->on_click = on_tab;
+    if (!tab)
+      tab = &TextButton(store, s.tab, s.label, {s.x, 430}, {380, 100}, pal::kPanelDeep, on_tab, {.color = pal::kText});
+    else if (tab->button() && !tab->button()->on_click)
+      tab->button()->on_click = on_tab;
     Node* section = store.find(s.section);
     if (!section) {
       section = &Group(store, s.section, {0, -150}, {1000, 1100});
@@ -162,8 +167,10 @@ void build_bottom_bar(Context& ctx, Node& root, GameController& gc) {
     int index;
     float x;
   };
-  const Tab tabs[] = {{"Store", "Store", res::kIconStore, 3, -432}, {"Reward", "Reward", res::kIconReward, 1, -216},
-                      {"Home", "Home", res::kIconHome, 0, 0},       {"Rank", "Rank", res::kIconRank, 2, 216},
+  const Tab tabs[] = {{"Store", "Store", res::kIconStore, 3, -432},
+                      {"Reward", "Reward", res::kIconReward, 1, -216},
+                      {"Home", "Home", res::kIconHome, 0, 0},
+                      {"Rank", "Rank", res::kIconRank, 2, 216},
                       {"Season", "Season", res::kIconSeason, 4, 432}};
   for (const Tab& t : tabs) {
     Node& b = Group(bar, t.name, {t.x, 0}, {200, 170});
@@ -171,11 +178,21 @@ void build_bottom_bar(Context& ctx, Node& root, GameController& gc) {
     b.add_button().on_click = [&bb, &gc, index] {
       bb.BottomBtnSwitcher(index);
       switch (index) {
-        case 0: gc.OnClickHomePanelOpen(); break;
-        case 1: gc.OnClickRewardOpen(); break;
-        case 2: gc.OnClickRankPanelOpen(); break;
-        case 3: gc.OnClickStoreBtnOpen(); break;
-        default: gc.OnClickPrivacyPanelOpen(); break;
+        case 0:
+          gc.OnClickHomePanelOpen();
+          break;
+        case 1:
+          gc.OnClickRewardOpen();
+          break;
+        case 2:
+          gc.OnClickRankPanelOpen();
+          break;
+        case 3:
+          gc.OnClickStoreBtnOpen();
+          break;
+        default:
+          gc.OnClickPrivacyPanelOpen();
+          break;
       }
     };
     Node& h = Panel(b, std::string("H_") + t.name, {0, 0}, {190, 170}, pal::kGold, false);
@@ -185,11 +202,21 @@ void build_bottom_bar(Context& ctx, Node& root, GameController& gc) {
     Node* highlight = &h;
     Node* button = &b;
     switch (index) {
-      case 0: bb.H_Home = highlight, bb.Home = button; break;
-      case 1: bb.H_Reward = highlight, bb.Reward = button; break;
-      case 2: bb.H_Rank = highlight, bb.Rank = button; break;
-      case 3: bb.H_Store = highlight, bb.Store = button; break;
-      default: bb.H_Season = highlight, bb.Season = button; break;
+      case 0:
+        bb.H_Home = highlight, bb.Home = button;
+        break;
+      case 1:
+        bb.H_Reward = highlight, bb.Reward = button;
+        break;
+      case 2:
+        bb.H_Rank = highlight, bb.Rank = button;
+        break;
+      case 3:
+        bb.H_Store = highlight, bb.Store = button;
+        break;
+      default:
+        bb.H_Season = highlight, bb.Season = button;
+        break;
     }
   }
 }
@@ -234,7 +261,8 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
 
   Node& frame = Panel(p, "ProfileFrame", {0, 540}, {290, 290}, pal::kGold, false);
   Node& profile_dp = Picture(frame, "ProfileDP", res::avatar(0), {0, 0}, {260, 260});
-  IconButton(p, "OnClickEditProfileBtn", res::kIconEdit, {130, 430}, 90, pal::kTeal, [&gc] { gc.OnClickEditProfileBtn(); });
+  IconButton(p, "OnClickEditProfileBtn", res::kIconEdit, {130, 430}, 90, pal::kTeal,
+             [&gc] { gc.OnClickEditProfileBtn(); });
 
   Node& card = Panel(p, "IdentityCard", {0, 190}, {940, 330});
   gc.NameProfile = &Label(card, "NameProfile", "", {-40, 100}, 60, pal::kText, true, {700, 80});
@@ -347,17 +375,25 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
                             {"SetUnSpecified", "Not Specified", "unspecifyselect", -150}};
   for (const Choice& c : choices) {
     const std::string op = c.op;
-    Node& b = TextButton(*w, c.op, c.caption, {0, c.y}, {640, 130}, pal::kPanelDeep, [&nd, &gc, op] {
-      PlaySfx(gc.context(), Sfx::Click);
-      if (op == "SetMale") nd.SetMale();
-      else if (op == "SetFeMale") nd.SetFeMale();
-      else nd.SetUnSpecified();
-    }, {.color = pal::kText});
+    Node& b = TextButton(*w, c.op, c.caption, {0, c.y}, {640, 130}, pal::kPanelDeep,
+                         [&nd, &gc, op] {
+                           PlaySfx(gc.context(), Sfx::Click);
+                           if (op == "SetMale")
+                             nd.SetMale();
+                           else if (op == "SetFeMale")
+                             nd.SetFeMale();
+                           else
+                             nd.SetUnSpecified();
+                         },
+                         {.color = pal::kText});
     Node& marker = Picture(b, c.marker, res::kIconTick, {260, 0}, {80, 80}, pal::kGold);
     marker.set_active(false);
-    if (op == "SetMale") nd.maleselect = &marker;
-    else if (op == "SetFeMale") nd.femaleselect = &marker;
-    else nd.unspecifyselect = &marker;
+    if (op == "SetMale")
+      nd.maleselect = &marker;
+    else if (op == "SetFeMale")
+      nd.femaleselect = &marker;
+    else
+      nd.unspecifyselect = &marker;
   }
   CloseButton(*w, "OnClickEditGederPanelClose", {400, 360}, [&gc] { gc.OnClickEditGederPanelClose(); });
 }
@@ -391,10 +427,12 @@ void BuildMenuScene(Context& ctx, Scene& scene) {
   }
   build_top_bar(root, gc);
   build_bottom_bar(ctx, root, gc);
-  build_hooked_popup(ctx, root, "DailyRewardPanel", "Daily Reward", ctx.menu.build_daily_reward_panel,
-                     [&gc] { gc.OnClickSocialPanelClose(); }, "OnClickSocialPanelClose", gc.DailyRewardPanel);
-  build_hooked_popup(ctx, root, "SpinWheelPanel", "Spin Wheel", ctx.menu.build_spin_wheel_panel,
-                     [&gc] { gc.OnClickSpinWheelPanelClose(); }, "OnClickSpinWheelPanelClose", gc.SpinWheelPanel);
+  build_hooked_popup(
+      ctx, root, "DailyRewardPanel", "Daily Reward", ctx.menu.build_daily_reward_panel,
+      [&gc] { gc.OnClickSocialPanelClose(); }, "OnClickSocialPanelClose", gc.DailyRewardPanel);
+  build_hooked_popup(
+      ctx, root, "SpinWheelPanel", "Spin Wheel", ctx.menu.build_spin_wheel_panel,
+      [&gc] { gc.OnClickSpinWheelPanelClose(); }, "OnClickSpinWheelPanelClose", gc.SpinWheelPanel);
   build_settings(root, gc);
   build_profile(ctx, root, gc, home_dp);
   build_exit(root, gc);

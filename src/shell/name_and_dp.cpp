@@ -23,9 +23,12 @@ void NameandDp::on_enable() {
   SetWinGames();
   SetStairsUp();
   SetSnakeBites();
-  if (d.gender == "Male") SetMale();
-  else if (d.gender == "FeMale") SetFeMale();
-  else if (d.gender == "NotSpecified") SetUnSpecified();
+  if (d.gender == "Male")
+    SetMale();
+  else if (d.gender == "FeMale")
+    SetFeMale();
+  else if (d.gender == "NotSpecified")
+    SetUnSpecified();
 }
 
 void NameandDp::SetDP(std::int32_t a) {
@@ -39,18 +42,10 @@ void NameandDp::SetDP(std::int32_t a) {
     if (n && n->image()) n->image()->path = AllAvatar[*slot];
 }
 
-void NameandDp::SetTotalGames() {
-  ui::SetText(TotalGames, std::to_string(ctx_.data_manager().playerData.totalGames));
-}
-void NameandDp::SetWinGames() {
-  ui::SetText(WinGames, std::to_string(ctx_.data_manager().playerData.winGames));
-}
-void NameandDp::SetStairsUp() {
-  ui::SetText(StairsUp, std::to_string(ctx_.data_manager().playerData.stairsUp));
-}
-void NameandDp::SetSnakeBites() {
-  ui::SetText(SnakeBites, std::to_string(ctx_.data_manager().playerData.snakeBites));
-}
+void NameandDp::SetTotalGames() { ui::SetText(TotalGames, std::to_string(ctx_.data_manager().playerData.totalGames)); }
+void NameandDp::SetWinGames() { ui::SetText(WinGames, std::to_string(ctx_.data_manager().playerData.winGames)); }
+void NameandDp::SetStairsUp() { ui::SetText(StairsUp, std::to_string(ctx_.data_manager().playerData.stairsUp)); }
+void NameandDp::SetSnakeBites() { ui::SetText(SnakeBites, std::to_string(ctx_.data_manager().playerData.snakeBites)); }
 
 void NameandDp::SetGender(const char* value, Node* marker) {
   std::string& gender = ctx_.data_manager().playerData.gender;
@@ -69,12 +64,11 @@ void NameandDp::Avatar(std::int32_t a) {
     ctx_.log().warn("profile: there is no avatar choice " + std::to_string(a));
     return;
   }
-  if (TickSelectedPic) TickSelectedPic->set_local_position(content_all->child(static_cast<std::size_t>(a)).local_position());
+  if (TickSelectedPic)
+    TickSelectedPic->set_local_position(content_all->child(static_cast<std::size_t>(a)).local_position());
   ctx_.data_manager().playerData.avatar = a;
 }
 
-void NameandDp::SaveDp() {
-  SetDP(ctx_.data_manager().playerData.avatar);
-}
+void NameandDp::SaveDp() { SetDP(ctx_.data_manager().playerData.avatar); }
 
 }  // namespace qv

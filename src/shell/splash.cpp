@@ -10,10 +10,9 @@ namespace qv {
 
 void SplashManger::start() {
   slidingTime = ctx_.online() ? 12.0f : 4.0f;
-  engine()
-      .tweens()
-      .to(*slider, TweenProperty::SliderValue, 1.0f, slidingTime)
-      .on_complete([this] { engine().start_routine(node(), OpenMenu()); });
+  engine().tweens().to(*slider, TweenProperty::SliderValue, 1.0f, slidingTime).on_complete([this] {
+    engine().start_routine(node(), OpenMenu());
+  });
 }
 
 Routine SplashManger::OpenMenu() {

@@ -25,7 +25,7 @@ class SplashManger : public Component {
   float slidingTime = 4;  ///< seconds the bar takes to fill
   Node* tileImage;
   Node* Loading;
-  float newXOffset = 0;   ///< texture offset in tile widths
+  float newXOffset = 0;  ///< texture offset in tile widths
 
  private:
   Routine OpenMenu();

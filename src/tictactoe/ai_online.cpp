@@ -32,11 +32,19 @@ std::int32_t Heuristic(const TicTacBoard& board) {
   std::int32_t total = 0;
   for (const SolutionLineOnline& line : SolutionLines(board)) {
     switch (line.Sum()) {
-      case -3: return kPlayerWins;
-      case 3: return kComputerWins;
-      case -2: total -= 100; break;
-      case 2: total += 100; break;
-      default: total += line.Sum(); break;  // -1, 0 or +1
+      case -3:
+        return kPlayerWins;
+      case 3:
+        return kComputerWins;
+      case -2:
+        total -= 100;
+        break;
+      case 2:
+        total += 100;
+        break;
+      default:
+        total += line.Sum();
+        break;  // -1, 0 or +1
     }
   }
   return total;
@@ -55,8 +63,10 @@ TicTacMove Search(const TicTacBoard& board, std::int32_t alpha, std::int32_t bet
     next[static_cast<std::size_t>(cell)] = maximising ? 1 : -1;
     const std::int32_t v = depth == 0 ? Heuristic(next) : Search(next, alpha, beta, depth - 1, !maximising).value;
     if (maximising ? v < best.value : v > best.value) continue;
-    if (maximising) alpha = std::max(alpha, v);
-    else beta = std::min(beta, v);
+    if (maximising)
+      alpha = std::max(alpha, v);
+    else
+      beta = std::min(beta, v);
     best = {cell, v};
     if (alpha >= beta) break;
   }

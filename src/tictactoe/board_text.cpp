@@ -12,9 +12,15 @@ std::variant<TicTacBoard, BoardTextError> ParseBoardText(std::string_view text) 
   TicTacBoard board{};
   for (std::size_t i = 0; i < 9; ++i) {
     switch (text[i]) {
-      case 'X': board[i] = -1; break;
-      case 'O': board[i] = 1; break;
-      case '.': board[i] = 0; break;
+      case 'X':
+        board[i] = -1;
+        break;
+      case 'O':
+        board[i] = 1;
+        break;
+      case '.':
+        board[i] = 0;
+        break;
       default:
         return BoardTextError{"cell " + std::to_string(i) + " is '" + std::string(1, text[i]) +
                               "' (expected X, O or .)"};
@@ -32,8 +38,7 @@ std::string BoardToText(const TicTacBoard& board) {
 std::string AnswerBoardLine(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   const auto parsed = ParseBoardText(line);
-  if (const auto* error = std::get_if<BoardTextError>(&parsed))
-    return std::string(line) + " error: " + error->reason;
+  if (const auto* error = std::get_if<BoardTextError>(&parsed)) return std::string(line) + " error: " + error->reason;
   return std::string(line) + " " + std::to_string(AIOnline::Hard(std::get<TicTacBoard>(parsed), 1));
 }
 

@@ -16,12 +16,12 @@
 namespace qv {
 
 namespace {
-constexpr double kFirstCheck_s = 5.0;    ///< the computer never marks before this
-constexpr double kCheckPeriod_s = 1.0;   ///< then looks every second
-constexpr double kResultDelay_s = 0.5;   ///< from the last mark to the result panel
-constexpr double kResultShow_s = 2.0;    ///< how long a result panel stays up
-constexpr double kMarkPop_s = 0.2;       ///< the mark's pop-in
-constexpr double kLineFade_s = 0.25;     ///< the strike-through's fade-in
+constexpr double kFirstCheck_s = 5.0;   ///< the computer never marks before this
+constexpr double kCheckPeriod_s = 1.0;  ///< then looks every second
+constexpr double kResultDelay_s = 0.5;  ///< from the last mark to the result panel
+constexpr double kResultShow_s = 2.0;   ///< how long a result panel stays up
+constexpr double kMarkPop_s = 0.2;      ///< the mark's pop-in
+constexpr double kLineFade_s = 0.25;    ///< the strike-through's fade-in
 
 void show(Node* node, bool on) {
   if (node) node->set_active(on);
@@ -39,8 +39,7 @@ Node* mark_node(Node* cell) {
 void GameControllerOnline::start() {
   Preferences& prefs = ctx_.prefs();
   prefs.set_int(keys::kAI, 1);
-  if (gemText && gemText->text())
-    gemText->text()->text = std::to_string(ctx_.data_manager().playerData.gems);
+  if (gemText && gemText->text()) gemText->text()->text = std::to_string(ctx_.data_manager().playerData.gems);
   if (prefs.get_int(keys::kAI) == 1) {
     isAI = true;
     engine().invoke_repeating(node(), "CheckAI", kFirstCheck_s, kCheckPeriod_s, [this] { CheckAI(); });

@@ -35,21 +35,21 @@ class GameControllerOnline : public Component {
   void start() override;
 
   // --- scene references (set by the scene builder; not owned) ---------------
-  std::array<Node*, 2> turnIcons{};             ///< [0] shown on the player's turn, [1] on the computer's
-  std::array<std::string, 2> playerIcons{};     ///< mark pictures: [0] the player's, [1] the computer's
-  std::array<Node*, 9> tictactoeSpaces{};       ///< cell buttons in cell order
-  std::array<Node*, 8> winningLines{};          ///< strike-throughs in line order
+  std::array<Node*, 2> turnIcons{};          ///< [0] shown on the player's turn, [1] on the computer's
+  std::array<std::string, 2> playerIcons{};  ///< mark pictures: [0] the player's, [1] the computer's
+  std::array<Node*, 9> tictactoeSpaces{};    ///< cell buttons in cell order
+  std::array<Node*, 8> winningLines{};       ///< strike-throughs in line order
   Node* PlayerOneWinPanel = nullptr;
   Node* PlayerTwoWinPanel = nullptr;
   Node* DrawMatchPanel = nullptr;
-  Node* dontclick = nullptr;                    ///< input blocker over the board
+  Node* dontclick = nullptr;  ///< input blocker over the board
   // --- state ---------------------------------------------------------------
-  std::int32_t whoseTurn = 0;                   ///< 0 the player's turn, 1 the computer's
-  std::int32_t turnCount = 0;                   ///< marks of this game that did not end it
+  std::int32_t whoseTurn = 0;  ///< 0 the player's turn, 1 the computer's
+  std::int32_t turnCount = 0;  ///< marks of this game that did not end it
   TicTacBoard board{};
-  bool isAI = false;                            ///< the computer plays side 1
-  Node* gemText = nullptr;                      ///< the player's gem count (shown only)
-  Node* particleWin = nullptr;                  ///< particles of a player win
+  bool isAI = false;            ///< the computer plays side 1
+  Node* gemText = nullptr;      ///< the player's gem count (shown only)
+  Node* particleWin = nullptr;  ///< particles of a player win
 
   /// Marks cell `spaceNumber` (0..8) for the side to move; bound to the cell buttons.
   void TicTacToeButton(int spaceNumber);

@@ -26,9 +26,9 @@ class GameplayScipt : public Component {
 
   // --- scene references (set by the scene builder; not owned) ---------------
   Node* PausePanel = nullptr;
-  std::vector<std::string> AllAvatar;           ///< avatar pictures by avatar number
-  Node* YellowDP = nullptr;                     ///< player's avatar, match screen
-  Node* RedDP = nullptr;                        ///< opponent's avatar, match screen
+  std::vector<std::string> AllAvatar;  ///< avatar pictures by avatar number
+  Node* YellowDP = nullptr;            ///< player's avatar, match screen
+  Node* RedDP = nullptr;               ///< opponent's avatar, match screen
   Node* mywinYellowDP = nullptr;
   Node* myWinRedDP = nullptr;
   Node* OppoWinYellowDP = nullptr;

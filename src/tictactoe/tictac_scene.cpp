@@ -66,8 +66,7 @@ Node& result_panel(Node& parent, const std::string& name, const std::string& tit
   const float side_x = 230;
   if (winner >= 0) {
     // The frame picture is drawn near its native 256 px, so it needs no slicing.
-    ui::Sprite(panel, name + "WinnerRing", res::kFrame, {winner == 0 ? -side_x : side_x, -40}, {262, 262},
-               pal::kGold);
+    ui::Sprite(panel, name + "WinnerRing", res::kFrame, {winner == 0 ? -side_x : side_x, -40}, {262, 262}, pal::kGold);
   }
   avatar_node(panel, names.yellow_dp, {-side_x, -40}, 200, pal::kCoral);
   avatar_node(panel, names.red_dp, {side_x, -40}, 200, pal::kTeal);
@@ -89,11 +88,11 @@ struct StrikePlacement {
 };
 StrikePlacement strike_placement(int n) {
   const float p = kCellPitch;
-  if (n < 3) return {{0, p * (1 - n)}, 860, 0};            // rows, top to bottom
-  if (n < 6) return {{p * (n - 4), 0}, 860, 90};           // columns, left to right
+  if (n < 3) return {{0, p * (1 - n)}, 860, 0};   // rows, top to bottom
+  if (n < 6) return {{p * (n - 4), 0}, 860, 90};  // columns, left to right
   const float diagonal = 860 * std::sqrt(2.0f);
-  if (n == 6) return {{0, 0}, diagonal, -45};               // 0-4-8: top left to bottom right
-  return {{0, 0}, diagonal, 45};                            // 2-4-6: top right to bottom left
+  if (n == 6) return {{0, 0}, diagonal, -45};  // 0-4-8: top left to bottom right
+  return {{0, 0}, diagonal, 45};               // 2-4-6: top right to bottom left
 }
 
 }  // namespace
@@ -136,7 +135,8 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
     Node& ring = ui::Sprite(*marker, mine ? "YellowTurnRing" : "RedTurnRing", res::kFrame,
                             {mine ? -300.0f : 300.0f, 625}, {262, 262}, pal::kGold);
     engine.tweens().to(ring, TweenProperty::Scale, 1.07f, 0.6).ease(Ease::InOutSine).loops(-1, LoopType::Yoyo);
-    ui::Label(*marker, mine ? "YourTurnText" : "OpponentTurnText", mine ? "YOUR TURN" : "OPPONENT'S TURN", {0, 362}, 46, mine ? pal::kCoral : pal::kTeal, true, line_rect(46));
+    ui::Label(*marker, mine ? "YourTurnText" : "OpponentTurnText", mine ? "YOUR TURN" : "OPPONENT'S TURN", {0, 362}, 46,
+              mine ? pal::kCoral : pal::kTeal, true, line_rect(46));
   }
   Node& yellow_dp = avatar_node(screen, "YellowDP", {-300, 625}, 200, pal::kCoral);
   Node& red_dp = avatar_node(screen, "RedDP", {300, 625}, 200, pal::kTeal);
@@ -176,8 +176,8 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   }
   for (int n = 0; n < kTicTacLineCount; ++n) {
     const StrikePlacement at = strike_placement(n);
-    Node& line = ui::Sprite(board, "winningLines" + std::to_string(n), res::kTicTacLine, at.pos, {at.length, 40},
-                            pal::kGold);
+    Node& line =
+        ui::Sprite(board, "winningLines" + std::to_string(n), res::kTicTacLine, at.pos, {at.length, 40}, pal::kGold);
     line.set_rotation(at.rotation_deg);
     line.set_active(false);
     game.winningLines[static_cast<std::size_t>(n)] = &line;
@@ -192,8 +192,7 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   // --- end panels, celebration, pause ----------------------------------------
   Node& player_wins = result_panel(root, "PlayerOneWinPanel", "YOU WIN!", res::kIconTrophy, pal::kGold, 0,
                                    {"mywinYellowDP", "myWinRedDP", "mywinYellow", "myWinRed"});
-  Node& opponent_wins = result_panel(root, "PlayerTwoWinPanel", "YOU LOSE", res::kIconTrophy,
-                                     Color::hex(0x9ca3af), 1,
+  Node& opponent_wins = result_panel(root, "PlayerTwoWinPanel", "YOU LOSE", res::kIconTrophy, Color::hex(0x9ca3af), 1,
                                      {"OppoWinYellowDP", "OppoWinRedDP", "OppoWinYellow", "OppoWinRed"});
   Node& draw = result_panel(root, "DrawMatchPanel", "DRAW!", res::kIconStar, pal::kGold, -1,
                             {"DrawYellowDP", "DrawRedDP", "DrawYellow", "DrawRed"});
@@ -203,8 +202,12 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
 
   Node& particles = root.add_child("particleWin");
   particles.set_local_position({0, 420});
-  ui::Effect(particles, {.style = ParticleStyle::Confetti, .picture = std::string(res::kConfetti), .color = pal::kGold,
-                         .count = 90, .duration_s = 2.5f, .radius = 760});
+  ui::Effect(particles, {.style = ParticleStyle::Confetti,
+                         .picture = std::string(res::kConfetti),
+                         .color = pal::kGold,
+                         .count = 90,
+                         .duration_s = 2.5f,
+                         .radius = 760});
   particles.set_active(false);
   game.particleWin = &particles;
 
@@ -212,10 +215,9 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   ui::Panel(pause_panel, "PauseCard", {0, 0}, {780, 760}, pal::kPanel, false);
   Node& pause_banner = ui::Sprite(pause_panel, "PauseBanner", res::kBanner, {0, 330}, {700, 175});
   ui::Label(pause_banner, "PauseTitle", "PAUSED", {0, 12}, 72, pal::kText, true, line_rect(72));
-  Node& resume = button_node(pause_panel, "OnClickPauseClose", {0, 60}, {540, 160}, pal::kTeal,
-                             "RESUME", res::kIconPlay);
-  Node& home = button_node(pause_panel, "OnClickHome", {0, -160}, {540, 160}, pal::kCoral, "HOME",
-                           res::kIconHome);
+  Node& resume =
+      button_node(pause_panel, "OnClickPauseClose", {0, 60}, {540, 160}, pal::kTeal, "RESUME", res::kIconPlay);
+  Node& home = button_node(pause_panel, "OnClickHome", {0, -160}, {540, 160}, pal::kCoral, "HOME", res::kIconHome);
   pause_panel.set_active(false);
 
   // --- the players' part ------------------------------------------------------

@@ -90,8 +90,8 @@ TEST_F(PlayerSession, EverythingLeftIsFoundAgainAfterARestart) {
     tap(*game, "OnClickSettingCloseBtn");
 
     // An Offline and a Robot match, each left through its home button and the loading screen.
-    for (auto [button, number] : {std::pair{"OnClickOfflineBtn", scene::kOfflineMatch},
-                                  std::pair{"OnClickRobotBtn", scene::kRobotMatch}}) {
+    for (auto [button, number] :
+         {std::pair{"OnClickOfflineBtn", scene::kOfflineMatch}, std::pair{"OnClickRobotBtn", scene::kRobotMatch}}) {
       tap(*game, button);
       EXPECT_EQ(active_scene(*game), scene::kLoading);
       game->advance(2.0);

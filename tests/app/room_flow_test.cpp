@@ -25,9 +25,9 @@ struct Phone {
       : game(options(seed)) {
     remote::RemoteRoomConfig config;
     config.settings = {.server_address = "ws://hub", .app_version = "1.0.0", .user_id = name + "-device"};
-    rooms = std::make_unique<remote::RemoteRoomService>(
-        config, hub.make_transport(game.app().main_queue(), name), game.log(), game.app().main_queue(),
-        [&hub] { return static_cast<double>(hub.now_ms()) / 1000.0; });
+    rooms = std::make_unique<remote::RemoteRoomService>(config, hub.make_transport(game.app().main_queue(), name),
+                                                        game.log(), game.app().main_queue(),
+                                                        [&hub] { return static_cast<double>(hub.now_ms()) / 1000.0; });
     game.ctx().services.rooms = rooms.get();
     PlayerData& d = game.ctx().data_manager().playerData;
     d.name = name;
@@ -156,8 +156,8 @@ struct FailureCase {
   std::int32_t joiner_coins;
   bool server_reachable;
   enum class Code { Typed, Empty, Missing } code;
-  const char* toast;        ///< "" when no toast is expected
-  const char* no_room_text; ///< "" when the error label is not expected
+  const char* toast;         ///< "" when no toast is expected
+  const char* no_room_text;  ///< "" when the error label is not expected
 };
 
 class RoomFlowFailures : public RoomFlow, public ::testing::WithParamInterface<FailureCase> {};
@@ -170,7 +170,8 @@ TEST_P(RoomFlowFailures, TheJoinerSeesWhyAndStaysOnTheMenu) {
   run(0.5);
   a.create();
   run(0.5);
-  const std::string code = c.code == FailureCase::Code::Typed ? a.code() : (c.code == FailureCase::Code::Empty ? "" : "1000000");
+  const std::string code =
+      c.code == FailureCase::Code::Typed ? a.code() : (c.code == FailureCase::Code::Empty ? "" : "1000000");
   b.join(code);
   run(0.3);
   EXPECT_FALSE(b.rooms->in_room());

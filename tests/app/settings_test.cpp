@@ -48,18 +48,19 @@ TEST_P(SettingLine, IsAppliedOrRefusedNamingKeyAndValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingLine,
-    ::testing::Values(SettingCase{"initial_coins=7000", std::nullopt, "initial_coins", "7000"},
-                      SettingCase{" shop.board7_price = 4321 ", std::nullopt, "shop.board7_price", "4321"},
-                      SettingCase{"ads.house.load_latency_s=0.25", std::nullopt, "ads.house.load_latency_s", "0.25"},
-                      SettingCase{"ads_test_mode=true", std::nullopt, "ads_test_mode", "1"},
-                      SettingCase{"reward.track2=coins:5", std::nullopt, "reward.track2", "coins:5"},
-                      SettingCase{"initial_coinz=7000", SettingProblem::Kind::UnknownKey, "initial_coinz", nullptr},
-                      SettingCase{"initial_coins=lots", SettingProblem::Kind::BadValue, "initial_coins", nullptr},
-                      SettingCase{"initial_coins=99999999999", SettingProblem::Kind::BadValue, "initial_coins", nullptr},
-                      SettingCase{"ads.house.length_s=5s", SettingProblem::Kind::BadValue, "ads.house.length_s", nullptr},
-                      SettingCase{"ads_test_mode=yes", SettingProblem::Kind::BadValue, "ads_test_mode", nullptr},
-                      SettingCase{"reward.track1=gems:0", SettingProblem::Kind::BadValue, "reward.track1", nullptr},
-                      SettingCase{"reward.track1=diamonds:5", SettingProblem::Kind::BadValue, "reward.track1", nullptr}),
+    ::testing::Values(
+        SettingCase{"initial_coins=7000", std::nullopt, "initial_coins", "7000"},
+        SettingCase{" shop.board7_price = 4321 ", std::nullopt, "shop.board7_price", "4321"},
+        SettingCase{"ads.house.load_latency_s=0.25", std::nullopt, "ads.house.load_latency_s", "0.25"},
+        SettingCase{"ads_test_mode=true", std::nullopt, "ads_test_mode", "1"},
+        SettingCase{"reward.track2=coins:5", std::nullopt, "reward.track2", "coins:5"},
+        SettingCase{"initial_coinz=7000", SettingProblem::Kind::UnknownKey, "initial_coinz", nullptr},
+        SettingCase{"initial_coins=lots", SettingProblem::Kind::BadValue, "initial_coins", nullptr},
+        SettingCase{"initial_coins=99999999999", SettingProblem::Kind::BadValue, "initial_coins", nullptr},
+        SettingCase{"ads.house.length_s=5s", SettingProblem::Kind::BadValue, "ads.house.length_s", nullptr},
+        SettingCase{"ads_test_mode=yes", SettingProblem::Kind::BadValue, "ads_test_mode", nullptr},
+        SettingCase{"reward.track1=gems:0", SettingProblem::Kind::BadValue, "reward.track1", nullptr},
+        SettingCase{"reward.track1=diamonds:5", SettingProblem::Kind::BadValue, "reward.track1", nullptr}),
     [](const ::testing::TestParamInfo<SettingCase>& row) {
       std::string name = std::to_string(row.index) + "_";
       for (const char ch : std::string(row.param.line)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -130,12 +131,13 @@ class SettingsFile : public ::testing::Test {
 };
 
 TEST_F(SettingsFile, BadLinesAreLoggedWithKeyValueAndTheDefaultKept) {
-  write("# comment\n"
-        "initial_coins = lots\n"
-        "shop.board6_price = 1200\n"
-        "reward.wait_minutes = half an hour\n"
-        "colour_scheme = dark\n"
-        "just words\n");
+  write(
+      "# comment\n"
+      "initial_coins = lots\n"
+      "shop.board6_price = 1200\n"
+      "reward.wait_minutes = half an hour\n"
+      "colour_scheme = dark\n"
+      "just words\n");
   Config config;
   config.load_file(file_, log_);
 

@@ -26,8 +26,8 @@ struct DailyDay {
   int coins, gems;
   const char* picture;
 };
-constexpr DailyDay kDailyTrack[7] = {{100, 0, "Icons/Coin"}, {0, 20, "Icons/Gem"},   {150, 0, "Icons/Coin"},
-                                     {0, 50, "Icons/Gem"},   {250, 0, "Icons/Coin"}, {0, 100, "Icons/Gem"},
+constexpr DailyDay kDailyTrack[7] = {{100, 0, "Icons/Coin"},  {0, 20, "Icons/Gem"},   {150, 0, "Icons/Coin"},
+                                     {0, 50, "Icons/Gem"},    {250, 0, "Icons/Coin"}, {0, 100, "Icons/Gem"},
                                      {500, 500, "Icons/Coin"}};
 
 TEST(DailyTrack, EachDayPaysItsRewardADayApart) {
@@ -59,12 +59,12 @@ struct Mission {
   int coins, gems, theme;
 };
 constexpr Mission kMissions[25] = {
-    {"A", 3, 1, 100, 0, 0},     {"B", 5, 2, 0, 10, 0},     {"C", 4, 3, 150, 0, 0},   {"D", 3, 4, 0, 15, 0},
-    {"E", 4, 5, 200, 0, 0},     {"F", 3, 6, 0, 20, 0},     {"G", 4, 7, 250, 0, 0},   {"H", 6, 8, 0, 25, 0},
-    {"I", 10, 9, 300, 0, 0},    {"J", 10, 10, 0, 30, 0},   {"K", 12, 11, 350, 0, 0}, {"L", 9, 12, 0, 25, 0},
-    {"M", 15, 13, 400, 0, 0},   {"N", 20, 14, 0, 40, 0},   {"O", 25, 15, 450, 0, 0}, {"P", 50, 16, 0, 45, 0},
-    {"Q", 30, 17, 500, 0, 0},   {"R", 35, 18, 0, 50, 0},   {"S", 40, 19, 0, 0, 6},   {"T", 20, 20, 1000, 0, 0},
-    {"U", 25, 21, 0, 500, 0},   {"V", 100, 22, 0, 0, 7},   {"W", 150, 23, 5000, 0, 0}, {"X", 200, 25, 0, 1000, 0},
+    {"A", 3, 1, 100, 0, 0},   {"B", 5, 2, 0, 10, 0},   {"C", 4, 3, 150, 0, 0},     {"D", 3, 4, 0, 15, 0},
+    {"E", 4, 5, 200, 0, 0},   {"F", 3, 6, 0, 20, 0},   {"G", 4, 7, 250, 0, 0},     {"H", 6, 8, 0, 25, 0},
+    {"I", 10, 9, 300, 0, 0},  {"J", 10, 10, 0, 30, 0}, {"K", 12, 11, 350, 0, 0},   {"L", 9, 12, 0, 25, 0},
+    {"M", 15, 13, 400, 0, 0}, {"N", 20, 14, 0, 40, 0}, {"O", 25, 15, 450, 0, 0},   {"P", 50, 16, 0, 45, 0},
+    {"Q", 30, 17, 500, 0, 0}, {"R", 35, 18, 0, 50, 0}, {"S", 40, 19, 0, 0, 6},     {"T", 20, 20, 1000, 0, 0},
+    {"U", 25, 21, 0, 500, 0}, {"V", 100, 22, 0, 0, 7}, {"W", 150, 23, 5000, 0, 0}, {"X", 200, 25, 0, 1000, 0},
     {"", 0, 0, 0, 0, 8},
 };
 
@@ -116,7 +116,7 @@ TEST(ShopPrices, EveryPricedSkinShowsAndChargesItsPrice) {
   ShopBoards* boards = g.node("Boards").get_component<ShopBoards>();
   ShopThemes* themes = g.node("Themes").get_component<ShopThemes>();
   ASSERT_TRUE(boards && themes);
-  constexpr int kBoardPrices[5] = {1000, 1500, 2000, 2500, 3000};       // boards 1..5
+  constexpr int kBoardPrices[5] = {1000, 1500, 2000, 2500, 3000};                         // boards 1..5
   constexpr int kThemePrices[8] = {3299, 6299, 9999, 12299, 15299, 99999, 99999, 99999};  // themes 1..8
   for (int n = 1; n <= 5; ++n) {
     g.record().gems = kBoardPrices[n - 1];
@@ -144,9 +144,9 @@ TEST(ShopPrices, EveryPricedSkinShowsAndChargesItsPrice) {
 struct Prize {
   int gems, coins, spins;
 };
-constexpr Prize kPrizeX1[8] = {{50, 0, 0}, {0, 250, 0}, {150, 0, 0}, {0, 0, 1},
+constexpr Prize kPrizeX1[8] = {{50, 0, 0},  {0, 250, 0}, {150, 0, 0}, {0, 0, 1},
                                {0, 500, 0}, {250, 0, 0}, {0, 750, 0}, {0, 0, 0}};
-constexpr Prize kPrizeX2[8] = {{100, 0, 0}, {0, 500, 0}, {300, 0, 0}, {0, 0, 2},
+constexpr Prize kPrizeX2[8] = {{100, 0, 0},  {0, 500, 0}, {300, 0, 0},  {0, 0, 2},
                                {0, 1000, 0}, {500, 0, 0}, {0, 1500, 0}, {0, 0, 0}};
 
 TEST(WheelPrizes, EverySegmentPaysItsPrizeAtBothMultipliers) {

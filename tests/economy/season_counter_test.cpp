@@ -18,7 +18,7 @@ struct BumpCase {
   std::optional<int> count_before;    // the counter; nullopt = missing
   int mission, target, next;
   int count_after;
-  int pointer_after;                  // as read with a missing key meaning 0
+  int pointer_after;  // as read with a missing key meaning 0
 };
 
 class SeasonCounterBump : public ::testing::TestWithParam<BumpCase> {};
@@ -42,17 +42,16 @@ TEST_P(SeasonCounterBump, FollowsTheRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SeasonCounterBump,
-    ::testing::Values(
-        BumpCase{"missing counter, other mission: created at 0", 3, std::nullopt, 1, 5, 2, 0, 3},
-        BumpCase{"missing counter, its mission: counts from 0", 1, std::nullopt, 1, 5, 2, 1, 1},
-        BumpCase{"counts while current", 1, 2, 1, 5, 2, 3, 1},
-        BumpCase{"reaching the target moves the pointer", 1, 4, 1, 5, 2, 5, 2},
-        BumpCase{"a target of 1 is reached at once", 1, std::nullopt, 1, 1, 7, 1, 7},
-        BumpCase{"other mission: the count is lost", 2, 4, 1, 5, 2, 4, 2},
-        BumpCase{"pointer -1 (panel never claimed): nothing counts", -1, 0, 0, 3, 1, 0, -1},
-        BumpCase{"missing pointer reads as mission 0", std::nullopt, 1, 0, 3, 1, 2, 0},
-        BumpCase{"passed its target: counts on, pointer stays", 1, 7, 1, 5, 2, 8, 1},
-        BumpCase{"last counter sends the pointer past the track", 23, 199, 23, 200, 25, 200, 25}),
+    ::testing::Values(BumpCase{"missing counter, other mission: created at 0", 3, std::nullopt, 1, 5, 2, 0, 3},
+                      BumpCase{"missing counter, its mission: counts from 0", 1, std::nullopt, 1, 5, 2, 1, 1},
+                      BumpCase{"counts while current", 1, 2, 1, 5, 2, 3, 1},
+                      BumpCase{"reaching the target moves the pointer", 1, 4, 1, 5, 2, 5, 2},
+                      BumpCase{"a target of 1 is reached at once", 1, std::nullopt, 1, 1, 7, 1, 7},
+                      BumpCase{"other mission: the count is lost", 2, 4, 1, 5, 2, 4, 2},
+                      BumpCase{"pointer -1 (panel never claimed): nothing counts", -1, 0, 0, 3, 1, 0, -1},
+                      BumpCase{"missing pointer reads as mission 0", std::nullopt, 1, 0, 3, 1, 2, 0},
+                      BumpCase{"passed its target: counts on, pointer stays", 1, 7, 1, 5, 2, 8, 1},
+                      BumpCase{"last counter sends the pointer past the track", 23, 199, 23, 200, 25, 200, 25}),
     [](const auto& case_info) {
       std::string name = case_info.param.what;
       for (char& ch : name)

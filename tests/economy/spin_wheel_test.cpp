@@ -22,7 +22,7 @@ TEST(SpinWheelTables, DrawsLandOnTheFirstSegmentWhoseRunningSumReachesR) {
   EXPECT_EQ(x2, (std::array<int, 8>{23, 37, 55, 66, 78, 85, 95, 100}));
   struct Case {
     int r, x1_segment, x2_segment;
-  } cases[] = {{1, 1, 1}, {23, 1, 1}, {24, 1, 2}, {37, 1, 2}, {38, 1, 3}, {39, 1, 3}, {40, 2, 3},
+  } cases[] = {{1, 1, 1},  {23, 1, 1}, {24, 1, 2}, {37, 1, 2}, {38, 1, 3}, {39, 1, 3}, {40, 2, 3},
                {50, 2, 3}, {51, 3, 3}, {97, 7, 8}, {95, 7, 7}, {96, 7, 8}, {98, 8, 8}, {100, 8, 8}};
   for (const Case& c : cases) {
     EXPECT_EQ(SegmentFor(x1, c.r), c.x1_segment) << "x1 r=" << c.r;

@@ -107,12 +107,14 @@ TEST_P(OutOfRangeSkin, EveryScreenShowsTheDefaultPictures) {
   game.load_scene(1);
   game.frame();
   int tagged = 0;
-  game.engine().for_each_node([&](Node& n) {
-    if ((n.tag() == "Board" || n.tag() == "ThemePanel") && n.image()) {
-      ++tagged;
-      EXPECT_EQ(n.image()->path, n.tag() == "Board" ? res::board(0) : res::theme(0)) << n.name();
-    }
-  }, /*active_only=*/false);
+  game.engine().for_each_node(
+      [&](Node& n) {
+        if ((n.tag() == "Board" || n.tag() == "ThemePanel") && n.image()) {
+          ++tagged;
+          EXPECT_EQ(n.image()->path, n.tag() == "Board" ? res::board(0) : res::theme(0)) << n.name();
+        }
+      },
+      /*active_only=*/false);
   EXPECT_GT(tagged, 0);
   EXPECT_EQ(game.prefs().get_int("Current_Board"), 0);
   EXPECT_EQ(game.prefs().get_int("Current_Theme"), 0);

@@ -36,8 +36,7 @@ TEST(SaturatingAdd, HoldsAtTheEndsOfTheRange) {
       {kMax, std::numeric_limits<std::int64_t>::min(), kMin},
       {-1, kMax + std::int64_t{1}, kMax},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(SaturatingAdd(c.balance, c.delta), c.expected) << c.balance << " + " << c.delta;
+  for (const Case& c : cases) EXPECT_EQ(SaturatingAdd(c.balance, c.delta), c.expected) << c.balance << " + " << c.delta;
 }
 
 TEST(LevelForCoins, BandEdges) {
@@ -47,25 +46,21 @@ TEST(LevelForCoins, BandEdges) {
   };
   const std::optional<std::int32_t> same;
   const Case cases[] = {
-      {kMin, same},      {-5, same},       {100, same},      {101, 1},         {1000, 1},        {1001, 2},
-      {50000, 2},        {50001, 3},       {100000, 3},      {100001, 4},      {150000, 4},      {150001, 5},
-      {900000, 19},      {900001, 20},     {950000, 20},     {950001, same},   {1000000, same},  {1000001, 21},
-      {1050001, 22},     {1400000, 28},    {1400001, same},  {1450000, same},  {1450001, 29},    {1500000, 29},
-      {1500001, 30},     {1900000, 37},    {1900001, 38},    {2000000, 38},    {2000001, 39},    {2050000, 39},
-      {2050001, 40},     {3000000, 40},    {3000001, 41},    {3050001, 42},    {4000001, 43},    {4050001, 44},
-      {5000001, 45},     {5050001, 46},    {6000001, 47},    {6050001, 48},    {7000001, 49},    {7050000, 49},
-      {7050001, 50},     {8000000, 50},    {8000001, same},  {kMax, same},
+      {kMin, same},    {-5, same},     {100, same},     {101, 1},      {1000, 1},     {1001, 2},     {50000, 2},
+      {50001, 3},      {100000, 3},    {100001, 4},     {150000, 4},   {150001, 5},   {900000, 19},  {900001, 20},
+      {950000, 20},    {950001, same}, {1000000, same}, {1000001, 21}, {1050001, 22}, {1400000, 28}, {1400001, same},
+      {1450000, same}, {1450001, 29},  {1500000, 29},   {1500001, 30}, {1900000, 37}, {1900001, 38}, {2000000, 38},
+      {2000001, 39},   {2050000, 39},  {2050001, 40},   {3000000, 40}, {3000001, 41}, {3050001, 42}, {4000001, 43},
+      {4050001, 44},   {5000001, 45},  {5050001, 46},   {6000001, 47}, {6050001, 48}, {7000001, 49}, {7050000, 49},
+      {7050001, 50},   {8000000, 50},  {8000001, same}, {kMax, same},
   };
   for (const Case& c : cases) EXPECT_EQ(LevelForCoins(c.coins), c.level) << c.coins;
 }
 
 TEST(LevelForCoins, EveryStepRunClimbsOneLevelPer50000) {
-  for (std::int32_t level = 4; level <= 20; ++level)
-    EXPECT_EQ(LevelForCoins(100000 + 50000 * (level - 3)), level);
-  for (std::int32_t level = 21; level <= 28; ++level)
-    EXPECT_EQ(LevelForCoins(1000000 + 50000 * (level - 20)), level);
-  for (std::int32_t level = 30; level <= 37; ++level)
-    EXPECT_EQ(LevelForCoins(1500000 + 50000 * (level - 29)), level);
+  for (std::int32_t level = 4; level <= 20; ++level) EXPECT_EQ(LevelForCoins(100000 + 50000 * (level - 3)), level);
+  for (std::int32_t level = 21; level <= 28; ++level) EXPECT_EQ(LevelForCoins(1000000 + 50000 * (level - 20)), level);
+  for (std::int32_t level = 30; level <= 37; ++level) EXPECT_EQ(LevelForCoins(1500000 + 50000 * (level - 29)), level);
 }
 
 class MenuWallet : public ::testing::Test {

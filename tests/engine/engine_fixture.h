@@ -21,7 +21,8 @@ class EngineTest : public ::testing::Test {
   static constexpr double kFrame_s = 1.0 / 60.0;
 
   /// Registers `builder` as scene `number` and applies the load at once (no frame runs).
-  Scene& load(std::function<void(Scene&)> builder = [](Scene&) {}, int number = 1) {
+  Scene& load(
+      std::function<void(Scene&)> builder = [](Scene&) {}, int number = 1) {
     engine.scenes().register_scene(number, "Scene" + std::to_string(number), std::move(builder));
     engine.scenes().load(number);
     engine.end_frame();

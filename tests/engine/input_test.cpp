@@ -56,8 +56,8 @@ TEST_F(EngineTest, TapIsRefusedForHiddenCoveredOrNonInteractableNodes) {
        },
        TapResult::Ok, false},
       {"covered by a button", [](Node&, Node&, Node& b) { b.add_button(); }, TapResult::Covered, true},
-      {"not interactable", [](Node&, Node& t, Node&) { t.button()->interactable = false; },
-       TapResult::NotInteractable, false},
+      {"not interactable", [](Node&, Node& t, Node&) { t.button()->interactable = false; }, TapResult::NotInteractable,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,9 +170,13 @@ TEST_F(EngineTest, TextFieldTypingKeepsToItsLimitInCodePointsAndReportsTheEndOfE
 
   EXPECT_EQ(engine.input().tap(field), TapResult::Ok);
   EXPECT_EQ(engine.input().focused_field(), &field);
-  engine.input().type_text("h\xC3\xA9");       // "hé"
-  engine.input().type_text("\xE2\x82\xAC" "xyz");  // "€xyz": only "€" and "x" fit
-  EXPECT_EQ(f.text, "h\xC3\xA9\xE2\x82\xAC" "x");
+  engine.input().type_text("h\xC3\xA9");  // "hé"
+  engine.input().type_text(
+      "\xE2\x82\xAC"
+      "xyz");  // "€xyz": only "€" and "x" fit
+  EXPECT_EQ(f.text,
+            "h\xC3\xA9\xE2\x82\xAC"
+            "x");
   engine.input().backspace();
   engine.input().backspace();  // removes the whole three-byte "€"
   EXPECT_EQ(f.text, "h\xC3\xA9");

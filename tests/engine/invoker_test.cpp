@@ -78,7 +78,8 @@ TEST_F(EngineTest, GameTimeInvokeStopsAtTimeScaleZeroRealTimeInvokeDoesNot) {
     engine.clock().set_time_scale(1);
     Node& node = load().root().add_child("Owner");
     int runs = 0;
-    engine.invoke(node, "Step", 0.5, [&] { ++runs; }, c.clock);
+    engine.invoke(
+        node, "Step", 0.5, [&] { ++runs; }, c.clock);
     engine.clock().set_time_scale(0);
     advance(1.0);
     EXPECT_EQ(runs, c.runs_while_stopped);

@@ -140,12 +140,33 @@ TEST_F(EngineTest, KeptWorldTransformFollowsEveryChangeAboveTheNode) {
       {"grandparent moved up", [](Tree& t) { t.grand.set_local_y(40); }, {130, 40}, 2, 0},
       {"grandparent scaled", [](Tree& t) { t.grand.set_scale(1); }, {115, 0}, 1, 0},
       {"grandparent turned", [](Tree& t) { t.grand.set_rotation(90); }, {100, 30}, 2, 90},
-      {"parent placed", [](Tree& t) { t.parent.set_local_position({0, 0}); }, {110, 0}, 2, 0},
-      {"parent scaled by vector", [](Tree& t) { t.parent.set_scale(Vec2{3, 1}); }, {150, 0}, 6, 0},
-      {"parent placed in world", [](Tree& t) { t.parent.set_world_position({0, 0}); }, {10, 0}, 2, 0},
+      {"parent placed",
+       [](Tree& t) {
+         t.parent.set_local_position({0, 0});
+       },
+       {110, 0},
+       2,
+       0},
+      {"parent scaled by vector",
+       [](Tree& t) {
+         t.parent.set_scale(Vec2{3, 1});
+       },
+       {150, 0},
+       6,
+       0},
+      {"parent placed in world",
+       [](Tree& t) {
+         t.parent.set_world_position({0, 0});
+       },
+       {10, 0},
+       2,
+       0},
       {"parent moved to another node", [](Tree& t) { t.parent.set_parent(t.other); }, {-35, 0}, 1, 0},
-      {"parent tweened", [](Tree& t) { t.parent.engine().tweens().to(t.parent, TweenProperty::LocalY, 10, 0.1).ease(Ease::Linear); },
-       {130, 20}, 2, 0},
+      {"parent tweened",
+       [](Tree& t) { t.parent.engine().tweens().to(t.parent, TweenProperty::LocalY, 10, 0.1).ease(Ease::Linear); },
+       {130, 20},
+       2,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -294,7 +315,8 @@ TEST_F(EngineTest, EveryDeclaredFrameHookRunsAndHooklessComponentsStillStart) {
   log.clear();
   hidden->set_active(true);
   frames(1);
-  EXPECT_EQ(log, (std::vector<std::string>{"I.update", "H.start", "P.update", "O.update", "I.late", "P.late", "L.late"}))
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"I.update", "H.start", "P.update", "O.update", "I.late", "P.late", "L.late"}))
       << "a component without frame hooks shown later starts in its place in the order";
 }
 

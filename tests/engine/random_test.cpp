@@ -9,9 +9,7 @@ namespace qv {
 namespace {
 
 TEST(Random, IntegerRangeCoversLoToHiMinusOneAndNeverHi) {
-  const struct {
-    int lo, hi;
-  } cases[] = {{1, 7}, {0, 2}, {-3, 3}, {5, 6}, {0, 100}};
+  const struct { int lo, hi; } cases[] = {{1, 7}, {0, 2}, {-3, 3}, {5, 6}, {0, 100}};
   Random random(42);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "[" << c.lo << ", " << c.hi << ")");

@@ -26,10 +26,18 @@ enum class Await { GameZero, RealZero, NextFrame, UntilTrue };
 
 Routine await_one(Await kind, const Clock* clock, std::uint64_t* resumed_frame) {
   switch (kind) {
-    case Await::GameZero: co_await wait(TimeKind::Game, 0); break;
-    case Await::RealZero: co_await wait(TimeKind::Real, 0); break;
-    case Await::NextFrame: co_await next_frame(); break;
-    case Await::UntilTrue: co_await until([] { return true; }); break;
+    case Await::GameZero:
+      co_await wait(TimeKind::Game, 0);
+      break;
+    case Await::RealZero:
+      co_await wait(TimeKind::Real, 0);
+      break;
+    case Await::NextFrame:
+      co_await next_frame();
+      break;
+    case Await::UntilTrue:
+      co_await until([] { return true; });
+      break;
   }
   *resumed_frame = clock->frame();
 }

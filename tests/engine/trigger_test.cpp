@@ -53,8 +53,8 @@ TEST_F(TriggerTest, WithinAStepEntersComeBeforeStaysAndLeavesComeLast) {
   log.clear();
   token.set_local_position({120, 0});  // [60, 180]: just clear of Left, inside Right
   frames(1, kStep_s);
-  EXPECT_EQ(log, (std::vector<std::string>{"enter Right Token", "body enter Right", "stay Board Token",
-                                           "exit Left Token"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"enter Right Token", "body enter Right", "stay Board Token", "exit Left Token"}));
 }
 
 TEST_F(TriggerTest, BodyLeavesWhenScaledToZeroOrHiddenAndAnAreaWhenHidden) {
@@ -64,7 +64,10 @@ TEST_F(TriggerTest, BodyLeavesWhenScaledToZeroOrHiddenAndAnAreaWhenHidden) {
   } cases[] = {
       {"body scaled to 0", [](Node&, Node& t) { t.set_scale(0); }},
       {"body's parent scaled to 0", [](Node&, Node& t) { t.parent()->set_scale(0); }},
-      {"body's area shrunk to nothing", [](Node&, Node& t) { t.trigger()->half_extents = {0, 0}; }},
+      {"body's area shrunk to nothing",
+       [](Node&, Node& t) {
+         t.trigger()->half_extents = {0, 0};
+       }},
       {"body hidden", [](Node&, Node& t) { t.set_active(false); }},
       {"area hidden", [](Node& s, Node&) { s.set_active(false); }},
   };

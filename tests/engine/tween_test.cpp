@@ -20,8 +20,8 @@ double out_back(double t) { return 1 + (kBack + 1) * std::pow(t - 1, 3) + kBack 
 double out_quad(double t) { return 1 - (1 - t) * (1 - t); }
 
 TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOne) {
-  const Ease all[] = {Ease::OutQuad, Ease::Linear, Ease::InOutSine, Ease::OutBack,
-                      Ease::InQuad,  Ease::InOutQuad, Ease::OutSine, Ease::InSine};
+  const Ease all[] = {Ease::OutQuad, Ease::Linear,    Ease::InOutSine, Ease::OutBack,
+                      Ease::InQuad,  Ease::InOutQuad, Ease::OutSine,   Ease::InSine};
   for (Ease e : all) {
     SCOPED_TRACE(static_cast<int>(e));
     EXPECT_NEAR(apply_ease(e, 0), 0, 1e-6);
@@ -139,14 +139,17 @@ TEST_F(EngineTest, SequenceAppendsJoinsWaitsAndCallsBackInTimelineOrder) {
   int called = 0;
   double called_at = -1;
   TweenHandle seq = engine.tweens().sequence(n);
-  seq.append(n, TweenProperty::LocalX, 100, 1.0).ease(Ease::Linear)
-      .join(n, TweenProperty::LocalY, 50, 0.5).ease(Ease::Linear)
+  seq.append(n, TweenProperty::LocalX, 100, 1.0)
+      .ease(Ease::Linear)
+      .join(n, TweenProperty::LocalY, 50, 0.5)
+      .ease(Ease::Linear)
       .append_interval(0.5)
       .append_callback([&] {
         ++called;
         called_at = engine.clock().now_s();
       })
-      .append(n, TweenProperty::Scale, 2, 0.5).ease(Ease::Linear);
+      .append(n, TweenProperty::Scale, 2, 0.5)
+      .ease(Ease::Linear);
   EXPECT_DOUBLE_EQ(seq.loop_duration_s(), 2.0);
 
   advance(0.25);
@@ -176,8 +179,10 @@ TEST_F(EngineTest, SequenceLoopedWithRestartGoesBackToItsStartValuesEachLoop) {
   int completions = 0;
   engine.tweens()
       .sequence(n)
-      .append(n, TweenProperty::LocalX, 110, 1.0).ease(Ease::Linear)
-      .append(n, TweenProperty::LocalY, 120, 1.0).ease(Ease::Linear)
+      .append(n, TweenProperty::LocalX, 110, 1.0)
+      .ease(Ease::Linear)
+      .append(n, TweenProperty::LocalY, 120, 1.0)
+      .ease(Ease::Linear)
       .append_callback([&] { ++callbacks; })
       .loops(3, LoopType::Restart)
       .on_complete([&] { ++completions; });
@@ -226,7 +231,11 @@ TEST_F(EngineTest, IdsPauseRestartAndKillOnlyTheirTweens) {
 
 TEST_F(EngineTest, RestartOfAnIncrementalTweenGoesBackToItsVeryFirstStart) {
   Node& n = load().root().add_child("N");
-  engine.tweens().to(n, TweenProperty::Rotation, 90, 1.0).ease(Ease::Linear).loops(-1, LoopType::Incremental).id("spin");
+  engine.tweens()
+      .to(n, TweenProperty::Rotation, 90, 1.0)
+      .ease(Ease::Linear)
+      .loops(-1, LoopType::Incremental)
+      .id("spin");
   advance(2.5);
   EXPECT_NEAR(n.rotation(), 225, 0.05);
   engine.tweens().restart_id("spin");
@@ -282,9 +291,12 @@ TEST_F(EngineTest, RelativeStepEndsAtAnOffsetFromWhereItStarted) {
   n.set_local_position({20, -30});
   engine.tweens()
       .sequence(n)
-      .append(n, TweenProperty::LocalX, 50, 0.5).relative()
-      .append(n, TweenProperty::LocalY, -10, 0.5).relative()
-      .append(n, TweenProperty::LocalX, 5, 0.5).relative();
+      .append(n, TweenProperty::LocalX, 50, 0.5)
+      .relative()
+      .append(n, TweenProperty::LocalY, -10, 0.5)
+      .relative()
+      .append(n, TweenProperty::LocalX, 5, 0.5)
+      .relative();
   advance(2.0);
   EXPECT_NEAR(n.local_position().x, 75, 0.01);
   EXPECT_NEAR(n.local_position().y, -40, 0.01);
@@ -316,7 +328,8 @@ TEST_F(EngineTest, CompletionMayChainTheNextTweenAndACallbackMayKillItsOwnSequen
   Node& stopped = s.root().add_child("Stopped");
   int completed = 0;
   TweenHandle seq = engine.tweens().sequence(stopped);
-  seq.append(stopped, TweenProperty::LocalY, 100, 0.5).ease(Ease::Linear)
+  seq.append(stopped, TweenProperty::LocalY, 100, 0.5)
+      .ease(Ease::Linear)
       .append_callback([&] { seq.kill(); })
       .append(stopped, TweenProperty::LocalY, 500, 0.5)
       .on_complete([&] { ++completed; });

@@ -24,9 +24,9 @@ constexpr int kOnline = 3;
 constexpr int kOffline = 6;
 
 // The design's tables: ladder foot -> top, snake head -> tail.
-const std::map<int, int> kLadderTable{{4, 16}, {7, 29}, {21, 57}, {24, 46}, {50, 68},
+const std::map<int, int> kLadderTable{{4, 16},  {7, 29},  {21, 57}, {24, 46}, {50, 68},
                                       {56, 66}, {60, 81}, {77, 95}, {90, 92}};
-const std::map<int, int> kSnakeTable{{28, 6}, {30, 10}, {38, 18}, {59, 42}, {71, 48},
+const std::map<int, int> kSnakeTable{{28, 6},  {30, 10}, {38, 18}, {59, 42}, {71, 48},
                                      {83, 15}, {88, 76}, {93, 67}, {96, 84}};
 
 TEST(BoardTable, EverySquareHasTheDesignsJumpOrNone) {

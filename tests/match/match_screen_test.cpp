@@ -33,10 +33,29 @@ class MatchScreen : public ::testing::TestWithParam<ModeCase> {};
 TEST_P(MatchScreen, HasTheDesignsObjects) {
   MatchFixture m(GetParam().scene);
   ASSERT_TRUE(m.ready());
-  for (const char* name : {"Dice", "YellowPin", "RedPin", "YellowWinPanel", "RedWinPanel", "PausePanel", "TimerImage",
-                           "PausePanelActive", "PausePanelDeActive", "HomeScene", "Board", "Background", "Path",
-                           "comboVfx", "particleWin", "RollHitParticles", "YellowPointer", "RedPointer", "Gemtext",
-                           "Yellowplayer", "Redplayer", "YelloDice", "RedDice"})
+  for (const char* name : {"Dice",
+                           "YellowPin",
+                           "RedPin",
+                           "YellowWinPanel",
+                           "RedWinPanel",
+                           "PausePanel",
+                           "TimerImage",
+                           "PausePanelActive",
+                           "PausePanelDeActive",
+                           "HomeScene",
+                           "Board",
+                           "Background",
+                           "Path",
+                           "comboVfx",
+                           "particleWin",
+                           "RollHitParticles",
+                           "YellowPointer",
+                           "RedPointer",
+                           "Gemtext",
+                           "Yellowplayer",
+                           "Redplayer",
+                           "YelloDice",
+                           "RedDice"})
     EXPECT_NE(m.game.find_any(name), nullptr) << name;
   EXPECT_EQ(m.game.find_any("DontClickPanel") != nullptr, GetParam().blocker);
   EXPECT_EQ(m.game.find_any("Path")->child_count(), 101u);
@@ -111,8 +130,8 @@ TEST_P(MatchScreen, FitsTheScreenWithoutOverlaps) {
   // The die at both resting places stays clear of the frames and pointers.
   for (Node* rest : {m.dice->YelloDice, m.dice->RedDice}) {
     m.dice->Dice->set_world_position(rest->world_position());
-    for (Node* other : {m.dice->Yellowplayer, m.dice->Redplayer, m.dice->YellowPointer, m.dice->RedPointer,
-                        m.dice->TimerImage})
+    for (Node* other :
+         {m.dice->Yellowplayer, m.dice->Redplayer, m.dice->YellowPointer, m.dice->RedPointer, m.dice->TimerImage})
       EXPECT_FALSE(overlap(rect_of(*m.dice->Dice), rect_of(*other))) << other->name();
   }
   m.dice->Dice->set_world_position(m.dice->YelloDice->world_position());
@@ -234,8 +253,8 @@ struct CounterCase {
   const char* what;
   int scene;
   Event event;
-  int mission;       // "SeasonMission" before the event
-  const char* key;   // the counter that counts
+  int mission;      // "SeasonMission" before the event
+  const char* key;  // the counter that counts
 };
 
 class MatchSeasonCounters : public ::testing::TestWithParam<CounterCase> {};
@@ -261,25 +280,24 @@ TEST_P(MatchSeasonCounters, TheEventCountsForTheCurrentMission) {
   EXPECT_EQ(game.prefs().get_int(c.key, -1), 1) << c.key;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, MatchSeasonCounters,
-    ::testing::Values(CounterCase{"offline_start_B", 6, Event::Start, 1, "B"},
-                      CounterCase{"offline_start_Q", 6, Event::Start, 16, "Q"},
-                      CounterCase{"offline_ladder_J", 6, Event::Ladder, 9, "J"},
-                      CounterCase{"offline_win_H", 6, Event::YellowWin, 7, "H"},
-                      CounterCase{"offline_win_M", 6, Event::YellowWin, 12, "M"},
-                      CounterCase{"robot_start_E", 5, Event::Start, 4, "E"},
-                      CounterCase{"robot_start_S", 5, Event::Start, 18, "S"},
-                      CounterCase{"robot_start_W", 5, Event::Start, 22, "W"},
-                      CounterCase{"robot_ladder_K", 5, Event::Ladder, 10, "K"},
-                      CounterCase{"robot_win_G", 5, Event::YellowWin, 6, "G"},
-                      CounterCase{"online_start_C", 3, Event::Start, 2, "C"},
-                      CounterCase{"online_start_R", 3, Event::Start, 17, "R"},
-                      CounterCase{"online_ladder_L", 3, Event::Ladder, 11, "L"},
-                      CounterCase{"online_ladder_T", 3, Event::Ladder, 19, "T"},
-                      CounterCase{"online_win_F", 3, Event::YellowWin, 5, "F"},
-                      CounterCase{"online_win_N", 3, Event::YellowWin, 13, "N"}),
-    [](const auto& case_info) { return std::string(case_info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Table, MatchSeasonCounters,
+                         ::testing::Values(CounterCase{"offline_start_B", 6, Event::Start, 1, "B"},
+                                           CounterCase{"offline_start_Q", 6, Event::Start, 16, "Q"},
+                                           CounterCase{"offline_ladder_J", 6, Event::Ladder, 9, "J"},
+                                           CounterCase{"offline_win_H", 6, Event::YellowWin, 7, "H"},
+                                           CounterCase{"offline_win_M", 6, Event::YellowWin, 12, "M"},
+                                           CounterCase{"robot_start_E", 5, Event::Start, 4, "E"},
+                                           CounterCase{"robot_start_S", 5, Event::Start, 18, "S"},
+                                           CounterCase{"robot_start_W", 5, Event::Start, 22, "W"},
+                                           CounterCase{"robot_ladder_K", 5, Event::Ladder, 10, "K"},
+                                           CounterCase{"robot_win_G", 5, Event::YellowWin, 6, "G"},
+                                           CounterCase{"online_start_C", 3, Event::Start, 2, "C"},
+                                           CounterCase{"online_start_R", 3, Event::Start, 17, "R"},
+                                           CounterCase{"online_ladder_L", 3, Event::Ladder, 11, "L"},
+                                           CounterCase{"online_ladder_T", 3, Event::Ladder, 19, "T"},
+                                           CounterCase{"online_win_F", 3, Event::YellowWin, 5, "F"},
+                                           CounterCase{"online_win_N", 3, Event::YellowWin, 13, "N"}),
+                         [](const auto& case_info) { return std::string(case_info.param.what); });
 
 TEST(MatchSeasonCounters, FifthOfflineStartMovesTheChainOn) {
   TestGame game;

@@ -34,7 +34,8 @@ struct PreparedMatch {
   explicit PreparedMatch(const std::function<void(TestGame&)>& prepare) {
     prepare(game);
     game.load_scene(kOnline);
-    if (Node* die = game.find_any("Dice")) online = dynamic_cast<DiceOnlineScript*>(die->get_component<TurnController>());
+    if (Node* die = game.find_any("Dice"))
+      online = dynamic_cast<DiceOnlineScript*>(die->get_component<TurnController>());
   }
   TestGame game;
   DiceOnlineScript* online = nullptr;
@@ -118,12 +119,12 @@ INSTANTIATE_TEST_SUITE_P(Seeds, OnlineComputerTiming, ::testing::Values(1u, 5u, 
 
 struct JumpCase {
   const char* what;
-  bool red;          // the computer's token jumps (else the player's)
-  int from;          // square before the roll of 3
-  int lands;         // where the jump ends
-  int gems;          // gems added
-  int stairs;        // stairsUp added
-  int bites;         // snakeBites added
+  bool red;    // the computer's token jumps (else the player's)
+  int from;    // square before the roll of 3
+  int lands;   // where the jump ends
+  int gems;    // gems added
+  int stairs;  // stairsUp added
+  int bites;   // snakeBites added
 };
 
 class OnlineJumps : public ::testing::TestWithParam<JumpCase> {};
@@ -309,7 +310,9 @@ TEST_P(OnlineEmoji, TwoQuickEmojiGetTwoRepliesEachFiveToEightSecondsLater) {
   }
   EXPECT_TRUE(player_bubble_gone_at_2_5) << "the player's bubble goes 2 s after the last emoji's own 2 s";
   ASSERT_EQ(replies.size(), 2u);
-  auto within = [](double reply, double emoji) { return reply - emoji >= 5.0 - 2 * kFrame_s && reply - emoji <= 8.0 + 2 * kFrame_s; };
+  auto within = [](double reply, double emoji) {
+    return reply - emoji >= 5.0 - 2 * kFrame_s && reply - emoji <= 8.0 + 2 * kFrame_s;
+  };
   const bool in_order = within(replies[0], sent[0]) && within(replies[1], sent[1]);
   const bool crossed = within(replies[0], sent[1]) && within(replies[1], sent[0]);
   EXPECT_TRUE(in_order || crossed) << replies[0] << " " << replies[1];

@@ -167,18 +167,18 @@ TEST_P(BetPlay, ChargesTheLevelsChargeOrLogsTheNeed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BetPlay,
-    ::testing::Values(PlayCase{"level1_exactly_500_leaves_0", 1, 500, true, 0, ""},
-                      PlayCase{"level1_short", 1, 499, false, 499, "500 Coins Need"},
-                      PlayCase{"level2", 2, 2000, true, 500, ""},
-                      PlayCase{"level3_short", 3, 4999, false, 4999, "5000 Coins Need"},
-                      PlayCase{"level4", 4, 10000, true, 0, ""},
-                      PlayCase{"level5_charges_20000_not_the_50000_shown", 5, 20000, true, 0, ""},
-                      PlayCase{"level5_short", 5, 19999, false, 19999, "20000 Coins Need"},
-                      PlayCase{"level6_charges_50000_not_the_100000_shown", 6, 60000, true, 10000, ""},
-                      PlayCase{"level6_short", 6, 49999, false, 49999, "50000 Coins Need"}),
-    [](const auto& case_info) { return std::string(case_info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Table, BetPlay,
+                         ::testing::Values(PlayCase{"level1_exactly_500_leaves_0", 1, 500, true, 0, ""},
+                                           PlayCase{"level1_short", 1, 499, false, 499, "500 Coins Need"},
+                                           PlayCase{"level2", 2, 2000, true, 500, ""},
+                                           PlayCase{"level3_short", 3, 4999, false, 4999, "5000 Coins Need"},
+                                           PlayCase{"level4", 4, 10000, true, 0, ""},
+                                           PlayCase{"level5_charges_20000_not_the_50000_shown", 5, 20000, true, 0, ""},
+                                           PlayCase{"level5_short", 5, 19999, false, 19999, "20000 Coins Need"},
+                                           PlayCase{"level6_charges_50000_not_the_100000_shown", 6, 60000, true, 10000,
+                                                    ""},
+                                           PlayCase{"level6_short", 6, 49999, false, 49999, "50000 Coins Need"}),
+                         [](const auto& case_info) { return std::string(case_info.param.what); });
 
 TEST(BetPanel, StoredLevelOutsideTheTableDoesNothing) {
   BetMenuFixture m(7, 1000000);
@@ -288,8 +288,7 @@ TEST(OpponentNames, AreHandlesOfFiveToSixteenSafeCharacters) {
   for (std::string_view name : kOpponentNames) {
     EXPECT_GE(name.size(), 5u) << name;
     EXPECT_LE(name.size(), 16u) << name;
-    for (char ch : name)
-      EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-') << name;
+    for (char ch : name) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-') << name;
     EXPECT_EQ(std::count(kOpponentNames.begin(), kOpponentNames.end(), name), 1) << name;
   }
 }

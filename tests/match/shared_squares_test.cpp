@@ -61,8 +61,7 @@ TEST_P(SharedSquares, ShrinkShiftOnceAndRestore) {
   EXPECT_EQ(m.dice->markers()[0]->TotalPins, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SharedSquares,
-                         ::testing::Values(SharedCase{"offline", 6}, SharedCase{"robot", 5}),
+INSTANTIATE_TEST_SUITE_P(Modes, SharedSquares, ::testing::Values(SharedCase{"offline", 6}, SharedCase{"robot", 5}),
                          [](const auto& case_info) { return std::string(case_info.param.what); });
 
 TEST(SquareMarker, ObjectsWithoutATokenTagAreOnlyCounted) {

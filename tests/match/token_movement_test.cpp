@@ -49,8 +49,7 @@ TEST_P(TokenLanding, EndsOnTheTableSquareAndPassesTheTurn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, TokenLanding,
-                         ::testing::Values(Landing{"plain", 10, 5, 15, -1},
-                                           Landing{"six_no_extra_roll", 31, 6, 37, -1},
+                         ::testing::Values(Landing{"plain", 10, 5, 15, -1}, Landing{"six_no_extra_roll", 31, 6, 37, -1},
                                            Landing{"ladder_from_start", 1, 3, 16, 4},
                                            Landing{"ladder_90_climbs_to_92_only", 87, 3, 92, 4},
                                            Landing{"snake_96_to_84", 94, 2, 84, 3},
@@ -188,7 +187,6 @@ TEST(SnakeBite, ReseatsTheTokenOnTheTail) {
   EXPECT_EQ(m.dice->stats().snakes, 1);
 }
 
-
 // The sounds of whole moves, in the order the player hears them.
 struct MoveSounds {
   const char* what;
@@ -217,16 +215,15 @@ TEST_P(MoveSoundOrder, RollStepsJumpComboAndHandOver) {
   EXPECT_EQ(heard, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, MoveSoundOrder,
-    ::testing::Values(MoveSounds{"plain", kOffline, 10, 2, {2, 2, 2, 6}},
-                      MoveSounds{"ladder", kOffline, 2, 2, {2, 2, 2, 4, 9, 6}},
-                      MoveSounds{"snake", kOffline, 26, 2, {2, 2, 2, 3, 6}},
-                      MoveSounds{"finish", kOffline, 98, 2, {2, 2, 2, 5}},
-                      MoveSounds{"robot_ladder", 5, 2, 2, {2, 2, 2, 4, 9, 6}},
-                      MoveSounds{"bet_snake", 3, 26, 2, {2, 2, 2, 3, 6}},
-                      MoveSounds{"bet_finish", 3, 98, 2, {2, 2, 2, 5}}),
-    [](const auto& case_info) { return std::string(case_info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Moves, MoveSoundOrder,
+                         ::testing::Values(MoveSounds{"plain", kOffline, 10, 2, {2, 2, 2, 6}},
+                                           MoveSounds{"ladder", kOffline, 2, 2, {2, 2, 2, 4, 9, 6}},
+                                           MoveSounds{"snake", kOffline, 26, 2, {2, 2, 2, 3, 6}},
+                                           MoveSounds{"finish", kOffline, 98, 2, {2, 2, 2, 5}},
+                                           MoveSounds{"robot_ladder", 5, 2, 2, {2, 2, 2, 4, 9, 6}},
+                                           MoveSounds{"bet_snake", 3, 26, 2, {2, 2, 2, 3, 6}},
+                                           MoveSounds{"bet_finish", 3, 98, 2, {2, 2, 2, 5}}),
+                         [](const auto& case_info) { return std::string(case_info.param.what); });
 
 }  // namespace
 }  // namespace qv::test

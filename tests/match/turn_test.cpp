@@ -63,8 +63,12 @@ TEST_P(OfflineRefusedTap, DieTapDoesNothing) {
   m.place(*m.yellow, 10);
   ASSERT_EQ(m.roll(3), TapResult::Ok);
   switch (GetParam().phase) {
-    case Phase::Rolling: m.game.advance(0.5); break;
-    case Phase::Walking: ASSERT_GE(m.run_until([&] { return m.yellow->PinisMoving; }), 0); break;
+    case Phase::Rolling:
+      m.game.advance(0.5);
+      break;
+    case Phase::Walking:
+      ASSERT_GE(m.run_until([&] { return m.yellow->PinisMoving; }), 0);
+      break;
     case Phase::HandingOver:
       ASSERT_GE(m.run_until([&] { return m.yellow->PinCurrentNumber == 13 && !m.yellow->PinisMoving; }), 0);
       ASSERT_EQ(m.dice->CurrentPlayer, "YELLOW");

@@ -107,8 +107,7 @@ TEST_P(WholeMatchAtUnevenFrames, TurnsAlternateAndEveryClimbIsCountedForItsSide)
   double t = 0;
   while (!m.dice->match_over() && t < 3000) {
     // The person taps the die whenever a roll is allowed (both sides offline).
-    if (m.values().DiceClick && (mode.scene == kOffline || m.dice->CurrentPlayer == "YELLOW"))
-      m.dice->OnMouseDown();
+    if (m.values().DiceClick && (mode.scene == kOffline || m.dice->CurrentPlayer == "YELLOW")) m.dice->OnMouseDown();
     const double dt = m.pace.next();
     m.game.frame(dt);
     t += dt;
@@ -136,7 +135,8 @@ TEST_P(WholeMatchAtUnevenFrames, TurnsAlternateAndEveryClimbIsCountedForItsSide)
   EXPECT_EQ(handovers, m.dice->stats().rolls - 1);
   EXPECT_EQ(m.dice->stats().ladders, yellow_climbs + red_climbs);
   if (mode.bet_match) {
-    EXPECT_EQ(record.gems - before.gems, yellow_climbs) << "a gem for each of the player's climbs, none for the computer's";
+    EXPECT_EQ(record.gems - before.gems, yellow_climbs)
+        << "a gem for each of the player's climbs, none for the computer's";
     EXPECT_EQ(record.stairsUp - before.stairsUp, yellow_climbs + red_climbs);
     EXPECT_EQ(record.snakeBites - before.snakeBites, m.dice->stats().snakes);
   } else {
@@ -144,15 +144,16 @@ TEST_P(WholeMatchAtUnevenFrames, TurnsAlternateAndEveryClimbIsCountedForItsSide)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, WholeMatchAtUnevenFrames,
-    ::testing::Combine(::testing::Values(ModeCase{"offline", kOffline, false}, ModeCase{"robot", kRobot, false},
-                                         ModeCase{"bet", kOnline, true}),
-                       ::testing::ValuesIn(MatchPaces()), ::testing::Values(11u, 2024u)),
-    [](const auto& param_info) {
-      return std::string(std::get<0>(param_info.param).name) + "_" + std::get<1>(param_info.param).name + "_seed" +
-             std::to_string(std::get<2>(param_info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Modes, WholeMatchAtUnevenFrames,
+                         ::testing::Combine(::testing::Values(ModeCase{"offline", kOffline, false},
+                                                              ModeCase{"robot", kRobot, false},
+                                                              ModeCase{"bet", kOnline, true}),
+                                            ::testing::ValuesIn(MatchPaces()), ::testing::Values(11u, 2024u)),
+                         [](const auto& param_info) {
+                           return std::string(std::get<0>(param_info.param).name) + "_" +
+                                  std::get<1>(param_info.param).name + "_seed" +
+                                  std::to_string(std::get<2>(param_info.param));
+                         });
 
 }  // namespace
 }  // namespace qv::test

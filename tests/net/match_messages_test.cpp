@@ -13,7 +13,8 @@ namespace qv::test {
 namespace {
 
 RemoteCall call(std::string object, std::string method, RpcArgs args = {}) {
-  return RemoteCall{.object_id = std::move(object), .method = std::move(method), .args = std::move(args), .sender = std::nullopt};
+  return RemoteCall{
+      .object_id = std::move(object), .method = std::move(method), .args = std::move(args), .sender = std::nullopt};
 }
 
 struct GoodCase {
@@ -100,14 +101,10 @@ TEST(MatchMessages, TargetsFollowTheSideWhereTheDesignSaysSo) {
     bool yellow;
     RoomTarget target;
   } cases[] = {
-      {"Dice", "PinBlinkerOn", true, RoomTarget::MasterClient},
-      {"Dice", "PinBlinkerOn", false, RoomTarget::Others},
-      {"YellowPin", "AddGem", true, RoomTarget::MasterClient},
-      {"RedPin", "AddGem", false, RoomTarget::Others},
-      {"Dice", "WinGame", false, RoomTarget::MasterClient},
-      {"Dice", "LoseGame", true, RoomTarget::Others},
-      {"Dice", "DiceRollMethod", false, RoomTarget::All},
-      {"TextChat", "Chat", true, RoomTarget::All},
+      {"Dice", "PinBlinkerOn", true, RoomTarget::MasterClient}, {"Dice", "PinBlinkerOn", false, RoomTarget::Others},
+      {"YellowPin", "AddGem", true, RoomTarget::MasterClient},  {"RedPin", "AddGem", false, RoomTarget::Others},
+      {"Dice", "WinGame", false, RoomTarget::MasterClient},     {"Dice", "LoseGame", true, RoomTarget::Others},
+      {"Dice", "DiceRollMethod", false, RoomTarget::All},       {"TextChat", "Chat", true, RoomTarget::All},
   };
   for (const auto& c : cases) {
     const MatchMessage* m = FindMatchMessage(c.object, c.method);

@@ -39,8 +39,8 @@ TEST(RealtimeChat, AMessageReachesBothLogsAndTheSendersBubbleForThreeSeconds) {
     const std::string name = sender == kMaster ? "Ali" : "Bob";  // "Alice" / "Bobby" without two characters
     p.say(sender, "Good luck!");
     p.advance(0.2);
-    const std::string line = "<color=#f68104>" + literal_rich_text(name) + "\t</color> " +
-                             literal_rich_text("Good luck!") + "\n";
+    const std::string line =
+        "<color=#f68104>" + literal_rich_text(name) + "\t</color> " + literal_rich_text("Good luck!") + "\n";
     for (int i = 0; i < 2; ++i) {
       ASSERT_FALSE(p.chat(i).messages.empty());
       EXPECT_EQ(p.chat(i).messages.back(), line);
@@ -120,10 +120,9 @@ TEST(RealtimeChatNames, TheSendersNameInTheLog) {
     std::optional<RpcSender> sender;
     std::string shown;
   } cases[] = {
-      {std::nullopt, "anonymous"},
-      {RpcSender{2, "", "u-17"}, "player u-17"},
-      {RpcSender{2, "Al", "u"}, ""},       // exactly two characters: nothing left
-      {RpcSender{2, "A", "u"}, "A"},       // shorter than two: shown whole
+      {std::nullopt, "anonymous"},         {RpcSender{2, "", "u-17"}, "player u-17"},
+      {RpcSender{2, "Al", "u"}, ""},        // exactly two characters: nothing left
+      {RpcSender{2, "A", "u"}, "A"},        // shorter than two: shown whole
       {RpcSender{2, "Zoë99", "u"}, "Zoë"},  // characters, not bytes
   };
   for (const auto& c : cases) EXPECT_EQ(ChatDisplayName(c.sender), c.shown) << c.shown;
@@ -132,8 +131,8 @@ TEST(RealtimeChatNames, TheSendersNameInTheLog) {
   ASSERT_TRUE(p.ready());
   p.say(kOther, "hi");
   p.advance(0.2);
-  EXPECT_EQ(p.chat(kMaster).messages.back(), "<color=#f68104>" + literal_rich_text("") + "\t</color> " +
-                                                 literal_rich_text("hi") + "\n");
+  EXPECT_EQ(p.chat(kMaster).messages.back(),
+            "<color=#f68104>" + literal_rich_text("") + "\t</color> " + literal_rich_text("hi") + "\n");
 }
 
 TEST(RealtimeEmoji, ThePickedEmojiShowsInTheSendersPlaceOnBothForTwoSeconds) {

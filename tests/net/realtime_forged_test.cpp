@@ -32,7 +32,7 @@ struct Snapshot {
 
 struct ForgedCase {
   const char* name;
-  int to;             ///< the phone that gets it, from the other one
+  int to;  ///< the phone that gets it, from the other one
   const char* object;
   const char* method;
   RpcArgs args;
@@ -54,32 +54,32 @@ TEST_P(RealtimeForgedCall, IsDroppedAndChangesNothing) {
 // Yellow is to move and nothing has been rolled.
 INSTANTIATE_TEST_SUITE_P(
     AtTheStart, RealtimeForgedCall,
-    ::testing::Values(
-        ForgedCase{"rollFromTheWrongDevice", kMaster, "Dice", "DiceRollMethod", {std::int32_t{3}}},
-        ForgedCase{"rollOfZero", kOther, "Dice", "DiceRollMethod", {std::int32_t{0}}},
-        ForgedCase{"rollOfSeven", kOther, "Dice", "DiceRollMethod", {std::int32_t{7}}},
-        ForgedCase{"rollAsText", kOther, "Dice", "DiceRollMethod", {std::string("6")}},
-        ForgedCase{"rollWithoutValue", kOther, "Dice", "DiceRollMethod", {}},
-        ForgedCase{"valueWithoutRoll", kOther, "Dice", "GetDiceValue", {std::int32_t{4}}},
-        ForgedCase{"moveRequestWithoutRoll", kMaster, "Dice", "PinBlinkerOn", {}},
-        ForgedCase{"autoClickWithoutRoll", kOther, "Dice", "PinClicked", {}},
-        ForgedCase{"winWithoutFinish", kMaster, "Dice", "WinGame", {std::int32_t{1}}},
-        ForgedCase{"redWinWithoutFinish", kMaster, "Dice", "WinGame", {std::int32_t{0}}},
-        ForgedCase{"winToTheNonMaster", kOther, "Dice", "WinGame", {std::int32_t{1}}},
-        ForgedCase{"defeatWithoutFinish", kOther, "Dice", "LoseGame", {std::int32_t{1}}},
-        ForgedCase{"otherResult", kOther, "Dice", "LoseGame", {std::int32_t{5}}},
-        ForgedCase{"highlightWithoutRoll", kOther, "YellowPin", "PinBlinkerOnMethod", {}},
-        ForgedCase{"playWithoutRoll", kOther, "YellowPin", "PinChalo", {}},
-        ForgedCase{"landingWithoutMove", kOther, "YellowPin", "PinStatus", {}},
-        ForgedCase{"handOverBeforeTheMove", kOther, "YellowPin", "PinColourChange", {}},
-        ForgedCase{"handOverOfTheOtherToken", kMaster, "RedPin", "PinColourChange", {}},
-        ForgedCase{"gemWithoutClimb", kMaster, "YellowPin", "AddGem", {}},
-        ForgedCase{"unknownMethod", kMaster, "Dice", "GiveCoins", {std::int32_t{1000}}},
-        ForgedCase{"unknownObject", kMaster, "Bank", "AddGem", {}},
-        ForgedCase{"emojiOutsideTheSet", kMaster, "EmojiChat", "ShowEmojiForNotMaster", {std::int32_t{99}}},
-        ForgedCase{"emojiOfTheWrongSide", kMaster, "EmojiChat", "ShowEmojiForMaster", {std::int32_t{1}}},
-        ForgedCase{"bubbleOfTheWrongSide", kOther, "TextChat", "ShowChatForNotMaster", {}},
-        ForgedCase{"chatWithoutText", kOther, "TextChat", "Chat", {std::int32_t{1}}}),
+    ::testing::Values(ForgedCase{"rollFromTheWrongDevice", kMaster, "Dice", "DiceRollMethod", {std::int32_t{3}}},
+                      ForgedCase{"rollOfZero", kOther, "Dice", "DiceRollMethod", {std::int32_t{0}}},
+                      ForgedCase{"rollOfSeven", kOther, "Dice", "DiceRollMethod", {std::int32_t{7}}},
+                      ForgedCase{"rollAsText", kOther, "Dice", "DiceRollMethod", {std::string("6")}},
+                      ForgedCase{"rollWithoutValue", kOther, "Dice", "DiceRollMethod", {}},
+                      ForgedCase{"valueWithoutRoll", kOther, "Dice", "GetDiceValue", {std::int32_t{4}}},
+                      ForgedCase{"moveRequestWithoutRoll", kMaster, "Dice", "PinBlinkerOn", {}},
+                      ForgedCase{"autoClickWithoutRoll", kOther, "Dice", "PinClicked", {}},
+                      ForgedCase{"winWithoutFinish", kMaster, "Dice", "WinGame", {std::int32_t{1}}},
+                      ForgedCase{"redWinWithoutFinish", kMaster, "Dice", "WinGame", {std::int32_t{0}}},
+                      ForgedCase{"winToTheNonMaster", kOther, "Dice", "WinGame", {std::int32_t{1}}},
+                      ForgedCase{"defeatWithoutFinish", kOther, "Dice", "LoseGame", {std::int32_t{1}}},
+                      ForgedCase{"otherResult", kOther, "Dice", "LoseGame", {std::int32_t{5}}},
+                      ForgedCase{"highlightWithoutRoll", kOther, "YellowPin", "PinBlinkerOnMethod", {}},
+                      ForgedCase{"playWithoutRoll", kOther, "YellowPin", "PinChalo", {}},
+                      ForgedCase{"landingWithoutMove", kOther, "YellowPin", "PinStatus", {}},
+                      ForgedCase{"handOverBeforeTheMove", kOther, "YellowPin", "PinColourChange", {}},
+                      ForgedCase{"handOverOfTheOtherToken", kMaster, "RedPin", "PinColourChange", {}},
+                      ForgedCase{"gemWithoutClimb", kMaster, "YellowPin", "AddGem", {}},
+                      ForgedCase{"unknownMethod", kMaster, "Dice", "GiveCoins", {std::int32_t{1000}}},
+                      ForgedCase{"unknownObject", kMaster, "Bank", "AddGem", {}},
+                      ForgedCase{
+                          "emojiOutsideTheSet", kMaster, "EmojiChat", "ShowEmojiForNotMaster", {std::int32_t{99}}},
+                      ForgedCase{"emojiOfTheWrongSide", kMaster, "EmojiChat", "ShowEmojiForMaster", {std::int32_t{1}}},
+                      ForgedCase{"bubbleOfTheWrongSide", kOther, "TextChat", "ShowChatForNotMaster", {}},
+                      ForgedCase{"chatWithoutText", kOther, "TextChat", "Chat", {std::int32_t{1}}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(RealtimeForgedMoves, ARollIsTestedAndPlayedOnceWhateverIsReplayed) {
@@ -111,7 +111,7 @@ TEST(RealtimeForgedMoves, NothingActsAfterTheFinishButItsTwoReports) {
   const std::int32_t coins[2] = {p.coins(kMaster), p.coins(kOther)};
   const RpcSender other = p.device(kOther).sender();
   const RpcSender master = p.device(kMaster).sender();
-  p.device(kMaster).run({"Dice", "WinGame", {std::int32_t{1}}, other});  // a third report
+  p.device(kMaster).run({"Dice", "WinGame", {std::int32_t{1}}, other});   // a third report
   p.device(kOther).run({"Dice", "LoseGame", {std::int32_t{0}}, master});  // a "leave" after the end
   p.device(kOther).run({"Dice", "DiceRollMethod", {std::int32_t{3}}, master});
   p.advance(2);

@@ -34,7 +34,9 @@ class LoopbackDevice final : public RoomService {
   ConnectionState state() const override { return left_ ? ConnectionState::Connected : ConnectionState::InRoom; }
   void set_automatically_sync_scene(bool) override {}
   void set_local_nickname(std::string_view n) override { me_.nickname = n; }
-  void set_local_property(std::string_view k, RpcValue v) override { me_.properties.insert_or_assign(std::string(k), v); }
+  void set_local_property(std::string_view k, RpcValue v) override {
+    me_.properties.insert_or_assign(std::string(k), v);
+  }
   RoomPlayer local_player() const override;
   bool create_room(std::string_view, const RoomOptions&) override { return false; }
   bool join_room(std::string_view) override { return false; }
@@ -46,8 +48,7 @@ class LoopbackDevice final : public RoomService {
   void set_room_open(bool) override {}
   void set_room_visible(bool) override {}
   void load_level(std::string_view) override {}
-  void send_remote_call(std::string_view object_id, std::string_view method, RoomTarget target,
-                        RpcArgs args) override;
+  void send_remote_call(std::string_view object_id, std::string_view method, RoomTarget target, RpcArgs args) override;
 
   /// Runs `call` in this device's listeners now (a delivery, or a forged call).
   void run(const RemoteCall& call);

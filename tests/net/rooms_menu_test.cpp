@@ -76,7 +76,8 @@ TEST(RoomsPanels, TheCodeFieldKeepsSevenDigits) {
   Node* field = d.game.find("JoinRoomField");
   ASSERT_NE(field, nullptr);
   d.game.engine().input().focus(field);
-  for (const char* key : {"1", "x", "2", "3", " ", "4", "5", "6", "7", "8", "9"}) d.game.engine().input().type_text(key);
+  for (const char* key : {"1", "x", "2", "3", " ", "4", "5", "6", "7", "8", "9"})
+    d.game.engine().input().type_text(key);
   EXPECT_EQ(field->text_field()->text, "1234567");
 }
 
@@ -106,8 +107,10 @@ TEST(RoomsGate, CoinsAndConnectionDecideWhetherARoomIsAskedFor) {
     d.rooms.connection = c.connection;  // after the menu's own connect
     d.game.prefs().set_int("Game", 0);
     const int clicks = d.clicks();
-    if (c.create) d.create();
-    else d.join("1234567");
+    if (c.create)
+      d.create();
+    else
+      d.join("1234567");
     const bool asked = c.create ? !d.rooms.created.empty() : !d.rooms.joined.empty();
     EXPECT_GT(d.clicks(), clicks);
     if (c.toast) {
@@ -152,8 +155,10 @@ TEST(RoomsIdentity, NicknameAndPicNoOfTheRecordGoOutBeforeTheRequest) {
     // Changed after the menu published its start-up identity: only the request's own publishing sends these.
     d.player().name = "Chandra";
     d.player().avatar = 7;
-    if (create) d.create();
-    else d.join("7654321");
+    if (create)
+      d.create();
+    else
+      d.join("7654321");
     const int request = d.rooms.last_index_starting(create ? "create:" : "join:");
     ASSERT_GE(request, 0);
     const int nickname = d.rooms.index_of("nickname:Chandra");
@@ -421,7 +426,7 @@ TEST(RoomCode, IsRoomCodeTakesExactlySevenDigits) {
   const struct {
     const char* text;
     bool ok;
-  } cases[] = {{"1000000", true}, {"9999998", true}, {"123456", false}, {"12345678", false},
+  } cases[] = {{"1000000", true},  {"9999998", true}, {"123456", false}, {"12345678", false},
                {"12a4567", false}, {"", false},       {" 123456", false}};
   for (const auto& c : cases) EXPECT_EQ(IsRoomCode(c.text), c.ok) << c.text;
 }

@@ -23,7 +23,7 @@ class ScriptedRoomService final : public RoomService {
 
   // --- what the test sets ------------------------------------------------------------
   ConnectionState connection = ConnectionState::Connected;
-  bool refuse_requests = false;     ///< create_room / join_room answer false at once
+  bool refuse_requests = false;         ///< create_room / join_room answer false at once
   ScriptedRoomService* peer = nullptr;  ///< the other device, for level loads
 
   // --- what the game asked, in order ---------------------------------------------------
@@ -32,7 +32,7 @@ class ScriptedRoomService final : public RoomService {
   std::vector<std::string> calls;
   std::vector<std::string> created;  ///< room names asked for by create_room
   std::vector<RoomOptions> create_options;
-  std::vector<std::string> joined;   ///< room names asked for by join_room
+  std::vector<std::string> joined;  ///< room names asked for by join_room
   bool has_call(std::string_view call) const;
   /// Index of the first call equal to `call`, or -1.
   int index_of(std::string_view call) const;

@@ -31,8 +31,7 @@ TEST(UtcIso8601, FormatsUtcWithMilliseconds) {
   EXPECT_EQ(format_utc_iso8601(system_clock::time_point{}), "1970-01-01T00:00:00.000Z");
   EXPECT_EQ(format_utc_iso8601(instant(2028, 2, 29, 23, 59, 59, 999)), "2028-02-29T23:59:59.999Z");
   EXPECT_EQ(format_utc_iso8601(system_clock::time_point{} - milliseconds{1}), "1969-12-31T23:59:59.999Z");
-  EXPECT_EQ(format_utc_iso8601(instant(2026, 12, 22, 19, 18, 57, 123) + microseconds{999}),
-            "2026-12-22T19:18:57.123Z")
+  EXPECT_EQ(format_utc_iso8601(instant(2026, 12, 22, 19, 18, 57, 123) + microseconds{999}), "2026-12-22T19:18:57.123Z")
       << "truncated, not rounded";
 }
 
@@ -63,8 +62,8 @@ TEST_F(JsonlAnalyticsTest, OneLinePerEventInTheFixedShapeAppendedAcrossRuns) {
 }
 
 TEST_F(JsonlAnalyticsTest, AwkwardNamesStayOneParsableLineEach) {
-  const std::vector<std::string> names = {"quote\"d", "back\\slash", "two\nlines", std::string("nul\0x", 5),
-                                          "tab\tand\x01", "Zoë 🎲", "bad\xff\xfeutf8"};
+  const std::vector<std::string> names = {"quote\"d",     "back\\slash", "two\nlines",     std::string("nul\0x", 5),
+                                          "tab\tand\x01", "Zoë 🎲",       "bad\xff\xfeutf8"};
   {
     auto sink = make();
     for (const auto& n : names) sink.log_event(n);

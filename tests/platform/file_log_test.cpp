@@ -54,7 +54,9 @@ TEST(FileLog, AFileThatGrowsPastTheLimitWhileWritingIsMovedAsideAndStartedAfresh
   const auto older = std::filesystem::path(file) += ".1";
   write_bytes(older, "the session before last\n");
   const auto now = [] { return std::chrono::system_clock::time_point{}; };
-  auto line = [](int n) { return "1970-01-01T00:00:00.000Z [info] line-" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "\n"; };
+  auto line = [](int n) {
+    return "1970-01-01T00:00:00.000Z [info] line-" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "\n";
+  };
   {
     FileLog log(file, now, LogLevel::Info, 100);
     for (int n = 1; n <= 4; ++n) log.info("line-" + std::string(n < 10 ? "0" : "") + std::to_string(n));
@@ -69,7 +71,8 @@ TEST(FileLog, AFileAtTheLimitIsKeptAtStart) {
   TempDir dir;
   const auto file = dir / kLogFileName;
   write_bytes(file, std::string(100, 'o'));
-  FileLog(file, [] { return std::chrono::system_clock::time_point{}; }, LogLevel::Info, 100);
+  FileLog(
+      file, [] { return std::chrono::system_clock::time_point{}; }, LogLevel::Info, 100);
   EXPECT_EQ(read_bytes(file), std::string(100, 'o'));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(file) += ".1"));
 }

@@ -147,7 +147,8 @@ TEST(SilentAudio, SourcesKeepWhatTheGameAskedFor) {
   music->stop();
   EXPECT_FALSE(music->is_playing());
 
-  const std::pair<float, float> volumes[] = {{0.5f, 0.5f}, {-1.0f, 0.0f}, {3.0f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+  const std::pair<float, float> volumes[] = {
+      {0.5f, 0.5f}, {-1.0f, 0.0f}, {3.0f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
   for (const auto& [in, out] : volumes) {
     music->set_volume(in);
     EXPECT_EQ(music->volume(), out) << in;

@@ -29,7 +29,8 @@ class RecordingLog final : public Log {
     return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const Line& l) { return l.level >= level; }));
   }
   bool any_contains(std::string_view part) const {
-    return std::any_of(lines.begin(), lines.end(), [&](const Line& l) { return l.text.find(part) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const Line& l) { return l.text.find(part) != std::string::npos; });
   }
   std::vector<Line> lines;
 };

@@ -66,9 +66,10 @@ TEST_P(UnusableSaveFile, IsAnnouncedOnceInAPanelOverTheFirstMenu) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnusableSaveFile,
-    ::testing::Values(UnusableFile{"damaged", [](const DataDir& d) { d.write_save("{\n    \"avatar\": 3,\n    \"na"); }},
-                      // A folder where the file should be: it exists but reading it is an I/O error.
-                      UnusableFile{"unreadable", [](const DataDir& d) { std::filesystem::create_directories(d.save_file()); }}),
+    ::testing::Values(
+        UnusableFile{"damaged", [](const DataDir& d) { d.write_save("{\n    \"avatar\": 3,\n    \"na"); }},
+        // A folder where the file should be: it exists but reading it is an I/O error.
+        UnusableFile{"unreadable", [](const DataDir& d) { std::filesystem::create_directories(d.save_file()); }}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
 TEST(UnusableSaveFile, PanelWaitsThroughTheSplashAndLoadingForTheMenu) {

@@ -35,8 +35,9 @@ TEST(DataManager, NewPlayerStartsFromTheSettingsAndTheFileAppearsAtFirstFocusLos
   const auto json = nlohmann::ordered_json::parse(dir.read_save());
   std::vector<std::string> keys;
   for (const auto& item : json.items()) keys.push_back(item.key());
-  const std::vector<std::string> expected{"avatar", "name",     "gender",   "country",    "coins",      "gems",
-                                          "level",  "totalGames", "winGames", "stairsUp", "snakeBites", "spinsAvailable"};
+  const std::vector<std::string> expected{"avatar",   "name",     "gender",     "country",
+                                          "coins",    "gems",     "level",      "totalGames",
+                                          "winGames", "stairsUp", "snakeBites", "spinsAvailable"};
   EXPECT_EQ(keys, expected);
   EXPECT_NE(dir.read_save().find("\n    \"avatar\": 0,\n"), std::string::npos) << "pretty-printed, one member a line";
 }
@@ -123,8 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedSaveFile,
     ::testing::Values(BadFile{"NotJson", "this is not json", "not JSON"},
                       BadFile{"Truncated", "{\n    \"avatar\": 3,\n    \"name\": \"Al", "not JSON"},
-                      BadFile{"Empty", "", "not JSON"},
-                      BadFile{"Array", "[1, 2, 3]", "not an object"},
+                      BadFile{"Empty", "", "not JSON"}, BadFile{"Array", "[1, 2, 3]", "not an object"},
                       BadFile{"MissingCoins", record_without("coins"), "\"coins\" is missing"},
                       BadFile{"MissingLast", record_without("spinsAvailable"), "\"spinsAvailable\" is missing"},
                       BadFile{"CoinsAsText", record_with("coins", "\"5000\""), "\"coins\" is not an integer"},

@@ -10,10 +10,19 @@ namespace qv::remote {
 namespace {
 
 TEST(RemoteCodec, ValuesKeepTheirKindThroughTheWire) {
-  const RpcArgs args = {std::int32_t{-7}, 1.5f, true, std::string("h\xC3\xA9 \"q\""), std::vector<std::int32_t>{1, 2},
-                        std::vector<std::int32_t>{}, std::int32_t{2147483647}, 0.0f};
-  const std::string frame = "{\"t\":\"call\",\"seq\":1,\"from\":2,\"obj\":\"Dice\",\"m\":\"X\",\"args\":" +
-                            [&] { std::string s; append_rpc_args(s, args); return s; }() + "}";
+  const RpcArgs args = {std::int32_t{-7},
+                        1.5f,
+                        true,
+                        std::string("h\xC3\xA9 \"q\""),
+                        std::vector<std::int32_t>{1, 2},
+                        std::vector<std::int32_t>{},
+                        std::int32_t{2147483647},
+                        0.0f};
+  const std::string frame = "{\"t\":\"call\",\"seq\":1,\"from\":2,\"obj\":\"Dice\",\"m\":\"X\",\"args\":" + [&] {
+    std::string s;
+    append_rpc_args(s, args);
+    return s;
+  }() + "}";
   const ServerFrame decoded = decode_server_frame(frame);
   ASSERT_TRUE(decoded.problems.empty()) << decoded.problems.front();
   ASSERT_EQ(decoded.messages.size(), 1u);
@@ -26,8 +35,7 @@ TEST(RemoteCodec, ValuesKeepTheirKindThroughTheWire) {
 TEST(RemoteCodec, OutgoingTextsAreValidUtf8AndFloatsFinite) {
   const std::string call = encode_call(3, RoomTarget::Others, "TextChat", "Chat",
                                        {std::string("ok\xFF\xC3"), std::numeric_limits<float>::infinity()});
-  EXPECT_EQ(call,
-            R"({"t":"call","seq":3,"to":"others","obj":"TextChat","m":"Chat","args":["ok??",{"f":0}]})");
+  EXPECT_EQ(call, R"({"t":"call","seq":3,"to":"others","obj":"TextChat","m":"Chat","args":["ok??",{"f":0}]})");
   EXPECT_EQ(encode_ack(9), R"({"t":"ack","seq":9})");
 }
 
@@ -40,10 +48,10 @@ TEST(RemoteCodec, NicknamesAreCutOnSequenceBoundaries) {
   const Case cases[] = {
       {"Ann", 8, "Ann"},
       {"abcdef", 3, "abc"},
-      {"a\xC3\xA9", 2, "a"},                  // é would be split
+      {"a\xC3\xA9", 2, "a"},  // é would be split
       {"a\xC3\xA9", 3, "a\xC3\xA9"},
       {"\xE2\x82\xAC\xE2\x82\xAC", 4, "\xE2\x82\xAC"},  // € €
-      {"\xF0\x9F\x8E\xB2x", 3, ""},          // a 4-byte die emoji
+      {"\xF0\x9F\x8E\xB2x", 3, ""},                     // a 4-byte die emoji
       {"", 0, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(cut_utf8(c.text, c.max), c.expected) << c.text << " / " << c.max;
@@ -104,7 +112,8 @@ TEST(RemoteCodec, MalformedServerFramesAreDescribedNotDecoded) {
       {"{\"t\":\"call\",\"seq\":1,\"from\":1,\"obj\":5,\"m\":\"M\"}", "field 'obj'"},
       {"{\"t\":\"call\",\"seq\":1,\"obj\":\"D\",\"m\":\"M\"}", "field 'from'"},
       {"{\"t\":\"joined\",\"room\":\"r\"}", "field 'actor'"},
-      {"{\"t\":\"entered\",\"player\":{\"actor\":0,\"user_id\":\"u\",\"nickname\":\"n\",\"props\":{},\"inactive\":false}}",
+      {"{\"t\":\"entered\",\"player\":{\"actor\":0,\"user_id\":\"u\",\"nickname\":\"n\",\"props\":{},\"inactive\":"
+       "false}}",
        "field 'actor'"},
       {"{\"t\":\"entered\",\"player\":{\"actor\":2,\"user_id\":\"u\",\"nickname\":\"n\",\"props\":{\"P\":null},"
        "\"inactive\":false}}",

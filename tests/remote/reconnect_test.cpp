@@ -129,13 +129,15 @@ TEST(RemoteReconnect, TheMatchEndsWhenTheRejoinCannotBeMade) {
          w.run(10.5);
          w.hub.set_reachable(true);
        },
-       {"left_room", "disconnected"}, ConnectionState::Disconnected},
+       {"left_room", "disconnected"},
+       ConnectionState::Disconnected},
       {"the server is gone for good",
        [](World& w, Game&, Game&) {
          w.hub.set_reachable(false);
          w.hub.drop("Ann");
        },
-       {"left_room", "disconnected"}, ConnectionState::Disconnected},
+       {"left_room", "disconnected"},
+       ConnectionState::Disconnected},
       {"the server no longer has the slot (the room ended meanwhile)",
        [](World& w, Game&, Game& bob) {
          w.hub.set_reachable(false);
@@ -146,7 +148,8 @@ TEST(RemoteReconnect, TheMatchEndsWhenTheRejoinCannotBeMade) {
          w.hub.core().advance(w.hub.now_ms() + 20000);  // the server's TTL runs out first
          w.hub.set_reachable(true);
        },
-       {"left_room"}, ConnectionState::Connected},
+       {"left_room"},
+       ConnectionState::Connected},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -96,12 +96,9 @@ TEST(RemoteRooms, CallsToAllAndToTheMasterRunOnTheSenderAtOnce) {
     bool bob_gets;
   };
   const Case cases[] = {
-      {&ann, RoomTarget::All, true, true, true},
-      {&ann, RoomTarget::Others, false, false, true},
-      {&ann, RoomTarget::MasterClient, true, true, false},
-      {&bob, RoomTarget::All, true, true, true},
-      {&bob, RoomTarget::Others, false, true, false},
-      {&bob, RoomTarget::MasterClient, false, true, false},
+      {&ann, RoomTarget::All, true, true, true},           {&ann, RoomTarget::Others, false, false, true},
+      {&ann, RoomTarget::MasterClient, true, true, false}, {&bob, RoomTarget::All, true, true, true},
+      {&bob, RoomTarget::Others, false, true, false},      {&bob, RoomTarget::MasterClient, false, true, false},
   };
   for (const Case& c : cases) {
     ann.heard.clear();
@@ -207,11 +204,18 @@ TEST(RemoteRooms, NicknameAndPropertyChangesReachTheOtherAndLongNicknamesAreCut)
   ann.rooms->set_local_nickname("Zo\xC3\xABZo\xC3\xAB");  // 8 bytes; the cut may not split ë
   ann.rooms->set_local_property("PicNo", std::int32_t{9});
   world.run(0.3);
-  EXPECT_EQ(ann.rooms->local_player().nickname, "Zo\xC3\xAB" "Z");
-  EXPECT_EQ(bob.rooms->players()[0].nickname, "Zo\xC3\xAB" "Z");
+  EXPECT_EQ(ann.rooms->local_player().nickname,
+            "Zo\xC3\xAB"
+            "Z");
+  EXPECT_EQ(bob.rooms->players()[0].nickname,
+            "Zo\xC3\xAB"
+            "Z");
   EXPECT_EQ(bob.rooms->players()[0].properties.at("PicNo"), RpcValue{std::int32_t{9}});
   EXPECT_EQ(ann.rooms->players()[0].properties.at("PicNo"), RpcValue{std::int32_t{9}});
-  EXPECT_EQ(bob.heard.events, (std::vector<std::string>{"changed:Zo\xC3\xAB" "Z", "changed:Zo\xC3\xAB" "Z"}));
+  EXPECT_EQ(bob.heard.events, (std::vector<std::string>{"changed:Zo\xC3\xAB"
+                                                        "Z",
+                                                        "changed:Zo\xC3\xAB"
+                                                        "Z"}));
   EXPECT_TRUE(ann.log.warnings.empty()) << ann.log.warnings.front();
 }
 

@@ -37,9 +37,7 @@ class RecordingListener final : public RoomListener {
   void on_create_room_failed(std::int32_t code, std::string_view) override {
     add("create_failed:" + std::to_string(code));
   }
-  void on_join_room_failed(std::int32_t code, std::string_view) override {
-    add("join_failed:" + std::to_string(code));
-  }
+  void on_join_room_failed(std::int32_t code, std::string_view) override { add("join_failed:" + std::to_string(code)); }
   void on_left_room() override { add("left_room"); }
   void on_player_entered(const RoomPlayer& p) override { add("entered:" + p.nickname); }
   void on_player_left(const RoomPlayer& p) override {

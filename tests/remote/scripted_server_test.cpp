@@ -71,8 +71,9 @@ TEST_F(Scripted, HelloCarriesTheIdentityAndEachFrameWithCallsIsAcknowledgedOnce)
   ASSERT_GE(transport->sent.size(), 2u);
   EXPECT_EQ(transport->sent[0],
             R"({"t":"hello","app_version":"1.0.0","user_id":"me","nickname":"Ann","props":{"PicNo":2},"protocol":1})");
-  EXPECT_EQ(transport->sent[1],
-            R"({"t":"create","room":"1234567","options":{"max_players":0,"player_ttl_ms":0,"open":true,"visible":true}})");
+  EXPECT_EQ(
+      transport->sent[1],
+      R"({"t":"create","room":"1234567","options":{"max_players":0,"player_ttl_ms":0,"open":true,"visible":true}})");
   transport->sent.clear();
   serve(R"([{"t":"call","seq":1,"from":2,"obj":"Dice","m":"A","args":[]},
             {"t":"call","seq":2,"from":2,"obj":"Dice","m":"B","args":[]}])");

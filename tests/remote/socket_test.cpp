@@ -23,9 +23,9 @@ struct SocketGame {
     config.settings.app_version = "1.0.0";
     config.settings.user_id = name;
     const auto start = Clock::now();
-    rooms = std::make_unique<RemoteRoomService>(
-        config, std::make_unique<BeastTransport>(queue), log, queue,
-        [start] { return std::chrono::duration<double>(Clock::now() - start).count(); });
+    rooms = std::make_unique<RemoteRoomService>(config, std::make_unique<BeastTransport>(queue), log, queue, [start] {
+      return std::chrono::duration<double>(Clock::now() - start).count();
+    });
     rooms->add_listener(&heard);
     rooms->set_local_nickname(name);
   }
@@ -57,8 +57,9 @@ TEST(RemoteSocket, TwoGamesMeetAndExchangeCallsOverBeast) {
   SocketGame bob(address, "Bob");
   ann.rooms->connect_using_settings();
   bob.rooms->connect_using_settings();
-  ASSERT_TRUE(pump(ann, bob, [&] { return ann.rooms->state() == ConnectionState::Connected &&
-                                          bob.rooms->state() == ConnectionState::Connected; }));
+  ASSERT_TRUE(pump(ann, bob, [&] {
+    return ann.rooms->state() == ConnectionState::Connected && bob.rooms->state() == ConnectionState::Connected;
+  }));
   RoomOptions options;
   options.max_players = 2;
   options.player_ttl_ms = 1000;  // short: the end of this test waits it out on the real clock
@@ -108,8 +109,7 @@ TEST(RemoteSocket, AnUnreachableServerIsDisconnected) {
 }
 
 TEST(RemoteSocket, QueuedMessagesJoinIntoOneArrayFrame) {
-  const std::string messages[] = {R"({"t":"ack","seq":1})", R"([{"t":"a"},{"t":"b"}])", "[]",
-                                  R"({"t":"c"})"};
+  const std::string messages[] = {R"({"t":"ack","seq":1})", R"([{"t":"a"},{"t":"b"}])", "[]", R"({"t":"c"})"};
   EXPECT_EQ(join_messages(messages, 1), messages[0]);
   EXPECT_EQ(join_messages(messages, 4), R"([{"t":"ack","seq":1},{"t":"a"},{"t":"b"},{"t":"c"}])");
   const WsAddress a = parse_ws_address("ws://example.org:7641/rooms");

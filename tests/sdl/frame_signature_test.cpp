@@ -241,7 +241,9 @@ const SignatureCase kDrawnChanges[] = {
     // Frame animation
     {"AnimationFrameWithTime", die, nullptr, [](Stage& s) { s.engine.step(1.0); }},
     {"AnimationFrames", die, nullptr,
-     [](Stage& s) { animation_of(s).frames = {std::string(res::kWhite), std::string(res::kCircle)}; }},
+     [](Stage& s) {
+       animation_of(s).frames = {std::string(res::kWhite), std::string(res::kCircle)};
+     }},
     {"AnimationFps", die, nullptr, [](Stage& s) { animation_of(s).fps = 100; }},
     {"AnimationEnabled", die, nullptr, [](Stage& s) { animation_of(s).enabled = false; }},
     // Node
@@ -250,12 +252,20 @@ const SignatureCase kDrawnChanges[] = {
     {"Position", red_square, nullptr, [](Stage& s) { s.subject.set_local_x(100); }},
     {"ChildPosition", square_with_child, nullptr, [](Stage& s) { s.subject.child(0).set_local_y(60); }},
     {"Scale", red_square, nullptr, [](Stage& s) { s.subject.set_scale(0.5f); }},
-    {"Mirrored", radial_dial, nullptr, [](Stage& s) { s.subject.set_scale(Vec2{-1, 1}); }},
+    {"Mirrored", radial_dial, nullptr,
+     [](Stage& s) {
+       s.subject.set_scale(Vec2{-1, 1});
+     }},
     {"Rotation", red_square, nullptr, [](Stage& s) { s.subject.set_rotation(30); }},
-    {"Size", red_square, nullptr, [](Stage& s) { s.subject.set_size({400, 200}); }},
+    {"Size", red_square, nullptr,
+     [](Stage& s) {
+       s.subject.set_size({400, 200});
+     }},
     {"SiblingOrder", overlapping, nullptr, [](Stage& s) { s.subject.set_as_last_sibling(); }},
     {"NewChild", red_square, nullptr,
-     [](Stage& s) { plain_rect(s.subject, "New", {0, 0}, {100, 100}, kGreen); }},
+     [](Stage& s) {
+       plain_rect(s.subject, "New", {0, 0}, {100, 100}, kGreen);
+     }},
     // Screen notices
     {"Toast", red_square, nullptr, [](Stage& s) { s.notices.push_toast("Board applied", ToastLength::Short); }},
     {"Shake", red_square, nullptr, [](Stage& s) { s.notices.request_shake(0.5); }},
@@ -267,7 +277,9 @@ const SignatureCase kUnseenChanges[] = {
     {"RaycastTarget", red_square, nullptr, [](Stage& s) { image_of(s).raycast_target = true; }},
     {"ClickHandler", button, nullptr, [](Stage& s) { s.subject.button()->on_click = [] {}; }},
     {"TransparentImageColour", red_square, [](Stage& s) { image_of(s).color.a = 0; },
-     [](Stage& s) { image_of(s).color = Color{0, 1, 0, 0}; }},
+     [](Stage& s) {
+       image_of(s).color = Color{0, 1, 0, 0};
+     }},
     {"HiddenNodeMoves", red_square, [](Stage& s) { s.subject.set_active(false); },
      [](Stage& s) { s.subject.set_local_x(200); }},
     {"StoppedParticlesSeed", sparks, nullptr, [](Stage& s) { particles_of(s).seed = 9; }},
@@ -275,7 +287,10 @@ const SignatureCase kUnseenChanges[] = {
     {"FieldCharLimit", field, nullptr, [](Stage& s) { field_of(s).char_limit = 12; }},
     {"DisabledAnimationFps", die, [](Stage& s) { animation_of(s).enabled = false; },
      [](Stage& s) { animation_of(s).fps = 100; }},
-    {"PressOutsideTheButton", button, nullptr, [](Stage& s) { s.renderer.set_pressed_point(Vec2{0, 700}); }},
+    {"PressOutsideTheButton", button, nullptr,
+     [](Stage& s) {
+       s.renderer.set_pressed_point(Vec2{0, 700});
+     }},
 };
 
 class RendererSignatureTest : public RenderFixture, public ::testing::WithParamInterface<SignatureCase> {
@@ -367,7 +382,8 @@ TEST_F(RendererSignatureTest, FramesWithEqualSignaturesRenderTheSamePixels) {
     const auto found = seen.emplace(sig, pixels);
     if (!found.second) {
       ++repeats;
-      EXPECT_EQ(found.first->second, pixels) << "frame " << frame << " shares a signature with an earlier, different picture";
+      EXPECT_EQ(found.first->second, pixels)
+          << "frame " << frame << " shares a signature with an earlier, different picture";
     }
     engine_.step(1.0 / 24);
   }

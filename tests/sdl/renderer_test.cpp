@@ -230,8 +230,8 @@ TEST_F(RendererTest, ScaleAndRotationOfParentsCarryToChildren) {
     rect(turned, "Arm", {100, 0}, {50, 50}, kRed);
   });
   draw();
-  EXPECT_TRUE(near_color(at({0, 200}), kRed));   // (100, 0) scaled by 2, turned a quarter
-  EXPECT_TRUE(near_color(at({0, 245}), kRed));   // the 50-unit square doubled: 100 wide
+  EXPECT_TRUE(near_color(at({0, 200}), kRed));  // (100, 0) scaled by 2, turned a quarter
+  EXPECT_TRUE(near_color(at({0, 245}), kRed));  // the 50-unit square doubled: 100 wide
   EXPECT_TRUE(near_color(at({200, 0}), kBackground));
 }
 
@@ -394,7 +394,10 @@ TEST_F(RendererTest, ParticlesDrawWhilePlayingAndStopAfterTheirDuration) {
     p.radius = 200;
     p.duration_s = 1;
   });
-  auto drawn = [&] { return count_in({0, 0}, {500, 500}, [](Color c) { return luma(c) > 0.6f; }, 3); };
+  auto drawn = [&] {
+    return count_in(
+        {0, 0}, {500, 500}, [](Color c) { return luma(c) > 0.6f; }, 3);
+  };
   Particles* p = engine_.find_active("Fx")->particles();
   p->playing = false;
   draw();
@@ -418,7 +421,10 @@ TEST_F(RendererTest, ToastIsADarkPillAtTheBottomCentreForItsDuration) {
   const Vec2 pill{0, -kDesignHeight / 2 + 240};
   draw(&notices);
   EXPECT_LT(luma(at(pill + Vec2{-200, 30})), 0.3f) << "no dark pill at the bottom centre";
-  EXPECT_GT(count_in(pill, {300, 40}, [](Color c) { return luma(c) > 0.8f; }, 2), 20) << "no white text on it";
+  EXPECT_GT(count_in(
+                pill, {300, 40}, [](Color c) { return luma(c) > 0.8f; }, 2),
+            20)
+      << "no white text on it";
   EXPECT_TRUE(near_color(at({0, 0}), kWhite)) << "the toast covers more than the bottom";
   engine_.step(2.1);  // a short toast lasts about 2 s
   draw(&notices);

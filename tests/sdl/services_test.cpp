@@ -25,13 +25,13 @@ struct BoxCase {
 
 TEST(LetterboxTest, DesignPointsLandOnTheRightWindowPixel) {
   const BoxCase cases[] = {
-      {1080, 1920, {0, 0}, {540, 960}},          // one to one
-      {540, 960, {0, 0}, {270, 480}},            // the default window: half size
-      {540, 960, {-540, 960}, {0, 0}},           // top-left corner of the design space
-      {540, 960, {540, -960}, {540, 960}},       // bottom-right
-      {1000, 960, {0, 0}, {500, 480}},           // wide window: bars left and right
-      {1000, 960, {-540, 960}, {230, 0}},        // the design space starts after the bar
-      {540, 1200, {-540, 960}, {0, 120}},        // tall window: bars above and below
+      {1080, 1920, {0, 0}, {540, 960}},     // one to one
+      {540, 960, {0, 0}, {270, 480}},       // the default window: half size
+      {540, 960, {-540, 960}, {0, 0}},      // top-left corner of the design space
+      {540, 960, {540, -960}, {540, 960}},  // bottom-right
+      {1000, 960, {0, 0}, {500, 480}},      // wide window: bars left and right
+      {1000, 960, {-540, 960}, {230, 0}},   // the design space starts after the bar
+      {540, 1200, {-540, 960}, {0, 120}},   // tall window: bars above and below
       {540, 1200, {100, -200}, {320, 700}},
   };
   for (const BoxCase& c : cases) {

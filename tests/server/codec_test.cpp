@@ -30,14 +30,12 @@ TEST_P(DecodeRefuses, WithACodeAndAReason) {
 INSTANTIATE_TEST_SUITE_P(
     Frames, DecodeRefuses,
     ::testing::Values(
-        BadCase{"hello", ErrorCode::BadJson, "not JSON"},
-        BadCase{"{\"t\":\"join\"", ErrorCode::BadJson, "not JSON"},
+        BadCase{"hello", ErrorCode::BadJson, "not JSON"}, BadCase{"{\"t\":\"join\"", ErrorCode::BadJson, "not JSON"},
         BadCase{"{\"t\":\"join\"} x", ErrorCode::BadJson, "not JSON"},
         BadCase{"{\"t\":\"join\",\"room\":\"a\xff\"}", ErrorCode::BadJson, "UTF-8"},
         BadCase{"{\"t\":\"join\",\"room\":\"\\ud800\"}", ErrorCode::BadJson, "surrogate"},
         BadCase{"[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]", ErrorCode::BadJson, "deeply"},
-        BadCase{"42", ErrorCode::BadMessage, "object or an array"},
-        BadCase{"{}", ErrorCode::BadMessage, "'t' missing"},
+        BadCase{"42", ErrorCode::BadMessage, "object or an array"}, BadCase{"{}", ErrorCode::BadMessage, "'t' missing"},
         BadCase{"{\"t\":5}", ErrorCode::BadMessage, "'t' must be a string"},
         BadCase{"{\"t\":\"dance\"}", ErrorCode::UnknownType, "dance"},
         BadCase{"{\"t\":\"join\"}", ErrorCode::BadMessage, "'room' missing"},
@@ -64,9 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"{\"t\":\"ack\",\"seq\":-1}", ErrorCode::BadMessage, "negative"}));
 
 TEST(Decode, ACallKeepsItsArgumentsByteForByte) {
-  const std::string frame =
-      R"({"t":"call","seq":9,"to":"master","obj":"Dice","m":"Chat","from":99,)"
-      R"("args":[-7,{"f":1.5},true,"h\u00e9 \"x\"",[1,2],[]]})";
+  const std::string frame = R"({"t":"call","seq":9,"to":"master","obj":"Dice","m":"Chat","from":99,)"
+                            R"("args":[-7,{"f":1.5},true,"h\u00e9 \"x\"",[1,2],[]]})";
   const auto out = decode(frame);
   ASSERT_EQ(out.size(), 1u);
   const auto* call = std::get_if<CallMsg>(&out[0]);
@@ -99,9 +96,9 @@ TEST(Decode, StringsAreUnescapedAndPropertiesCanBeDeleted) {
 }
 
 TEST(Decode, CreateOptionsAndRejoinFields) {
-  const auto out = decode(
-      R"([{"t":"create","room":"r1","options":{"max_players":2,"player_ttl_ms":10000,"open":false}},)"
-      R"({"t":"rejoin","room":"r1","token":"abc","ack":12}])");
+  const auto out =
+      decode(R"([{"t":"create","room":"r1","options":{"max_players":2,"player_ttl_ms":10000,"open":false}},)"
+             R"({"t":"rejoin","room":"r1","token":"abc","ack":12}])");
   const auto& c = std::get<CreateMsg>(out.at(0));
   EXPECT_EQ(c.options.max_players, 2);
   EXPECT_EQ(c.options.player_ttl_ms, 10000);
@@ -125,9 +122,9 @@ TEST(JsonWriter, WritesWhatAJsonParserReadsBack) {
 
 TEST(JsonScan, Utf8Checks) {
   EXPECT_TRUE(valid_utf8("plain \xc3\xa9 \xf0\x9f\x98\x80"));
-  EXPECT_FALSE(valid_utf8("\xc0\xaf"));          // overlong
-  EXPECT_FALSE(valid_utf8("\xed\xa0\x80"));      // surrogate
-  EXPECT_FALSE(valid_utf8("\xe2\x82"));          // cut short
+  EXPECT_FALSE(valid_utf8("\xc0\xaf"));      // overlong
+  EXPECT_FALSE(valid_utf8("\xed\xa0\x80"));  // surrogate
+  EXPECT_FALSE(valid_utf8("\xe2\x82"));      // cut short
   EXPECT_EQ(json_integer("12e3"), std::nullopt);
   EXPECT_EQ(json_integer("-12"), -12);
 }

@@ -21,7 +21,7 @@ struct RecordingClient {
   std::vector<json> inbox;          ///< messages, batches flattened, not yet taken
   std::optional<std::uint16_t> close_code;
   std::string close_reason;
-  bool accept = true;               ///< false: the transport's queue is full
+  bool accept = true;  ///< false: the transport's queue is full
 };
 
 class CoreHarness {
@@ -36,23 +36,22 @@ class CoreHarness {
   ConnId open() {
     const ConnId id = next_id_++;
     RecordingClient& c = clients_[id];
-    core_.open(
-        id,
-        Sink{[&c](std::string_view frame) {
-               if (!c.accept) return false;
-               c.frames.emplace_back(frame);
-               json j = json::parse(frame);
-               if (j.is_array())
-                 for (auto& m : j) c.inbox.push_back(m);
-               else
-                 c.inbox.push_back(j);
-               return true;
-             },
-             [&c](std::uint16_t code, std::string_view reason) {
-               c.close_code = code;
-               c.close_reason = std::string(reason);
-             }},
-        now_ms);
+    core_.open(id,
+               Sink{[&c](std::string_view frame) {
+                      if (!c.accept) return false;
+                      c.frames.emplace_back(frame);
+                      json j = json::parse(frame);
+                      if (j.is_array())
+                        for (auto& m : j) c.inbox.push_back(m);
+                      else
+                        c.inbox.push_back(j);
+                      return true;
+                    },
+                    [&c](std::uint16_t code, std::string_view reason) {
+                      c.close_code = code;
+                      c.close_reason = std::string(reason);
+                    }},
+               now_ms);
     return id;
   }
 

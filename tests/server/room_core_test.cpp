@@ -18,9 +18,9 @@ struct EntryCase {
   const char* name;
   /// Prepares the room "r" (creator `a` is in it) and returns the connection that tries.
   std::function<ConnId(CoreHarness&, ConnId a)> setup;
-  const char* op;          ///< "create" or "join"
+  const char* op;  ///< "create" or "join"
   const char* room;
-  const char* expect;      ///< "joined" or the error name
+  const char* expect;  ///< "joined" or the error name
 };
 
 class Entry : public ::testing::TestWithParam<EntryCase> {};
@@ -50,8 +50,7 @@ ConnId fresh(CoreHarness& h, ConnId) { return h.connect("bob"); }
 INSTANTIATE_TEST_SUITE_P(
     Rooms, Entry,
     ::testing::Values(
-        EntryCase{"join", fresh, "join", "r", "joined"},
-        EntryCase{"create_new", fresh, "create", "other", "joined"},
+        EntryCase{"join", fresh, "join", "r", "joined"}, EntryCase{"create_new", fresh, "create", "other", "joined"},
         EntryCase{"create_duplicate", fresh, "create", "r", "room_exists"},
         EntryCase{"join_missing", fresh, "join", "nothere", "no_such_room"},
         EntryCase{"bad_name", fresh, "join", "no spaces", "bad_room_name"},
@@ -84,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     return h.connect("bob");
                   },
                   "join", "r", "no_active_player"},
-        EntryCase{"same_user",
-                  [](CoreHarness& h, ConnId) { return h.connect("alice"); }, "join", "r", "user_in_room"},
+        EntryCase{"same_user", [](CoreHarness& h, ConnId) { return h.connect("alice"); }, "join", "r", "user_in_room"},
         EntryCase{"already_in_a_room", [](CoreHarness&, ConnId a) { return a; }, "create", "second", "in_room"},
         EntryCase{"inactive_leaver_may_create_at_once",
                   [](CoreHarness& h, ConnId a) {
@@ -246,11 +244,12 @@ json many_props(int n) {
 
 INSTANTIATE_TEST_SUITE_P(
     Player, IdentityLimits,
-    ::testing::Values(LimitCase{"long_nickname", {{"t", "player"}, {"nickname", std::string(129, 'x')}}, "bad_nickname"},
-                      LimitCase{"too_many", {{"t", "player"}, {"props", many_props(33)}}, "too_many_properties"},
-                      LimitCase{"too_large",
-                                {{"t", "player"}, {"nickname", "n"}, {"props", {{"big", std::string(1100, 'x')}}}},
-                                "property_too_large"}),
+    ::testing::Values(
+        LimitCase{"long_nickname", {{"t", "player"}, {"nickname", std::string(129, 'x')}}, "bad_nickname"},
+        LimitCase{"too_many", {{"t", "player"}, {"props", many_props(33)}}, "too_many_properties"},
+        LimitCase{"too_large",
+                  {{"t", "player"}, {"nickname", "n"}, {"props", {{"big", std::string(1100, 'x')}}}},
+                  "property_too_large"}),
     [](const ::testing::TestParamInfo<LimitCase>& p) { return std::string(p.param.name); });
 
 TEST(Room, ANicknameOfTwentyMultiByteCharactersFits) {
@@ -280,8 +279,13 @@ TEST(Routing, TargetsReachTheRightPlayersStampedWithTheSender) {
       {b, "all", {a, c}}, {b, "others", {a, c}}, {b, "master", {a}}, {a, "master", {}}, {a, "all", {b, c}}};
   std::uint64_t seq[4] = {0, 0, 0, 0};
   for (const Case& tc : cases) {
-    h.send(tc.from, json{{"t", "call"}, {"seq", ++seq[tc.from]}, {"to", tc.to}, {"obj", "Dice"},
-                         {"m", "M"}, {"from", 99}, {"args", {1, "x"}}});
+    h.send(tc.from, json{{"t", "call"},
+                         {"seq", ++seq[tc.from]},
+                         {"to", tc.to},
+                         {"obj", "Dice"},
+                         {"m", "M"},
+                         {"from", 99},
+                         {"args", {1, "x"}}});
     for (ConnId id : {a, b, c}) {
       const auto calls = h.take_type(id, "call");
       const bool expected = std::find(tc.reached.begin(), tc.reached.end(), id) != tc.reached.end();
@@ -500,8 +504,7 @@ TEST(Limits, EachLimitClosesWithItsReason) {
     std::function<void(CoreHarness&, ConnId)> provoke;
   };
   const std::vector<Case> cases = {
-      {"frame_too_large",
-       [](CoreHarness& h, ConnId id) { h.send_text(id, std::string(70000, ' ')); }},
+      {"frame_too_large", [](CoreHarness& h, ConnId id) { h.send_text(id, std::string(70000, ' ')); }},
       {"rate_limit",
        [](CoreHarness& h, ConnId id) {
          for (int i = 0; i < 40 && !h.client(id).close_code; ++i)
@@ -567,9 +570,8 @@ TEST(Limits, ShutdownClosesEveryConnectionWithItsReason) {
 class LaterDirectory final : public RoomDirectory {
  public:
   void claim(std::string_view name, std::function<void(Claim)> done) override {
-    pending.push_back([this, n = std::string(name), done] {
-      done(names.insert(n).second ? Claim::Claimed : Claim::Exists);
-    });
+    pending.push_back(
+        [this, n = std::string(name), done] { done(names.insert(n).second ? Claim::Claimed : Claim::Exists); });
   }
   void lookup(std::string_view name, std::function<void(Lookup)> done) override {
     pending.push_back([this, n = std::string(name), done] { done(names.count(n) ? Lookup::Here : Lookup::Missing); });

@@ -200,9 +200,9 @@ TEST_F(AdsManagerTest, TheCountdownRunsInRealTime) {
 
 struct FailureCase {
   const char* name;
-  bool deliver;         ///< the load answers with an ad before the countdown ends
-  bool showable;        ///< the ad says it can be shown
-  int after_show;       ///< 0 nothing, 1 failed to show, 2 closed before the reward
+  bool deliver;    ///< the load answers with an ad before the countdown ends
+  bool showable;   ///< the ad says it can be shown
+  int after_show;  ///< 0 nothing, 1 failed to show, 2 closed before the reward
   bool toast;
 };
 

@@ -86,7 +86,8 @@ TEST_F(HouseAdsTest, ClosingEarlyEarnsNothing) {
 TEST_F(HouseAdsTest, ADestroyedAdLeavesTheScreenAndSaysNothingMore) {
   auto ad = load();
   bool anything = false;
-  ad->set_events({.on_failed_to_show = [&](std::string_view) { anything = true; }, .on_closed = [&] { anything = true; }});
+  ad->set_events(
+      {.on_failed_to_show = [&](std::string_view) { anything = true; }, .on_closed = [&] { anything = true; }});
   ad->show([&](const AdReward&) { anything = true; });
   g.advance(1.0);
   ad.reset();

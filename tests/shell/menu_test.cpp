@@ -145,7 +145,8 @@ TEST(Exit, YesLogsAndAsksToQuit) {
 }
 
 TEST(Sliders, MusicAtZeroIsStoredMutesAtOnceAndSurvivesARestart) {
-  const auto dir = std::filesystem::temp_directory_path() / ("quorvane-slider-" + std::to_string(std::random_device{}()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("quorvane-slider-" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(dir);
   {
     TestGameOptions o;
@@ -185,12 +186,15 @@ TEST(MenuStart, RoomsConnectFirstAndTheBetLabelsFollowTheOtherLabels) {
   Record(game).coins = 4321;
   MenuExtensions& menu = game.ctx().menu;
   auto describe = [&seen](const char* step, Context& c, Node& root) {
-    GameController* gc = root.find("GameController") ? root.find("GameController")->get_component<GameController>() : nullptr;
+    GameController* gc =
+        root.find("GameController") ? root.find("GameController")->get_component<GameController>() : nullptr;
     seen.push_back(std::string(step) + (gc && c.game_controller == gc ? " instance" : " no-instance") +
                    (c.prefs().has_key(keys::kBet) ? " bet" : " no-bet") + " coins=" + gc->Cointext->text()->text);
   };
-  menu.connect_rooms.insert(menu.connect_rooms.begin(), [describe](Context& c, Node& root) { describe("connect", c, root); });
-  menu.on_menu_start.insert(menu.on_menu_start.begin(), [describe](Context& c, Node& root) { describe("bet-labels", c, root); });
+  menu.connect_rooms.insert(menu.connect_rooms.begin(),
+                            [describe](Context& c, Node& root) { describe("connect", c, root); });
+  menu.on_menu_start.insert(menu.on_menu_start.begin(),
+                            [describe](Context& c, Node& root) { describe("bet-labels", c, root); });
   OpenMenu(game);
   EXPECT_EQ(seen, (std::vector<std::string>{"connect instance no-bet coins=0", "bet-labels instance bet coins=4321"}));
 }

@@ -91,8 +91,8 @@ TEST_F(Profile, ConfirmingTheChooserUpdatesThePictures) {
 
 struct GenderCase {
   const char* stored;
-  const char* label;      ///< "" = untouched
-  const char* marker;     ///< the one shown, or nullptr for none
+  const char* label;   ///< "" = untouched
+  const char* marker;  ///< the one shown, or nullptr for none
 };
 
 class Gender : public ::testing::TestWithParam<GenderCase> {};

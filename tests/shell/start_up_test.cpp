@@ -86,8 +86,8 @@ TEST(Loading, EachRoundOfTheDotsStartsAgainFromTheirFirstSizes) {
 }
 
 TEST(ModeButtons, OfflineAndRobotGoThroughTheLoadingScreenSilently) {
-  for (const auto& [button, target] : {std::pair{"OnClickOfflineBtn", scene::kOfflineMatch},
-                                       std::pair{"OnClickRobotBtn", scene::kRobotMatch}}) {
+  for (const auto& [button, target] :
+       {std::pair{"OnClickOfflineBtn", scene::kOfflineMatch}, std::pair{"OnClickRobotBtn", scene::kRobotMatch}}) {
     TestGame game;
     OpenMenu(game);
     const int clicks = SfxPlays(game, 0);

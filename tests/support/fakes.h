@@ -87,7 +87,7 @@ class RecordingOpenUrl final : public OpenUrl {
 class RecordingAudio final : public AudioDevice {
  public:
   struct Play {
-    int source;         ///< index of the source in creation order
+    int source;  ///< index of the source in creation order
     std::string clip;
     bool loop;
   };

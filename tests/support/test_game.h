@@ -1,7 +1,7 @@
 // TestGame: an App run headless (app/headless_run.h, the runner the game and
-// the simulator use) with a seeded random source, a temporary data folder, the real SQLite preference store, and recording fakes for the
-// services that cannot be real in a test (toasts, analytics, share, addresses,
-// vibration, sound). Tests read like the design's edge cases:
+// the simulator use) with a seeded random source, a temporary data folder, the real SQLite preference store, and
+// recording fakes for the services that cannot be real in a test (toasts, analytics, share, addresses, vibration,
+// sound). Tests read like the design's edge cases:
 //
 //   TestGame game;
 //   game.load_scene(6);
@@ -25,8 +25,8 @@ namespace qv::test {
 struct TestGameOptions {
   std::uint64_t seed = 12345;
   bool online = true;
-  std::vector<std::string> settings;   ///< key=value build settings
-  std::filesystem::path data_dir;      ///< empty: a fresh temporary folder (removed afterwards)
+  std::vector<std::string> settings;  ///< key=value build settings
+  std::filesystem::path data_dir;     ///< empty: a fresh temporary folder (removed afterwards)
 };
 
 class TestGame {

@@ -63,13 +63,13 @@ TEST(AIOnlineHeuristic, ScoresLineSumsAndLetsTheFirstCompleteLineDecide) {
   };
   const Case cases[] = {
       {".........", 0},
-      {"....O....", 4},          // four lines through the centre, +1 each
+      {"....O....", 4},                // four lines through the centre, +1 each
       {"OO.......", 100 + 1 + 1 + 1},  // row 1 +2; columns 1 and 2 and diagonal 0-4-8 +1
       {"XX.......", -100 - 1 - 1 - 1},
       {"OOO......", AIOnline::kComputerWins},
-      {"XXXOOO...", AIOnline::kPlayerWins},   // row 1 comes first in line order
+      {"XXXOOO...", AIOnline::kPlayerWins},  // row 1 comes first in line order
       {"OOOXXX...", AIOnline::kComputerWins},
-      {"O..XO.XXO", AIOnline::kComputerWins}, // diagonal 0-4-8 after the non-complete rows and columns
+      {"O..XO.XXO", AIOnline::kComputerWins},  // diagonal 0-4-8 after the non-complete rows and columns
   };
   for (const Case& c : cases) EXPECT_EQ(AIOnline::Heuristic(parse(c.board)), c.value) << c.board;
 }
@@ -88,7 +88,7 @@ TEST(AIOnlineLegalMoves, ImmediateWinAloneElseBlocksInLineOrderElseEveryEmptyCel
       {"X...X.XO.", 1, {3, 8, 2}},  // blocks of lines 4 (0,3,6), 7 (0,4,8), 8 (2,4,6)
       {"XX.X.....", 1, {2, 6}},
       {"X...X..O.", 1, {8}},
-      {"X.X.X.O..", 1, {1, 8}},  // line 1 and line 7; line 8 is held by the O at 6
+      {"X.X.X.O..", 1, {1, 8}},                    // line 1 and line 7; line 8 is held by the O at 6
       {"....X....", 7, {0, 1, 2, 3, 5, 6, 7, 8}},  // unknown side: every empty cell
       {"XOXOXOOXO", 1, {}},
   };
@@ -112,13 +112,9 @@ TEST(AIOnlineHard, AnswersEveryFirstMarkOfThePlayer) {
   }
 }
 
-TEST(AIOnlineHard, TakesTheImmediateWinBeforeBlocking) {
-  EXPECT_EQ(AIOnline::Hard(parse("OO.XX...."), 1), 2);
-}
+TEST(AIOnlineHard, TakesTheImmediateWinBeforeBlocking) { EXPECT_EQ(AIOnline::Hard(parse("OO.XX...."), 1), 2); }
 
-TEST(AIOnlineHard, BlocksTheLineThePlayerIsAboutToComplete) {
-  EXPECT_EQ(AIOnline::Hard(parse("XX.O....."), 1), 2);
-}
+TEST(AIOnlineHard, BlocksTheLineThePlayerIsAboutToComplete) { EXPECT_EQ(AIOnline::Hard(parse("XX.O....."), 1), 2); }
 
 TEST(AIOnlineHard, IsBeatenByTheDoubleThreat) {
   // Player 0, computer 4, player 5, computer 6, player 2 (threatening 1 and 8),

@@ -132,8 +132,7 @@ int main(int argc, char** argv) {
     if (p.path.rfind(opt.only_prefix, 0) == 0) chosen.push_back(p);
   if (!draw_all(chosen, opt.out_dir)) return 1;
   if (!opt.pictures_only && !qv::assets::generate_sounds(opt.out_dir)) return 1;
-  if (!opt.sheet_file.empty() &&
-      !qv::assets::write_contact_sheet(opt.out_dir, chosen, opt.sheet_file, opt.cell_px))
+  if (!opt.sheet_file.empty() && !qv::assets::write_contact_sheet(opt.out_dir, chosen, opt.sheet_file, opt.cell_px))
     return 1;
   return 0;
 }

@@ -58,8 +58,8 @@ std::optional<MatchArgs> parse(std::span<const std::string_view> args) {
     if (key == "--mode") {
       out.mode = parse_mode(value);
       if (!out.mode) {
-        std::fprintf(stderr, "match: unknown mode \"%.*s\" (offline, robot or online)\n", static_cast<int>(value.size()),
-                     value.data());
+        std::fprintf(stderr, "match: unknown mode \"%.*s\" (offline, robot or online)\n",
+                     static_cast<int>(value.size()), value.data());
         return std::nullopt;
       }
     } else if (key == "--matches" && parse_number(value, number) && number >= 1) {
@@ -115,8 +115,8 @@ int RunMatchCommand(std::span<const std::string_view> args) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-  std::printf("{\"mode\":\"%.*s\",\"matches\":%ld,\"yellow_wins\":%ld,\"red_wins\":%ld,", static_cast<int>(mode.name.size()),
-              mode.name.data(), parsed->matches, yellow, red);
+  std::printf("{\"mode\":\"%.*s\",\"matches\":%ld,\"yellow_wins\":%ld,\"red_wins\":%ld,",
+              static_cast<int>(mode.name.size()), mode.name.data(), parsed->matches, yellow, red);
   if (unfinished > 0) std::printf("\"unfinished\":%ld,", unfinished);
   std::printf("\"rolls\":%ld,\"lost_rolls\":%ld,\"ladders\":%ld,\"snakes\":%ld,\"seconds\":%.3f}\n", rolls, lost,
               ladders, snakes, seconds);

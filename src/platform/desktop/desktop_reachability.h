@@ -21,8 +21,7 @@ class DesktopReachability final : public Reachability {
   /// `now_s` is a monotonic clock in seconds (the App's real clock); `probe` looks
   /// at the machine (defaults to `has_usable_network_interface`).
   explicit DesktopReachability(std::function<double()> now_s, bool forced_offline = false,
-                               std::function<bool()> probe = has_usable_network_interface,
-                               double cache_s = 1.0);
+                               std::function<bool()> probe = has_usable_network_interface, double cache_s = 1.0);
 
   bool is_reachable() override;
   /// While forced offline every answer is false; clearing it looks again at once.

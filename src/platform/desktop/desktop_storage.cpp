@@ -46,8 +46,7 @@ bool sync_dir(const fs::path& dir) {
 
 }  // namespace
 
-std::optional<fs::path> resolve_data_dir(const fs::path& data_dir_flag, const char* xdg_data_home,
-                                         const char* home) {
+std::optional<fs::path> resolve_data_dir(const fs::path& data_dir_flag, const char* xdg_data_home, const char* home) {
   if (!data_dir_flag.empty()) return data_dir_flag;
   // The XDG rules say a relative XDG_DATA_HOME is invalid and must be ignored.
   if (xdg_data_home != nullptr && *xdg_data_home != '\0' && fs::path(xdg_data_home).is_absolute()) {
@@ -63,8 +62,9 @@ std::optional<fs::path> resolve_data_dir(const fs::path& data_dir_flag) {
 
 DesktopStorage::DesktopStorage(std::optional<fs::path> data_dir, Log& log) : log_(log) {
   if (!data_dir) {
-    log_.error("data folder: neither XDG_DATA_HOME nor HOME is set; start with --data-dir DIR to keep "
-               "progress (this run keeps nothing)");
+    log_.error(
+        "data folder: neither XDG_DATA_HOME nor HOME is set; start with --data-dir DIR to keep "
+        "progress (this run keeps nothing)");
     return;
   }
   data_dir_ = std::move(*data_dir);
@@ -89,9 +89,7 @@ void DesktopStorage::prepare_folder() {
   writable_ = true;
 }
 
-fs::path DesktopStorage::full_path(const fs::path& path) const {
-  return path.is_absolute() ? path : data_dir_ / path;
-}
+fs::path DesktopStorage::full_path(const fs::path& path) const { return path.is_absolute() ? path : data_dir_ / path; }
 
 std::optional<std::string> DesktopStorage::read_file(const fs::path& path) {
   if (data_dir_.empty() && path.is_relative()) return std::nullopt;  // no folder this run

@@ -26,7 +26,8 @@ std::string fresh_id() {
   id.reserve(kHexDigits);
   while (id.size() < kHexDigits) {
     const unsigned word = device();
-    for (int nibble = 0; nibble < 8 && id.size() < kHexDigits; ++nibble) id.push_back(kHex[(word >> (4 * nibble)) & 15]);
+    for (int nibble = 0; nibble < 8 && id.size() < kHexDigits; ++nibble)
+      id.push_back(kHex[(word >> (4 * nibble)) & 15]);
   }
   return id;
 }

@@ -33,8 +33,8 @@ constexpr const char* kCheckpoint = "PRAGMA wal_checkpoint(TRUNCATE)";
 /// Binds a text without copying; the statement is reset before the text goes away.
 int bind_text(sqlite3_stmt* stmt, int index, std::string_view text) {
   // A null data pointer would bind SQL NULL; an empty text must stay a text.
-  return sqlite3_bind_text(stmt, index, text.data() != nullptr ? text.data() : "",
-                           static_cast<int>(text.size()), SQLITE_STATIC);
+  return sqlite3_bind_text(stmt, index, text.data() != nullptr ? text.data() : "", static_cast<int>(text.size()),
+                           SQLITE_STATIC);
 }
 
 /// Resets and unbinds a reused statement when the scope ends.
@@ -136,8 +136,7 @@ struct SqlitePreferences::Statements {
   }
 };
 
-SqlitePreferences::SqlitePreferences(sqlite3* db, std::unique_ptr<Statements> statements, bool persistent,
-                                     Log& log)
+SqlitePreferences::SqlitePreferences(sqlite3* db, std::unique_ptr<Statements> statements, bool persistent, Log& log)
     : db_(db), stmts_(std::move(statements)), persistent_(persistent), log_(log) {}
 
 SqlitePreferences::~SqlitePreferences() {
@@ -208,8 +207,8 @@ bool SqlitePreferences::has_key(std::string_view key) {
 void SqlitePreferences::note_type_mismatch(std::string_view key, std::string_view stored, std::string_view asked) {
   if (mismatch_logged_.contains(key)) return;
   mismatch_logged_.emplace(key);
-  log_.warn("preference \"" + std::string(key) + "\" holds " + std::string(stored) + ", read as " +
-            std::string(asked) + ": the caller's default is used");
+  log_.warn("preference \"" + std::string(key) + "\" holds " + std::string(stored) + ", read as " + std::string(asked) +
+            ": the caller's default is used");
 }
 
 std::int32_t SqlitePreferences::get_int(std::string_view key, std::int32_t default_value) {
@@ -268,8 +267,8 @@ void SqlitePreferences::run_write(sqlite3_stmt* stmt, std::string_view what, std
   // Log the first failure of a run of failures (a full disk fails every set).
   if (write_failing_) return;
   write_failing_ = true;
-  log_.error("preference store: cannot " + std::string(what) + " \"" + std::string(key) + "\": " +
-             sqlite3_errmsg(db_) + "; later changes may be lost too");
+  log_.error("preference store: cannot " + std::string(what) + " \"" + std::string(key) + "\": " + sqlite3_errmsg(db_) +
+             "; later changes may be lost too");
 }
 
 void SqlitePreferences::set_int(std::string_view key, std::int32_t value) {

@@ -59,8 +59,8 @@ class SqlitePreferences final : public Preferences {
   struct Statements;
 
   SqlitePreferences(sqlite3* db, std::unique_ptr<Statements> statements, bool persistent, Log& log);
-  static std::unique_ptr<SqlitePreferences> open_connection(const std::string& name, bool persistent,
-                                                            Log& log, std::string* error);
+  static std::unique_ptr<SqlitePreferences> open_connection(const std::string& name, bool persistent, Log& log,
+                                                            std::string* error);
   /// Runs `stmt` (already bound) to completion; logs the first failure of a series.
   void run_write(sqlite3_stmt* stmt, std::string_view what, std::string_view key);
   /// The reused upsert statement with key and type bound; the caller binds the value (?3).

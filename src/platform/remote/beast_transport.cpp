@@ -31,7 +31,8 @@ std::string_view inner_of(std::string_view message) {
   std::size_t b = 0;
   std::size_t e = message.size();
   while (b < e && (message[b] == ' ' || message[b] == '\n' || message[b] == '\r' || message[b] == '\t')) ++b;
-  while (e > b && (message[e - 1] == ' ' || message[e - 1] == '\n' || message[e - 1] == '\r' || message[e - 1] == '\t')) --e;
+  while (e > b && (message[e - 1] == ' ' || message[e - 1] == '\n' || message[e - 1] == '\r' || message[e - 1] == '\t'))
+    --e;
   message = message.substr(b, e - b);
   if (message.size() >= 2 && message.front() == '[' && message.back() == ']') {
     message = message.substr(1, message.size() - 2);
@@ -81,7 +82,8 @@ struct BeastTransport::Impl {
 
   /// One connection, owned by the network thread.
   struct Session : std::enable_shared_from_this<Session> {
-    Session(Impl& o, std::uint64_t g, WsAddress a) : owner(o), generation(g), address(std::move(a)), resolver(o.ioc), ws(o.ioc) {}
+    Session(Impl& o, std::uint64_t g, WsAddress a)
+        : owner(o), generation(g), address(std::move(a)), resolver(o.ioc), ws(o.ioc) {}
 
     Impl& owner;
     std::uint64_t generation;
@@ -98,10 +100,9 @@ struct BeastTransport::Impl {
 
     void start() {
       auto self = shared_from_this();
-      resolver.async_resolve(address.host, address.port,
-                             [self](beast::error_code ec, const tcp::resolver::results_type& results) {
-                               self->on_resolve(ec, results);
-                             });
+      resolver.async_resolve(
+          address.host, address.port,
+          [self](beast::error_code ec, const tcp::resolver::results_type& results) { self->on_resolve(ec, results); });
     }
 
     void on_resolve(beast::error_code ec, const tcp::resolver::results_type& results) {
@@ -146,9 +147,9 @@ struct BeastTransport::Impl {
     void on_read(beast::error_code ec) {
       if (ec) {
         const auto& reason = ws.reason();
-        std::string cause = ec == websocket::error::closed
-                                ? "closed by the server: " + std::to_string(reason.code) + " " + std::string(reason.reason)
-                                : "connection lost: " + ec.message();
+        std::string cause = ec == websocket::error::closed ? "closed by the server: " + std::to_string(reason.code) +
+                                                                 " " + std::string(reason.reason)
+                                                           : "connection lost: " + ec.message();
         return fail(cause);
       }
       if (ws.got_text()) owner.post_event(generation, Kind::Frame, beast::buffers_to_string(buffer.data()));

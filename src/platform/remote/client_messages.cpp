@@ -11,9 +11,7 @@ namespace {
 using server::JsonWriter;
 
 /// Texts from the game may hold invalid UTF-8; the server would refuse the frame.
-std::string clean(std::string_view text) {
-  return server::valid_utf8(text) ? std::string(text) : repair_utf8(text);
-}
+std::string clean(std::string_view text) { return server::valid_utf8(text) ? std::string(text) : repair_utf8(text); }
 
 std::string props_json(const RoomProperties& props) {
   std::string out;

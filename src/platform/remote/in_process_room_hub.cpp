@@ -11,9 +11,7 @@ namespace qv::remote {
 
 FrameDelayFn seeded_delay(std::uint32_t seed, std::int64_t min_ms, std::int64_t max_ms) {
   auto engine = std::make_shared<std::mt19937>(seed);
-  return [engine, min_ms, max_ms] {
-    return std::uniform_int_distribution<std::int64_t>(min_ms, max_ms)(*engine);
-  };
+  return [engine, min_ms, max_ms] { return std::uniform_int_distribution<std::int64_t>(min_ms, max_ms)(*engine); };
 }
 
 InProcessRoomHub::InProcessRoomHub(server::CoreConfig config)
@@ -31,8 +29,8 @@ std::unique_ptr<RoomTransport> InProcessRoomHub::make_transport(MainThreadQueue&
 }
 
 std::size_t InProcessRoomHub::open_connections() const {
-  return static_cast<std::size_t>(std::count_if(links_.begin(), links_.end(),
-                                                [](const auto& entry) { return !entry.second.server_closed; }));
+  return static_cast<std::size_t>(
+      std::count_if(links_.begin(), links_.end(), [](const auto& entry) { return !entry.second.server_closed; }));
 }
 
 InProcessRoomHub::Link* InProcessRoomHub::link_of(const InProcessTransport& t) {
@@ -75,7 +73,8 @@ void InProcessRoomHub::connect(InProcessTransport& t, std::uint64_t generation) 
     auto it = links_.find(id);
     if (it == links_.end()) return;
     it->second.server_closed = true;
-    push(it->second, false, Item::Kind::Closed, "closed by the server: " + std::to_string(code) + " " + std::string(reason));
+    push(it->second, false, Item::Kind::Closed,
+         "closed by the server: " + std::to_string(code) + " " + std::string(reason));
   };
   core_->open(id, std::move(sink), now_ms_);
 }
@@ -97,8 +96,10 @@ void InProcessRoomHub::close(InProcessTransport& t) {
 void InProcessRoomHub::forget(InProcessTransport& t) {
   close(t);
   for (auto it = by_name_.begin(); it != by_name_.end();) {
-    if (it->second == &t) it = by_name_.erase(it);
-    else ++it;
+    if (it->second == &t)
+      it = by_name_.erase(it);
+    else
+      ++it;
   }
 }
 
@@ -130,8 +131,10 @@ void InProcessRoomHub::drop_all() {
 void InProcessRoomHub::tidy() {
   for (auto it = links_.begin(); it != links_.end();) {
     const Link& l = it->second;
-    if (l.server_closed && !l.transport && l.to_server.empty() && l.to_client.empty()) it = links_.erase(it);
-    else ++it;
+    if (l.server_closed && !l.transport && l.to_server.empty() && l.to_client.empty())
+      it = links_.erase(it);
+    else
+      ++it;
   }
 }
 

@@ -10,8 +10,8 @@
 
 namespace qv::remote {
 
-RemoteRoomService::RemoteRoomService(RemoteRoomConfig config, std::unique_ptr<RoomTransport> transport,
-                                     Log& log, MainThreadQueue& queue, std::function<double()> real_now_s)
+RemoteRoomService::RemoteRoomService(RemoteRoomConfig config, std::unique_ptr<RoomTransport> transport, Log& log,
+                                     MainThreadQueue& queue, std::function<double()> real_now_s)
     : config_(std::move(config)),
       transport_(std::move(transport)),
       log_(log),
@@ -29,14 +29,20 @@ RemoteRoomService::~RemoteRoomService() {
 
 ConnectionState RemoteRoomService::state() const {
   switch (phase_) {
-    case Phase::Idle: return ConnectionState::Disconnected;
-    case Phase::Connecting: return ConnectionState::Connecting;
-    case Phase::Ready: return ConnectionState::Connected;
-    case Phase::Joining: return ConnectionState::JoiningRoom;
-    case Phase::Leaving: return ConnectionState::LeavingRoom;
+    case Phase::Idle:
+      return ConnectionState::Disconnected;
+    case Phase::Connecting:
+      return ConnectionState::Connecting;
+    case Phase::Ready:
+      return ConnectionState::Connected;
+    case Phase::Joining:
+      return ConnectionState::JoiningRoom;
+    case Phase::Leaving:
+      return ConnectionState::LeavingRoom;
     case Phase::InRoom:
     case Phase::Reconnecting:
-    case Phase::Rejoining: return ConnectionState::InRoom;
+    case Phase::Rejoining:
+      return ConnectionState::InRoom;
   }
   return ConnectionState::Disconnected;
 }
@@ -75,8 +81,7 @@ void RemoteRoomService::disconnect() {
   op_ = Op::None;
   leave_answer_pending_ = false;
   room_.reset();
-  if (op == Op::Create)
-    post([](RoomListener& l) { l.on_create_room_failed(kConnectionLostCode, "disconnected"); });
+  if (op == Op::Create) post([](RoomListener& l) { l.on_create_room_failed(kConnectionLostCode, "disconnected"); });
   if (op == Op::Join) post([](RoomListener& l) { l.on_join_room_failed(kConnectionLostCode, "disconnected"); });
   if (had_room) post([](RoomListener& l) { l.on_left_room(); });
   post([](RoomListener& l) { l.on_disconnected("disconnected by the game"); });
@@ -101,7 +106,8 @@ void RemoteRoomService::on_opened() {
 void RemoteRoomService::on_closed(std::string_view cause) {
   const std::string why(cause);
   switch (phase_) {
-    case Phase::Idle: return;
+    case Phase::Idle:
+      return;
     case Phase::Connecting:
     case Phase::Ready:
       phase_ = Phase::Idle;
@@ -143,7 +149,8 @@ void RemoteRoomService::on_closed(std::string_view cause) {
       ++retry_;
       schedule_tick();
       return;
-    case Phase::Reconnecting: return;
+    case Phase::Reconnecting:
+      return;
   }
 }
 
@@ -156,8 +163,7 @@ void RemoteRoomService::start_reconnect(std::string_view cause) {
   const double now = now_s_();
   next_try_s_ = now + config_.first_retry_s;
   give_up_s_ = now + static_cast<double>(room_->player_ttl_ms) / 1000.0;
-  log_.info("room service: connection lost in room " + room_->name + " (" + std::string(cause) +
-            "); reconnecting");
+  log_.info("room service: connection lost in room " + room_->name + " (" + std::string(cause) + "); reconnecting");
   schedule_tick();
 }
 
@@ -247,7 +253,7 @@ bool RemoteRoomService::create_room(std::string_view name, const RoomOptions& op
   if (phase_ != Phase::Ready && phase_ != Phase::Leaving) {
     warn("room service: cannot create room " + std::string(name) +
          (phase_ == Phase::Idle || phase_ == Phase::Connecting ? ": not connected; connect first"
-                                                                : ": already in or entering a room; leave first"));
+                                                               : ": already in or entering a room; leave first"));
     return false;
   }
   if (phase_ == Phase::Leaving) {  // the server takes the leave first; its answer is still due
@@ -264,7 +270,7 @@ bool RemoteRoomService::join_room(std::string_view name) {
   if (phase_ != Phase::Ready && phase_ != Phase::Leaving) {
     warn("room service: cannot join room " + std::string(name) +
          (phase_ == Phase::Idle || phase_ == Phase::Connecting ? ": not connected; connect first"
-                                                                : ": already in or entering a room; leave first"));
+                                                               : ": already in or entering a room; leave first"));
     return false;
   }
   if (phase_ == Phase::Leaving) {
@@ -337,8 +343,7 @@ void RemoteRoomService::load_level(std::string_view scene_name) {
 void RemoteRoomService::send_remote_call(std::string_view object_id, std::string_view method, RoomTarget target,
                                          RpcArgs args) {
   if (!room_ || (phase_ != Phase::InRoom && !is_reconnecting())) {
-    log_.debug("room service: call " + std::string(object_id) + "." + std::string(method) +
-               " dropped: not in a room");
+    log_.debug("room service: call " + std::string(object_id) + "." + std::string(method) + " dropped: not in a room");
     return;
   }
   const bool master = is_master_client();
@@ -412,8 +417,8 @@ void RemoteRoomService::handle(ServerMessage& msg) {
     return;
   }
   if (auto* m = std::get_if<ErrorMsg>(&msg)) {
-    warn("room service: the server refused '" + (m->ref.empty() ? std::string("?") : m->ref) + "': " + m->name +
-         " (" + m->message + ")");
+    warn("room service: the server refused '" + (m->ref.empty() ? std::string("?") : m->ref) + "': " + m->name + " (" +
+         m->message + ")");
     if (m->ref == "hello") {  // without hello nothing else works: end this connection
       transport_->close();
       on_closed("the server refused hello: " + m->message);
@@ -545,8 +550,10 @@ void RemoteRoomService::on_refused(const RefusedMsg& m) {
   log_.info(line);
   const std::int32_t code = m.code;
   const std::string message = m.message;
-  if (create) notify([&](RoomListener& l) { l.on_create_room_failed(code, message); });
-  else notify([&](RoomListener& l) { l.on_join_room_failed(code, message); });
+  if (create)
+    notify([&](RoomListener& l) { l.on_create_room_failed(code, message); });
+  else
+    notify([&](RoomListener& l) { l.on_join_room_failed(code, message); });
 }
 
 void RemoteRoomService::on_call(CallMsg& m) {
@@ -584,19 +591,24 @@ void RemoteRoomService::on_player_message(const WirePlayer& wire, bool entered) 
   } else {
     return warn("room service: ignored a change of unknown player " + std::to_string(wire.actor));
   }
-  if (entered) notify([&p](RoomListener& l) { l.on_player_entered(p); });
-  else notify([&p](RoomListener& l) { l.on_player_properties_changed(p); });
+  if (entered)
+    notify([&p](RoomListener& l) { l.on_player_entered(p); });
+  else
+    notify([&p](RoomListener& l) { l.on_player_properties_changed(p); });
 }
 
 void RemoteRoomService::on_left(const LeftMsg& m) {
   if (!room_ || phase_ != Phase::InRoom) return warn("room service: ignored a left outside a room");
   auto it = std::find_if(room_->players.begin(), room_->players.end(),
                          [&m](const RoomPlayer& p) { return p.actor_number == m.actor; });
-  if (it == room_->players.end()) return warn("room service: ignored a left of unknown player " + std::to_string(m.actor));
+  if (it == room_->players.end())
+    return warn("room service: ignored a left of unknown player " + std::to_string(m.actor));
   RoomPlayer p = *it;
   p.is_inactive = m.inactive;
-  if (m.inactive) it->is_inactive = true;
-  else room_->players.erase(it);
+  if (m.inactive)
+    it->is_inactive = true;
+  else
+    room_->players.erase(it);
   notify([&p](RoomListener& l) { l.on_player_left(p); });
 }
 
@@ -632,15 +644,17 @@ void RemoteRoomService::on_master(std::int32_t actor) {
 bool RemoteRoomService::socket_ready() const {
   // Before the socket opens nothing may go ahead of hello (the server refuses
   // it); the hello itself carries the nickname and properties of that moment.
-  return phase_ == Phase::Ready || phase_ == Phase::Joining || phase_ == Phase::InRoom ||
-         phase_ == Phase::Leaving || (phase_ == Phase::Connecting && hello_sent_);
+  return phase_ == Phase::Ready || phase_ == Phase::Joining || phase_ == Phase::InRoom || phase_ == Phase::Leaving ||
+         (phase_ == Phase::Connecting && hello_sent_);
 }
 
 void RemoteRoomService::send(std::string message) { transport_->send(std::move(message)); }
 
 void RemoteRoomService::send_in_room(std::string message) {
-  if (is_reconnecting()) room_->deferred.push_back(std::move(message));
-  else send(std::move(message));
+  if (is_reconnecting())
+    room_->deferred.push_back(std::move(message));
+  else
+    send(std::move(message));
 }
 
 RoomPlayer RemoteRoomService::to_player(const WirePlayer& p) const {

@@ -53,8 +53,8 @@ class RemoteRoomService final : public RoomService {
  public:
   /// `real_now_s`: the game's real clock in seconds. `log` and `queue` must outlive
   /// the service.
-  RemoteRoomService(RemoteRoomConfig config, std::unique_ptr<RoomTransport> transport, Log& log,
-                    MainThreadQueue& queue, std::function<double()> real_now_s);
+  RemoteRoomService(RemoteRoomConfig config, std::unique_ptr<RoomTransport> transport, Log& log, MainThreadQueue& queue,
+                    std::function<double()> real_now_s);
   ~RemoteRoomService() override;
   RemoteRoomService(const RemoteRoomService&) = delete;
   RemoteRoomService& operator=(const RemoteRoomService&) = delete;
@@ -90,10 +90,10 @@ class RemoteRoomService final : public RoomService {
 
  private:
   enum class Phase {
-    Idle,          ///< no connection
-    Connecting,    ///< socket opening, then hello sent and welcome awaited
-    Ready,         ///< welcomed, not in a room
-    Joining,       ///< create or join sent
+    Idle,        ///< no connection
+    Connecting,  ///< socket opening, then hello sent and welcome awaited
+    Ready,       ///< welcomed, not in a room
+    Joining,     ///< create or join sent
     InRoom,
     Leaving,       ///< leave sent, left_room awaited
     Reconnecting,  ///< dropped in a room; waiting to try again
@@ -117,8 +117,8 @@ class RemoteRoomService final : public RoomService {
     bool open = true;
     bool visible = true;
     std::optional<std::string> level;
-    std::uint64_t out_seq = 0;   ///< last seq given to a call of ours
-    std::uint64_t in_seq = 0;    ///< highest seq of a call received
+    std::uint64_t out_seq = 0;  ///< last seq given to a call of ours
+    std::uint64_t in_seq = 0;   ///< highest seq of a call received
     std::deque<SentCall> unacked;
     std::vector<std::string> deferred;  ///< room messages sent while reconnecting
   };

@@ -89,9 +89,12 @@ std::optional<RpcValue> read_rpc_value(std::string_view raw, std::string& why) {
       why = "number " + std::string(raw) + " is not a 32-bit integer (floats are {\"f\":x})";
       return std::nullopt;
     }
-    case JsonKind::True: return RpcValue{true};
-    case JsonKind::False: return RpcValue{false};
-    case JsonKind::String: return RpcValue{server::json_unescape(raw)};
+    case JsonKind::True:
+      return RpcValue{true};
+    case JsonKind::False:
+      return RpcValue{false};
+    case JsonKind::String:
+      return RpcValue{server::json_unescape(raw)};
     case JsonKind::Array: {
       std::vector<std::int32_t> list;
       JsonScanner s(raw);

@@ -54,9 +54,15 @@ struct RefusedMsg {
   std::string message;
 };
 
-struct EnteredMsg { WirePlayer player; };
-struct ReturnedMsg { WirePlayer player; };
-struct PlayerChangedMsg { WirePlayer player; };
+struct EnteredMsg {
+  WirePlayer player;
+};
+struct ReturnedMsg {
+  WirePlayer player;
+};
+struct PlayerChangedMsg {
+  WirePlayer player;
+};
 
 struct LeftMsg {
   std::int32_t actor = 0;
@@ -69,14 +75,18 @@ struct LeftRoomMsg {
   std::string reason;
 };
 
-struct MasterMsg { std::int32_t actor = 0; };
+struct MasterMsg {
+  std::int32_t actor = 0;
+};
 
 struct RoomFlagsMsg {
   bool open = true;
   bool visible = true;
 };
 
-struct LevelMsg { std::string level; };
+struct LevelMsg {
+  std::string level;
+};
 
 struct CallMsg {
   std::uint64_t seq = 0;
@@ -86,7 +96,9 @@ struct CallMsg {
   RpcArgs args;
 };
 
-struct AckMsg { std::uint64_t seq = 0; };
+struct AckMsg {
+  std::uint64_t seq = 0;
+};
 
 struct ErrorMsg {
   std::int32_t code = 0;
@@ -95,9 +107,8 @@ struct ErrorMsg {
   std::string ref;  ///< the `t` of the refused message, when the server knew it
 };
 
-using ServerMessage = std::variant<WelcomeMsg, JoinedMsg, RefusedMsg, EnteredMsg, ReturnedMsg,
-                                   PlayerChangedMsg, LeftMsg, LeftRoomMsg, MasterMsg, RoomFlagsMsg,
-                                   LevelMsg, CallMsg, AckMsg, ErrorMsg>;
+using ServerMessage = std::variant<WelcomeMsg, JoinedMsg, RefusedMsg, EnteredMsg, ReturnedMsg, PlayerChangedMsg,
+                                   LeftMsg, LeftRoomMsg, MasterMsg, RoomFlagsMsg, LevelMsg, CallMsg, AckMsg, ErrorMsg>;
 
 /// Everything read from one text frame: the messages that made sense, in order,
 /// and one line for each that did not (or for the frame as a whole).

@@ -153,7 +153,8 @@ void DrawList::replay(SDL_Renderer* sdl) const {
         if (c.angle_deg == 0 && c.flip == SDL_FLIP_NONE)
           SDL_RenderCopyF(sdl, c.texture, src, &c.area);
         else
-          SDL_RenderCopyExF(sdl, c.texture, src, &c.area, c.angle_deg, &c.centre, static_cast<SDL_RendererFlip>(c.flip));
+          SDL_RenderCopyExF(sdl, c.texture, src, &c.area, c.angle_deg, &c.centre,
+                            static_cast<SDL_RendererFlip>(c.flip));
         break;
       }
       case DrawCommand::Op::Mesh:

@@ -36,21 +36,21 @@ struct DrawCommand {
     Label,  ///< draws nothing: the layout inputs of the text copies that follow (`first`/`count` text bytes)
   };
   Op op;
-  SDL_Color color;            ///< fill colour, or the texture's colour and alpha modulation
-  std::uint32_t blend;        ///< SDL_BlendMode of the fill or of the texture
-  std::uint32_t flip;         ///< SDL_RendererFlip of a copy
+  SDL_Color color;      ///< fill colour, or the texture's colour and alpha modulation
+  std::uint32_t blend;  ///< SDL_BlendMode of the fill or of the texture
+  std::uint32_t flip;   ///< SDL_RendererFlip of a copy
   SDL_Texture* texture;
-  SDL_Rect rect;              ///< clip rect, or a copy's source pixels
-  SDL_FRect area;             ///< where a fill or a copy lands, window pixels
-  float angle_deg;            ///< a copy's rotation, clockwise on screen, about `centre`
-  SDL_FPoint centre;          ///< relative to `area`'s top left
+  SDL_Rect rect;      ///< clip rect, or a copy's source pixels
+  SDL_FRect area;     ///< where a fill or a copy lands, window pixels
+  float angle_deg;    ///< a copy's rotation, clockwise on screen, about `centre`
+  SDL_FPoint centre;  ///< relative to `area`'s top left
   std::uint32_t first;
   std::uint32_t count;
   std::uint32_t first_index;
   std::uint32_t index_count;
-  std::int32_t px;            ///< label: font pixel size
-  std::int32_t wrap_px;       ///< label: wrap width (0: none)
-  std::uint32_t bold;         ///< label: 1 for the bold face
+  std::int32_t px;       ///< label: font pixel size
+  std::int32_t wrap_px;  ///< label: wrap width (0: none)
+  std::uint32_t bold;    ///< label: 1 for the bold face
 };
 static_assert(std::is_trivially_copyable_v<DrawCommand>, "commands are hashed and moved as bytes");
 

@@ -50,9 +50,9 @@ struct FrontEndOptions {
   std::filesystem::path resources_dir;  ///< holds the pictures, sounds and Fonts/
   int window_w = 540;                   ///< initial window size in screen pixels (portrait)
   int window_h = 960;
-  bool audio = true;                    ///< false: make_audio() gives the silent device
+  bool audio = true;  ///< false: make_audio() gives the silent device
   std::string title = "Quorvane";
-  std::string toast_panel_picture;      ///< the picture behind toasts ("" for none)
+  std::string toast_panel_picture;  ///< the picture behind toasts ("" for none)
 };
 
 class FrontEnd {

@@ -17,16 +17,15 @@
 namespace qv {
 
 struct ParticleSprite {
-  Vec2 offset;            ///< from the effect's node, design units (before the node's scale), y up
-  float size = 0;         ///< edge length of the particle picture, design units
-  float rotation_deg = 0; ///< counter-clockwise
-  Color color;            ///< tint and opacity
+  Vec2 offset;             ///< from the effect's node, design units (before the node's scale), y up
+  float size = 0;          ///< edge length of the particle picture, design units
+  float rotation_deg = 0;  ///< counter-clockwise
+  Color color;             ///< tint and opacity
 };
 
 /// The live particles of `effect` at `t_s` seconds of real time after it was
 /// played (appended to `out`). A finished one-shot effect yields none.
 void particles_at(const Particles& effect, double t_s, std::vector<ParticleSprite>& out);
-
 
 /// A deterministic value in [0, 1) from a seed, a particle index and a channel.
 float particle_random(unsigned seed, int index, int channel);

@@ -34,7 +34,7 @@ std::optional<Vec2> read_png_size(const std::filesystem::path& file) {
 }
 
 std::function<std::optional<Vec2>(std::string_view)> make_picture_size_provider(std::filesystem::path resources_dir,
-                                                                                   Log& log) {
+                                                                                Log& log) {
   struct State {
     std::filesystem::path dir;
     std::unordered_map<std::string, std::optional<Vec2>> sizes;

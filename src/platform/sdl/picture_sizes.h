@@ -24,6 +24,6 @@ std::optional<Vec2> read_png_size(const std::filesystem::path& file);
 /// A provider for Engine::set_picture_size_provider over `<resources_dir>/<path>.png`.
 /// It owns its cache; `log` must outlive it (one line per missing picture).
 std::function<std::optional<Vec2>(std::string_view)> make_picture_size_provider(std::filesystem::path resources_dir,
-                                                                                   Log& log);
+                                                                                Log& log);
 
 }  // namespace qv

@@ -297,7 +297,8 @@ void Renderer::draw_radial(const Picture& pic, const Xform& x, float x0, float y
   auto boundary = [&](float deg) {
     const float s = std::sin(deg * kDegToRad), c = std::cos(deg * kDegToRad);
     const float dx = clockwise ? s : -s, dy = c;
-    const float t = std::min(std::abs(dx) > 1e-6f ? hw / std::abs(dx) : 1e9f, std::abs(dy) > 1e-6f ? hh / std::abs(dy) : 1e9f);
+    const float t =
+        std::min(std::abs(dx) > 1e-6f ? hw / std::abs(dx) : 1e9f, std::abs(dy) > 1e-6f ? hh / std::abs(dy) : 1e9f);
     return Vec2{centre.x + dx * t, centre.y + dy * t};
   };
   const SDL_Color c = to_sdl(tint);
@@ -407,7 +408,8 @@ void Renderer::draw_text_field(const Node& node, const Xform& x, const TextField
   const float text_right = t.align == TextAlign::Right ? left + inner_w_px : left + text_w_px;
   if (focused && !composition_.empty()) {
     const float comp_w = texts_.measure(composition_, px, false) * k;
-    const SDL_FRect underline{text_right - comp_w, centre.y + exact_px * 0.55f, comp_w, std::max(1.0f, exact_px * 0.05f)};
+    const SDL_FRect underline{text_right - comp_w, centre.y + exact_px * 0.55f, comp_w,
+                              std::max(1.0f, exact_px * 0.05f)};
     list_.fill(underline, to_sdl(field.text_color), SDL_BLENDMODE_BLEND);
   }
   // Caret: on for half a second, off for half a second.

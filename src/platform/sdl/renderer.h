@@ -83,15 +83,15 @@ class Renderer {
 
  private:
   struct Xform {
-    Vec2 pos;          ///< world position, design units
-    Vec2 scale{1, 1};  ///< world scale
-    float rot_deg = 0; ///< world rotation, counter-clockwise
+    Vec2 pos;           ///< world position, design units
+    Vec2 scale{1, 1};   ///< world scale
+    float rot_deg = 0;  ///< world rotation, counter-clockwise
   };
   /// An axis-aligned rect in a node's local space (y up) with its texture coordinates.
   struct Quad {
-    float x0, y0, x1, y1;  ///< left, bottom, right, top
-    float u0, u1;          ///< at x0, x1
-    float v_top, v_bottom; ///< at y1, y0 (texture v grows downwards)
+    float x0, y0, x1, y1;   ///< left, bottom, right, top
+    float u0, u1;           ///< at x0, x1
+    float v_top, v_bottom;  ///< at y1, y0 (texture v grows downwards)
   };
 
   static Xform child_xform(const Node& node, const Xform& parent);
@@ -133,12 +133,12 @@ class Renderer {
   std::optional<Vec2> pressed_point_;
   std::string composition_;
   std::string toast_panel_;
-  DrawList list_;                           ///< the frame being recorded, or the last one
-  std::vector<Quad> quads_;                 ///< scratch, reused each node
-  std::vector<ParticleSprite> particles_;   ///< scratch
-  std::string shown_;                       ///< scratch: a text field's text and composition
-  Text field_label_;                        ///< scratch: how a text field's text is drawn
-  Text toast_label_;                        ///< scratch
+  DrawList list_;                          ///< the frame being recorded, or the last one
+  std::vector<Quad> quads_;                ///< scratch, reused each node
+  std::vector<ParticleSprite> particles_;  ///< scratch
+  std::string shown_;                      ///< scratch: a text field's text and composition
+  Text field_label_;                       ///< scratch: how a text field's text is drawn
+  Text toast_label_;                       ///< scratch
 };
 
 }  // namespace qv

@@ -15,7 +15,8 @@
 namespace qv {
 
 struct SdlAudioDevice::Mixer {
-  Mixer(std::filesystem::path clips_dir, Log& out) : library(SDL_INIT_AUDIO, false, out), dir(std::move(clips_dir)), log(out) {}
+  Mixer(std::filesystem::path clips_dir, Log& out)
+      : library(SDL_INIT_AUDIO, false, out), dir(std::move(clips_dir)), log(out) {}
   ~Mixer() { close(); }
 
   void close() {
@@ -104,9 +105,7 @@ class SdlAudioSource final : public AudioSource {
     if (mixer_->open) Mix_HaltChannel(channel_);
     playing_chunk_ = nullptr;
   }
-  bool is_playing() const override {
-    return mixer_->open && Mix_Playing(channel_) != 0 && Mix_Paused(channel_) == 0;
-  }
+  bool is_playing() const override { return mixer_->open && Mix_Playing(channel_) != 0 && Mix_Paused(channel_) == 0; }
   void set_volume(float volume01) override {
     volume_ = std::isnan(volume01) ? 0.0f : std::clamp(volume01, 0.0f, 1.0f);
     apply_volume();

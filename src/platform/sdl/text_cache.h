@@ -34,8 +34,8 @@ struct TextPiece {
   SDL_Texture* texture = nullptr;  ///< white glyphs on transparent; owned by the cache
   int width_px = 0;
   int height_px = 0;
-  int x_px = 0;                    ///< left edge within its line
-  std::optional<Color> color;      ///< nullopt: the label's colour
+  int x_px = 0;                ///< left edge within its line
+  std::optional<Color> color;  ///< nullopt: the label's colour
 };
 
 struct TextLine {

@@ -21,7 +21,7 @@ struct Picture {
   SDL_Texture* texture = nullptr;  ///< owned by the cache; nullptr when the file is missing
   int width_px = 0;
   int height_px = 0;
-  bool opaque = false;  ///< no transparent pixel: drawn untinted, it needs no blending
+  bool opaque = false;       ///< no transparent pixel: drawn untinted, it needs no blending
   bool solid_white = false;  ///< every pixel opaque white: drawn as a filled rect
 };
 

@@ -15,14 +15,14 @@ namespace qv::assets {
 namespace {
 
 struct Look {
-  int hair = 0;        ///< 0 short, 1 spiky, 2 bob, 3 long, 4 bun, 5 curly, 6 ponytail, 7 beanie, 8 bald
+  int hair = 0;  ///< 0 short, 1 spiky, 2 bob, 3 long, 4 bun, 5 curly, 6 ponytail, 7 beanie, 8 bald
   Rgba skin;
   Rgba hair_colour;
   Rgba bg;
   Rgba shirt;
-  int eyes = 0;        ///< 0 dots, 1 happy arcs, 2 big round
-  int mouth = 0;       ///< 0 smile, 1 open grin, 2 small smile
-  int extra = 0;       ///< 0 none, 1 glasses, 2 freckles, 3 beard, 4 earrings, 5 headphones
+  int eyes = 0;   ///< 0 dots, 1 happy arcs, 2 big round
+  int mouth = 0;  ///< 0 smile, 1 open grin, 2 small smile
+  int extra = 0;  ///< 0 none, 1 glasses, 2 freckles, 3 beard, 4 earrings, 5 headphones
 };
 
 Look look_of(int i) {
@@ -31,8 +31,8 @@ Look look_of(int i) {
                          hex(0x9ca3af), hex(0x3b82f6), hex(0xec4899), hex(0x111827)};
   const Rgba bgs[9] = {hex(0x14b8a6), hex(0xf25f5c), hex(0x7c3aed), hex(0xfbbf24), hex(0x38bdf8),
                        hex(0xec4899), hex(0x22c55e), hex(0xf97316), hex(0x4f46e5)};
-  const Rgba shirts[7] = {hex(0x1e1b4b), hex(0xef4444), hex(0x0ea5e9), hex(0xfacc15), hex(0x10b981),
-                          hex(0xa855f7), hex(0xf8fafc)};
+  const Rgba shirts[7] = {hex(0x1e1b4b), hex(0xef4444), hex(0x0ea5e9), hex(0xfacc15),
+                          hex(0x10b981), hex(0xa855f7), hex(0xf8fafc)};
   Look l;
   l.hair = i % 9;
   l.skin = skins[(i * 5 + i / 9) % 6];
@@ -194,7 +194,13 @@ void draw_avatar(Canvas& c, int index) {
     cairo_stroke(cr);
   }
   // Shoulders and neck.
-  soft_shadow(c, [](cairo_t* m) { oval(m, 128, 262, 100, 70); cairo_fill(m); }, 12, 0, -4, hex(0x000000, 0.3));
+  soft_shadow(
+      c,
+      [](cairo_t* m) {
+        oval(m, 128, 262, 100, 70);
+        cairo_fill(m);
+      },
+      12, 0, -4, hex(0x000000, 0.3));
   hair_back(cr, l);
   oval(cr, 128, 262, 98, 70);
   fill_grad(cr, l.shirt, 192, 262);
@@ -212,8 +218,13 @@ void draw_avatar(Canvas& c, int index) {
     set_colour(cr, shade(l.skin, -0.08));
     cairo_fill(cr);
   }
-  soft_shadow(c, [](cairo_t* m) { oval(m, kCx, kHeadY, kHeadRx, kHeadRy); cairo_fill(m); }, 10, 0, 4,
-              hex(0x000000, 0.25));
+  soft_shadow(
+      c,
+      [](cairo_t* m) {
+        oval(m, kCx, kHeadY, kHeadRx, kHeadRy);
+        cairo_fill(m);
+      },
+      10, 0, 4, hex(0x000000, 0.25));
   oval(cr, kCx, kHeadY, kHeadRx, kHeadRy);
   radial_source(cr, 110, 96, 8, kCx, kHeadY, 74, {shade(l.skin, 0.2), l.skin, shade(l.skin, -0.12)});
   cairo_fill(cr);

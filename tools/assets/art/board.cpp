@@ -22,8 +22,8 @@ namespace {
 enum class Pattern { Plain, Dots, Stripes, Waves, Stars, Wood, Neon, Gloss, Frost, Checks };
 
 struct Skin {
-  std::vector<Rgba> tiles;      ///< square colours, cycled along a checker / row rule
-  bool by_row = false;          ///< tiles cycle by row (stripes of colour) instead of checker
+  std::vector<Rgba> tiles;  ///< square colours, cycled along a checker / row rule
+  bool by_row = false;      ///< tiles cycle by row (stripes of colour) instead of checker
   Pattern pattern = Pattern::Plain;
   Rgba pattern_colour = hex(0xffffff, 0.18);
   Rgba grid = hex(0x000000, 0.12);
@@ -123,9 +123,9 @@ Rgba tile_colour(const Skin& skin, int square) {
   const int col = board::column_of(square);
   const int row = board::row_of(square);
   const std::size_t n = skin.tiles.size();
-  const std::size_t k = skin.by_row ? static_cast<std::size_t>(row) % n
-                                    : (n == 2 ? static_cast<std::size_t>((col + row) % 2)
-                                              : static_cast<std::size_t>(square - 1) % n);
+  const std::size_t k =
+      skin.by_row ? static_cast<std::size_t>(row) % n
+                  : (n == 2 ? static_cast<std::size_t>((col + row) % 2) : static_cast<std::size_t>(square - 1) % n);
   return skin.tiles[k];
 }
 
@@ -443,8 +443,8 @@ void draw_snakes(Canvas& c) {
       {hex(0xdb2777), hex(0xfbcfe8)}, {hex(0x65a30d), hex(0x14532d)}, {hex(0xb91c1c), hex(0x111827)}};
   std::vector<std::vector<SnakeSample>> bodies;
   for (std::size_t i = 0; i < board::kSnakes.size(); ++i)
-    bodies.push_back(snake_samples(centre_of(board::kSnakes[i].from), centre_of(board::kSnakes[i].to),
-                                   static_cast<int>(i)));
+    bodies.push_back(
+        snake_samples(centre_of(board::kSnakes[i].from), centre_of(board::kSnakes[i].to), static_cast<int>(i)));
   soft_shadow(
       c,
       [&](cairo_t* m) {
@@ -481,8 +481,7 @@ void draw_snakes(Canvas& c) {
     // Light along one flank, shade along the other: a rounded body.
     for (int side : {1, -1}) {
       cairo_new_path(cr);
-      for (const auto& q : b)
-        cairo_line_to(cr, q.p.x + q.n.x * q.w * 0.3 * side, q.p.y + q.n.y * q.w * 0.3 * side);
+      for (const auto& q : b) cairo_line_to(cr, q.p.x + q.n.x * q.w * 0.3 * side, q.p.y + q.n.y * q.w * 0.3 * side);
       set_colour(cr, side > 0 ? hex(0xffffff, 0.35) : hex(0x000000, 0.18));
       cairo_set_line_width(cr, 5);
       cairo_stroke(cr);

@@ -38,8 +38,7 @@ bool Canvas::write_png(const std::filesystem::path& file) const {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) {
-    std::fprintf(stderr, "quorvane-assets: cannot create %s: %s\n", file.parent_path().c_str(),
-                 ec.message().c_str());
+    std::fprintf(stderr, "quorvane-assets: cannot create %s: %s\n", file.parent_path().c_str(), ec.message().c_str());
     return false;
   }
   cairo_surface_flush(surface_);
@@ -107,8 +106,7 @@ void circle(cairo_t* cr, double cx, double cy, double r) {
   cairo_close_path(cr);
 }
 
-void star_path(cairo_t* cr, double cx, double cy, double outer_r, double inner_r, int points,
-               double rotation_rad) {
+void star_path(cairo_t* cr, double cx, double cy, double outer_r, double inner_r, int points, double rotation_rad) {
   cairo_new_sub_path(cr);
   for (int i = 0; i < points * 2; ++i) {
     const double r = i % 2 == 0 ? outer_r : inner_r;
@@ -183,8 +181,8 @@ void blur_surface(cairo_surface_t* surface, double blur_px) {
   cairo_surface_mark_dirty(surface);
 }
 
-void soft_shadow(Canvas& canvas, const std::function<void(cairo_t*)>& shape, double blur_px, double dx,
-                 double dy, Rgba colour) {
+void soft_shadow(Canvas& canvas, const std::function<void(cairo_t*)>& shape, double blur_px, double dx, double dy,
+                 Rgba colour) {
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, canvas.width(), canvas.height());
   cairo_t* mc = cairo_create(mask);
   cairo_matrix_t m;
@@ -226,8 +224,8 @@ double text_width(cairo_t* cr, std::string_view text) {
   return e.width;
 }
 
-void outlined_text(cairo_t* cr, std::string_view text, double cx, double cy, double size_px, Rgba fill,
-                   Rgba outline, double outline_px, bool bold) {
+void outlined_text(cairo_t* cr, std::string_view text, double cx, double cy, double size_px, Rgba fill, Rgba outline,
+                   double outline_px, bool bold) {
   cairo_save(cr);
   use_font(cr, size_px, bold);
   cairo_new_path(cr);

@@ -118,16 +118,15 @@ void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double ra
 /// Path of a circle.
 void circle(cairo_t* cr, double cx, double cy, double r);
 /// Path of a star with `points` tips; rotation_rad 0 puts a tip straight up.
-void star_path(cairo_t* cr, double cx, double cy, double outer_r, double inner_r, int points,
-               double rotation_rad = 0);
+void star_path(cairo_t* cr, double cx, double cy, double outer_r, double inner_r, int points, double rotation_rad = 0);
 /// Path of a heart fitting a box of `size` px centred on (cx, cy).
 void heart_path(cairo_t* cr, double cx, double cy, double size);
 
 /// Draws what `shape` paints (with any source; only its alpha counts) as a blurred
 /// shadow of `colour` under the current content, offset by (dx, dy) px. `shape` runs
 /// with the canvas's current transform.
-void soft_shadow(Canvas& canvas, const std::function<void(cairo_t*)>& shape, double blur_px, double dx,
-                 double dy, Rgba colour);
+void soft_shadow(Canvas& canvas, const std::function<void(cairo_t*)>& shape, double blur_px, double dx, double dy,
+                 Rgba colour);
 
 /// Box-blurs the alpha of an A8 or ARGB32 surface in place (three passes ~ Gaussian).
 void blur_surface(cairo_surface_t* surface, double blur_px);
@@ -140,7 +139,7 @@ void centred_text_path(cairo_t* cr, std::string_view text, double cx, double cy)
 double text_width(cairo_t* cr, std::string_view text);
 
 /// Text centred on (cx, cy): outline of `outline_px` (0 = none) under a fill colour.
-void outlined_text(cairo_t* cr, std::string_view text, double cx, double cy, double size_px, Rgba fill,
-                   Rgba outline, double outline_px, bool bold = true);
+void outlined_text(cairo_t* cr, std::string_view text, double cx, double cy, double size_px, Rgba fill, Rgba outline,
+                   double outline_px, bool bold = true);
 
 }  // namespace qv::assets

@@ -15,12 +15,24 @@ constexpr int kSize = 160;
 void pips_of(int value, std::vector<std::pair<int, int>>& out) {
   out.clear();
   switch (value) {
-    case 1: out = {{0, 0}}; break;
-    case 2: out = {{-1, -1}, {1, 1}}; break;
-    case 3: out = {{-1, -1}, {0, 0}, {1, 1}}; break;
-    case 4: out = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}; break;
-    case 5: out = {{-1, -1}, {1, -1}, {0, 0}, {-1, 1}, {1, 1}}; break;
-    default: out = {{-1, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {1, 1}}; break;
+    case 1:
+      out = {{0, 0}};
+      break;
+    case 2:
+      out = {{-1, -1}, {1, 1}};
+      break;
+    case 3:
+      out = {{-1, -1}, {0, 0}, {1, 1}};
+      break;
+    case 4:
+      out = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+      break;
+    case 5:
+      out = {{-1, -1}, {1, -1}, {0, 0}, {-1, 1}, {1, 1}};
+      break;
+    default:
+      out = {{-1, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {1, 1}};
+      break;
   }
 }
 
@@ -57,7 +69,11 @@ void draw_face(Canvas& c, int value) {
   cairo_t* cr = c.cr();
   const double side = 132;
   soft_shadow(
-      c, [&](cairo_t* m) { rounded_rect(m, 80 - side / 2, 80 - side / 2, side, side, side * 0.21); cairo_fill(m); },
+      c,
+      [&](cairo_t* m) {
+        rounded_rect(m, 80 - side / 2, 80 - side / 2, side, side, side * 0.21);
+        cairo_fill(m);
+      },
       10, 0, 6, hex(0x000000, 0.45));
   cairo_translate(cr, kSize / 2.0, kSize / 2.0);
   die_body(cr, value, side);

@@ -20,7 +20,13 @@ constexpr Rgba kInkE = hex(0x3b2314);
 
 void face(Canvas& c, Rgba top = hex(0xffe27a), Rgba bottom = hex(0xf5a524)) {
   cairo_t* cr = c.cr();
-  soft_shadow(c, [](cairo_t* m) { circle(m, 64, 64, 55); cairo_fill(m); }, 8, 0, 4, hex(0x000000, 0.35));
+  soft_shadow(
+      c,
+      [](cairo_t* m) {
+        circle(m, 64, 64, 55);
+        cairo_fill(m);
+      },
+      8, 0, 4, hex(0x000000, 0.35));
   circle(cr, 64, 64, 55);
   radial_source(cr, 50, 40, 4, 64, 64, 60, {shade(top, 0.3), top, bottom});
   cairo_fill_preserve(cr);
@@ -118,7 +124,12 @@ void hand_yellow(cairo_t* cr) {
   stroke(cr, hex(0xb45309), 2.5);
 }
 
-void e_smile(Canvas& c) { face(c); dot_eyes(c.cr()); smile(c.cr()); blush(c.cr()); }
+void e_smile(Canvas& c) {
+  face(c);
+  dot_eyes(c.cr());
+  smile(c.cr());
+  blush(c.cr());
+}
 
 void e_joy(Canvas& c) {
   cairo_t* cr = c.cr();
@@ -224,8 +235,15 @@ void e_thumbs(Canvas& c) {
     rounded_rect(k, 40, 56, 60, 56, 12);
     rounded_rect(k, 46, 14, 24, 56, 12);
   };
-  soft_shadow(c, [&](cairo_t* m) { shape(m); cairo_fill(m); rounded_rect(m, 16, 58, 26, 58, 6); cairo_fill(m); },
-              8, 0, 4, hex(0x000000, 0.35));
+  soft_shadow(
+      c,
+      [&](cairo_t* m) {
+        shape(m);
+        cairo_fill(m);
+        rounded_rect(m, 16, 58, 26, 58, 6);
+        cairo_fill(m);
+      },
+      8, 0, 4, hex(0x000000, 0.35));
   rounded_rect(cr, 46, 14, 24, 56, 12);
   hand_yellow(cr);
   rounded_rect(cr, 40, 56, 60, 56, 12);
@@ -269,7 +287,13 @@ void e_fire(Canvas& c) {
     cairo_curve_to(k, 64 - 12 * s, 52 + dy, 64 - 6 * s, 40 + dy, 64, 10 + dy + (1 - s) * 60);
     cairo_close_path(k);
   };
-  soft_shadow(c, [&](cairo_t* m) { flame(m, 1, 0); cairo_fill(m); }, 10, 0, 0, hex(0xf97316, 0.6));
+  soft_shadow(
+      c,
+      [&](cairo_t* m) {
+        flame(m, 1, 0);
+        cairo_fill(m);
+      },
+      10, 0, 0, hex(0xf97316, 0.6));
   flame(cr, 1, 0);
   linear_source(cr, 0, 10, 0, 112, {hex(0xf87171), hex(0xef4444), hex(0xf97316)});
   cairo_fill(cr);
@@ -282,7 +306,13 @@ void e_fire(Canvas& c) {
 
 void e_heart(Canvas& c) {
   cairo_t* cr = c.cr();
-  soft_shadow(c, [](cairo_t* m) { heart_path(m, 64, 66, 108); cairo_fill(m); }, 8, 0, 4, hex(0x000000, 0.35));
+  soft_shadow(
+      c,
+      [](cairo_t* m) {
+        heart_path(m, 64, 66, 108);
+        cairo_fill(m);
+      },
+      8, 0, 4, hex(0x000000, 0.35));
   heart_path(cr, 64, 66, 108);
   radial_source(cr, 44, 40, 4, 64, 64, 70, {hex(0xfda4af), hex(0xf43f5e), hex(0xbe123c)});
   cairo_fill(cr);
@@ -491,7 +521,13 @@ void e_crown(Canvas& c) {
     cairo_line_to(k, 114, 96);
     cairo_close_path(k);
   };
-  soft_shadow(c, [&](cairo_t* m) { crown(m); cairo_fill(m); }, 8, 0, 4, hex(0x000000, 0.35));
+  soft_shadow(
+      c,
+      [&](cairo_t* m) {
+        crown(m);
+        cairo_fill(m);
+      },
+      8, 0, 4, hex(0x000000, 0.35));
   crown(cr);
   linear_source(cr, 0, 22, 0, 96, {hex(0xfef08a), hex(0xfbbf24), hex(0xd97706)});
   cairo_fill_preserve(cr);
@@ -499,7 +535,8 @@ void e_crown(Canvas& c) {
   rounded_rect(cr, 14, 92, 100, 16, 4);
   linear_source(cr, 0, 92, 0, 108, {hex(0xfbbf24), hex(0xb45309)});
   cairo_fill(cr);
-  for (auto [x, y, col] : {std::tuple{64.0, 72.0, hex(0xef4444)}, {36.0, 80.0, hex(0x3b82f6)}, {92.0, 80.0, hex(0x22c55e)}}) {
+  for (auto [x, y, col] :
+       {std::tuple{64.0, 72.0, hex(0xef4444)}, {36.0, 80.0, hex(0x3b82f6)}, {92.0, 80.0, hex(0x22c55e)}}) {
     circle(cr, x, y, 7);
     fill(cr, col);
   }
@@ -518,7 +555,13 @@ void e_gg(Canvas& c) {
     cairo_line_to(k, 56, 92);
     cairo_close_path(k);
   };
-  soft_shadow(c, [&](cairo_t* m) { bubble(m); cairo_fill(m); }, 8, 0, 4, hex(0x000000, 0.35));
+  soft_shadow(
+      c,
+      [&](cairo_t* m) {
+        bubble(m);
+        cairo_fill(m);
+      },
+      8, 0, 4, hex(0x000000, 0.35));
   bubble(cr);
   linear_source(cr, 0, 14, 0, 118, {hex(0x5eead4), hex(0x0d9488)});
   cairo_fill(cr);
@@ -623,10 +666,10 @@ void e_snake(Canvas& c) {
 
 void add_emoji_pictures(PictureList& out) {
   using Draw = void (*)(Canvas&);
-  const Draw all[] = {e_smile,   e_joy,   e_wink,    e_angry, e_cry,        e_love,  e_cool,    e_thumbs,
-                      e_clap,    e_fire,  e_heart,   e_surprised, e_sleepy, e_party, e_tongue, e_thinking,
-                      e_kiss,    e_grin,  e_sad,     e_starstruck, e_devil, e_hundred, e_crown, e_gg,
-                      e_sweat,   e_dizzy, e_dice,    e_snake};
+  const Draw all[] = {e_smile,   e_joy,      e_wink, e_angry, e_cry,       e_love,       e_cool,
+                      e_thumbs,  e_clap,     e_fire, e_heart, e_surprised, e_sleepy,     e_party,
+                      e_tongue,  e_thinking, e_kiss, e_grin,  e_sad,       e_starstruck, e_devil,
+                      e_hundred, e_crown,    e_gg,   e_sweat, e_dizzy,     e_dice,       e_snake};
   constexpr int kDrawn = static_cast<int>(sizeof(all) / sizeof(all[0]));
   for (int i = 0; i < res::kEmojiCount; ++i) out.push_back({res::emoji(i), 128, 128, all[i % kDrawn]});
 }

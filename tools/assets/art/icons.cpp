@@ -15,8 +15,13 @@ namespace qv::assets {
 
 void draw_coin(Canvas& c, double cx, double cy, double r) {
   cairo_t* cr = c.cr();
-  soft_shadow(c, [&](cairo_t* m) { circle(m, cx, cy, r); cairo_fill(m); }, r * 0.25, 0, r * 0.08,
-              hex(0x000000, 0.4));
+  soft_shadow(
+      c,
+      [&](cairo_t* m) {
+        circle(m, cx, cy, r);
+        cairo_fill(m);
+      },
+      r * 0.25, 0, r * 0.08, hex(0x000000, 0.4));
   circle(cr, cx, cy, r);
   linear_source(cr, cx - r, cy - r, cx + r, cy + r, {hex(0xfef08a), hex(0xf59e0b), hex(0xb45309)});
   cairo_fill(cr);
@@ -53,7 +58,13 @@ void draw_gem(Canvas& c, double cx, double cy, double r) {
     cairo_line_to(k, cx - r, girdle);
     cairo_close_path(k);
   };
-  soft_shadow(c, [&](cairo_t* m) { outline(m); cairo_fill(m); }, r * 0.25, 0, r * 0.08, hex(0x000000, 0.4));
+  soft_shadow(
+      c,
+      [&](cairo_t* m) {
+        outline(m);
+        cairo_fill(m);
+      },
+      r * 0.25, 0, r * 0.08, hex(0x000000, 0.4));
   outline(cr);
   linear_source(cr, cx - r, top, cx + r, tip, {hex(0x67e8f9), hex(0x06b6d4), hex(0x1d4ed8)});
   cairo_fill(cr);
@@ -62,7 +73,10 @@ void draw_gem(Canvas& c, double cx, double cy, double r) {
   auto facet = [&](std::initializer_list<std::pair<double, double>> pts, Rgba col) {
     bool first = true;
     for (auto [x, y] : pts) {
-      if (first) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
+      if (first)
+        cairo_move_to(cr, x, y);
+      else
+        cairo_line_to(cr, x, y);
       first = false;
     }
     cairo_close_path(cr);
@@ -86,8 +100,13 @@ void draw_gem(Canvas& c, double cx, double cy, double r) {
 
 void draw_spin(Canvas& c, double cx, double cy, double r) {
   cairo_t* cr = c.cr();
-  soft_shadow(c, [&](cairo_t* m) { circle(m, cx, cy, r); cairo_fill(m); }, r * 0.25, 0, r * 0.08,
-              hex(0x000000, 0.4));
+  soft_shadow(
+      c,
+      [&](cairo_t* m) {
+        circle(m, cx, cy, r);
+        cairo_fill(m);
+      },
+      r * 0.25, 0, r * 0.08, hex(0x000000, 0.4));
   circle(cr, cx, cy, r);
   set_colour(cr, hex(0xfbbf24));
   cairo_fill(cr);
@@ -405,7 +424,10 @@ void with_shadow(Canvas& c, const std::function<void(cairo_t*)>& shape) {
 
 void icon_gift(Canvas& c) {
   cairo_t* cr = c.cr();
-  with_shadow(c, [](cairo_t* m) { rounded_rect(m, 16, 44, 96, 74, 10); cairo_fill(m); });
+  with_shadow(c, [](cairo_t* m) {
+    rounded_rect(m, 16, 44, 96, 74, 10);
+    cairo_fill(m);
+  });
   rounded_rect(cr, 22, 58, 84, 58, 8);
   linear_source(cr, 0, 58, 0, 116, {hex(0xf87171), hex(0xdc2626)});
   cairo_fill(cr);
@@ -433,7 +455,10 @@ void icon_gift(Canvas& c) {
 
 void icon_ad(Canvas& c) {
   cairo_t* cr = c.cr();
-  with_shadow(c, [](cairo_t* m) { rounded_rect(m, 8, 22, 112, 84, 16); cairo_fill(m); });
+  with_shadow(c, [](cairo_t* m) {
+    rounded_rect(m, 8, 22, 112, 84, 16);
+    cairo_fill(m);
+  });
   rounded_rect(cr, 8, 22, 112, 84, 16);
   linear_source(cr, 0, 22, 0, 106, {hex(0x8b5cf6), hex(0x5b21b6)});
   cairo_fill(cr);
@@ -468,7 +493,10 @@ void icon_trophy(Canvas& c) {
     rounded_rect(k, 36, 94, 56, 12, 4);
     rounded_rect(k, 28, 104, 72, 14, 5);
   };
-  with_shadow(c, [&](cairo_t* m) { cup(m); cairo_fill(m); });
+  with_shadow(c, [&](cairo_t* m) {
+    cup(m);
+    cairo_fill(m);
+  });
   // Handles.
   for (int side : {-1, 1}) {
     cairo_new_sub_path(cr);
@@ -487,7 +515,10 @@ void icon_trophy(Canvas& c) {
 
 void icon_robot(Canvas& c) {
   cairo_t* cr = c.cr();
-  with_shadow(c, [](cairo_t* m) { rounded_rect(m, 18, 32, 92, 80, 20); cairo_fill(m); });
+  with_shadow(c, [](cairo_t* m) {
+    rounded_rect(m, 18, 32, 92, 80, 20);
+    cairo_fill(m);
+  });
   cairo_move_to(cr, 64, 32);
   cairo_line_to(cr, 64, 16);
   set_colour(cr, hex(0x64748b));
@@ -538,7 +569,10 @@ void icon_friends(Canvas& c) {
 
 void icon_globe(Canvas& c) {
   cairo_t* cr = c.cr();
-  with_shadow(c, [](cairo_t* m) { circle(m, 64, 64, 54); cairo_fill(m); });
+  with_shadow(c, [](cairo_t* m) {
+    circle(m, 64, 64, 54);
+    cairo_fill(m);
+  });
   circle(cr, 64, 64, 54);
   radial_source(cr, 46, 44, 4, 64, 64, 58, {hex(0x7dd3fc), hex(0x0ea5e9), hex(0x1e40af)});
   cairo_fill(cr);
@@ -586,7 +620,10 @@ void icon_globe(Canvas& c) {
 
 void icon_tictac(Canvas& c) {
   cairo_t* cr = c.cr();
-  with_shadow(c, [](cairo_t* m) { rounded_rect(m, 8, 8, 112, 112, 22); cairo_fill(m); });
+  with_shadow(c, [](cairo_t* m) {
+    rounded_rect(m, 8, 8, 112, 112, 22);
+    cairo_fill(m);
+  });
   rounded_rect(cr, 8, 8, 112, 112, 22);
   linear_source(cr, 0, 8, 0, 120, {hex(0x6d28d9), hex(0x312e81)});
   cairo_fill(cr);
@@ -619,7 +656,10 @@ void icon_tictac(Canvas& c) {
 
 void icon_star(Canvas& c) {
   cairo_t* cr = c.cr();
-  with_shadow(c, [](cairo_t* m) { star_path(m, 64, 68, 56, 26, 5); cairo_fill(m); });
+  with_shadow(c, [](cairo_t* m) {
+    star_path(m, 64, 68, 56, 26, 5);
+    cairo_fill(m);
+  });
   star_path(cr, 64, 68, 56, 26, 5);
   linear_source(cr, 0, 12, 0, 120, {hex(0xfef08a), hex(0xfbbf24), hex(0xf59e0b)});
   cairo_fill_preserve(cr);

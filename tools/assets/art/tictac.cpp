@@ -21,8 +21,14 @@ void grid_lines(cairo_t* cr) {
 
 void draw_board(Canvas& c) {
   cairo_t* cr = c.cr();
-  soft_shadow(c, [](cairo_t* m) { grid_lines(m); cairo_set_line_width(m, 22); cairo_stroke(m); }, 12, 0, 8,
-              hex(0x000000, 0.45));
+  soft_shadow(
+      c,
+      [](cairo_t* m) {
+        grid_lines(m);
+        cairo_set_line_width(m, 22);
+        cairo_stroke(m);
+      },
+      12, 0, 8, hex(0x000000, 0.45));
   grid_lines(cr);
   set_colour(cr, hex(0xc4b5fd));
   cairo_set_line_width(cr, 22);
@@ -42,8 +48,14 @@ void x_path(cairo_t* cr) {
 
 void draw_x(Canvas& c) {
   cairo_t* cr = c.cr();
-  soft_shadow(c, [](cairo_t* m) { x_path(m); cairo_set_line_width(m, 50); cairo_stroke(m); }, 12, 0, 8,
-              hex(0x000000, 0.45));
+  soft_shadow(
+      c,
+      [](cairo_t* m) {
+        x_path(m);
+        cairo_set_line_width(m, 50);
+        cairo_stroke(m);
+      },
+      12, 0, 8, hex(0x000000, 0.45));
   x_path(cr);
   set_colour(cr, hex(0x9f1239));
   cairo_set_line_width(cr, 50);
@@ -63,8 +75,14 @@ void draw_x(Canvas& c) {
 
 void draw_o(Canvas& c) {
   cairo_t* cr = c.cr();
-  soft_shadow(c, [](cairo_t* m) { circle(m, 120, 120, 74); cairo_set_line_width(m, 48); cairo_stroke(m); }, 12, 0,
-              8, hex(0x000000, 0.45));
+  soft_shadow(
+      c,
+      [](cairo_t* m) {
+        circle(m, 120, 120, 74);
+        cairo_set_line_width(m, 48);
+        cairo_stroke(m);
+      },
+      12, 0, 8, hex(0x000000, 0.45));
   circle(cr, 120, 120, 74);
   set_colour(cr, hex(0x115e59));
   cairo_set_line_width(cr, 48);

@@ -124,7 +124,13 @@ void arrow_path(cairo_t* cr) {
 
 void draw_pointer(Canvas& c, Rgba colour) {
   cairo_t* cr = c.cr();
-  soft_shadow(c, [](cairo_t* m) { arrow_path(m); cairo_fill(m); }, 10, 0, 6, hex(0x000000, 0.45));
+  soft_shadow(
+      c,
+      [](cairo_t* m) {
+        arrow_path(m);
+        cairo_fill(m);
+      },
+      10, 0, 6, hex(0x000000, 0.45));
   arrow_path(cr);
   linear_source(cr, 0, 10, 0, 148, {shade(colour, 0.45), colour, shade(colour, -0.3)});
   cairo_fill_preserve(cr);
@@ -195,8 +201,13 @@ void draw_combo(Canvas& c, const ComboLook& look, int n) {
       set_colour(cr, back);
       cairo_fill(cr);
     }
-    soft_shadow(c, [](cairo_t* m) { ribbon_path(m, 60, 540, 62, 100, 26); cairo_fill(m); }, 12, 0, 8,
-                hex(0x000000, 0.4));
+    soft_shadow(
+        c,
+        [](cairo_t* m) {
+          ribbon_path(m, 60, 540, 62, 100, 26);
+          cairo_fill(m);
+        },
+        12, 0, 8, hex(0x000000, 0.4));
     ribbon_path(cr, 60, 540, 62, 100, 26);
     linear_source(cr, 0, 40, 0, 162, {shade(look.ribbon, 0.3), look.ribbon, shade(look.ribbon, -0.25)});
     cairo_fill_preserve(cr);

@@ -74,7 +74,13 @@ void draw_slider_fill(Canvas& c) {
 
 void draw_slider_knob(Canvas& c) {
   cairo_t* cr = c.cr();
-  soft_shadow(c, [](cairo_t* m) { circle(m, 48, 46, 38); cairo_fill(m); }, 10, 0, 5, hex(0x000000, 0.45));
+  soft_shadow(
+      c,
+      [](cairo_t* m) {
+        circle(m, 48, 46, 38);
+        cairo_fill(m);
+      },
+      10, 0, 5, hex(0x000000, 0.45));
   circle(cr, 48, 46, 38);
   radial_source(cr, 38, 32, 2, 48, 46, 42, {hex(0xffffff), hex(0xf3f4f6), hex(0xc7c9d3)});
   cairo_fill_preserve(cr);
@@ -161,7 +167,13 @@ void draw_banner(Canvas& c) {
     cairo_curve_to(k, 468, 120, 300, 120, 84, 148);
     cairo_close_path(k);
   };
-  soft_shadow(c, [&](cairo_t* m) { band_path(m); cairo_fill(m); }, 12, 0, 8, hex(0x000000, 0.4));
+  soft_shadow(
+      c,
+      [&](cairo_t* m) {
+        band_path(m);
+        cairo_fill(m);
+      },
+      12, 0, 8, hex(0x000000, 0.4));
   band_path(cr);
   linear_source(cr, 0, 20, 0, 148, {shade(band, 0.3), band, shade(band, -0.2)});
   cairo_fill_preserve(cr);

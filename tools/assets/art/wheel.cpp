@@ -14,9 +14,9 @@
 namespace qv::assets {
 namespace {
 
-constexpr double kC = 400;       // centre
-constexpr double kRim = 392;     // outer edge of the rim
-constexpr double kFace = 338;    // outer edge of the segments
+constexpr double kC = 400;     // centre
+constexpr double kRim = 392;   // outer edge of the rim
+constexpr double kFace = 338;  // outer edge of the segments
 
 enum class Prize { Gems, Coins, Spins, Nothing };
 struct Segment {
@@ -26,11 +26,10 @@ struct Segment {
 };
 
 // Prizes in segment order 1..8 (at multiplier 1).
-constexpr Segment kSegments[8] = {
-    {"50", Prize::Gems, hex(0x14b8a6)},   {"250", Prize::Coins, hex(0xf25f5c)},
-    {"150", Prize::Gems, hex(0x7c3aed)},  {"1", Prize::Spins, hex(0xf59e0b)},
-    {"500", Prize::Coins, hex(0x3b82f6)}, {"250", Prize::Gems, hex(0xec4899)},
-    {"750", Prize::Coins, hex(0xf97316)}, {"0", Prize::Nothing, hex(0x475569)}};
+constexpr Segment kSegments[8] = {{"50", Prize::Gems, hex(0x14b8a6)},   {"250", Prize::Coins, hex(0xf25f5c)},
+                                  {"150", Prize::Gems, hex(0x7c3aed)},  {"1", Prize::Spins, hex(0xf59e0b)},
+                                  {"500", Prize::Coins, hex(0x3b82f6)}, {"250", Prize::Gems, hex(0xec4899)},
+                                  {"750", Prize::Coins, hex(0xf97316)}, {"0", Prize::Nothing, hex(0x475569)}};
 
 /// Cairo angle (clockwise from +x, y down) of the centre of segment g at rest.
 double centre_angle(int g) { return -kPi / 2 - deg((2 * g - 1) * 22.5); }
@@ -47,7 +46,13 @@ void nothing_symbol(cairo_t* cr, double cx, double cy, double r) {
 
 void draw_wheel(Canvas& c) {
   cairo_t* cr = c.cr();
-  soft_shadow(c, [](cairo_t* m) { circle(m, kC, kC, kRim - 6); cairo_fill(m); }, 16, 0, 6, hex(0x000000, 0.5));
+  soft_shadow(
+      c,
+      [](cairo_t* m) {
+        circle(m, kC, kC, kRim - 6);
+        cairo_fill(m);
+      },
+      16, 0, 6, hex(0x000000, 0.5));
   // Rim: a gold band with light bulbs.
   circle(cr, kC, kC, kRim);
   linear_source(cr, 0, 0, 800, 800, {hex(0xfde68a), hex(0xf59e0b), hex(0xb45309), hex(0xfbbf24)});
@@ -100,17 +105,31 @@ void draw_wheel(Canvas& c) {
     cairo_translate(cr, kC, kC);
     cairo_rotate(cr, centre_angle(g) + kPi / 2);
     switch (s.prize) {
-      case Prize::Gems: draw_gem(c, 0, -262, 40); break;
-      case Prize::Coins: draw_coin(c, 0, -262, 40); break;
-      case Prize::Spins: draw_spin(c, 0, -262, 40); break;
-      case Prize::Nothing: nothing_symbol(cr, 0, -262, 32); break;
+      case Prize::Gems:
+        draw_gem(c, 0, -262, 40);
+        break;
+      case Prize::Coins:
+        draw_coin(c, 0, -262, 40);
+        break;
+      case Prize::Spins:
+        draw_spin(c, 0, -262, 40);
+        break;
+      case Prize::Nothing:
+        nothing_symbol(cr, 0, -262, 32);
+        break;
     }
     const double size = std::string(s.amount).size() >= 3 ? 58 : 70;
     outlined_text(cr, s.amount, 0, -180, size, pal::kWhite, hex(0x1f1535, 0.85), 5);
     cairo_restore(cr);
   }
   // Hub.
-  soft_shadow(c, [](cairo_t* m) { circle(m, kC, kC, 74); cairo_fill(m); }, 12, 0, 5, hex(0x000000, 0.5));
+  soft_shadow(
+      c,
+      [](cairo_t* m) {
+        circle(m, kC, kC, 74);
+        cairo_fill(m);
+      },
+      12, 0, 5, hex(0x000000, 0.5));
   circle(cr, kC, kC, 74);
   radial_source(cr, kC - 20, kC - 24, 4, kC, kC, 80, {hex(0xfff7d6), hex(0xfbbf24), hex(0xb45309)});
   cairo_fill_preserve(cr);
@@ -136,7 +155,13 @@ void pointer_path(cairo_t* cr) {
 
 void draw_wheel_pointer(Canvas& c) {
   cairo_t* cr = c.cr();
-  soft_shadow(c, [](cairo_t* m) { pointer_path(m); cairo_fill(m); }, 10, 0, 6, hex(0x000000, 0.5));
+  soft_shadow(
+      c,
+      [](cairo_t* m) {
+        pointer_path(m);
+        cairo_fill(m);
+      },
+      10, 0, 6, hex(0x000000, 0.5));
   pointer_path(cr);
   linear_source(cr, 14, 0, 106, 0, {hex(0xf87171), hex(0xdc2626), hex(0x991b1b)});
   cairo_fill_preserve(cr);

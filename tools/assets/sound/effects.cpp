@@ -17,10 +17,10 @@ namespace {
 using synth::Biquad;
 using synth::Buffer;
 using synth::FmVoice;
-using synth::Noise;
-using synth::Partial;
 using synth::midi_hz;
 using synth::mix;
+using synth::Noise;
+using synth::Partial;
 
 constexpr double kPeakDb = -1.0;
 
@@ -280,21 +280,51 @@ PcmSound make_effect(int index) {
   Buffer samples;
   bool loop = false;
   switch (index) {
-    case 0: samples = button_click(); break;
-    case 1: samples = die_rolled(); break;
-    case 2: samples = token_step(); break;
-    case 3: samples = snake_bite(); break;
-    case 4: samples = ladder_climb(); break;
-    case 5: samples = game_over(); break;
-    case 6: samples = turn_passes(); break;
-    case 7: samples = soft_blip(); break;
-    case 8: samples = mark_placed(); break;
-    case 9: samples = combo_banner(); break;
-    case 10: samples = wheel_spinning(); break;
-    case 11: samples = reward_received(); break;
-    case 12: samples = searching_loop(); loop = true; break;
-    case 13: samples = opponent_found(); break;
-    default: return {};
+    case 0:
+      samples = button_click();
+      break;
+    case 1:
+      samples = die_rolled();
+      break;
+    case 2:
+      samples = token_step();
+      break;
+    case 3:
+      samples = snake_bite();
+      break;
+    case 4:
+      samples = ladder_climb();
+      break;
+    case 5:
+      samples = game_over();
+      break;
+    case 6:
+      samples = turn_passes();
+      break;
+    case 7:
+      samples = soft_blip();
+      break;
+    case 8:
+      samples = mark_placed();
+      break;
+    case 9:
+      samples = combo_banner();
+      break;
+    case 10:
+      samples = wheel_spinning();
+      break;
+    case 11:
+      samples = reward_received();
+      break;
+    case 12:
+      samples = searching_loop();
+      loop = true;
+      break;
+    case 13:
+      samples = opponent_found();
+      break;
+    default:
+      return {};
   }
   if (!loop) {
     // The last quarter (5 to 150 ms) tapers off, so ringing tails end smoothly at the file's end.

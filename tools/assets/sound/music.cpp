@@ -31,8 +31,8 @@ constexpr double kBar_s = kBeat_s * kBeatsPerBar;
 constexpr double kPeakDb = -3.0;  // music sits under the effects
 
 struct Chord {
-  int bass;          ///< MIDI root of the bass line
-  int notes[3];      ///< MIDI notes of the voicing, low to high
+  int bass;      ///< MIDI root of the bass line
+  int notes[3];  ///< MIDI notes of the voicing, low to high
 };
 
 constexpr Chord kC{36, {60, 64, 67}};
@@ -50,15 +50,13 @@ struct Step {
   double beats;
 };
 
-constexpr Step kMelodyA[] = {
-    {76, 1}, {79, 1}, {84, 1}, {79, 1},      {74, 1}, {79, 1}, {83, 2},
-    {84, 1}, {83, .5}, {81, .5}, {76, 2},    {77, 1}, {81, 1}, {79, 1}, {77, 1},
-    {76, .5}, {79, .5}, {84, 1}, {86, 1}, {88, 1}, {86, 1}, {83, 1}, {79, 2},
-    {81, 1}, {84, 1}, {88, 1}, {84, 1},      {81, 1}, {79, 1}, {77, 1}, {74, 1}};
-constexpr Step kMelodyB[] = {
-    {81, 2}, {84, 1}, {81, 1},  {83, 2}, {86, 1}, {83, 1},  {79, 1}, {83, 1}, {88, 1}, {86, 1},
-    {84, 3}, {0, 1},            {81, 1}, {77, 1}, {81, 1}, {84, 1},  {86, 1}, {83, 1}, {79, 1}, {83, 1},
-    {84, 2}, {79, 1}, {76, 1},  {86, 1}, {83, 1}, {79, 1}, {74, 1}};
+constexpr Step kMelodyA[] = {{76, 1},  {79, 1},  {84, 1}, {79, 1}, {74, 1}, {79, 1}, {83, 2}, {84, 1},
+                             {83, .5}, {81, .5}, {76, 2}, {77, 1}, {81, 1}, {79, 1}, {77, 1}, {76, .5},
+                             {79, .5}, {84, 1},  {86, 1}, {88, 1}, {86, 1}, {83, 1}, {79, 2}, {81, 1},
+                             {84, 1},  {88, 1},  {84, 1}, {81, 1}, {79, 1}, {77, 1}, {74, 1}};
+constexpr Step kMelodyB[] = {{81, 2}, {84, 1}, {81, 1}, {83, 2}, {86, 1}, {83, 1}, {79, 1}, {83, 1}, {88, 1},
+                             {86, 1}, {84, 3}, {0, 1},  {81, 1}, {77, 1}, {81, 1}, {84, 1}, {86, 1}, {83, 1},
+                             {79, 1}, {83, 1}, {84, 2}, {79, 1}, {76, 1}, {86, 1}, {83, 1}, {79, 1}, {74, 1}};
 
 constexpr double beats_of(std::span<const Step> melody) {
   double beats = 0.0;
@@ -141,8 +139,7 @@ struct Band {
   const Buffer& note(Id id, int midi, double gate_s) {
     const auto key = std::make_tuple(static_cast<int>(id), midi, synth::samples_for(gate_s));
     auto found = notes.find(key);
-    if (found == notes.end())
-      found = notes.emplace(key, synth::fm_note(voices[id], midi_hz(midi), gate_s)).first;
+    if (found == notes.end()) found = notes.emplace(key, synth::fm_note(voices[id], midi_hz(midi), gate_s)).first;
     return found->second;
   }
 };
@@ -217,8 +214,8 @@ void add_melody(Buffer& lead, Band& band, std::span<const Step> melody, double s
   double beat = 0.0;
   for (const Step& s : melody) {
     if (s.midi > 0)
-      synth::mix(lead, band.note(Band::kFlute, s.midi, s.beats * kBeat_s * 0.88), section_start_s + beat * kBeat_s,
-                 1.0, true);
+      synth::mix(lead, band.note(Band::kFlute, s.midi, s.beats * kBeat_s * 0.88), section_start_s + beat * kBeat_s, 1.0,
+                 true);
     beat += s.beats;
   }
 }

@@ -35,7 +35,7 @@ double db_gain(double level_db);
 inline float sin_cycles(double phase) {
   double x = phase - static_cast<double>(static_cast<std::int64_t>(phase));  // (-1, 1)
   x -= static_cast<double>(static_cast<std::int64_t>(2.0 * x));              // [-0.5, 0.5]
-  const double folded = 0.25 - std::abs(0.25 - std::abs(x));  // sin(pi - a) = sin(a): onto [0, 0.25]
+  const double folded = 0.25 - std::abs(0.25 - std::abs(x));                 // sin(pi - a) = sin(a): onto [0, 0.25]
   const double a = kTwoPi * folded;
   const double a2 = a * a;
   // Taylor series to a^9, Horner form with multiplications only (divisions would dominate the cost).
@@ -69,7 +69,7 @@ struct Adsr {
 /// state is kept, for swept filters.
 struct Biquad {
   double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;  ///< normalised coefficients (a0 = 1)
-  double z1 = 0, z2 = 0;                         ///< state (transposed direct form II)
+  double z1 = 0, z2 = 0;                          ///< state (transposed direct form II)
   /// Low-pass with cutoff_hz and resonance q (0.707 = Butterworth).
   static Biquad lowpass(double cutoff_hz, double q);
   /// High-pass with cutoff_hz and resonance q.
@@ -87,14 +87,14 @@ struct Biquad {
 /// with time constant index_decay_s, which gives the bright-attack, mellow-tail
 /// character of plucks, electric pianos and bells.
 struct FmVoice {
-  double ratio = 1.0;          ///< modulator frequency / carrier frequency
-  double index = 1.0;          ///< peak modulation index (radians)
-  double index_floor = 0.2;    ///< fraction of the index that remains after the decay
-  double index_decay_s = 0.2;  ///< time constant of the index decay
-  double vibrato_hz = 0.0;     ///< vibrato rate (0 = none)
-  double vibrato_cents = 0.0;  ///< vibrato depth
+  double ratio = 1.0;             ///< modulator frequency / carrier frequency
+  double index = 1.0;             ///< peak modulation index (radians)
+  double index_floor = 0.2;       ///< fraction of the index that remains after the decay
+  double index_decay_s = 0.2;     ///< time constant of the index decay
+  double vibrato_hz = 0.0;        ///< vibrato rate (0 = none)
+  double vibrato_cents = 0.0;     ///< vibrato depth
   double vibrato_delay_s = 0.15;  ///< vibrato fades in over this time
-  Adsr env{};                  ///< amplitude envelope
+  Adsr env{};                     ///< amplitude envelope
 };
 
 /// One damped sine partial of an additive voice.

@@ -43,8 +43,8 @@ bool write_wav(const std::filesystem::path& file, const PcmSound& sound) {
   put_u32(bytes, 36 + data_bytes);
   put_tag(bytes, "WAVE");
   put_tag(bytes, "fmt ");
-  put_u32(bytes, 16);                  // size of the PCM format block
-  put_u16(bytes, 1);                   // PCM
+  put_u32(bytes, 16);  // size of the PCM format block
+  put_u16(bytes, 1);   // PCM
   put_u16(bytes, channels);
   put_u32(bytes, rate);
   put_u32(bytes, rate * channels * 2);  // byte rate
