@@ -29,7 +29,8 @@ std::vector<GeneratedRank> GeneratedRanks(GeneratedRowsStart start, int count) {
     b = FallByFivePercent(b);
     // A rank that would pass the 32-bit range stays at its end rather than wrapping.
     const std::int64_t rank = static_cast<std::int64_t>(start.after_rank) + i;
-    out.push_back({static_cast<std::int32_t>(std::min<std::int64_t>(rank, std::numeric_limits<std::int32_t>::max())), b});
+    out.push_back(
+        {static_cast<std::int32_t>(std::min<std::int64_t>(rank, std::numeric_limits<std::int32_t>::max())), b});
   }
   return out;
 }

@@ -11,8 +11,8 @@ class Node;
 
 /// One leaderboard entry, real (loaded) or generated.
 struct LeaderboardData {
-  std::int32_t rank = 0;     ///< position on the leaderboard; 0: not known
-  std::string avatarImage;   ///< picture path: the profile's avatar, or a placeholder
+  std::int32_t rank = 0;    ///< position on the leaderboard; 0: not known
+  std::string avatarImage;  ///< picture path: the profile's avatar, or a placeholder
   std::string userName;
   std::int64_t score = 0;    ///< a coin balance
   bool isOurPlayer = false;  ///< a top entry that is the signed-in player

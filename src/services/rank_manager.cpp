@@ -45,16 +45,22 @@ LeaderboardUIData MakeRow(Node& parent, std::string name, float y, Vec2 size, fl
   const float left = -size.x * 0.5f;
   const float picture = size.y - 16;
   row.rankText = &ui::Label(panel, "rankText", "", {left + 60, 0}, font, pal::kGold, true, {100, size.y - 10});
-  row.avatarImage = &ui::Picture(panel, "avatarImage", res::avatar(0), {left + 120 + picture * 0.5f, 0},
-                                 {picture, picture});
+  row.avatarImage =
+      &ui::Picture(panel, "avatarImage", res::avatar(0), {left + 120 + picture * 0.5f, 0}, {picture, picture});
+  // Right to left: the score (room for the ten digits of the largest balance),
+  // the coin, and the name in what is left.
+  const float right = size.x * 0.5f;
+  constexpr float kScoreWidth = 280;
+  const float score_right = right - 24;
+  const float coin_side = font * 1.2f;
+  const float coin_x = score_right - kScoreWidth - 8 - coin_side * 0.5f;
   const float name_left = left + 140 + picture;
-  const float name_width = 440;
+  const float name_width = coin_x - coin_side * 0.5f - 16 - name_left;
   row.playerNameText = &ui::Label(panel, "playerNameText", "", {name_left + name_width * 0.5f, 0}, font, pal::kText,
                                   false, {name_width, size.y - 10}, TextAlign::Left);
-  const float right = size.x * 0.5f;
-  ui::Picture(panel, "Coin", res::kCoin, {right - 250, 0}, {font * 1.2f, font * 1.2f});
-  row.score = &ui::Label(panel, "score", "0", {right - 120, 0}, font, pal::kText, true, {200, size.y - 10},
-                         TextAlign::Right);
+  ui::Picture(panel, "Coin", res::kCoin, {coin_x, 0}, {coin_side, coin_side});
+  row.score = &ui::Label(panel, "score", "0", {score_right - kScoreWidth * 0.5f, 0}, font, pal::kText, true,
+                         {kScoreWidth, size.y - 10}, TextAlign::Right);
   return row;
 }
 
@@ -139,8 +145,7 @@ void RankManager::FillDisplay() {
   }
   // The generated rows close up under a short top list.
   if (otherPlayersList)
-    otherPlayersList->set_local_y(otherPlayersList_y +
-                                  topRowStep * static_cast<float>(top3PlayersData.size() - real));
+    otherPlayersList->set_local_y(otherPlayersList_y + topRowStep * static_cast<float>(top3PlayersData.size() - real));
   for (std::size_t i = 0; i < otherPlayersData.size(); ++i) {
     if (i < sm.OtherPlayersData.size())
       FillRow(otherPlayersData[i], sm.OtherPlayersData[i]);
@@ -175,7 +180,7 @@ void BuildRankPage(Context& ctx, Node& page, ServicesManager& services) {
   rm.topRowStep = kTopStep;
 
   constexpr float kOtherStep = 80;
-  rm.otherPlayersList_y = 220;
+  rm.otherPlayersList_y = 200;
   Node& list = ui::Group(data, "otherPlayersData", {0, rm.otherPlayersList_y}, {1080, 0});
   rm.otherPlayersList = &list;
   for (int i = 0; i < kGeneratedRows; ++i)

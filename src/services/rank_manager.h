@@ -40,7 +40,7 @@ class RankManager : public Component {
   std::vector<std::string> playerAvatars;  ///< the invented players' pictures
   Node* dataPanel = nullptr;
   Node* LoadingScreen = nullptr;
-  Node* LoadingSpinner = nullptr;  ///< turns while the loading screen is up
+  Node* LoadingSpinner = nullptr;    ///< turns while the loading screen is up
   Node* otherPlayersList = nullptr;  ///< holder of the generated rows, moved up under a short top list
   float otherPlayersList_y = 0;      ///< its place under three top rows
   float topRowStep = 0;              ///< height of one top row with its gap

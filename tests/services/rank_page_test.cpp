@@ -27,7 +27,7 @@ struct RowsCase {
   std::int64_t my_score;     ///< -1: the board refuses the player's reports (the player is not on it)
   /// Expected "rank|name|score" of Top1..Top3 ("" = hidden); "ME" stands for the player's name.
   std::vector<std::string> top;
-  std::string mine;             ///< the player's own row
+  std::string mine;  ///< the player's own row
   std::int32_t first_generated_rank;
   std::int64_t first_generated_score;
 };
@@ -42,8 +42,13 @@ TEST(RankPage, RowsForEverySizeOfBoard) {
       {"nobody on the board", {}, -1, {"", "", ""}, "-|ME|0", 1, 0},
       {"the player alone", {}, 4000, {"1|ME|4000", "", ""}, "1|ME|4000", 2, 3800},
       {"two players", {{"ann", "Ann", 3, 9000}}, 4000, {"1|Ann|9000", "2|ME|4000", ""}, "2|ME|4000", 3, 3800},
-      {"two players, the player first", {{"ann", "Ann", 3, 1000}}, 4000, {"1|ME|4000", "2|Ann|1000", ""},
-       "1|ME|4000", 3, 950},
+      {"two players, the player first",
+       {{"ann", "Ann", 3, 1000}},
+       4000,
+       {"1|ME|4000", "2|Ann|1000", ""},
+       "1|ME|4000",
+       3,
+       950},
       {"the player in the top three",
        {{"ann", "Ann", 3, 9000}, {"bob", "Bob", 4, 7000}, {"cat", "Cat", 5, 100}},
        8000,
