@@ -7,11 +7,14 @@ namespace qv {
 GeneratedRowsStart PlanGeneratedRows(const std::vector<LeaderboardData>& real_top, std::int32_t player_rank,
                                      std::int64_t player_score) {
   const auto k = static_cast<std::int32_t>(real_top.size());
-  // The player below the real entries: the rows continue from the player, as
-  // the design's "r + i" and "from s" do for a player below rank 3.
+  // Ranks: right after the player when the player is below the real entries
+  // (the design's "r + i"), else right after the last real entry.
   const bool player_below = player_rank > k;
-  if (player_below || k == 0) return {player_below ? player_rank : k, player_score};
-  return {k, real_top.back().score};
+  const std::int32_t after = player_below ? player_rank : k;
+  // Scores: with three entries the design's rule (a player below rank 3 gives
+  // the score too); with fewer, the last real entry's score, else the player's.
+  if (k >= 3) return {after, player_below ? player_score : real_top.back().score};
+  return {after, k > 0 ? real_top.back().score : player_score};
 }
 
 std::int64_t FallByFivePercent(std::int64_t score) {

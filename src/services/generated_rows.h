@@ -5,10 +5,10 @@
 // players, placed right after the player's rank (or right after rank 3). A
 // leaderboard with fewer than three entries (every fresh server) would leave
 // the page waiting for ever, so the same rule is stretched to k < 3 real
-// entries: the rows follow the last real entry (rank k + 1) or the player when
+// entries: the rows follow the last real entry (rank k + 1), or the player when
 // the player is below them, and fall from the last real entry's score, or from
-// the player's own when there is no real entry. With k = 3 this is exactly the
-// design's rule.
+// the player's own when there is no real entry. With three entries it is the
+// design's rule, where a player below rank 3 gives the score as well.
 #pragma once
 
 #include <cstdint>

@@ -23,8 +23,12 @@ TEST(InMemoryLeaderboard, KeepsTheBestAndTiesShareTheBetterRank) {
     std::int64_t score;
     bool accepted;
   };
-  const Report reports[] = {{"a", 900, true},  {"b", 700, true},        {"c", 700, true},
-                            {"d", 100, true},  {"d", 50, true},         {"e", -1, false},
+  const Report reports[] = {{"a", 900, true},
+                            {"b", 700, true},
+                            {"c", 700, true},
+                            {"d", 100, true},
+                            {"d", 50, true},
+                            {"e", -1, false},
                             {"e", InMemoryLeaderboard::kMaxScore + 1, false}};
   for (const Report& r : reports) EXPECT_EQ(world.report(kBoard, r.id, r.score), r.accepted) << r.id << " " << r.score;
   EXPECT_EQ(world.best(kBoard, "d"), 100) << "a lower report leaves the best";

@@ -66,7 +66,12 @@ TEST(GeneratedRows, RanksAndScoresFollowTheRightEntry) {
        {5700, 5415, 5145}},
       {"one real entry, the player: from rank 2 and the player's score", {{1, 5000}}, 1, 5000, {2, 3}, {4750, 4513}},
       {"no real entry: from rank 1 and the player's score", {}, 0, 5000, {1, 2}, {4750, 4513}},
-      {"one real entry, the player below it (not listed yet)", {{1, 7000}}, 2, 5000, {3, 4}, {4750, 4513}},
+      {"one real entry, the player below it (not listed yet): ranks after the player, scores after the entry",
+       {{1, 7000}},
+       2,
+       5000,
+       {3, 4},
+       {6650, 6318}},
       {"a score of zero stays zero", {}, 0, 0, {1, 2}, {0, 0}},
   };
   for (const Case& c : cases) {
