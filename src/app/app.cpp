@@ -3,6 +3,7 @@
 #include <chrono>
 #include <random>
 
+#include "app/in_memory_game_services.h"
 #include "app/png_size.h"
 #include "app/room_server_link.h"
 #include "platform/desktop/desktop_reachability.h"
@@ -26,6 +27,8 @@
 #include "record/data_manager.h"
 #include "record/local_clock.h"
 #include "services/ads_manager.h"
+#include "services/rank_manager.h"
+#include "services/services_manager.h"
 #include "shell/long_lived.h"
 #include "shell/shell_scenes.h"
 #include "tictactoe/tictac_scene.h"
@@ -112,6 +115,7 @@ App::App(AppOptions options, PlatformOverrides overrides) : options_(std::move(o
   audio_manager_ = std::make_unique<AudioManager>(*context_);
   ads_manager_ = std::make_unique<AdsManager>(*context_);
   reward_track_ = std::make_unique<RewardTrackState>();
+  services_manager_ = std::make_unique<ServicesManager>(*context_);
   context_->set_long_lived({.data_manager = data_manager_.get(),
                             .audio_manager = audio_manager_.get(),
                             .ads_manager = ads_manager_.get(),
@@ -202,8 +206,16 @@ void App::make_services(PlatformOverrides& o) {
     analytics_ = std::make_unique<JsonlAnalytics>(storage_->data_dir() / kAnalyticsFileName, *log_, wall);
   }
   ads_ = o.ads ? std::move(o.ads) : std::make_unique<NullAds>(*log_, main_queue_);
-  game_services_ =
-      o.game_services ? std::move(o.game_services) : std::make_unique<NullGameServices>(*log_, main_queue_);
+  if (o.game_services) {
+    game_services_ = std::move(o.game_services);
+  } else if (o.make_game_services) {
+    game_services_ = o.make_game_services(*log_, main_queue_);
+  } else {
+    // No leaderboard server given: a board of this game's own, on which the
+    // player is alone (the rank page shows the player and generated rows).
+    game_services_ =
+        std::make_unique<InMemoryGameServices>(std::make_shared<InMemoryLeaderboard>(), "local-player", main_queue_);
+  }
   rooms_given_ = o.rooms != nullptr;
   rooms_ = o.rooms ? std::move(o.rooms) : std::make_unique<NullRoomService>(*log_, main_queue_);
   review_ = std::make_unique<NullReview>(*log_, main_queue_);
@@ -222,12 +234,15 @@ void App::wire_subsystems() {
   InstallBetMenu(ctx);
   InstallRooms(ctx);  // after the bet menu: the rooms extend its connecting panel
   InstallEconomyMenuHooks(ctx);
+  InstallRankPage(ctx, *services_manager_);
 }
 
 void App::create_long_lived(Scene& scene) {
   Node& root = scene.root();
   CreateShellServices(*context_, root);
   CreateAdsManager(*context_, root);
+  // Signs in once the record is loaded: the profile sent with it is the record's.
+  services_manager_->Start();
 }
 
 void App::start() {

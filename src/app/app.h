@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 namespace qv {
 
 class EmbeddedRooms;
+class ServicesManager;
 
 struct AppOptions {
   std::optional<std::filesystem::path> data_dir;  ///< --data-dir; else XDG
@@ -55,6 +57,9 @@ struct PlatformOverrides {
   std::unique_ptr<Analytics> analytics;
   std::unique_ptr<Ads> ads;
   std::unique_ptr<GameServices> game_services;
+  /// Makes the game services with the App's queue (their answers are posted
+  /// there); used when `game_services` is absent.
+  std::function<std::unique_ptr<GameServices>(Log&, MainThreadQueue&)> make_game_services;
   std::unique_ptr<RoomService> rooms;
 };
 
@@ -69,6 +74,8 @@ class App {
   Context& context() { return *context_; }
   const AppOptions& options() const { return options_; }
   MainThreadQueue& main_queue() { return main_queue_; }
+  /// The leaderboard link of this run (the design's `ServicesManager.Instance`).
+  ServicesManager& services_manager() { return *services_manager_; }
 
   /// Opens the first scene (the splash, or --scene N directly with the
   /// long-lived services made first, as the splash would make them).
@@ -123,6 +130,7 @@ class App {
   std::unique_ptr<AudioManager> audio_manager_;
   std::unique_ptr<AdsManager> ads_manager_;
   std::unique_ptr<RewardTrackState> reward_track_;
+  std::unique_ptr<ServicesManager> services_manager_;  ///< after data_manager_: it hears the record's saves
   bool shut_down_ = false;
   bool rooms_given_ = false;  ///< the caller handed in its own room service
 };

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/in_memory_game_services.h"
 #include "record/player_data_json.h"
 #include "record_test_support.h"
 
@@ -73,12 +74,19 @@ TEST(DataManager, QuittingSavesLikeAFocusLoss) {
 
 TEST(DataManager, SavingPostsTheCoinBalanceAndTheSaveHappensWithoutSignIn) {
   DataDir dir;
-  TestGame game(dir.options());
+  TestGameOptions options = dir.options();
+  auto world = std::make_shared<InMemoryLeaderboard>();
+  world->fail.sign_in = true;
+  options.make_game_services = [world](Log&, MainThreadQueue& queue) {
+    return std::make_unique<InMemoryGameServices>(world, "me", queue);
+  };
+  TestGame game(options);
+  game.frame();  // the refused sign-in arrives on the main queue
   Data(game).playerData.coins = 4321;
   game.app().focus_lost();
-  game.frame();  // the "not signed in" answer arrives on the main queue
+  game.frame();  // the "not signed in" answer to the post arrives on the main queue
   EXPECT_TRUE(dir.save_exists());
-  EXPECT_TRUE(game.log().contains("leaderboard"));
+  EXPECT_TRUE(game.log().contains("*** Failed to report score 4321"));
 }
 
 struct BadFile {

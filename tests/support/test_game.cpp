@@ -56,6 +56,7 @@ TestGame::TestGame(TestGameOptions options) {
   auto audio = std::make_unique<RecordingAudio>();
   audio_ = audio.get();
   o.audio = std::move(audio);
+  o.make_game_services = std::move(options.make_game_services);
 
   AppOptions app_options;
   app_options.data_dir = data_dir_;
