@@ -7,6 +7,7 @@
 #include "common/pref_keys.h"
 #include "common/ranged_read.h"
 #include "common/resources.h"
+#include "common/back_key.h"
 #include "common/ui_kit.h"
 #include "engine/node.h"
 #include "engine/scene.h"
@@ -236,7 +237,7 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
 
   Node& win_fx = BuildWinParticles(root);
 
-  // Pause: only a panel, the match goes on under it.
+  // Pause: the match stands still under it (see PausePanelActive).
   Node& pause = full_screen_dim(root, "PausePanel", 0.6f);
   panel_node(pause, "Card", {0, 40}, {840, 900}, kPanelColor);
   label(pause, "Title", "Paused", {0, 400}, {600, 110}, 80, kInk, TextAlign::Center, true);
@@ -248,6 +249,7 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   text_button(pause, "PausePanelDeActive", "Resume", {0, -160}, kButtonColor, [&dice] { dice.PausePanelDeActive(); });
   text_button(pause, "HomeScene", "Home", {0, -320}, kHomeColor, [&dice] { dice.HomeScene(); });
   pause.set_active(false);
+  root.add_child("BackKey").add_component<BackKeyPress>([&dice] { dice.BackKeyPressed(); });
 
   // The controller's references into the screen.
   dice.YellowPin = &yellow_pin;

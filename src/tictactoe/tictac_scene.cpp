@@ -9,6 +9,7 @@
 
 #include "common/context.h"
 #include "common/resources.h"
+#include "common/back_key.h"
 #include "common/ui_kit.h"
 #include "engine/engine.h"
 #include "engine/node.h"
@@ -240,6 +241,8 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   players.DrawRedDP = draw.find("DrawRedDP");
   players.DrawYellow = draw.find("DrawYellow");
   players.DrawRed = draw.find("DrawRed");
+  players.ResultPanels = {&player_wins, &opponent_wins, &draw};
+  pause_panel.parent()->add_child("BackKey").add_component<BackKeyPress>([&players] { players.BackKeyPressed(); });
   pause.button()->on_click = [&players] { players.OnClickPause(); };
   resume.button()->on_click = [&players] { players.OnClickPauseClose(); };
   home.button()->on_click = [&players] { players.OnClickHome(); };

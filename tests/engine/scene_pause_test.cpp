@@ -39,7 +39,8 @@ class ScenePauseTest : public EngineTest {
   /// wait, a scheduled step and a linear tween of x from 0 to 100.
   void start_timed(Node& n, TimeKind clock, const std::string& suffix) {
     engine.start_routine(n, waits_then_logs(&log, clock, "routine " + suffix));
-    engine.invoke(n, "Step", 1.0, [this, suffix] { log.push_back("invoke " + suffix); }, clock);
+    engine.invoke(
+        n, "Step", 1.0, [this, suffix] { log.push_back("invoke " + suffix); }, clock);
     engine.tweens().to(n, TweenProperty::LocalX, 100, 1.0).ease(Ease::Linear).real_time(clock == TimeKind::Real);
   }
 };
