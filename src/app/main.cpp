@@ -147,10 +147,15 @@ std::optional<CommandLine> parse(int argc, char** argv) {
 std::optional<qv::ScriptRunner> make_runner(const std::vector<std::string>& lines, bool has_script,
                                             qv::FrontEnd& front_end, qv::App& app) {
   if (!has_script) return std::nullopt;
-  return qv::ScriptRunner(
+  qv::ScriptRunner runner(
       lines,
       [&front_end, &app](const std::filesystem::path& png) { return front_end.save_screenshot(app.engine(), png); },
       std::cout, std::cerr);
+  runner.set_text_fitter([&front_end](const qv::Node& node) {
+    qv::FittedText f = front_end.fitted_text(node);
+    return std::pair<std::string, float>{std::move(f.text), f.size};
+  });
+  return runner;
 }
 
 /// A person plays in a window, at up to 60 frames a second.
@@ -271,7 +276,7 @@ int main(int argc, char** argv) {
   qv::Toast& toast_ref = *toast;
   overrides.toast = std::move(toast);
   overrides.share = front_end.make_share(toast_ref);
-  overrides.open_url = front_end.make_open_url();
+  overrides.open_url = front_end.make_open_url(toast_ref);
   overrides.vibrator = front_end.make_vibrator();
 
   return windowed ? run_windowed(*cl, front_end, std::move(overrides), script)

@@ -1,5 +1,7 @@
 #include "common/ui_kit.h"
 
+#include <algorithm>
+
 #include "common/resources.h"
 
 namespace qv::ui {
@@ -47,6 +49,11 @@ Node& Label(Node& parent, std::string name, std::string text, Vec2 pos, float si
   t.align = align;
   t.shadow = true;
   return n;
+}
+
+Node& FitToBox(Node& label, float min_size) {
+  if (Text* t = label.text()) t->min_size = min_size > 0 ? min_size : std::max(22.0f, t->size * 0.6f);
+  return label;
 }
 
 Node& TextBox(Node& parent, std::string name, std::string text, Vec2 pos, Vec2 rect, float size, Color color,

@@ -66,6 +66,10 @@ Node& Screen(Node& parent, std::string name, Color backdrop = palette::kDim);
 /// A one-line text label centred (or aligned) in a rect of `rect`; `size` is the font size.
 Node& Label(Node& parent, std::string name, std::string text, Vec2 pos, float size = 48, Color color = palette::kText,
             bool bold = false, Vec2 rect = {900, 80}, TextAlign align = TextAlign::Center);
+/// Makes a one-line label fit its box: the renderer shrinks a text too wide
+/// for it down to `min_size` (0: 60% of its size, at least 22), then cuts it
+/// with an ellipsis. Every label showing a player's name carries it.
+Node& FitToBox(Node& label, float min_size = 0);
 /// A label whose text wraps at the width of its box `rect`; `size` is the font size.
 Node& TextBox(Node& parent, std::string name, std::string text, Vec2 pos, Vec2 rect, float size = 48,
               Color color = palette::kText, bool bold = false);

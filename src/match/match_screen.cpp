@@ -134,11 +134,11 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   Node& redplayer = avatar_in_ring(root, "Redplayer", "RedPlayerDp", {390, kCardY}, 190, kRed, red_avatar);
   Node& yellowplayer =
       avatar_in_ring(root, "Yellowplayer", "YellowPlayerDp", {-390, -kCardY}, 190, kYellow, res::avatar(0));
-  label(root, "RedPlayerName", std::string(mode.red_name), {110, kCardY + 30}, {340, 64}, 46, kInk, TextAlign::Right,
-        true);
+  ui::FitToBox(label(root, "RedPlayerName", std::string(mode.red_name), {110, kCardY + 30}, {340, 64}, 46, kInk,
+                     TextAlign::Right, true));
   label(root, "RedSide", std::string(mode.red_caption), {110, kCardY - 36}, {340, 48}, 34, kRed, TextAlign::Right,
         true);
-  label(root, "YellowPlayerName", "", {-110, -kCardY + 30}, {340, 64}, 46, kInk, TextAlign::Left, true);
+  ui::FitToBox(label(root, "YellowPlayerName", "", {-110, -kCardY + 30}, {340, 64}, 46, kInk, TextAlign::Left, true));
   label(root, "YellowSide", std::string(mode.yellow_caption), {-110, -kCardY - 36}, {340, 48}, 34, kYellow,
         TextAlign::Left, true);
 
@@ -225,7 +225,8 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
     label(p, "Title", std::string(title), {0, 480}, {660, 110}, 76, kInk, TextAlign::Center, true);
     image_node(p, "Trophy", res::kIconTrophy, {0, 250}, {220, 220}, accent);
     avatar_in_ring(p, "Frame", std::move(dp_name), {0, 10}, 220, accent, picture);
-    label(p, std::move(name_label), std::string(shown_name), {0, -145}, {700, 70}, 54, kInk, TextAlign::Center, true);
+    ui::FitToBox(label(p, std::move(name_label), std::string(shown_name), {0, -145}, {700, 70}, 54, kInk,
+                       TextAlign::Center, true));
     text_button(p, "HomeScene", "Home", {0, -320}, kHomeColor, [&dice] { dice.HomeScene(); });
     p.set_active(false);
     return p;
@@ -242,10 +243,11 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   panel_node(pause, "Card", {0, 40}, {840, 900}, kPanelColor);
   label(pause, "Title", "Paused", {0, 400}, {600, 110}, 80, kInk, TextAlign::Center, true);
   avatar_in_ring(pause, "YellowFrame", "YellowPlayerDp2", {-200, 170}, 200, kYellow, player_avatar);
-  label(pause, "YellowPlayerName2", "", {-200, 20}, {360, 64}, 44, kInk, TextAlign::Center, true);
+  ui::FitToBox(label(pause, "YellowPlayerName2", "", {-200, 20}, {360, 64}, 44, kInk, TextAlign::Center, true));
   label(pause, "Versus", "VS", {0, 170}, {120, 80}, 60, kInk, TextAlign::Center, true);
   avatar_in_ring(pause, "RedFrame", "RedPlayerDp2", {200, 170}, 200, kRed, red_avatar);
-  label(pause, "RedPlayerName2", std::string(mode.red_name), {200, 20}, {360, 64}, 44, kInk, TextAlign::Center, true);
+  ui::FitToBox(label(pause, "RedPlayerName2", std::string(mode.red_name), {200, 20}, {360, 64}, 44, kInk,
+                     TextAlign::Center, true));
   text_button(pause, "PausePanelDeActive", "Resume", {0, -160}, kButtonColor, [&dice] { dice.PausePanelDeActive(); });
   text_button(pause, "HomeScene", "Home", {0, -320}, kHomeColor, [&dice] { dice.HomeScene(); });
   pause.set_active(false);

@@ -102,14 +102,14 @@ OpponentSearch& BuildOpponentSearch(Context& ctx, Node& root) {
   // The player at the left, the opponent at the right.
   Node& mine = ui::Sprite(card, "PlayerFrame", res::kCircle, {-kDiscX, kDiscY}, {kDiscSide, kDiscSide}, pal::kGold);
   search.PlayerDP = &ui::Picture(mine, "PlayerDP", res::avatar(0), {0, 0}, {kDiscSide * 0.72f, kDiscSide * 0.72f});
-  ui::Label(card, "NameConnecting", "", {-kDiscX, kDiscY - 200}, 44, pal::kText, true, {400, 64});
+  ui::FitToBox(ui::Label(card, "NameConnecting", "", {-kDiscX, kDiscY - 200}, 44, pal::kText, true, {400, 64}));
   ui::Label(card, "Versus", "VS", {0, kDiscY}, 76, pal::kGold, true, {160, 100});
   Node& theirs = ui::Sprite(card, "OpponentFrame", res::kCircle, {kDiscX, kDiscY}, {kDiscSide, kDiscSide}, pal::kCoral);
   search.RedPlayerDP =
       &ui::Picture(theirs, "RedPlayerDP", res::avatar(0), {0, 0}, {kDiscSide * 0.72f, kDiscSide * 0.72f});
   search.DPLoading = &ui::Picture(theirs, "DPLoading", res::kSpinner, {0, 0}, {kDiscSide * 0.8f, kDiscSide * 0.8f});
-  search.RedPlayerName =
-      &ui::Label(card, "RedPlayerName", "Searching...", {kDiscX, kDiscY - 200}, 44, pal::kText, true, {400, 64});
+  search.RedPlayerName = &ui::FitToBox(
+      ui::Label(card, "RedPlayerName", "Searching...", {kDiscX, kDiscY - 200}, 44, pal::kText, true, {400, 64}));
 
   // The bet frame: what is staked and what a win pays.
   Node& bet = ui::Panel(card, "BetBase", {0, -260}, {760, 260}, pal::kPanelDeep, false);

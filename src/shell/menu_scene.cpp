@@ -265,7 +265,7 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
              [&gc] { gc.OnClickEditProfileBtn(); });
 
   Node& card = Panel(p, "IdentityCard", {0, 190}, {940, 330});
-  gc.NameProfile = &Label(card, "NameProfile", "", {-40, 100}, 60, pal::kText, true, {700, 80});
+  gc.NameProfile = &FitToBox(Label(card, "NameProfile", "", {-40, 100}, 60, pal::kText, true, {700, 80}));
   IconButton(card, "OnClickEditNamePanelOpen", res::kIconEdit, {400, 100}, 84, pal::kTeal,
              [&gc] { gc.OnClickEditNamePanelOpen(); });
   Label(card, "CountryCaption", "Country", {-300, 0}, 38, pal::kTextSoft, true, {260, 60});

@@ -73,9 +73,9 @@ Node& result_panel(Node& parent, const std::string& name, const std::string& tit
   avatar_node(panel, names.red_dp, {side_x, -40}, 200, pal::kTeal);
   ui::Label(panel, name + "Vs", "VS", {0, -40}, 64, pal::kGold, true, line_rect(64));
   Node& yellow = ui::Label(panel, names.yellow_name, "", {-side_x, -200}, 40, pal::kText, true, line_rect(40));
-  yellow.set_size({400, 56});
+  ui::FitToBox(yellow).set_size({400, 56});
   Node& red = ui::Label(panel, names.red_name, "", {side_x, -200}, 40, pal::kText, true, line_rect(40));
-  red.set_size({400, 56});
+  ui::FitToBox(red).set_size({400, 56});
   ui::Label(panel, name + "Next", "Next game starting...", {0, -340}, 36, pal::kTextSoft, false, line_rect(36));
   panel.set_active(false);
   return panel;
@@ -146,9 +146,9 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   ui::Sprite(screen, "RedMark", res::kTicTacO, {195, 730}, {84, 84});
   ui::Label(screen, "Vs", "VS", {0, 615}, 84, pal::kGold, true, line_rect(84));
   Node& yellow_name = ui::Label(screen, "YellowName", "", {-300, 468}, 42, pal::kText, true, line_rect(42));
-  yellow_name.set_size({420, 60});
+  ui::FitToBox(yellow_name).set_size({420, 60});
   Node& red_name = ui::Label(screen, "RedName", "", {300, 468}, 42, pal::kText, true, line_rect(42));
-  red_name.set_size({420, 60});
+  ui::FitToBox(red_name).set_size({420, 60});
 
   ui::Label(screen, "Hint", "Three in a row wins", {0, -790}, 40, pal::kTextSoft, false, line_rect(40));
 

@@ -81,7 +81,7 @@ std::unique_ptr<AudioDevice> FrontEnd::make_audio() {
 std::unique_ptr<Toast> FrontEnd::make_toast() { return std::make_unique<SdlToast>(notices_); }
 std::unique_ptr<Vibrator> FrontEnd::make_vibrator() { return std::make_unique<SdlVibrator>(notices_); }
 std::unique_ptr<Share> FrontEnd::make_share(Toast& toast) { return std::make_unique<SdlShare>(toast, log_); }
-std::unique_ptr<OpenUrl> FrontEnd::make_open_url() { return std::make_unique<SdlOpenUrl>(log_); }
+std::unique_ptr<OpenUrl> FrontEnd::make_open_url(Toast& toast) { return std::make_unique<SdlOpenUrl>(toast, log_); }
 
 std::function<std::optional<Vec2>(std::string_view)> FrontEnd::picture_size_provider() {
   return make_picture_size_provider(options_.resources_dir, log_);
@@ -266,10 +266,20 @@ double FrontEnd::present_and_wait() {
   return dt;
 }
 
-bool FrontEnd::save_screenshot(Engine& engine, const std::filesystem::path& png) {
+OffscreenRenderer& FrontEnd::offscreen() {
   // Kept between shots: a scripted session takes many, and pictures load once.
   if (!offscreen_) offscreen_ = std::make_unique<OffscreenRenderer>(options_.resources_dir, log_);
-  if (!offscreen_->ok()) return false;
+  return *offscreen_;
+}
+
+FittedText FrontEnd::fitted_text(const Node& node) {
+  OffscreenRenderer& o = offscreen();
+  if (!o.ok()) return node.text() ? FittedText{node.text()->text, node.text()->size} : FittedText{};
+  return o.renderer()->fitted(node);
+}
+
+bool FrontEnd::save_screenshot(Engine& engine, const std::filesystem::path& png) {
+  if (!offscreen().ok()) return false;
   offscreen_->renderer()->set_toast_panel(options_.toast_panel_picture);
   offscreen_->draw(engine, notices_.get());
   return offscreen_->save_png(png);
