@@ -126,6 +126,25 @@ Node& Banner(Node& parent, std::string name, std::string title, Vec2 pos, float 
   return n;
 }
 
+PopUpNodes PopUp(Node& parent, std::string name, std::string title, Vec2 card_size, Vec2 card_pos,
+                 std::string card_name) {
+  PopUpNodes p;
+  p.screen = &Screen(parent, std::move(name), palette::kDim);
+  p.card = &Panel(*p.screen, std::move(card_name), card_pos, card_size, palette::kPanel, true);
+  if (!title.empty()) {
+    const float width = std::min(700.0f, card_size.x * 0.8f);
+    Banner(*p.card, "Banner", std::move(title), {0, card_size.y * 0.5f - 10}, width);
+  }
+  p.screen->set_active(false);
+  return p;
+}
+
+void ShowOnTop(Node* popup) {
+  if (!popup) return;
+  popup->set_active(true);
+  for (Node* n = popup; n && n->parent(); n = n->parent()) n->set_as_last_sibling();
+}
+
 Node& Field(Node& parent, std::string name, std::string placeholder, Vec2 pos, Vec2 size, int char_limit) {
   Node& n = Sprite(parent, std::move(name), res::kPanel, pos, size, Color::hex(0xf4f1ff));
   n.image()->slice_border_px = 40;

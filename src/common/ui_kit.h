@@ -18,9 +18,9 @@
 
 // The shared colours.
 namespace qv::ui::palette {
-inline constexpr Color kPanel = Color::hex(0x2a2450, 0.94f);      ///< cards and pop-up windows
+inline constexpr Color kPanel = Color::hex(0x2a2450);             ///< cards and pop-up windows (opaque)
 inline constexpr Color kPanelDeep = Color::hex(0x1d1b3a, 0.96f);  ///< bars and inner wells
-inline constexpr Color kDim = Color::hex(0x000000, 0.6f);         ///< behind pop-ups
+inline constexpr Color kDim = Color::hex(0x000000, 0.62f);        ///< behind pop-ups
 inline constexpr Color kGold = Color::hex(0xffc83d);              ///< main buttons, highlights
 inline constexpr Color kTeal = Color::hex(0x35c2b0);
 inline constexpr Color kCoral = Color::hex(0xff6b6b);
@@ -90,6 +90,23 @@ Node& LabeledSlider(Node& parent, std::string name, std::string caption, Vec2 po
 Slider& SliderPart(Node& node);
 /// A ribbon title banner.
 Node& Banner(Node& parent, std::string name, std::string title, Vec2 pos, float width = 700);
+
+/// What PopUp made: the full-screen holder (what is shown and hidden) and its card.
+struct PopUpNodes {
+  Node* screen = nullptr;
+  Node* card = nullptr;
+};
+/// The one pop-up look of every screen: a full-screen backdrop that dims
+/// everything behind it and takes every tap, an opaque card of `card_size`
+/// at `card_pos` (named `card_name`), and, with a title, the ribbon
+/// ("Banner") across the card's top edge. Built hidden; put the pop-up's
+/// content and buttons (TextButton, CloseButton) on the card.
+PopUpNodes PopUp(Node& parent, std::string name, std::string title, Vec2 card_size, Vec2 card_pos = {0, 0},
+                 std::string card_name = "Card");
+/// Shows a pop-up above everything else of its scene (the menu's bars
+/// included, for a pop-up built inside a page): it and each of its parents
+/// move to the end of their siblings.
+void ShowOnTop(Node* popup);
 /// A text field on a white well.
 Node& Field(Node& parent, std::string name, std::string placeholder, Vec2 pos, Vec2 size, int char_limit);
 
