@@ -139,6 +139,22 @@ PopUpNodes PopUp(Node& parent, std::string name, std::string title, Vec2 card_si
   return p;
 }
 
+PopUpNodes PausePopUp(Node& parent, Vec2 card_size, PauseButtons buttons) {
+  PopUpNodes p = PopUp(parent, "PausePanel", "Paused", card_size);
+  const float foot = -card_size.y * 0.5f;
+  auto button = [&](std::string name, std::string caption, std::string_view icon, float y, Color tint,
+                    std::function<void()> on_click) {
+    constexpr Vec2 kSize{480, 136};
+    const CaptionLook look{.size = 52, .color = palette::kText, .shadow = true, .offset = {34, 0}};
+    Node& b = TextButton(*p.card, name, std::move(caption), {0, y}, kSize, tint, std::move(on_click), look);
+    Picture(b, name + "Icon", icon, {-kSize.x / 2 + 70, 0}, {68, 68});
+  };
+  button(std::move(buttons.resume_name), "Resume", res::kIconPlay, foot + 270, palette::kTeal,
+         std::move(buttons.on_resume));
+  button(std::move(buttons.home_name), "Home", res::kIconHome, foot + 110, palette::kCoral, std::move(buttons.on_home));
+  return p;
+}
+
 void ShowOnTop(Node* popup) {
   if (!popup) return;
   popup->set_active(true);

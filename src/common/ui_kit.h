@@ -103,6 +103,17 @@ struct PopUpNodes {
 /// content and buttons (TextButton, CloseButton) on the card.
 PopUpNodes PopUp(Node& parent, std::string name, std::string title, Vec2 card_size, Vec2 card_pos = {0, 0},
                  std::string card_name = "Card");
+/// The pause pop-up of every match (one look for all of them): "Paused" on the
+/// ribbon, and at the foot of the card a Resume button (play icon) above a
+/// Home button (home icon), named after the operations they run. The match
+/// adds what else it shows to the card.
+struct PauseButtons {
+  std::string resume_name;
+  std::function<void()> on_resume;
+  std::string home_name;
+  std::function<void()> on_home;
+};
+PopUpNodes PausePopUp(Node& parent, Vec2 card_size, PauseButtons buttons);
 /// Shows a pop-up above everything else of its scene (the menu's bars
 /// included, for a pop-up built inside a page): it and each of its parents
 /// move to the end of their siblings.

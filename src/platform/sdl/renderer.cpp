@@ -40,7 +40,8 @@ constexpr float kSliderBarFraction = 0.45f;  // bar height as a fraction of the 
 constexpr float kSliderSliceBorder = 24;
 constexpr float kToastTextSize = 40;
 constexpr float kToastWrapWidth = 860;
-constexpr float kToastCentreY = -kDesignHeight / 2 + 240;
+// Low on the screen as a phone shows it, yet clear of the raised tab of the menu's bottom bar.
+constexpr float kToastCentreY = -kDesignHeight / 2 + 300;
 constexpr Color kToastBack = Color::hex(0x1e1e24, 0.88f);
 
 }  // namespace
