@@ -176,6 +176,7 @@ Slider& SliderPart(Node& node) {
   Slider& s = node.add_slider();
   s.bar_picture = std::string(res::kSliderFill);
   s.knob_picture = std::string(res::kSliderKnob);
+  s.track_color = palette::kTrack;
   return s;
 }
 

@@ -18,10 +18,11 @@
 
 // The shared colours.
 namespace qv::ui::palette {
-inline constexpr Color kPanel = Color::hex(0x2a2450);             ///< cards and pop-up windows (opaque)
-inline constexpr Color kPanelDeep = Color::hex(0x1d1b3a, 0.96f);  ///< bars and inner wells
-inline constexpr Color kDim = Color::hex(0x000000, 0.62f);        ///< behind pop-ups
-inline constexpr Color kGold = Color::hex(0xffc83d);              ///< main buttons, highlights
+inline constexpr Color kPanel = Color::hex(0x2a2450);       ///< cards and pop-up windows (opaque)
+inline constexpr Color kPanelDeep = Color::hex(0x1d1b3a);   ///< bars and inner wells (opaque)
+inline constexpr Color kTrack = Color::hex(0x524a8f);       ///< a slider's empty part: reads on panels and bars
+inline constexpr Color kDim = Color::hex(0x000000, 0.62f);  ///< behind pop-ups
+inline constexpr Color kGold = Color::hex(0xffc83d);        ///< main buttons, highlights
 inline constexpr Color kTeal = Color::hex(0x35c2b0);
 inline constexpr Color kCoral = Color::hex(0xff6b6b);
 inline constexpr Color kViolet = Color::hex(0x8a6cff);
