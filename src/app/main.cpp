@@ -256,16 +256,20 @@ int main(int argc, char** argv) {
 
   // A screenshot run draws offscreen only; a window is for a person to play in.
   bool windowed = !cl->headless && !cl->screenshot;
+  bool no_display = false;
   if (windowed && !front_end.open_window()) {
-    log.warn("no display: running headless (see --headless)");
+    no_display = true;
     windowed = false;
   }
   if (!windowed && !cl->script && !cl->screenshot && cl->after_s <= 0) {
-    std::fprintf(stderr,
-                 "quorvane: without a window there is nothing to look at; give --script FILE, "
-                 "--screenshot FILE --after SECONDS, or --after SECONDS to run that long\n");
+    std::fprintf(stderr, "%s",
+                 no_display ? "quorvane: no display found, so no window can open. To run without one, use --headless "
+                              "with --script FILE, --screenshot FILE --after SECONDS, or --after SECONDS\n"
+                            : "quorvane: without a window there is nothing to look at; give --script FILE, "
+                              "--screenshot FILE --after SECONDS, or --after SECONDS to run that long\n");
     return 2;
   }
+  if (no_display) log.warn("no display: running headless (see --headless)");
 
   // Rooms need a clock that keeps pace with the other game: a window's, or --real-time.
   cl->app.remote_rooms = windowed || cl->real_time;

@@ -199,6 +199,20 @@ TEST_F(FrontEndTest, AddressWithoutAHandlerIsToastedCopiedAndLogged) {
   EXPECT_NE(log.lines[0].find("could not open 'mailto:support@example.com"), std::string::npos);
 }
 
+TEST(ShowsAWindow, OnlyARealDriverOrOneAskedForByName) {
+  const struct {
+    const char* driver;
+    const char* asked_for;
+    bool shows;
+  } cases[] = {{"x11", nullptr, true},    {"wayland", "", true},     {"offscreen", nullptr, false},
+               {"dummy", nullptr, false}, {"evdev", nullptr, false}, {"dummy", "dummy", true},
+               {nullptr, nullptr, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver ? c.driver : "(none)");
+    EXPECT_EQ(ShowsAWindow(c.driver, c.asked_for), c.shows);
+  }
+}
+
 TEST_F(FrontEndTest, AudioOffGivesTheSilentDevice) {
   auto audio = front_->make_audio();
   EXPECT_NE(dynamic_cast<SilentAudioDevice*>(audio.get()), nullptr);

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "engine/engine.h"
+#include <cstdlib>
+
 #include "engine/node.h"
 #include "platform/log.h"
 #include "platform/silent_audio.h"
@@ -33,12 +35,25 @@ FrontEnd::~FrontEnd() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
+bool ShowsAWindow(const char* driver, const char* asked_for) {
+  if (asked_for && *asked_for) return true;
+  const std::string_view d = driver ? driver : "";
+  return !d.empty() && d != "dummy" && d != "offscreen" && d != "evdev";
+}
+
 bool FrontEnd::open_window() {
   if (window_) return true;
   // Touches arrive as touches; mouse events made up from them would press twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   video_ = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO | SDL_INIT_EVENTS, true, log_);
   if (!video_->ok()) {
+    video_.reset();
+    return false;
+  }
+  // Without a display SDL falls back to a driver that shows nothing; a window
+  // there would run for ever unseen. Only a driver asked for by name is kept.
+  if (!ShowsAWindow(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
+    log_.warn(std::string("no display found (SDL's video driver is ") + SDL_GetCurrentVideoDriver() + ")");
     video_.reset();
     return false;
   }

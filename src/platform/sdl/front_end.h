@@ -57,6 +57,10 @@ struct FrontEndOptions {
   std::string toast_panel_picture;  ///< the picture behind toasts ("" for none)
 };
 
+/// Whether SDL's video `driver` shows a window to a person: not the stand-ins
+/// it falls back to without a display, unless `asked_for` (SDL_VIDEODRIVER) names one.
+bool ShowsAWindow(const char* driver, const char* asked_for);
+
 class FrontEnd {
  public:
   /// `log` must outlive the front end and the services it makes.
