@@ -147,10 +147,15 @@ std::optional<CommandLine> parse(int argc, char** argv) {
 std::optional<qv::ScriptRunner> make_runner(const std::vector<std::string>& lines, bool has_script,
                                             qv::FrontEnd& front_end, qv::App& app) {
   if (!has_script) return std::nullopt;
-  return qv::ScriptRunner(
+  qv::ScriptRunner runner(
       lines,
       [&front_end, &app](const std::filesystem::path& png) { return front_end.save_screenshot(app.engine(), png); },
       std::cout, std::cerr);
+  runner.set_text_fitter([&front_end](const qv::Node& node) {
+    qv::FittedText f = front_end.fitted_text(node);
+    return std::pair<std::string, float>{std::move(f.text), f.size};
+  });
+  return runner;
 }
 
 /// A person plays in a window, at up to 60 frames a second.
@@ -251,16 +256,20 @@ int main(int argc, char** argv) {
 
   // A screenshot run draws offscreen only; a window is for a person to play in.
   bool windowed = !cl->headless && !cl->screenshot;
+  bool no_display = false;
   if (windowed && !front_end.open_window()) {
-    log.warn("no display: running headless (see --headless)");
+    no_display = true;
     windowed = false;
   }
   if (!windowed && !cl->script && !cl->screenshot && cl->after_s <= 0) {
-    std::fprintf(stderr,
-                 "quorvane: without a window there is nothing to look at; give --script FILE, "
-                 "--screenshot FILE --after SECONDS, or --after SECONDS to run that long\n");
+    std::fprintf(stderr, "%s",
+                 no_display ? "quorvane: no display found, so no window can open. To run without one, use --headless "
+                              "with --script FILE, --screenshot FILE --after SECONDS, or --after SECONDS\n"
+                            : "quorvane: without a window there is nothing to look at; give --script FILE, "
+                              "--screenshot FILE --after SECONDS, or --after SECONDS to run that long\n");
     return 2;
   }
+  if (no_display) log.warn("no display: running headless (see --headless)");
 
   // Rooms need a clock that keeps pace with the other game: a window's, or --real-time.
   cl->app.remote_rooms = windowed || cl->real_time;
@@ -271,7 +280,7 @@ int main(int argc, char** argv) {
   qv::Toast& toast_ref = *toast;
   overrides.toast = std::move(toast);
   overrides.share = front_end.make_share(toast_ref);
-  overrides.open_url = front_end.make_open_url();
+  overrides.open_url = front_end.make_open_url(toast_ref);
   overrides.vibrator = front_end.make_vibrator();
 
   return windowed ? run_windowed(*cl, front_end, std::move(overrides), script)

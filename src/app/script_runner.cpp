@@ -1,6 +1,9 @@
 #include "app/script_runner.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 
 #include "common/text_trim.h"
 #include <fstream>
@@ -114,6 +117,16 @@ void ScriptRunner::run(App& app, std::string_view raw) {
   }
 }
 
+namespace {
+/// "#rrggbbaa", as a designer reads a colour.
+std::string color_text(const Color& c) {
+  auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+  return buf;
+}
+}  // namespace
+
 void ScriptRunner::dump(App& app) {
   app.engine().for_each_node(
       [&](Node& n) {
@@ -131,6 +144,18 @@ void ScriptRunner::dump(App& app) {
         const Vec2 p = n.world_position();
         j["x"] = p.x;
         j["y"] = p.y;
+        // The node's box in design units (its rect at its world scale).
+        const Vec2 scale = n.world_scale();
+        j["w"] = n.size().x * std::abs(scale.x);
+        j["h"] = n.size().y * std::abs(scale.y);
+        if (n.image()) j["color"] = color_text(n.image()->color);
+        if (const Text* t = n.text()) {
+          j["text_color"] = color_text(t->color);
+          j["text_size"] = t->size;
+          auto [shown, size] = fit_ ? fit_(n) : std::pair<std::string, float>{t->text, t->size};
+          j["fitted_text"] = shown;
+          j["fitted_size"] = size;
+        }
         out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
       },
       true);

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "engine/engine.h"
+#include <cstdlib>
+
 #include "engine/node.h"
 #include "platform/log.h"
 #include "platform/silent_audio.h"
@@ -33,12 +35,25 @@ FrontEnd::~FrontEnd() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
+bool ShowsAWindow(const char* driver, const char* asked_for) {
+  if (asked_for && *asked_for) return true;
+  const std::string_view d = driver ? driver : "";
+  return !d.empty() && d != "dummy" && d != "offscreen" && d != "evdev";
+}
+
 bool FrontEnd::open_window() {
   if (window_) return true;
   // Touches arrive as touches; mouse events made up from them would press twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   video_ = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO | SDL_INIT_EVENTS, true, log_);
   if (!video_->ok()) {
+    video_.reset();
+    return false;
+  }
+  // Without a display SDL falls back to a driver that shows nothing; a window
+  // there would run for ever unseen. Only a driver asked for by name is kept.
+  if (!ShowsAWindow(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
+    log_.warn(std::string("no display found (SDL's video driver is ") + SDL_GetCurrentVideoDriver() + ")");
     video_.reset();
     return false;
   }
@@ -81,7 +96,7 @@ std::unique_ptr<AudioDevice> FrontEnd::make_audio() {
 std::unique_ptr<Toast> FrontEnd::make_toast() { return std::make_unique<SdlToast>(notices_); }
 std::unique_ptr<Vibrator> FrontEnd::make_vibrator() { return std::make_unique<SdlVibrator>(notices_); }
 std::unique_ptr<Share> FrontEnd::make_share(Toast& toast) { return std::make_unique<SdlShare>(toast, log_); }
-std::unique_ptr<OpenUrl> FrontEnd::make_open_url() { return std::make_unique<SdlOpenUrl>(log_); }
+std::unique_ptr<OpenUrl> FrontEnd::make_open_url(Toast& toast) { return std::make_unique<SdlOpenUrl>(toast, log_); }
 
 std::function<std::optional<Vec2>(std::string_view)> FrontEnd::picture_size_provider() {
   return make_picture_size_provider(options_.resources_dir, log_);
@@ -266,10 +281,20 @@ double FrontEnd::present_and_wait() {
   return dt;
 }
 
-bool FrontEnd::save_screenshot(Engine& engine, const std::filesystem::path& png) {
+OffscreenRenderer& FrontEnd::offscreen() {
   // Kept between shots: a scripted session takes many, and pictures load once.
   if (!offscreen_) offscreen_ = std::make_unique<OffscreenRenderer>(options_.resources_dir, log_);
-  if (!offscreen_->ok()) return false;
+  return *offscreen_;
+}
+
+FittedText FrontEnd::fitted_text(const Node& node) {
+  OffscreenRenderer& o = offscreen();
+  if (!o.ok()) return node.text() ? FittedText{node.text()->text, node.text()->size} : FittedText{};
+  return o.renderer()->fitted(node);
+}
+
+bool FrontEnd::save_screenshot(Engine& engine, const std::filesystem::path& png) {
+  if (!offscreen().ok()) return false;
   offscreen_->renderer()->set_toast_panel(options_.toast_panel_picture);
   offscreen_->draw(engine, notices_.get());
   return offscreen_->save_png(png);

@@ -33,6 +33,7 @@
 #include "platform/toast.h"
 #include "platform/vibration.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/text_fit.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -40,6 +41,7 @@ struct SDL_Renderer;
 namespace qv {
 
 class Engine;
+class Node;
 class Log;
 class OffscreenRenderer;
 class Renderer;
@@ -54,6 +56,10 @@ struct FrontEndOptions {
   std::string title = "Quorvane";
   std::string toast_panel_picture;  ///< the picture behind toasts ("" for none)
 };
+
+/// Whether SDL's video `driver` shows a window to a person: not the stand-ins
+/// it falls back to without a display, unless `asked_for` (SDL_VIDEODRIVER) names one.
+bool ShowsAWindow(const char* driver, const char* asked_for);
 
 class FrontEnd {
  public:
@@ -77,7 +83,10 @@ class FrontEnd {
   /// Share: the text goes to the clipboard, then the toast "Copied to clipboard"
   /// through `toast` (which must outlive the share).
   std::unique_ptr<Share> make_share(Toast& toast);
-  std::unique_ptr<OpenUrl> make_open_url();
+  /// Opens addresses with the system's handler; where there is none, the
+  /// address goes to the clipboard with a toast through `toast` (which must
+  /// outlive it), so the player can open it by hand.
+  std::unique_ptr<OpenUrl> make_open_url(Toast& toast);
   /// Native picture sizes from the PNG headers, for Engine::set_picture_size_provider.
   std::function<std::optional<Vec2>(std::string_view)> picture_size_provider();
 
@@ -98,6 +107,10 @@ class FrontEnd {
   /// saves a PNG; works without a window. False (logged) on failure.
   bool save_screenshot(Engine& engine, const std::filesystem::path& png);
 
+  /// What a label shows once fitted to its box, in design units (see
+  /// Text::min_size); works without a window, as the screenshots do.
+  FittedText fitted_text(const Node& node);
+
   /// Fit of the design space in the window (window coordinates, as pointer events).
   Letterbox window_letterbox() const;
   ScreenNotices& notices() { return *notices_; }
@@ -107,6 +120,7 @@ class FrontEnd {
 
  private:
   void point(Engine& engine, int kind, Vec2 window_px);
+  OffscreenRenderer& offscreen();
   void update_text_input(Engine& engine);
 
   FrontEndOptions options_;

@@ -23,12 +23,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/color.h"
 #include "engine/parts.h"
 #include "engine/vec2.h"
 #include "platform/sdl/draw_list.h"
+#include "platform/sdl/text_fit.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/particle_motion.h"
 #include "platform/sdl/text_cache.h"
@@ -74,6 +76,10 @@ class Renderer {
   void set_pressed_point(std::optional<Vec2> design_point) { pressed_point_ = design_point; }
   /// Text being composed by an input method, shown after the focused field's text.
   void set_composition(std::string utf8) { composition_ = std::move(utf8); }
+
+  /// What a label shows once fitted to its box (see Text::min_size), measured
+  /// in design units: its own text and size when it has no fitting rule.
+  FittedText fitted(const Node& node);
 
   /// The nine-sliced picture behind a toast's text ("" draws the text alone).
   void set_toast_panel(std::string picture) { toast_panel_ = std::move(picture); }
@@ -139,6 +145,11 @@ class Renderer {
   std::string shown_;                      ///< scratch: a text field's text and composition
   Text field_label_;                       ///< scratch: how a text field's text is drawn
   Text toast_label_;                       ///< scratch
+  Text fitted_label_;                      ///< scratch: a label drawn in its fitted form
+  /// Fitted forms by text, size, rule, box and scale: a name is measured once, not every frame.
+  std::unordered_map<std::string, FittedText> fits_;
+  std::string fit_key_;  ///< scratch
+  const FittedText& fit(const Text& t, float box_w, float px_per_unit);
 };
 
 }  // namespace qv
