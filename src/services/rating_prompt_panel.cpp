@@ -28,11 +28,12 @@ Node& ShowRatingPrompt(Context& ctx, std::function<void(int stars)> on_answer) {
     once(stars);
   };
   Node& card = ui::Panel(screen, "RatingPromptCard", {0, 0}, {920, 820}, Color::hex(0x2a2450));
-  ui::Banner(card, "RatingPromptTitle", "Enjoying Quorvane?", {0, 360}, 760);
+  ui::Banner(card, "RatingPromptTitle", "Enjoying Quorvane?", {0, 360}, 880);
   ui::TextBox(card, "RatingPromptText", "Tap a star to rate the game.", {0, 170}, {820, 140}, 46);
   for (int stars = 1; stars <= 5; ++stars) {
     ui::RoundButton(card, "OnClickRateStar" + std::to_string(stars), res::kIconStar,
-                    {static_cast<float>(stars - 3) * 160.0f, 0}, 140, pal::kGold, [answer, stars] { answer(stars); });
+                    {static_cast<float>(stars - 3) * 160.0f, 0}, 140, pal::kCardLight,
+                    [answer, stars] { answer(stars); });
   }
   ui::TextButton(card, "OnClickRateLater", "Not now", {0, -270}, {360, 130}, pal::kGrey, [answer] { answer(0); });
   return screen;

@@ -64,8 +64,9 @@ void DesktopReview::launch_review_flow(ReviewFlow flow, std::function<void()> on
   // Kept before showing: a run that ends with the prompt open has still shown it.
   prefs_.set_string(kReviewShownKey, format_utc_iso8601(now_()));
   log_.info("review: rating prompt shown");
-  present_([this, alive = alive_, finish = std::move(finish)](int stars) mutable {
-    if (!*alive) return;
+  present_([this, alive = alive_, answered = false, finish = std::move(finish)](int stars) mutable {
+    if (!*alive || answered) return;  // one answer per prompt
+    answered = true;
     if (stars >= 1 && stars <= 5)
       log_.info("review: rated " + std::to_string(stars) + " of 5");
     else

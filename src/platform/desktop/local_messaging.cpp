@@ -17,7 +17,7 @@ std::string fresh_token() {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string token;
   token.reserve(64);
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < 8; ++i) {
     const std::uint32_t word = device();
     for (int b = 0; b < 4; ++b) {
       const unsigned byte = (word >> (8 * b)) & 0xffu;
@@ -76,8 +76,11 @@ void LocalMessaging::check_and_fix_dependencies(std::function<void(DependencyChe
 }
 
 void LocalMessaging::subscribe(MessagingHandlers handlers) {
-  if (handlers_) *handlers_ = {};  // earlier subscribers hear nothing more
-  handlers_ = std::make_shared<MessagingHandlers>(std::move(handlers));
+  // One set of handlers, replaced in place: what is still queued reaches the latest subscriber.
+  if (handlers_)
+    *handlers_ = std::move(handlers);
+  else
+    handlers_ = std::make_shared<MessagingHandlers>(std::move(handlers));
   queue_.post([h = handlers_, token = token_] {
     if (h->on_token_received) h->on_token_received(token);
   });
