@@ -44,7 +44,8 @@ class DesktopReviewTest : public ::testing::Test {
   }
   void make_review(int days) {
     review_ = std::make_unique<DesktopReview>(
-        *prefs_, log_, queue_, [this] { return now_; }, days, [this](std::function<void(int)> answer) {
+        *prefs_, log_, queue_, [this] { return now_; }, days,
+        [this](std::function<void(int)> answer) {
           ++shown_;
           answer_ = std::move(answer);
         });
