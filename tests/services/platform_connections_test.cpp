@@ -274,16 +274,15 @@ TEST_P(GDPRManagerOutcomes, StopWhereThePartSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GDPRManagerOutcomes,
-    ::testing::Values(
-        ConsentFailure{"not_required", [](ScriptedConsent& c) { c.status_now = ConsentStatus::NotRequired; }, 1, 0,
-                       ""},
-        ConsentFailure{"no_form", [](ScriptedConsent& c) { c.form_available = false; }, 0, 0, ""},
-        ConsentFailure{"update_fails", [](ScriptedConsent& c) { c.update_error = "no network"; }, 0, 0,
-                       "consent: could not update the consent information: no network"},
-        ConsentFailure{"load_fails", [](ScriptedConsent& c) { c.load_error = "form missing"; }, 1, 0,
-                       "consent: could not load the consent form: form missing"},
-        ConsentFailure{"show_fails", [](ScriptedConsent&) {}, 1, 1,
-                       "consent: could not show the consent form: form crashed"}),
+    ::testing::Values(ConsentFailure{"not_required",
+                                     [](ScriptedConsent& c) { c.status_now = ConsentStatus::NotRequired; }, 1, 0, ""},
+                      ConsentFailure{"no_form", [](ScriptedConsent& c) { c.form_available = false; }, 0, 0, ""},
+                      ConsentFailure{"update_fails", [](ScriptedConsent& c) { c.update_error = "no network"; }, 0, 0,
+                                     "consent: could not update the consent information: no network"},
+                      ConsentFailure{"load_fails", [](ScriptedConsent& c) { c.load_error = "form missing"; }, 1, 0,
+                                     "consent: could not load the consent form: form missing"},
+                      ConsentFailure{"show_fails", [](ScriptedConsent&) {}, 1, 1,
+                                     "consent: could not show the consent form: form crashed"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace

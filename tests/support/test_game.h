@@ -27,6 +27,7 @@ struct TestGameOptions {
   bool online = true;
   std::vector<std::string> settings;  ///< key=value build settings
   std::filesystem::path data_dir;     ///< empty: a fresh temporary folder (removed afterwards)
+  bool in_window_prompts = false;     ///< the desktop's consent form and rating prompt (AppOptions)
 };
 
 class TestGame {
