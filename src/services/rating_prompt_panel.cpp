@@ -16,7 +16,10 @@ namespace qv {
 namespace pal = ui::palette;
 
 Node& ShowRatingPrompt(Context& ctx, std::function<void(int stars)> on_answer) {
-  Node& screen = ui::Screen(ctx.engine.scenes().persistent().root(), "RatingPromptPanel");
+  Node& root = ctx.engine.scenes().persistent().root();
+  Node& screen = ui::Screen(root, "RatingPromptPanel");
+  // A consent form still waiting for its answer stays on top: consent is asked first.
+  if (Node* form = root.find_child("ConsentFormPanel")) form->set_as_last_sibling();
   // One answer per prompt: a second tap in the same frame finds it spent.
   auto answer = [&ctx, &screen, cb = std::make_shared<std::function<void(int)>>(std::move(on_answer))](int stars) {
     if (!*cb) return;

@@ -82,7 +82,8 @@ class AnalyticsWalk : public ::testing::Test {
   /// Plays script lines on the first device as `quorvane --script` would.
   void play(std::vector<std::string> lines) {
     std::ostringstream out, err;
-    ScriptRunner runner(std::move(lines), [](const std::filesystem::path&) { return false; }, out, err);
+    ScriptRunner runner(
+        std::move(lines), [](const std::filesystem::path&) { return false; }, out, err);
     for (int frames = 0; frames < 60 * 120; ++frames) {
       runner.before_frame(a_->game.app(), kFrame_s);
       if (runner.finished() || runner.quit_requested()) break;
@@ -154,35 +155,35 @@ struct Moment {
 
 /// The table, in its order, with the moments of this walk.
 std::vector<Moment> Moments() {
-    auto script = [](std::vector<std::string> lines) { return [lines](AnalyticsWalk& w) { w.play(lines); }; };
-    auto me = [](void (AnalyticsWalk::*step)()) { return [step](AnalyticsWalk& w) { (w.*step)(); }; };
-    auto none = [](AnalyticsWalk&) {};
-    return {
-        {"BottomHome", none, script({"tap Home"})},
-        {"BottomReward", none, script({"tap Reward"})},
-        {"BottomRank", none, script({"tap Rank"})},
-        {"BottomStore", none, script({"tap Store"})},
-        {"BottomSeason", none, script({"tap Season"})},
-        {"Profile_Open", script({"tap Home"}), script({"tap OnClickProfileBtn"})},
-        {"Profile_Close", none, script({"tap OnClickProfileCloseBtn"})},
-        {"DailyReward_Open", none, script({"tap OnClickSocialPanelOpen"})},
-        {"DailyReward_Close", none, script({"tap OnClickSocialPanelClose"})},
-        {"SpinWheel_Open", none, script({"tap OnClickSpinWheelPanelOpen"})},
-        {"SpinWheel_Close", none, script({"tap OnClickSpinWheelPanelClose"})},
-        {"Setting_Open", none, script({"tap OnClicSettingBtn"})},
-        {"Setting_Close", none, script({"tap OnClickSettingCloseBtn"})},
-        {"Exit_Game", script({"tap OnClickExitBtn"}), script({"tap OnClickYes"})},
-        {"Offline_Game", me(&AnalyticsWalk::back_to_menu), script({"tap OnClickOfflineBtn", "wait 2"})},
-        {"OfflineGame_Final", none, me(&AnalyticsWalk::finish_single_device_match)},
-        {"RobotGame", me(&AnalyticsWalk::back_to_menu), script({"tap OnClickRobotBtn", "wait 2"})},
-        {"RobotGame_Final", none, me(&AnalyticsWalk::finish_single_device_match)},
-        {"Online_Game", me(&AnalyticsWalk::back_to_menu),
-         script({"tap OnClickOnlineBtntoBet", "tap PlayGame", "wait 12"})},
-        {"OnlineGame_Final", none, me(&AnalyticsWalk::finish_single_device_match)},
-        {"Realtime_Game", me(&AnalyticsWalk::back_to_menu), me(&AnalyticsWalk::start_realtime_match)},
-        {"RealtimeGAme_Final", none, me(&AnalyticsWalk::finish_realtime_match)},
-        {"TicTac_Game", me(&AnalyticsWalk::back_to_menu), script({"tap OnClickTicTacBtn", "wait 12"})},
-    };
+  auto script = [](std::vector<std::string> lines) { return [lines](AnalyticsWalk& w) { w.play(lines); }; };
+  auto me = [](void (AnalyticsWalk::*step)()) { return [step](AnalyticsWalk& w) { (w.*step)(); }; };
+  auto none = [](AnalyticsWalk&) {};
+  return {
+      {"BottomHome", none, script({"tap Home"})},
+      {"BottomReward", none, script({"tap Reward"})},
+      {"BottomRank", none, script({"tap Rank"})},
+      {"BottomStore", none, script({"tap Store"})},
+      {"BottomSeason", none, script({"tap Season"})},
+      {"Profile_Open", script({"tap Home"}), script({"tap OnClickProfileBtn"})},
+      {"Profile_Close", none, script({"tap OnClickProfileCloseBtn"})},
+      {"DailyReward_Open", none, script({"tap OnClickSocialPanelOpen"})},
+      {"DailyReward_Close", none, script({"tap OnClickSocialPanelClose"})},
+      {"SpinWheel_Open", none, script({"tap OnClickSpinWheelPanelOpen"})},
+      {"SpinWheel_Close", none, script({"tap OnClickSpinWheelPanelClose"})},
+      {"Setting_Open", none, script({"tap OnClicSettingBtn"})},
+      {"Setting_Close", none, script({"tap OnClickSettingCloseBtn"})},
+      {"Exit_Game", script({"tap OnClickExitBtn"}), script({"tap OnClickYes"})},
+      {"Offline_Game", me(&AnalyticsWalk::back_to_menu), script({"tap OnClickOfflineBtn", "wait 2"})},
+      {"OfflineGame_Final", none, me(&AnalyticsWalk::finish_single_device_match)},
+      {"RobotGame", me(&AnalyticsWalk::back_to_menu), script({"tap OnClickRobotBtn", "wait 2"})},
+      {"RobotGame_Final", none, me(&AnalyticsWalk::finish_single_device_match)},
+      {"Online_Game", me(&AnalyticsWalk::back_to_menu),
+       script({"tap OnClickOnlineBtntoBet", "tap PlayGame", "wait 12"})},
+      {"OnlineGame_Final", none, me(&AnalyticsWalk::finish_single_device_match)},
+      {"Realtime_Game", me(&AnalyticsWalk::back_to_menu), me(&AnalyticsWalk::start_realtime_match)},
+      {"RealtimeGAme_Final", none, me(&AnalyticsWalk::finish_realtime_match)},
+      {"TicTac_Game", me(&AnalyticsWalk::back_to_menu), script({"tap OnClickTicTacBtn", "wait 12"})},
+  };
 }
 
 TEST_F(AnalyticsWalk, EveryEventAtItsMomentAndNoOther) {

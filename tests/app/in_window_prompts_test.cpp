@@ -99,5 +99,17 @@ TEST_F(InWindowPrompts, TheConsentFormOnTheFirstRunOnlyAndTheRatingPromptOnceInI
   }
 }
 
+TEST_F(InWindowPrompts, ARatingPromptDueWhileTheConsentFormWaitsComesUnderIt) {
+  auto game = start_game();
+  ASSERT_GE(until_shown(*game, "RatingPromptPanel", 12), 0);
+  ASSERT_TRUE(shown(*game, "ConsentFormPanel"));
+  EXPECT_EQ(game->tap("OnClickRateStar5"), TapResult::Covered) << "consent is answered first";
+  ASSERT_EQ(game->tap("OnClickConsentAgree"), TapResult::Ok);
+  ASSERT_EQ(game->tap("OnClickRateStar5"), TapResult::Ok);
+  game->advance(0.2);
+  EXPECT_EQ(game->prefs().get_string(kConsentAnswerKey), kConsented);
+  EXPECT_TRUE(game->log().contains("review: rated 5 of 5"));
+}
+
 }  // namespace
 }  // namespace qv::test
