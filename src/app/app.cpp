@@ -6,10 +6,13 @@
 #include "app/in_memory_game_services.h"
 #include "app/png_size.h"
 #include "app/room_server_link.h"
+#include "platform/desktop/desktop_consent.h"
 #include "platform/desktop/desktop_reachability.h"
+#include "platform/desktop/desktop_review.h"
 #include "platform/desktop/desktop_storage.h"
 #include "platform/desktop/file_log.h"
 #include "platform/desktop/jsonl_analytics.h"
+#include "platform/desktop/local_messaging.h"
 #include "platform/desktop/sqlite_preferences.h"
 #include "platform/desktop/device_id.h"
 #include "platform/null_services.h"
@@ -29,6 +32,11 @@
 #include "services/ads_manager.h"
 #include "services/rank_manager.h"
 #include "services/services_manager.h"
+#include "services/consent_form_panel.h"
+#include "services/gdpr_manager.h"
+#include "services/messaging_manager.h"
+#include "services/rating_prompt_panel.h"
+#include "services/review_prompter.h"
 #include "shell/long_lived.h"
 #include "shell/shell_scenes.h"
 #include "tictactoe/tictac_scene.h"
@@ -89,6 +97,7 @@ App::App(AppOptions options, PlatformOverrides overrides) : options_(std::move(o
       log_->error("--set " + setting + ": " + problem->message() + "; not applied");
 
   if (options_.remote_rooms && !rooms_given_) connect_rooms(config);
+  make_prompt_services(overrides, config);
 
   Services services;
   services.log = log_.get();
@@ -218,9 +227,31 @@ void App::make_services(PlatformOverrides& o) {
   }
   rooms_given_ = o.rooms != nullptr;
   rooms_ = o.rooms ? std::move(o.rooms) : std::make_unique<NullRoomService>(*log_, main_queue_);
-  review_ = std::make_unique<NullReview>(*log_, main_queue_);
-  consent_ = std::make_unique<NullConsent>(*log_, main_queue_);
-  messaging_ = std::make_unique<NullMessaging>(*log_, main_queue_);
+  messaging_ = o.messaging ? std::move(o.messaging)
+                           : std::make_unique<LocalMessaging>(storage_->data_dir() / kMessagingInboxFileName, *log_,
+                                                              main_queue_);
+}
+
+void App::make_prompt_services(PlatformOverrides& o, const Config& config) {
+  if (o.review) {
+    review_ = std::move(o.review);
+  } else if (options_.in_window_prompts) {
+    // The prompt's days are counted on the game's calendar, which a headless run moves with virtual time.
+    review_ = std::make_unique<DesktopReview>(
+        *prefs_, *log_, main_queue_, [this] { return local_clock_->now(); }, config.get_int("review.interval_days", 30),
+        [this](std::function<void(int)> on_answer) { ShowRatingPrompt(*context_, std::move(on_answer)); });
+  } else {
+    review_ = std::make_unique<NullReview>(*log_, main_queue_);
+  }
+  if (o.consent) {
+    consent_ = std::move(o.consent);
+  } else if (options_.in_window_prompts) {
+    consent_ = std::make_unique<DesktopConsent>(
+        *prefs_, *log_, main_queue_,
+        [this](std::function<void(bool)> on_answer) { ShowConsentForm(*context_, std::move(on_answer)); });
+  } else {
+    consent_ = std::make_unique<NullConsent>(*log_, main_queue_);
+  }
 }
 
 void App::wire_subsystems() {
@@ -235,6 +266,7 @@ void App::wire_subsystems() {
   InstallRooms(ctx);  // after the bet menu: the rooms extend its connecting panel
   InstallEconomyMenuHooks(ctx);
   InstallRankPage(ctx, *services_manager_);
+  InstallReviewPrompter(ctx);
 }
 
 void App::create_long_lived(Scene& scene) {
@@ -243,6 +275,8 @@ void App::create_long_lived(Scene& scene) {
   CreateAdsManager(*context_, root);
   // Signs in once the record is loaded: the profile sent with it is the record's.
   services_manager_->Start();
+  CreateMessagingManager(*context_, root);
+  CreateGDPRManager(*context_, root);
 }
 
 void App::start() {

@@ -41,6 +41,10 @@ struct AppOptions {
   /// runs on virtual time, which outrun any network).
   bool remote_rooms = false;
   std::string server_address;  ///< --server ws://HOST:PORT; empty: the setting `server_address`
+  /// The desktop's review and consent services, which show their rating prompt and
+  /// consent form in the window. Off: stand-ins that report both unavailable (tests,
+  /// the simulator), so no pop-up covers the screen.
+  bool in_window_prompts = false;
 };
 
 /// Services a caller (a test, the SDL front end) provides instead of the defaults.
@@ -61,6 +65,9 @@ struct PlatformOverrides {
   /// there); used when `game_services` is absent.
   std::function<std::unique_ptr<GameServices>(Log&, MainThreadQueue&)> make_game_services;
   std::unique_ptr<RoomService> rooms;
+  std::unique_ptr<Review> review;
+  std::unique_ptr<Consent> consent;
+  std::unique_ptr<Messaging> messaging;  ///< absent: the local stand-in over the data folder's inbox
 };
 
 class App {
@@ -97,6 +104,8 @@ class App {
 
  private:
   void make_services(PlatformOverrides& overrides);
+  /// The review and consent services, once the settings are read.
+  void make_prompt_services(PlatformOverrides& overrides, const Config& config);
   /// The remote room service (and the embedded server when needed), in place of the stand-in.
   void connect_rooms(const Config& config);
   void wire_subsystems();

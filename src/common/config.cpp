@@ -58,6 +58,10 @@ constexpr SettingSpec kSettings[] = {
     {"ads.house.length_s", T::Double, "5"},
     {"ads.house.show_fail_percent", T::Int, "0"},
     {"ads.house.init_ok", T::Int, "1"},
+    // services/gdpr_manager.cpp: the consent request's test device.
+    {"consent.test_device_hashed_id", T::Text, "quorvane-desktop-test-device"},
+    // app/app.cpp: the desktop review service's days between two rating prompts.
+    {"review.interval_days", T::Int, "30"},
 };
 
 std::optional<std::int32_t> to_int(std::string_view s) {

@@ -63,6 +63,7 @@ TestGame::TestGame(TestGameOptions options) {
   app_options.resources_dir = resources_dir();
   app_options.seed = options.seed;
   app_options.settings = options.settings;
+  app_options.in_window_prompts = options.in_window_prompts;
   app_options.start_scene = -1;  // nothing opened until the test asks
   run_ = std::make_unique<HeadlessRun>(std::move(app_options), std::move(o));
   // The long-lived services exist in every run, as the start scene would make them.
