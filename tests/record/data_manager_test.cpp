@@ -3,6 +3,10 @@
 // files without ever overwriting them.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include <regex>
 
 #include <nlohmann/json.hpp>
@@ -144,6 +148,24 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"NestedTooDeep", record_with_nesting(80'000), "nests deeper than 32 levels"},
                       BadFile{"NestedOneTooDeep", record_with_nesting(32), "nests deeper than 32 levels"}),
     [](const auto& case_info) { return std::string(case_info.param.label); });
+
+// A save file the game cannot look at is not a new player: before, a failed
+// stat() started a new record and the first save replaced the file.
+TEST(DataManager, ASaveFileThatCannotBeLookedAtIsLeftAloneAndNothingIsSavedThatRun) {
+  DataDir dir;
+  // A link to itself: stat() fails with "too many levels of symbolic links".
+  std::filesystem::create_symlink("playerData.json", dir.save_file());
+  TestGame game(dir.options());
+  DataManager& dm = Data(game);
+  EXPECT_FALSE(dm.dataLoaded);
+  EXPECT_TRUE(dm.loadFailed());
+  EXPECT_TRUE(game.log().contains("cannot look at"));
+  EXPECT_TRUE(game.log().contains(std::strerror(ELOOP)));
+  game.app().focus_lost();
+  game.app().shutdown();
+  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir.save_file())));
+  EXPECT_EQ(std::filesystem::read_symlink(dir.save_file()), std::filesystem::path("playerData.json"));
+}
 
 TEST(PlayerDataJson, ExtremesReadBackAndExtraMembersAreIgnored) {
   PlayerData d;
