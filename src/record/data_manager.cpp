@@ -43,8 +43,16 @@ void DataManager::LoadPlayerData() {
     load_failed_ = true;
     return;
   }
-  if (!storage->exists(_saveFilePlayer)) {
+  const FileProbe probe = storage->probe(_saveFilePlayer);
+  if (probe.state == FileState::Missing) {
     dataLoaded = true;  // a new player: the initial record stands
+    return;
+  }
+  if (probe.state == FileState::Unreadable) {
+    // It may well hold the player's progress: treat it as a damaged file.
+    ctx_.log().error("player record: cannot look at " + _saveFilePlayer.string() + " (" + probe.error +
+                     "); keeping the initial record and leaving the file untouched this run");
+    load_failed_ = true;
     return;
   }
   const std::optional<std::string> text = storage->read_file(_saveFilePlayer);
