@@ -19,6 +19,7 @@ class RawOpponent : public ::testing::Test {
     ASSERT_TRUE(run_until([&] { return y.rooms->state() == ConnectionState::Connected; }));
     ASSERT_TRUE(y.rooms->create_room("4242424", {.max_players = 2, .player_ttl_ms = 10000}));
     ASSERT_TRUE(run_until([&] { return y.rooms->in_room(); }));
+    ASSERT_TRUE(run_until([&] { return raw.open(); }));
     raw.send(R"({"t":"hello","app_version":"1.0.0","user_id":"mallory","nickname":"Mallory","props":{"PicNo":2}})");
     raw.send(R"({"t":"join","room":"4242424"})");
     ASSERT_TRUE(run_until([&] { return !raw.of("joined").empty() && y.rooms->player_count() == 2; }));
@@ -69,9 +70,9 @@ TEST_F(RawOpponent, ForgedCallsOnYellowsTurnChangeNothingAndYellowPlaysOn) {
   // "from actor 1" is still red's, and red may not roll on yellow's turn.
   raw.call("all", "Dice", "DiceRollMethod", "[6]", R"(,"from":1,"sender":1)");
   raw.call("master", "YellowPin", "PinChalo", "[]", R"(,"from":1)");
-  raw.call("master", "Dice", "WinGame", "[0]");     // red "won" from square 1
-  raw.call("others", "Dice", "LoseGame", "[1]");    // a defeat report the master never sends itself
-  raw.call("all", "YellowPin", "AddGem", "[]");     // a gem without a climb
+  raw.call("master", "Dice", "WinGame", "[0]");   // red "won" from square 1
+  raw.call("others", "Dice", "LoseGame", "[1]");  // a defeat report the master never sends itself
+  raw.call("all", "YellowPin", "AddGem", "[]");   // a gem without a climb
   raw.call("all", "Dice", "DiceRollMethod", R"(["6"])");
   raw.call("all", "Dice", "DiceRollMethod", R"([{"f":3.0}])");
   raw.call("all", "Dice", "DiceRollMethod", "[3,4]");
@@ -128,15 +129,16 @@ TEST_F(RawOpponent, OnRedsTurnOnlyOneHonestRollIsPlayedOnce) {
   // Red rolls a 1 as its device would, then tries a second roll in the same turn.
   raw.call("all", "Dice", "DiceRollMethod", "[1]");
   raw.call("all", "Dice", "DiceRollMethod", "[6]");
+  const int requests = raw.calls_of("PinBlinkerOn"), grants = raw.calls_of("PinBlinkerOnMethod");
   advance(1.2);  // the master's own rolling step shows the value and asks red to test it
   EXPECT_TRUE(dropped("the die may not be rolled now"));
-  EXPECT_EQ(raw.calls_of("PinBlinkerOn"), 1);
+  EXPECT_EQ(raw.calls_of("PinBlinkerOn"), requests + 1);
   raw.call("all", "Dice", "GetDiceValue", "[1]");
   raw.call("all", "Dice", "GetDiceValue", "[6]");  // not the value rolled
   raw.call("others", "Dice", "PinBlinkerOn", "[]");
   advance(0.5);
   EXPECT_TRUE(dropped("no roll of that value in this turn"));
-  EXPECT_EQ(raw.calls_of("PinBlinkerOnMethod"), 1);  // the master granted the move once
+  EXPECT_EQ(raw.calls_of("PinBlinkerOnMethod"), grants + 1);  // the master granted the move once
   // The move: played twice, walked, ended twice.
   raw.call("all", "RedPin", "OffBlinker", "[]");
   raw.call("all", "RedPin", "PinChalo", "[]");
@@ -158,6 +160,7 @@ TEST_F(RawOpponent, OnRedsTurnOnlyOneHonestRollIsPlayedOnce) {
 
 TEST_F(RawOpponent, NoOtherConnectionTakesASeatOfTheRunningMatch) {
   RawClient& thief = net.raw("thief");
+  ASSERT_TRUE(run_until([&] { return thief.open(); }));
   thief.send(R"({"t":"hello","app_version":"1.0.0","user_id":"Alice-device","nickname":"Alice"})");
   thief.send(R"({"t":"join","room":"4242424"})");
   advance(0.5);

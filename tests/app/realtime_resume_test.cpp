@@ -13,9 +13,9 @@ namespace {
 
 struct DropCase {
   const char* name;
-  int drops;          ///< the device whose connection is cut
-  int at_turn;        ///< right after this turn's roll was tapped
-  double away_s;      ///< how long the server is out of reach (the time-to-live is 10 s)
+  int drops;              ///< the device whose connection is cut
+  int at_turn;            ///< right after this turn's roll was tapped
+  double away_s;          ///< how long the server is out of reach (the time-to-live is 10 s)
   std::int64_t delay_ms;  ///< upper bound of the seeded per-frame delivery delay
 };
 
@@ -34,6 +34,7 @@ TEST_P(RealtimeDrop, TheDeviceRejoinsWithItsTokenAndTheMatchGoesOnToOneEnd) {
     if (turn != c.at_turn) return;
     net.cut(c.drops == kYellow ? "Alice" : "Bobby", c.away_s);
     cut = true;
+    m.frame();  // the client hears of the close on its next frame
     // The game goes on while the client gets back in: the room is still its own.
     EXPECT_TRUE(dropped.in_room());
     EXPECT_TRUE(dropped.is_reconnecting());
@@ -53,13 +54,12 @@ TEST_P(RealtimeDrop, TheDeviceRejoinsWithItsTokenAndTheMatchGoesOnToOneEnd) {
         EXPECT_EQ(line.text.find("realtime: dropped"), std::string::npos) << i << ": " << line.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WithinTheTimeToLive, RealtimeDrop,
-    ::testing::Values(DropCase{"redWhileYellowRolls", kRed, 2, 0, 0},
-                      DropCase{"yellowWhileItsOwnRollRolls", kYellow, 4, 3, 0},
-                      DropCase{"redDuringItsOwnTurnForFiveSeconds", kRed, 5, 5, 0},
-                      DropCase{"yellowOnASlowLink", kYellow, 6, 2, 300}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WithinTheTimeToLive, RealtimeDrop,
+                         ::testing::Values(DropCase{"redWhileYellowRolls", kRed, 2, 0, 0},
+                                           DropCase{"yellowWhileItsOwnRollRolls", kYellow, 4, 3, 0},
+                                           DropCase{"redDuringItsOwnTurnForFiveSeconds", kRed, 5, 5, 0},
+                                           DropCase{"yellowOnASlowLink", kYellow, 6, 2, 300}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RealtimeDropPastTheTimeToLive, TheDeviceIsOutOfTheRoomAndCanOnlyLeave) {
   HubNetwork net;

@@ -20,7 +20,8 @@ TEST(RealtimeOverSockets, AWholeMatchThroughTheServerEndsAlikeOnBothDevices) {
   const auto started = std::chrono::steady_clock::now();
   RemotePhoneSetup setup{
       .transport = [](MainThreadQueue& q, const std::string&) { return std::make_unique<remote::BeastTransport>(q); },
-      .real_now_s = [started] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); },
+      .real_now_s =
+          [started] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); },
       .address = "ws://127.0.0.1:" + std::to_string(server->port())};
   {
     RemoteMatch m(setup, [](double) { std::this_thread::sleep_for(std::chrono::microseconds(500)); });

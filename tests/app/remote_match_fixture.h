@@ -91,10 +91,7 @@ class RemoteMatch {
   /// `network(dt_s)` moves whatever carries the frames on by one frame (the hub's
   /// clock, or a short sleep for a real socket).
   RemoteMatch(const RemotePhoneSetup& setup, std::function<void(double)> network, double frame_s = 1.0 / 60.0)
-      : network_(std::move(network)),
-        frame_s_(frame_s),
-        yellow_(setup, "Alice", 3, 11),
-        red_(setup, "Bobby", 12, 22) {}
+      : network_(std::move(network)), frame_s_(frame_s), yellow_(setup, "Alice", 3, 11), red_(setup, "Bobby", 12, 22) {}
 
   RemotePhone& phone(int i) { return i == kYellow ? yellow_ : red_; }
   DiceController& dice(int i) { return phone(i).dice(); }

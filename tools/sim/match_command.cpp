@@ -27,7 +27,7 @@ struct MatchArgs {
 std::optional<MatchModeId> parse_mode(std::string_view s) {
   if (s == "offline") return MatchModeId::Offline;
   if (s == "robot") return MatchModeId::Robot;
-  if (s == "online") return MatchModeId::Online;  // the bet match's play; stakes and prizes are the menu's
+  if (s == "online") return MatchModeId::Online;      // the bet match's play; stakes and prizes are the menu's
   if (s == "realtime") return MatchModeId::Realtime;  // two games in a room of the in-process room server
   return std::nullopt;
 }
@@ -101,9 +101,9 @@ int RunRealtime(const MatchArgs& args) {
               t.snakes);
   std::printf(
       "\"copies_disagree\":%ld,\"ends_disagree\":%ld,\"honest_calls_dropped\":%ld,\"repeated_move_requests\":%ld,"
-      "\"late_move_requests\":%ld,\"late_hand_overs\":%ld,\"reconnects\":%ld,\"seconds\":%.3f}\n",
-      t.copies_disagree, t.ends_disagree, t.honest_calls_dropped, t.repeated_move_requests, t.late_move_requests, t.late_hand_overs,
-      t.reconnects, seconds);
+      "\"late_move_requests\":%ld,\"late_hand_overs\":%ld,\"late_calls\":%ld,\"reconnects\":%ld,\"seconds\":%.3f}\n",
+      t.copies_disagree, t.ends_disagree, t.honest_calls_dropped, t.repeated_move_requests, t.late_move_requests,
+      t.late_hand_overs, t.late_calls, t.reconnects, seconds);
   const bool sound = t.unfinished == 0 && t.copies_disagree == 0 && t.ends_disagree == 0 && t.honest_calls_dropped == 0;
   return sound ? 0 : 1;
 }

@@ -24,40 +24,44 @@ namespace {
 constexpr std::int32_t kStartCoins = 5000;  // enough for the 500 stake of every match
 constexpr std::int32_t kPrize = 1000;       // per handling of a finish
 constexpr std::int32_t kStake = 500;
-constexpr double kSettle_s = 3;             // after both finishes: the last steps and both reports
-constexpr double kRoomWait_s = 10;          // virtual time allowed for entering a room
+constexpr double kSettle_s = 3;     // after both finishes: the last steps and both reports
+constexpr double kRoomWait_s = 10;  // virtual time allowed for entering a room
 constexpr int kMostWarningsShown = 20;
 
 /// What the games write that the run counts; other warnings and errors are shown
 /// (a few of them), everything else is dropped.
 class CountingLog final : public Log {
  public:
-  explicit CountingLog(RealtimeTotals& totals) : totals_(totals) {}
+  CountingLog(RealtimeTotals& totals, std::string device) : totals_(totals), device_(std::move(device)) {}
   void write(LogLevel level, std::string_view line) override {
     if (line.find("the move request of this roll was answered already") != std::string_view::npos) {
       ++totals_.repeated_move_requests;
       if (line.find("after it was played") != std::string_view::npos) ++totals_.late_move_requests;
-    } else if (line.find("hand-over of the last turn came after this one's") != std::string_view::npos) {
+    } else if (line.find("PinColourChange of the last turn came after") != std::string_view::npos) {
       ++totals_.late_hand_overs;
+    } else if (line.find("of the last turn came after") != std::string_view::npos) {
+      ++totals_.late_calls;
     } else if (line.find("realtime: dropped") != std::string_view::npos) {
       if (line.find("the match is over") == std::string_view::npos) {
         ++totals_.honest_calls_dropped;
-        show(line);
+        show(line, drops_shown_);
       }
     } else if (line.find("reconnecting") != std::string_view::npos) {
       ++totals_.reconnects;
     } else if (level >= LogLevel::Warning) {
-      show(line);
+      show(line, others_shown_);
     }
   }
 
  private:
-  void show(std::string_view line) {
-    if (shown_++ < kMostWarningsShown)
-      std::fprintf(stderr, "quorvane-sim: %.*s\n", static_cast<int>(line.size()), line.data());
+  void show(std::string_view line, int& shown) {
+    if (shown++ < kMostWarningsShown)
+      std::fprintf(stderr, "quorvane-sim: %s: %.*s\n", device_.c_str(), static_cast<int>(line.size()), line.data());
   }
   RealtimeTotals& totals_;
-  int shown_ = 0;
+  std::string device_;
+  int drops_shown_ = 0;   // honest calls dropped: each one is a fault to look at
+  int others_shown_ = 0;  // any other warning
 };
 
 /// One device: a headless game whose room service is a room client on the hub.
@@ -66,7 +70,7 @@ class Phone {
   Phone(remote::InProcessRoomHub& hub, const std::string& name, std::uint64_t seed, double frame_s,
         RealtimeTotals& totals) {
     PlatformOverrides overrides = InMemoryServices(LogLevel::Debug);
-    auto log = std::make_unique<CountingLog>(totals);
+    auto log = std::make_unique<CountingLog>(totals, name);
     log_ = log.get();
     overrides.log = std::move(log);
     AppOptions app_options;
@@ -76,9 +80,9 @@ class Phone {
     game_->start_without_scene();
     remote::RemoteRoomConfig config;
     config.settings = {.server_address = "ws://hub", .app_version = "sim", .user_id = name + "-device"};
-    rooms_ = std::make_unique<remote::RemoteRoomService>(
-        config, hub.make_transport(game_->app().main_queue(), name), *log_, game_->app().main_queue(),
-        [&hub] { return static_cast<double>(hub.now_ms()) / 1000.0; });
+    rooms_ = std::make_unique<remote::RemoteRoomService>(config, hub.make_transport(game_->app().main_queue(), name),
+                                                         *log_, game_->app().main_queue(),
+                                                         [&hub] { return static_cast<double>(hub.now_ms()) / 1000.0; });
     rooms_->set_local_nickname(name);
     rooms_->set_local_property("PicNo", std::int32_t{1});
     game_->ctx().services.rooms = rooms_.get();
@@ -131,8 +135,8 @@ class Run {
       : options_(options),
         yellow_(hub_, "yellow", options.seed * 2 + 1, options.frame_s, totals_),
         red_(hub_, "red", options.seed * 2 + 2, options.frame_s, totals_) {
-    hub_.set_delay(remote::seeded_delay(static_cast<std::uint32_t>(options.seed), options.min_delay_ms,
-                                        options.max_delay_ms));
+    hub_.set_delay(
+        remote::seeded_delay(static_cast<std::uint32_t>(options.seed), options.min_delay_ms, options.max_delay_ms));
   }
 
   RealtimeTotals play() {

@@ -21,8 +21,8 @@ namespace qv::sim {
 struct RealtimeRunOptions {
   long matches = 1;
   std::uint64_t seed = 1;
-  double frame_s = 1.0 / 30.0;  ///< virtual frame of both games
-  std::int64_t min_delay_ms = 0;    ///< each frame's delivery delay, drawn per frame
+  double frame_s = 1.0 / 30.0;    ///< virtual frame of both games
+  std::int64_t min_delay_ms = 0;  ///< each frame's delivery delay, drawn per frame
   std::int64_t max_delay_ms = 300;
   double limit_s = 3600;  ///< virtual seconds after which a match counts as unfinished
 };
@@ -49,6 +49,9 @@ struct RealtimeTotals {
   long late_move_requests = 0;
   /// The other device's hand-over request arriving after this one had handed over.
   long late_hand_overs = 0;
+  /// Other calls of a turn (its value, move request, automatic click, second
+  /// move permission) arriving after the receiver had handed that turn over.
+  long late_calls = 0;
   /// Calls an honest peer sent that a receiver dropped as forged (must be 0;
   /// calls arriving after the finish are not counted: the match is over).
   long honest_calls_dropped = 0;
