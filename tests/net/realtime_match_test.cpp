@@ -176,6 +176,31 @@ TEST(RealtimeRolls, ARollPast100IsLostWithNoHighlightAnywhere) {
   EXPECT_EQ(p.ran(kMaster, "PinBlinkerOnMethod"), 0);
 }
 
+TEST(RealtimeRolls, ARollThatComesWhileThisCopyStillHandsOverIsPlayed) {
+  // On a slow link the master learns of red's lost roll first (its test runs on
+  // red's move request), hands over first and rolls at once: that roll reaches
+  // red while red's own hand-over step still waits.
+  RealtimePair p;
+  ASSERT_TRUE(p.ready());
+  p.give_turn_to_red();
+  p.place("RED", 97);
+  // Red's roll is slow to reach the master; everything else is quick.
+  p.room.latency_of = [](int from, const RemoteCall& call) {
+    return from == kOther && call.method == "DiceRollMethod" ? 0.3 : 0.0;
+  };
+  ASSERT_EQ(p.roll(4), TapResult::Ok);
+  ASSERT_TRUE(p.run_until(
+      [&] { return p.dice(kMaster).CurrentPlayer == "YELLOW" && p.game(kMaster).ctx().realtime_dice.DiceClick; }));
+  EXPECT_EQ(p.dice(kOther).CurrentPlayer, "RED");  // red's copy is still handing over
+  p.dice(kMaster).SpecificDice(2);
+  ASSERT_EQ(p.game(kMaster).tap("Dice"), TapResult::Ok);  // 3 -> 5
+  ASSERT_TRUE(p.run_until_turn("RED"));
+  p.expect_copies_agree("after yellow's roll");
+  EXPECT_EQ(p.pin(kOther, "YELLOW").PinFinalvalue, 5);
+  EXPECT_EQ(p.pin(kOther, "RED").PinFinalvalue, 97);
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(p.game(i).log().contains("realtime: dropped")) << i;
+}
+
 struct ClimbCase {
   const char* name;
   bool yellow;
