@@ -358,6 +358,9 @@ void DiceController::LoseGame(const RemoteCall& call) {
   leave_acted_ = true;
   over_ = true;
   ShowVictory();
+  // The board stands where it was: say why the match ended.
+  if (Node* line = WinPanel ? WinPanel->find("Result") : nullptr)
+    if (line->text()) line->text()->text = "Your opponent left the match. The prize is in your wallet.";
 }
 
 void DiceController::ShowVictory() {

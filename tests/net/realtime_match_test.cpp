@@ -326,6 +326,9 @@ TEST_P(RealtimeLeave, TheOpponentIsShownTheVictoryAndGains1000Once) {
   EXPECT_EQ(p.game(leaver).tap("OnClickLeave"), TapResult::Ok);
   p.advance(1);
   EXPECT_TRUE(p.shown(stayer, "WinPanel"));
+  // The board stands mid-match: the panel says why it was won.
+  EXPECT_EQ(p.node(stayer, "WinPanel")->find("Result")->text()->text,
+            "Your opponent left the match. The prize is in your wallet.");
   EXPECT_EQ(p.coins(stayer), kStartCoins - 500 + 1000);
   EXPECT_EQ(p.coins(leaver), kStartCoins - 500);  // the stake is not returned
   EXPECT_TRUE(p.device(leaver).left());
