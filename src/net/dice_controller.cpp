@@ -229,8 +229,11 @@ void DiceController::PinBlinkerOn(const RemoteCall& call) {
   if (late_for_last_turn(call)) return;
   if (turn_.values_shown == 0) return Drop(call, "no roll to test");
   if (!master_ && CurrentPlayer == "YELLOW") return Drop(call, "a yellow move request goes to the master client");
-  if (turn_.tested) {
-    // The master client's second request of a yellow roll: the roll is tested once.
+  if (turn_.tested || turn_.played) {
+    // The master client's second request of a yellow roll, or, for a red roll,
+    // the other device's request arriving after this device's grant was
+    // played: the roll is tested and played once (tested again after the
+    // move it would look lost and pass the turn too early).
     ctx_.log().debug(turn_.played ? "realtime: the move request of this roll was answered already, after it was played"
                                   : "realtime: the move request of this roll was answered already");
     return;
