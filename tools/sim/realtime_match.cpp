@@ -184,7 +184,8 @@ class Run {
   }
 
   void leave() {
-    for (Phone* p : {&yellow_, &red_}) p->rooms().leave_room(false);
+    // As the game leaves a room: inactive, the slot kept for its time-to-live.
+    for (Phone* p : {&yellow_, &red_}) p->rooms().leave_room(true);
     run_until([&] { return !yellow_.rooms().in_room() && !red_.rooms().in_room(); }, kRoomWait_s);
   }
 
