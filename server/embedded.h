@@ -36,7 +36,7 @@ class EmbeddedServer {
 
  private:
   friend std::unique_ptr<EmbeddedServer> start_embedded_server(const std::string&, std::uint16_t, LogFn, const Limits&,
-                                                                const std::filesystem::path&);
+                                                               const std::filesystem::path&);
   struct Impl;
   explicit EmbeddedServer(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;

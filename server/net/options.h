@@ -14,7 +14,7 @@ namespace qv::server {
 struct ServerOptions {
   NetOptions net;
   bool help = false;
-  bool quiet = false;  ///< no log line per connection and room event
+  bool quiet = false;                         ///< no log line per connection and room event
   std::filesystem::path data_dir;             ///< the game services' store; empty: the default folder
   std::set<std::string, std::less<>> boards;  ///< leaderboard ids; empty: the default one
   bool no_services = false;                   ///< rooms only

@@ -253,7 +253,8 @@ std::optional<Decoded> decode_service(std::string_view type, const Fields& field
     if (r.string("user_id", true, m.user_id) && !valid_user_id(m.user_id))
       r.fail("user_id", "must be 1 to 64 of A-Z a-z 0-9 _ -");
     if (r.string("secret", true, m.secret)) {
-      const bool printable = std::all_of(m.secret.begin(), m.secret.end(), [](char ch) { return ch > ' ' && ch < 127; });
+      const bool printable =
+          std::all_of(m.secret.begin(), m.secret.end(), [](char ch) { return ch > ' ' && ch < 127; });
       if (m.secret.size() < kMinSecretBytes || m.secret.size() > kMaxSecretBytes || !printable)
         r.fail("secret", "must be 32 to 128 printable ASCII characters");
     }

@@ -35,8 +35,7 @@ void GameServicesCore::error(JsonWriter& reply, ErrorCode code, std::string_view
 void GameServicesCore::handle(ConnId conn, const Decoded& msg, std::int64_t now_ms, JsonWriter& reply) {
   auto it = sessions_.find(conn);
   if (it == sessions_.end())
-    it = sessions_.emplace(conn, Session{"", TokenBucket(config_.sign_ins_per_s, config_.sign_in_burst, now_ms)})
-             .first;
+    it = sessions_.emplace(conn, Session{"", TokenBucket(config_.sign_ins_per_s, config_.sign_in_burst, now_ms)}).first;
   Session& s = it->second;
   if (const auto* m = std::get_if<SignInMsg>(&msg)) return sign_in(s, *m, now_ms, reply);
   if (const auto* m = std::get_if<ReportScoreMsg>(&msg)) return report(s, *m, now_ms, reply);
@@ -89,8 +88,7 @@ void GameServicesCore::report(Session& s, const ReportScoreMsg& m, std::int64_t 
     return error(reply, ErrorCode::UnknownBoard, "no leaderboard '" + m.board + "'", ref);
   auto bucket = report_buckets_.find(s.user_id);
   if (bucket == report_buckets_.end())
-    bucket =
-        report_buckets_.emplace(s.user_id, TokenBucket(config_.reports_per_s, config_.report_burst, now_ms)).first;
+    bucket = report_buckets_.emplace(s.user_id, TokenBucket(config_.reports_per_s, config_.report_burst, now_ms)).first;
   if (!bucket->second.take(1, now_ms)) return error(reply, ErrorCode::TooManyRequests, "too many score reports", ref);
   if (m.name || m.avatar) {
     UserRecord user;
@@ -98,8 +96,7 @@ void GameServicesCore::report(Session& s, const ReportScoreMsg& m, std::int64_t 
       return error(reply, ErrorCode::StoreFailed, "the store failed; try again later", ref);
     const std::string name = m.name.value_or(user.name);
     const std::int32_t avatar = m.avatar.value_or(user.avatar);
-    if ((name != user.name || avatar != user.avatar) &&
-        store_.set_profile(s.user_id, name, avatar) != StoreStatus::Ok)
+    if ((name != user.name || avatar != user.avatar) && store_.set_profile(s.user_id, name, avatar) != StoreStatus::Ok)
       return error(reply, ErrorCode::StoreFailed, "the store failed; try again later", ref);
   }
   std::int64_t best = 0;

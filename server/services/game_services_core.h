@@ -34,10 +34,10 @@ namespace qv::server {
 
 struct GameServicesConfig {
   std::set<std::string, std::less<>> boards = {"quorvane_coins"};  ///< the leaderboard ids served
-  double reports_per_s = 1;       ///< score reports per user, refill
-  double report_burst = 10;       ///< score reports per user, bucket size
-  double sign_ins_per_s = 0.2;    ///< sign-in attempts per connection, refill
-  double sign_in_burst = 5;       ///< sign-in attempts per connection, bucket size
+  double reports_per_s = 1;                                        ///< score reports per user, refill
+  double report_burst = 10;                                        ///< score reports per user, bucket size
+  double sign_ins_per_s = 0.2;                                     ///< sign-in attempts per connection, refill
+  double sign_in_burst = 5;                                        ///< sign-in attempts per connection, bucket size
 };
 
 class GameServicesCore final : public ServiceHandler {

@@ -98,8 +98,8 @@ std::unique_ptr<SqliteScoreStore> SqliteScoreStore::open(const std::filesystem::
   const char* setup =
       "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; BEGIN EXCLUSIVE; COMMIT;";
   if (sqlite3_exec(db, setup, nullptr, nullptr, &err) != SQLITE_OK) {
-    say("cannot open the game services store " + path.string() + " (is another server using this data folder?): " +
-        (err ? err : "?"));
+    say("cannot open the game services store " + path.string() +
+        " (is another server using this data folder?): " + (err ? err : "?"));
     sqlite3_free(err);
     return nullptr;
   }
