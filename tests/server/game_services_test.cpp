@@ -145,13 +145,15 @@ TEST_F(GameServicesTest, BadInputIsRefusedStoresNothingAndTheConnectionGoesOn) {
       {"name too long",
        {{"t", "report_score"}, {"board", kBoard}, {"score", 6000}, {"name", std::string(65, 'x')}},
        "bad_name"},
-      {"avatar out of range", {{"t", "report_score"}, {"board", kBoard}, {"score", 6000}, {"avatar", 5000}},
+      {"avatar out of range",
+       {{"t", "report_score"}, {"board", kBoard}, {"score", 6000}, {"avatar", 5000}},
        "bad_message"},
       {"load of an unknown board", {{"t", "load_scores"}, {"board", "gems"}}, "unknown_board"},
       {"load of too many rows", {{"t", "load_scores"}, {"board", kBoard}, {"count", 1000}}, "bad_message"},
       {"ids not strings", {{"t", "load_users"}, {"user_ids", {1, 2}}}, "bad_message"},
       {"short secret", {{"t", "sign_in"}, {"user_id", "x"}, {"secret", "123"}, {"name", "X"}}, "bad_message"},
-      {"user id with a quote", {{"t", "sign_in"}, {"user_id", "x'--"}, {"secret", kSecretB}, {"name", "X"}},
+      {"user id with a quote",
+       {{"t", "sign_in"}, {"user_id", "x'--"}, {"secret", kSecretB}, {"name", "X"}},
        "bad_message"},
   };
   for (const BadInput& tc : cases) {

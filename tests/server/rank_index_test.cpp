@@ -16,15 +16,15 @@ std::uint64_t counted_above(const std::vector<std::int64_t>& scores, std::int64_
 
 TEST(RankIndex, CountsAboveLikeCountingDoes) {
   // Bucket edges (1023/1024/1025), the ends of the range, a crowd at 5000.
-  std::vector<std::int64_t> scores = {0, 0, 1, 1023, 1024, 1024, 1025, 2047, 2048, 5000, 5000, 5000, 5001,
-                                      2147483646, 2147483647, 2147483647};
+  std::vector<std::int64_t> scores = {0,    0,    1,    1023, 1024, 1024,       1025,       2047,
+                                      2048, 5000, 5000, 5000, 5001, 2147483646, 2147483647, 2147483647};
   std::mt19937 rng(3);
   for (int i = 0; i < 2000; ++i) scores.push_back(i % 3 == 0 ? 5000 : static_cast<std::int64_t>(rng() % 200000));
   RankIndex index;
   for (std::int64_t s : scores) index.add(s);
   ASSERT_EQ(index.size(), scores.size());
-  std::vector<std::int64_t> probes = {-1, 0, 1, 1022, 1023, 1024, 1025, 2047, 2048, 4999, 5000, 5001, 199999,
-                                      2147483646, 2147483647};
+  std::vector<std::int64_t> probes = {-1,   0,    1,    1022, 1023,   1024,       1025,      2047,
+                                      2048, 4999, 5000, 5001, 199999, 2147483646, 2147483647};
   for (int i = 0; i < 200; ++i) probes.push_back(static_cast<std::int64_t>(rng() % 210000));
   for (std::int64_t p : probes) EXPECT_EQ(index.count_above(p), counted_above(scores, p)) << "score " << p;
 
