@@ -53,7 +53,7 @@ struct NetServerState {
         log(std::move(l)),
         ioc(std::max(1, o.threads)),
         core_strand(net::make_strand(ioc)),
-        core(CoreConfig{o.limits, nullptr, log}),
+        core(CoreConfig{o.limits, nullptr, log, o.services}),
         acceptor(core_strand),
         tick(core_strand),
         grace(core_strand) {}
