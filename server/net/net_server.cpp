@@ -4,6 +4,9 @@
 
 #include "net/net_server.h"
 
+#include "net/hiredis_link.h"
+#include "rooms/redis_directory.h"
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -38,6 +41,8 @@ struct NetServerState {
   LogFn log;
   net::io_context ioc;
   Strand core_strand;
+  std::unique_ptr<HiredisLink> redis;
+  std::unique_ptr<RedisDirectory> directory;  ///< shared with other nodes; null: this node's rooms only
   ServerCore core;
   tcp::acceptor acceptor;
   net::steady_timer tick;
@@ -53,10 +58,27 @@ struct NetServerState {
         log(std::move(l)),
         ioc(std::max(1, o.threads)),
         core_strand(net::make_strand(ioc)),
-        core(CoreConfig{o.limits, nullptr, log}),
+        redis(make_redis(o, core_strand, log)),
+        directory(redis ? std::make_unique<RedisDirectory>(*redis,
+                                                           RedisDirectoryConfig{o.advertise, o.lease_ms, o.seat_ms},
+                                                           [l = log](const std::string& line) {
+                                                             if (l) l(line);
+                                                           })
+                        : nullptr),
+        core(CoreConfig{o.limits, directory.get(), log}),
         acceptor(core_strand),
         tick(core_strand),
         grace(core_strand) {}
+
+  static std::unique_ptr<HiredisLink> make_redis(const NetOptions& o, Strand& strand, const LogFn& log) {
+    if (o.redis.empty()) return nullptr;
+    const auto colon = o.redis.rfind(':');
+    const std::string host = o.redis.substr(0, colon);
+    const auto port = static_cast<std::uint16_t>(std::stoi(o.redis.substr(colon + 1)));
+    return std::make_unique<HiredisLink>(strand, host, port, [log](const std::string& line) {
+      if (log) log(line);
+    });
+  }
 
   std::int64_t now_ms() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
@@ -353,6 +375,7 @@ void NetServerState::do_accept() {
 
 void NetServerState::on_tick() {
   core.advance(now_ms());
+  if (directory) directory->advance(now_ms());
   tick.expires_after(std::chrono::milliseconds(options.tick_ms));
   tick.async_wait([this](beast::error_code ec) {
     if (!ec && !stopping) on_tick();
@@ -408,7 +431,17 @@ std::unique_ptr<NetServer> NetServer::create(const NetOptions& options, LogFn lo
   }
   impl->bound_port = impl->acceptor.local_endpoint(ec).port();
   NetServerState* raw = impl.get();
+  if (raw->directory) {
+    std::string advertised = options.advertise;
+    if (advertised.empty()) {
+      const bool v6 = options.host.find(':') != std::string::npos;
+      advertised = "ws://" + (v6 ? "[" + options.host + "]" : options.host) + ":" + std::to_string(raw->bound_port);
+    }
+    raw->directory->advertise(advertised);
+    if (raw->log) raw->log("room directory on redis " + options.redis + "; this node is " + advertised);
+  }
   net::dispatch(raw->core_strand, [raw] {
+    if (raw->redis) raw->redis->start();
     raw->do_accept();
     raw->on_tick();
   });

@@ -22,6 +22,14 @@ struct NetOptions {
   Limits limits;
   std::int64_t tick_ms = 100;             ///< how often the core's timers run
   std::int64_t shutdown_grace_ms = 2000;  ///< stop() waits this long for closes
+  /// HOST:PORT of the Redis that several nodes share as their room directory; empty:
+  /// the rooms of this node only.
+  std::string redis;
+  /// The ws:// (or wss://) address other nodes send clients to; empty: the listen
+  /// address and the bound port.
+  std::string advertise;
+  std::int64_t lease_ms = 5000;  ///< lease of a room code in the directory
+  std::int64_t seat_ms = 10000;  ///< how long a seat reserved by a redirect is kept
 };
 
 struct NetServerState;

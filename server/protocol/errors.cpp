@@ -51,6 +51,10 @@ std::string_view error_name(ErrorCode code) {
       return "user_in_room";
     case ErrorCode::BadToken:
       return "bad_token";
+    case ErrorCode::DirectoryUnavailable:
+      return "directory_unavailable";
+    case ErrorCode::BadSeat:
+      return "bad_seat";
   }
   return "unknown";
 }

@@ -31,6 +31,8 @@ enum class ErrorCode : std::int32_t {
   NoActivePlayer = 21,
   UserInRoom = 22,
   BadToken = 23,
+  DirectoryUnavailable = 24,
+  BadSeat = 25,
 };
 
 /// The wire name of a code ("room_full").
