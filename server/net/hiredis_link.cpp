@@ -99,7 +99,8 @@ void HiredisLink::connect() {
   ac->ev.delWrite = [](void* p) { link_of(p)->del_write(); };
   ac->ev.cleanup = [](void* p) { link_of(p)->cleanup(); };
   socket_ = std::make_unique<net::posix::stream_descriptor>(executor_, ac->c.fd);
-  redisAsyncSetDisconnectCallback(ac, [](const redisAsyncContext* c, int status) { link_of(c)->on_disconnect(status, c->errstr); });
+  redisAsyncSetDisconnectCallback(
+      ac, [](const redisAsyncContext* c, int status) { link_of(c)->on_disconnect(status, c->errstr); });
   // Setting the connect callback asks for the first write event, which tells the connect is done.
   redisAsyncSetConnectCallback(ac, [](const redisAsyncContext* c, int status) { link_of(c)->on_connect(status); });
 }

@@ -54,7 +54,8 @@ std::string RedisDirectory::secret() {
 }
 
 void RedisDirectory::claim(std::string_view name, std::function<void(Claim)> done) {
-  if (!link_.connected()) return done(Claim::Unavailable);
+  // Until the timer has seen the link up (and while it settles) nothing new is claimed.
+  if (!link_.connected() || !was_connected_ || now_ms_ < settle_until_ms_) return done(Claim::Unavailable);
   ++metrics_.claims;
   std::string room(name);
   link_.command({"SET", room_key(name), owner_, "NX", "PX", std::to_string(config_.lease_ms)},
@@ -141,10 +142,13 @@ void RedisDirectory::take_seat(std::string_view seat, std::string_view room, std
 }
 
 void RedisDirectory::advance(std::int64_t now_ms) {
+  now_ms_ = now_ms;
   const bool up = link_.connected();
   const bool back = up && !was_connected_;
   was_connected_ = up;
   if (!up) return;
+  if (back && ever_connected_) settle_until_ms_ = now_ms + config_.lease_ms;
+  ever_connected_ = true;
   if (!back && now_ms < next_renew_ms_) return;
   next_renew_ms_ = now_ms + std::max<std::int64_t>(1, config_.lease_ms / 3);
   renew_all();
@@ -197,7 +201,8 @@ std::string RedisDirectory::render_metrics() const {
     out += '\n';
   };
   const RedisDirectoryMetrics& m = metrics_;
-  metric("qv_directory_up", "gauge", "1 while the link to Redis is up.", link_.connected() ? 1 : 0);
+  metric("qv_directory_up", "gauge", "1 while the room directory in Redis takes new codes.",
+         link_.connected() && was_connected_ && now_ms_ >= settle_until_ms_ ? 1 : 0);
   metric("qv_directory_leases", "gauge", "Room codes this node holds in the directory.", owned_.size());
   metric("qv_directory_claims_total", "counter", "Room codes asked for in the directory.", m.claims);
   metric("qv_directory_lease_renewals_total", "counter", "Leases of room codes renewed.", m.lease_renewals);

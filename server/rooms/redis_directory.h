@@ -11,7 +11,8 @@
 // extends or deletes a code another node has taken since. With Redis down, claims
 // and lookups answer Unavailable at once; rooms already here go on, and their
 // leases are renewed (or taken again, if they ran out meanwhile) as soon as the
-// link is back.
+// link is back; for one lease after that no new code is claimed anywhere, so the
+// owners of running rooms have taken theirs again first.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +35,10 @@ struct RedisDirectoryConfig {
 
 struct RedisDirectoryMetrics {
   std::uint64_t claims = 0;
-  std::uint64_t lease_renewals = 0;     ///< leases extended
-  std::uint64_t lease_reclaims = 0;     ///< leases that had run out and were taken again
-  std::uint64_t leases_lost = 0;        ///< codes another node holds now
-  std::uint64_t redis_failures = 0;     ///< commands answered with an error or not at all
+  std::uint64_t lease_renewals = 0;  ///< leases extended
+  std::uint64_t lease_reclaims = 0;  ///< leases that had run out and were taken again
+  std::uint64_t leases_lost = 0;     ///< codes another node holds now
+  std::uint64_t redis_failures = 0;  ///< commands answered with an error or not at all
   std::uint64_t seats_reserved = 0;
   std::uint64_t seats_taken = 0;
   std::uint64_t seats_refused = 0;
@@ -82,7 +83,12 @@ class RedisDirectory final : public RoomDirectory {
   /// Codes claimed here and not yet released; the value is true while the lease is held.
   std::map<std::string, bool, std::less<>> owned_;
   std::int64_t next_renew_ms_ = 0;
+  std::int64_t now_ms_ = 0;
+  /// After the link comes back, no new code is claimed until then: the owners of
+  /// running rooms take their codes again first (Redis may have come back empty).
+  std::int64_t settle_until_ms_ = 0;
   bool was_connected_ = false;
+  bool ever_connected_ = false;
   RedisDirectoryMetrics metrics_;
 };
 
