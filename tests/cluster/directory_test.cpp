@@ -241,8 +241,7 @@ TEST_F(ClusterDirectory, WithRedisAwayCreatesAndJoinsAreRefusedAndARunningRoomGo
 
   // Redis comes back empty: the owner takes its code again, so it is not free elsewhere.
   ASSERT_TRUE(cluster.start_redis());
-  EXPECT_EQ(until("create_failed:room_exists", [&] { return kind(c.create("4714001")); }),
-            "create_failed:room_exists");
+  EXPECT_EQ(until("create_failed:room_exists", [&] { return kind(c.create("4714001")); }), "create_failed:room_exists");
   EXPECT_EQ(metric(http_get(cluster.port(0), "/metrics"), "qv_directory_lease_reclaims_total"), 1);
   EXPECT_EQ(kind(c.join("4714001")), "redirect");
 }
