@@ -30,6 +30,10 @@ struct NetOptions {
   std::string advertise;
   std::int64_t lease_ms = 5000;  ///< lease of a room code in the directory
   std::int64_t seat_ms = 10000;  ///< how long a seat reserved by a redirect is kept
+  /// PEM certificate chain and private key: with both, every connection is TLS
+  /// (wss://, https:// for /metrics), so tokens and device ids never travel in clear.
+  std::string tls_cert;
+  std::string tls_key;
 };
 
 struct NetServerState;

@@ -66,6 +66,8 @@ std::string options_help() {
       "                          (default: the listen address; needed with 0.0.0.0)\n"
       "  --lease-ms N            lease of a room code in Redis, renewed every third (5000)\n"
       "  --seat-ms N             how long a seat reserved by a redirect is kept (10000)\n"
+      "  --tls-cert FILE         PEM certificate chain: serve wss:// (and https://) only\n"
+      "  --tls-key FILE          PEM private key of that certificate\n"
       "  --help                  this text\n\n"
       "limits:\n";
   for (const LimitFlag& f : limit_flags()) {
@@ -134,6 +136,10 @@ std::optional<ServerOptions> parse_options(const std::vector<std::string>& args,
         return std::nullopt;
       }
       (a == "--lease-ms" ? o.net.lease_ms : o.net.seat_ms) = ms;
+    } else if (a == "--tls-cert") {
+      if (!value(o.net.tls_cert)) return std::nullopt;
+    } else if (a == "--tls-key") {
+      if (!value(o.net.tls_key)) return std::nullopt;
     } else if (a == "--threads") {
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.net.threads) || o.net.threads < 1 || o.net.threads > 256) {
@@ -156,6 +162,10 @@ std::optional<ServerOptions> parse_options(const std::vector<std::string>& args,
         return std::nullopt;
       }
     }
+  }
+  if (o.net.tls_cert.empty() != o.net.tls_key.empty()) {
+    error = "--tls-cert and --tls-key go together";
+    return std::nullopt;
   }
   if (!o.net.redis.empty() && o.net.advertise.empty() && (o.net.host == "0.0.0.0" || o.net.host == "::")) {
     error =

@@ -57,6 +57,13 @@ Child& Child::operator=(Child&& other) noexcept {
 
 Child::~Child() { stop(SIGKILL); }
 
+int Child::wait() {
+  int status = -1;
+  if (pid_ > 0) waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return status;
+}
+
 void Child::stop(int signal) {
   if (pid_ > 0) {
     kill(pid_, signal);
@@ -90,12 +97,13 @@ std::string Child::read_line(int timeout_ms) {
   }
 }
 
-Child spawn(const std::vector<std::string>& argv) {
+Child spawn(const std::vector<std::string>& argv, bool quiet) {
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -165,7 +173,22 @@ long long metric(const std::string& text, const std::string& name) {
   return -1;
 }
 
-Cluster::Cluster(int nodes, std::int64_t lease_ms) : lease_ms_(lease_ms) {
+Cluster::Cluster(int nodes, std::int64_t lease_ms, bool tls) : lease_ms_(lease_ms), tls_(tls) {
+  if (tls_) {
+    char tmpl[] = "/tmp/qv-cluster-XXXXXX";
+    dir_ = mkdtemp(tmpl) ? tmpl : "";
+    cert_ = dir_ + "/cert.pem";
+    key_ = dir_ + "/key.pem";
+    Child openssl = spawn({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                           "/CN=localhost", "-addext", "subjectAltName=DNS:localhost", "-keyout", key_, "-out", cert_},
+                          true);
+    openssl.wait();
+    if (access(cert_.c_str(), R_OK) != 0) {
+      ok_ = false;
+      problem_ = "openssl did not make a test certificate in " + dir_;
+      return;
+    }
+  }
   redis_port_ = free_port();
   if (!start_redis()) {
     ok_ = false;
@@ -174,6 +197,15 @@ Cluster::Cluster(int nodes, std::int64_t lease_ms) : lease_ms_(lease_ms) {
     return;
   }
   for (int i = 0; i < nodes && ok_; ++i) ok_ = start_node();
+}
+
+Cluster::~Cluster() {
+  nodes_.clear();
+  if (!dir_.empty()) {
+    unlink(cert_.c_str());
+    unlink(key_.c_str());
+    rmdir(dir_.c_str());
+  }
 }
 
 bool Cluster::start_redis() {
@@ -185,8 +217,22 @@ bool Cluster::start_redis() {
 void Cluster::stop_redis() { redis_.stop(SIGKILL); }
 
 bool Cluster::start_node() {
-  Child node = spawn({QV_SERVER_BIN, "--listen", "127.0.0.1:0", "--redis", "127.0.0.1:" + std::to_string(redis_port_),
-                      "--lease-ms", std::to_string(lease_ms_), "--quiet"});
+  std::vector<std::string> argv = {QV_SERVER_BIN,
+                                   "--listen",
+                                   "127.0.0.1:0",
+                                   "--redis",
+                                   "127.0.0.1:" + std::to_string(redis_port_),
+                                   "--lease-ms",
+                                   std::to_string(lease_ms_),
+                                   "--quiet"};
+  if (tls_) {
+    // The node's own address would name 127.0.0.1; the certificate is for localhost.
+    const std::uint16_t port = free_port();
+    argv[2] = "127.0.0.1:" + std::to_string(port);
+    argv.insert(argv.end(),
+                {"--tls-cert", cert_, "--tls-key", key_, "--advertise", "wss://localhost:" + std::to_string(port)});
+  }
+  Child node = spawn(argv);
   const std::string line = node.read_line(10000);
   const auto colon = line.rfind(':');
   if (!node.running() || line.rfind("listening on ", 0) != 0 || colon == std::string::npos) {
@@ -198,7 +244,7 @@ bool Cluster::start_node() {
   nodes_.push_back(std::move(node));
   // The node listens before its link to Redis is up: wait for the directory.
   const auto limit = Clock::now() + std::chrono::seconds(10);
-  while (metric(http_get(port, "/metrics"), "qv_directory_up") != 1) {
+  while (!tls_ && metric(http_get(port, "/metrics"), "qv_directory_up") != 1) {
     if (Clock::now() > limit) {
       problem_ = "node on port " + std::to_string(port) + " never reached Redis";
       return false;

@@ -20,6 +20,8 @@ class Child {
   Child(Child&& other) noexcept;
   Child& operator=(Child&& other) noexcept;
   ~Child();
+  /// Waits for the end; the wait status.
+  int wait();
   /// Sends `signal` and waits for the end.
   void stop(int signal);
   bool running() const { return pid_ > 0; }
@@ -32,8 +34,9 @@ class Child {
   std::string buffered_;
 };
 
-/// Starts `argv` with its standard output on a pipe; stderr is kept (the test's log).
-Child spawn(const std::vector<std::string>& argv);
+/// Starts `argv` with its standard output on a pipe; stderr is kept (the test's log)
+/// unless `quiet`.
+Child spawn(const std::vector<std::string>& argv, bool quiet = false);
 /// A loopback port nothing listens on at the moment.
 std::uint16_t free_port();
 /// Waits until something accepts on 127.0.0.1:`port` (up to `timeout_ms`).
@@ -46,14 +49,19 @@ long long metric(const std::string& text, const std::string& name);
 class Cluster {
  public:
   /// `lease_ms`: the nodes' directory lease, short so that tests see it run out.
-  explicit Cluster(int nodes, std::int64_t lease_ms = 1200);
-  ~Cluster() = default;
+  /// With `tls` the nodes serve wss:// only, with a certificate for "localhost" made
+  /// here (`certificate()` names the file a client must trust).
+  explicit Cluster(int nodes, std::int64_t lease_ms = 1200, bool tls = false);
+  ~Cluster();
+  const std::string& certificate() const { return cert_; }
 
   bool ok() const { return ok_; }
   const std::string& problem() const { return problem_; }
   std::uint16_t redis_port() const { return redis_port_; }
   std::uint16_t port(int node) const { return ports_.at(static_cast<std::size_t>(node)); }
-  std::string address(int node) const { return "ws://127.0.0.1:" + std::to_string(port(node)); }
+  std::string address(int node) const {
+    return tls_ ? "wss://localhost:" + std::to_string(port(node)) : "ws://127.0.0.1:" + std::to_string(port(node));
+  }
   int size() const { return static_cast<int>(nodes_.size()); }
 
   /// Kills a node at once (no shutdown: its leases are left to run out).
@@ -66,6 +74,10 @@ class Cluster {
   bool start_node();
 
   std::int64_t lease_ms_;
+  bool tls_;
+  std::string dir_;  ///< temporary folder of the certificate
+  std::string cert_;
+  std::string key_;
   std::uint16_t redis_port_ = 0;
   Child redis_;
   std::vector<Child> nodes_;

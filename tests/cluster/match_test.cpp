@@ -37,8 +37,8 @@ struct Phone {
     config.settings = {.server_address = address, .app_version = "1.0.0", .user_id = name + "-device"};
     const auto start = Clock::now();
     rooms = std::make_unique<remote::RemoteRoomService>(
-        config, std::make_unique<remote::BeastTransport>(game.app().main_queue()), game.log(),
-        game.app().main_queue(), [start] { return std::chrono::duration<double>(Clock::now() - start).count(); });
+        config, std::make_unique<remote::BeastTransport>(game.app().main_queue()), game.log(), game.app().main_queue(),
+        [start] { return std::chrono::duration<double>(Clock::now() - start).count(); });
     game.ctx().services.rooms = rooms.get();
     PlayerData& d = game.ctx().data_manager().playerData;
     d.name = name;
@@ -126,27 +126,30 @@ TEST_F(ClusterMatch, PlayersOnTwoNodesMeetByCodeAndPlayAWholeMatch) {
   EXPECT_EQ(a.text("OtherplayerName"), "Bilal");
   ASSERT_TRUE(run_until(a, b, [&] { return a.scene() == "RealtimeGame" && b.scene() == "RealtimeGame"; }));
   // The redirect was the only trace of the other node: no warning on the joiner's side.
-  for (const auto& line : b.game.log().lines)
-    EXPECT_EQ(line.text.find("unexpected"), std::string::npos) << line.text;
+  for (const auto& line : b.game.log().lines) EXPECT_EQ(line.text.find("unexpected"), std::string::npos) << line.text;
   ASSERT_TRUE(run_until(a, b, [&] { return a.dice() && b.dice(); }));
 
   Phone* phones[2] = {&a, &b};
   int turns = 0;
   while (!a.dice()->match_over() && turns < 400) {
     const std::string side = a.dice()->CurrentPlayer;
-    ASSERT_TRUE(run_until(a, b, [&] {
-      for (Phone* p : phones)
-        if (p->dice()->CurrentPlayer != side || !p->game.ctx().realtime_dice.DiceClick) return false;
-      return true;
-    })) << "turn " << turns << " of " << side;
+    ASSERT_TRUE(run_until(a, b,
+                          [&] {
+                            for (Phone* p : phones)
+                              if (p->dice()->CurrentPlayer != side || !p->game.ctx().realtime_dice.DiceClick)
+                                return false;
+                            return true;
+                          }))
+        << "turn " << turns << " of " << side;
     Phone& mover = side == "YELLOW" ? a : b;
     const int at = a.dice()->token(side)->PinFinalvalue;
     mover.dice()->SpecificDice(side == "YELLOW" ? greedy_roll(at) : slow_roll(at));
     ASSERT_EQ(mover.game.tap("Dice"), TapResult::Ok) << "turn " << turns;
     const std::string next = side == "YELLOW" ? "RED" : "YELLOW";
-    ASSERT_TRUE(run_until(a, b, [&] {
-      return a.dice()->match_over() || (a.dice()->CurrentPlayer == next && b.dice()->CurrentPlayer == next);
-    })) << "turn " << turns;
+    ASSERT_TRUE(run_until(
+        a, b,
+        [&] { return a.dice()->match_over() || (a.dice()->CurrentPlayer == next && b.dice()->CurrentPlayer == next); }))
+        << "turn " << turns;
     ++turns;
   }
   ASSERT_TRUE(run_until(a, b, [&] { return a.shown("WinPanel") && b.shown("LosePanel"); }));
@@ -154,7 +157,8 @@ TEST_F(ClusterMatch, PlayersOnTwoNodesMeetByCodeAndPlayAWholeMatch) {
     EXPECT_EQ(a.dice()->token(side)->PinFinalvalue, b.dice()->token(side)->PinFinalvalue) << side;
   EXPECT_EQ(a.dice()->token("YELLOW")->PinFinalvalue, 100);
   // Both paid the 500 bet; the winner gains 1000 for each of the two finish reports.
-  run_until(a, b, [&] { return a.coins() == 5000 - 500 + 2000; }, 10);
+  run_until(
+      a, b, [&] { return a.coins() == 5000 - 500 + 2000; }, 10);
   EXPECT_EQ(a.coins(), 5000 - 500 + 2000);
   EXPECT_EQ(b.coins(), 5000 - 500);
   // Every call went through the room's node: the joiner's node relayed none.
