@@ -137,7 +137,8 @@ TEST_F(ClusterDirectory, ACodeIsTakenOnceAcrossNodes) {
   EXPECT_EQ(kind(b.create("4711002")), "joined");
   b.send({{"t", "leave"}});
   b.next("left_room");
-  EXPECT_EQ(kind(c.create("4711002")), "joined");
+  // (the release reaches Redis just after the leave's answer)
+  EXPECT_EQ(until("joined", [&] { return kind(c.create("4711002")); }), "joined");
 }
 
 TEST_F(ClusterDirectory, AJoinOnAnotherNodeIsRedirectedWithASeatThatWorksOnce) {
