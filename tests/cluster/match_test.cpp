@@ -121,7 +121,9 @@ TEST_F(ClusterMatch, PlayersOnTwoNodesMeetByCodeAndPlayAWholeMatch) {
   ASSERT_NE(field, nullptr);
   b.game.engine().input().set_field_text(*field, code);
   b.press("OnClickJoinRoomwithId");
-  ASSERT_TRUE(run_until(a, b, [&] { return b.rooms->in_room() && b.text("OtherplayerName") == "Bilal"; }));
+  ASSERT_TRUE(run_until(a, b, [&] {
+    return b.rooms->in_room() && b.text("OtherplayerName") == "Bilal" && a.text("OtherplayerName") == "Bilal";
+  }));
   EXPECT_EQ(b.text("NameConnecting"), "Asha") << "the creator first, as on one server";
   EXPECT_EQ(a.text("OtherplayerName"), "Bilal");
   ASSERT_TRUE(run_until(a, b, [&] { return a.scene() == "RealtimeGame" && b.scene() == "RealtimeGame"; }));
