@@ -54,6 +54,7 @@ void RemoteRoomService::connect_using_settings() {
   }
   phase_ = Phase::Connecting;
   hello_sent_ = false;
+  node_address_.clear();
   open_connection();
 }
 
@@ -69,7 +70,7 @@ void RemoteRoomService::open_connection() {
   events.closed = [this, alive](std::string_view cause) {
     if (!alive.expired()) on_closed(cause);
   };
-  transport_->connect(config_.settings.server_address, std::move(events));
+  transport_->connect(node_address_.empty() ? config_.settings.server_address : node_address_, std::move(events));
 }
 
 void RemoteRoomService::disconnect() {
@@ -96,6 +97,9 @@ void RemoteRoomService::on_opened() {
   if (phase_ == Phase::Connecting) {
     send(encode_hello(hello));
     hello_sent_ = true;
+  } else if (phase_ == Phase::Joining && redirected_join_) {
+    send(encode_hello(hello));
+    send(encode_join(redirected_join_->room, redirected_join_->seat));
   } else if (phase_ == Phase::Rejoining && room_) {
     rejoin_socket_open_ = true;
     send(encode_hello(hello));
@@ -116,6 +120,8 @@ void RemoteRoomService::on_closed(std::string_view cause) {
       notify([&](RoomListener& l) { l.on_disconnected(why); });
       return;
     case Phase::Joining: {
+      redirected_join_.reset();
+      redirects_ = 0;
       const Op op = op_;
       const bool left = leave_answer_pending_;
       phase_ = Phase::Idle;
@@ -400,6 +406,7 @@ void RemoteRoomService::handle(ServerMessage& msg) {
   if (auto* m = std::get_if<LeftMsg>(&msg)) return on_left(*m);
   if (auto* m = std::get_if<LeftRoomMsg>(&msg)) return on_left_room(*m);
   if (auto* m = std::get_if<MasterMsg>(&msg)) return on_master(m->actor);
+  if (auto* m = std::get_if<RedirectMsg>(&msg)) return on_redirect(*m);
   if (auto* m = std::get_if<RoomFlagsMsg>(&msg)) {
     if (room_) {
       room_->open = m->open;
@@ -438,7 +445,7 @@ void RemoteRoomService::on_welcome(const WelcomeMsg& m) {
     phase_ = Phase::Ready;
     log_.info("room service: connected as " + user_id_);
     notify([](RoomListener& l) { l.on_connected(); });
-  } else if (phase_ != Phase::Rejoining) {
+  } else if (phase_ != Phase::Rejoining && !(phase_ == Phase::Joining && redirected_join_)) {
     warn("room service: ignored an unexpected welcome");
   }
 }
@@ -461,6 +468,7 @@ void RemoteRoomService::on_joined(JoinedMsg& m) {
     mark_roles();
     phase_ = Phase::InRoom;
     rejoin_socket_open_ = false;
+    redirects_ = 0;
     log_.info("room service: rejoined room " + room_->name + " after a dropped connection");
     while (!room_->unacked.empty() && room_->unacked.front().seq <= m.ack) room_->unacked.pop_front();
     for (const SentCall& c : room_->unacked) send(c.text);
@@ -523,6 +531,8 @@ void RemoteRoomService::on_joined(JoinedMsg& m) {
   sync_local_entry();
   phase_ = Phase::InRoom;
   op_ = Op::None;
+  redirected_join_.reset();
+  redirects_ = 0;
   log_.info("room service: in room " + m.room + " as actor " + std::to_string(m.actor));
   notify([](RoomListener& l) { l.on_joined_room(); });
   if (room_ && sync_scene_ && room_->level) {
@@ -547,6 +557,8 @@ void RemoteRoomService::on_refused(const RefusedMsg& m) {
     return warn("room service: ignored an unexpected " + std::string(create ? "create_failed" : "join_failed"));
   phase_ = Phase::Ready;
   op_ = Op::None;
+  redirected_join_.reset();
+  redirects_ = 0;
   log_.info(line);
   const std::int32_t code = m.code;
   const std::string message = m.message;
@@ -637,6 +649,27 @@ void RemoteRoomService::on_master(std::int32_t actor) {
     const RoomPlayer copy = *p;
     notify([&copy](RoomListener& l) { l.on_master_client_switched(copy); });
   }
+}
+
+void RemoteRoomService::on_redirect(const RedirectMsg& m) {
+  // A code can move between nodes while we follow it (its node died); more hops than
+  // that is a loop between misconfigured nodes.
+  constexpr int kMaxRedirects = 3;
+  const bool join = m.op == RedirectMsg::Op::Join && phase_ == Phase::Joining && op_ == Op::Join;
+  const bool rejoin = m.op == RedirectMsg::Op::Rejoin && phase_ == Phase::Rejoining && room_ && m.room == room_->name;
+  if (!join && !rejoin) return warn("room service: ignored an unexpected redirect for room " + m.room);
+  if (++redirects_ > kMaxRedirects) {
+    transport_->close();
+    warn("room service: room " + m.room + " was redirected " + std::to_string(kMaxRedirects) +
+         " times; the servers disagree about where it is");
+    on_closed("too many redirects");
+    return;
+  }
+  log_.info("room service: room " + m.room + " is on " + m.address + "; going there");
+  node_address_ = m.address;
+  if (join) redirected_join_ = m;
+  rejoin_socket_open_ = false;
+  open_connection();
 }
 
 // --- helpers ---------------------------------------------------------------------
