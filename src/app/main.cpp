@@ -247,6 +247,13 @@ int main(int argc, char** argv) {
   fe_options.resources_dir = cl->app.resources_dir;
   fe_options.toast_panel_picture = std::string(qv::res::kPanel);
   fe_options.audio = !cl->headless;
+  {
+    // The window is made before the App, which reads the same settings again.
+    qv::Config settings;
+    settings.load_file(cl->app.resources_dir / "quorvane.conf", log);
+    for (const std::string& line : cl->app.settings) settings.set_line(line);
+    fe_options.render_driver = settings.get_string("render_driver", "auto");
+  }
   qv::FrontEnd front_end(fe_options, log);
 
   // A screenshot run draws offscreen only; a window is for a person to play in.
