@@ -161,6 +161,8 @@ int run_windowed(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
   app.start();
   std::optional<qv::ScriptRunner> runner = make_runner(script, cl.script.has_value(), front_end, app);
   double dt = kHeadlessFrame_s;
+  const auto opened = std::chrono::steady_clock::now();
+  long frames = 0;
   for (;;) {
     if (runner) {
       runner->before_frame(app, dt);
@@ -172,7 +174,16 @@ int run_windowed(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
     app.end_frame();
     if (app.quit_requested()) break;
     dt = front_end.present_and_wait();
+    ++frames;
   }
+  // How the window kept pace: the frame rate a measurement of its cost quotes.
+  const double open_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+  char line[200];
+  std::snprintf(line, sizeof line, "window: %ld frames in %.1f s (%.1f a second), %llu drawn, %llu unchanged, with %s",
+                frames, open_s, open_s > 0 ? frames / open_s : 0.0,
+                static_cast<unsigned long long>(front_end.frames_drawn()),
+                static_cast<unsigned long long>(front_end.frames_skipped()), front_end.render_driver().c_str());
+  qv::StderrLog().info(line);
   app.shutdown();
   return runner && runner->error_count() > 0 ? 1 : 0;
 }

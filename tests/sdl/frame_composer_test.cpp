@@ -99,7 +99,9 @@ void veil(Node& parent) {
 const ScriptCase kScripts[] = {
     // A token walks across the board, over the other token, and off the board's edge.
     {"TokenWalks", [](Node& r) { board_with(r, token); },
-     [](Node& s, int f) { s.set_local_position({-450.0f + 37.3f * f, -100.0f + 7.1f * f}); }},
+     [](Node& s, int f) {
+       s.set_local_position({-450.0f + 37.3f * f, -100.0f + 7.1f * f});
+     }},
     {"TokenJumpsAndShrinks", [](Node& r) { board_with(r, token); },
      [](Node& s, int f) {
        s.set_scale(1.0f + 0.05f * (f % 7));

@@ -104,10 +104,22 @@ int driver_index(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+SDL_Renderer* software_window_renderer(SDL_Window* window) {
+  // Left to itself SDL shows a software window's pixels through a GL texture,
+  // which on a software GL costs more than drawing the frame; the window
+  // system's own framebuffer takes them for a plain copy.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+}  // namespace
+
 SDL_Renderer* FrontEnd::make_renderer() {
   // The frame cap sleeps in present_and_wait; vsync would only add a second wait.
   const std::string& wanted = options_.render_driver;
-  if (wanted == "software") return SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (wanted == "software") return software_window_renderer(window_);
   if (!wanted.empty() && wanted != "auto") {
     const int index = driver_index(wanted);
     if (index < 0) log_.warn("no render driver named '" + wanted + "': choosing one");
@@ -122,7 +134,7 @@ SDL_Renderer* FrontEnd::make_renderer() {
     log_.info("GL is a software rasteriser (" + gl + "): drawing with SDL's software renderer");
     SDL_DestroyRenderer(r);
   }
-  return SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  return software_window_renderer(window_);
 }
 
 std::unique_ptr<AudioDevice> FrontEnd::make_audio() {
