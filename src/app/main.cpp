@@ -166,6 +166,8 @@ int run_windowed(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
   app.start();
   std::optional<qv::ScriptRunner> runner = make_runner(script, cl.script.has_value(), front_end, app);
   double dt = kHeadlessFrame_s;
+  const auto opened = std::chrono::steady_clock::now();
+  long frames = 0;
   for (;;) {
     if (runner) {
       runner->before_frame(app, dt);
@@ -177,7 +179,16 @@ int run_windowed(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
     app.end_frame();
     if (app.quit_requested()) break;
     dt = front_end.present_and_wait();
+    ++frames;
   }
+  // How the window kept pace: the frame rate a measurement of its cost quotes.
+  const double open_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+  char line[200];
+  std::snprintf(line, sizeof line, "window: %ld frames in %.1f s (%.1f a second), %llu drawn, %llu unchanged, with %s",
+                frames, open_s, open_s > 0 ? frames / open_s : 0.0,
+                static_cast<unsigned long long>(front_end.frames_drawn()),
+                static_cast<unsigned long long>(front_end.frames_skipped()), front_end.render_driver().c_str());
+  qv::StderrLog().info(line);
   app.shutdown();
   return runner && runner->error_count() > 0 ? 1 : 0;
 }
@@ -252,6 +263,13 @@ int main(int argc, char** argv) {
   fe_options.resources_dir = cl->app.resources_dir;
   fe_options.toast_panel_picture = std::string(qv::res::kPanel);
   fe_options.audio = !cl->headless;
+  {
+    // The window is made before the App, which reads the same settings again.
+    qv::Config settings;
+    settings.load_file(cl->app.resources_dir / "quorvane.conf", log);
+    for (const std::string& line : cl->app.settings) settings.set_line(line);
+    fe_options.render_driver = settings.get_string("render_driver", "auto");
+  }
   qv::FrontEnd front_end(fe_options, log);
 
   // A screenshot run draws offscreen only; a window is for a person to play in.

@@ -31,6 +31,7 @@ constexpr SettingSpec kSettings[] = {
     {"ad_test_unit_id", T::Text, "quorvane-rewarded-test"},
     {"ads_test_mode", T::Flag, "0"},
     {"server_address", T::Text, "ws://127.0.0.1:7641"},
+    {"render_driver", T::Text, "auto"},
     {"initial_avatar", T::Int, "0"},
     {"initial_name_prefix", T::Text, "Player"},
     {"initial_gender", T::Text, "NotSpecified"},

@@ -55,11 +55,18 @@ struct FrontEndOptions {
   bool audio = true;  ///< false: make_audio() gives the silent device
   std::string title = "Quorvane";
   std::string toast_panel_picture;  ///< the picture behind toasts ("" for none)
+  /// How the window draws: "auto" takes the GPU's renderer unless its GL is a
+  /// software rasteriser (llvmpipe and the like), which loses to SDL's own
+  /// software renderer; "software" takes that one; any other value names an
+  /// SDL render driver ("opengl", "opengles2", ...).
+  std::string render_driver = "auto";
 };
 
 /// Whether SDL's video `driver` shows a window to a person: not the stand-ins
 /// it falls back to without a display, unless `asked_for` (SDL_VIDEODRIVER) names one.
 bool ShowsAWindow(const char* driver, const char* asked_for);
+/// Names of GL implementations that rasterise on the CPU.
+bool is_software_gl(std::string_view gl_renderer);
 
 class FrontEnd {
  public:
@@ -117,10 +124,14 @@ class FrontEnd {
   /// Frames drawn, and frames skipped as unchanged, since the window opened.
   std::uint64_t frames_drawn() const { return frames_drawn_; }
   std::uint64_t frames_skipped() const { return frames_skipped_; }
+  /// The SDL render driver the window draws with ("" before open_window).
+  const std::string& render_driver() const { return driver_name_; }
 
  private:
   void point(Engine& engine, int kind, Vec2 window_px);
   OffscreenRenderer& offscreen();
+  /// Makes the window's renderer as options_.render_driver says.
+  SDL_Renderer* make_renderer();
   void update_text_input(Engine& engine);
 
   FrontEndOptions options_;
@@ -130,6 +141,7 @@ class FrontEnd {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
+  std::string driver_name_;
   std::unique_ptr<OffscreenRenderer> offscreen_;  ///< made at the first screenshot
 
   bool mouse_held_ = false;

@@ -69,6 +69,20 @@ std::uint64_t Renderer::frame_signature(Engine& engine, ScreenNotices* notices) 
 
 void Renderer::submit_recorded() { list_.replay(sdl_); }
 
+void Renderer::submit_changes() {
+  if (!compose_failed_) {
+    if (!composer_) composer_ = std::make_unique<FrameComposer>(sdl_);
+    if (composer_->compose(list_)) return;
+    compose_failed_ = true;
+    log_.warn(std::string("the renderer has no render targets (") + SDL_GetError() + "): every frame is drawn whole");
+  }
+  submit_recorded();
+}
+
+void Renderer::forget_composed() {
+  if (composer_) composer_->invalidate();
+}
+
 void Renderer::record(Engine& engine, ScreenNotices* notices) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(sdl_, &w, &h);

@@ -31,6 +31,7 @@
 #include "engine/vec2.h"
 #include "platform/sdl/draw_list.h"
 #include "platform/sdl/text_fit.h"
+#include "platform/sdl/frame_composer.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/particle_motion.h"
 #include "platform/sdl/text_cache.h"
@@ -65,6 +66,15 @@ class Renderer {
   /// Submits the frame last recorded (by frame_signature or draw) again, without
   /// walking the tree. Does not present.
   void submit_recorded();
+  /// Puts the frame last recorded on the output redrawing only what changed
+  /// since the last call (see FrameComposer): the same pixels as
+  /// submit_recorded(), at a fraction of the cost when little moves. Falls
+  /// back to submit_recorded() where the renderer has no render targets.
+  void submit_changes();
+  /// The next submit_changes() draws everything (after the output was lost).
+  void forget_composed();
+  /// What the last submit_changes() redrew (null before the first).
+  const FrameComposer* composer() const { return composer_.get(); }
   /// The calls of the frame last recorded.
   const DrawList& recorded() const { return list_; }
 
@@ -139,7 +149,9 @@ class Renderer {
   std::optional<Vec2> pressed_point_;
   std::string composition_;
   std::string toast_panel_;
-  DrawList list_;                          ///< the frame being recorded, or the last one
+  DrawList list_;                            ///< the frame being recorded, or the last one
+  std::unique_ptr<FrameComposer> composer_;  ///< made at the first submit_changes()
+  bool compose_failed_ = false;
   std::vector<Quad> quads_;                ///< scratch, reused each node
   std::vector<ParticleSprite> particles_;  ///< scratch
   std::string shown_;                      ///< scratch: a text field's text and composition
