@@ -291,8 +291,9 @@ int main(int argc, char** argv) {
 
   // Rooms need a clock that keeps pace with the other game: a window's, or --real-time.
   cl->app.remote_rooms = windowed || cl->real_time;
-  // The game as a player runs it asks for consent and, now and then, for a rating, in its window or headless.
-  cl->app.in_window_prompts = true;
+  // The game as a player starts it (from the splash) asks for consent and, now and then, for a
+  // rating, in its window or headless. --scene N is a look at one screen: no pop-up covers it.
+  cl->app.in_window_prompts = cl->app.start_scene == 0;
 
   qv::PlatformOverrides overrides;
   overrides.audio = windowed ? front_end.make_audio() : nullptr;
