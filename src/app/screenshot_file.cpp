@@ -40,7 +40,8 @@ bool SaveScreenshotWhole(const fs::path& target, const RenderPng& render, Log& l
   std::string temp = (dir / ("." + target.filename().string() + std::string(kTempMarker) + "XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
-    log.error("screenshot " + target.string() + ": cannot write in " + dir.string() + " (" + std::strerror(errno) + ")");
+    log.error("screenshot " + target.string() + ": cannot write in " + dir.string() + " (" + std::strerror(errno) +
+              ")");
     return false;
   }
   ::close(fd);

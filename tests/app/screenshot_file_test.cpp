@@ -23,7 +23,8 @@ class Lines final : public Log {
   std::string text;
 };
 
-const std::string kWholePng = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels" + std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+const std::string kWholePng =
+    std::string("\x89PNG\r\n\x1a\n", 8) + "pixels" + std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
 
 class ScreenshotFile : public ::testing::Test {
  protected:
@@ -64,7 +65,8 @@ TEST_F(ScreenshotFile, APictureCutShortOrNotRenderedKeepsTheOldFile) {
     EXPECT_FALSE(SaveScreenshotWhole(dir_ / "shot.png", writes(cut), log_));
     EXPECT_NE(log_.text.find("could not be written whole"), std::string::npos) << log_.text;
   }
-  EXPECT_FALSE(SaveScreenshotWhole(dir_ / "shot.png", [](const fs::path&) { return false; }, log_));
+  EXPECT_FALSE(SaveScreenshotWhole(
+      dir_ / "shot.png", [](const fs::path&) { return false; }, log_));
   EXPECT_NE(log_.text.find("could not be rendered"), std::string::npos) << log_.text;
   EXPECT_EQ(read(dir_ / "shot.png"), "old");
   EXPECT_EQ(names(), std::vector<std::string>{"shot.png"}) << "no temporary left behind";
