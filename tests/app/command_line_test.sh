@@ -74,10 +74,12 @@ case "$case_name" in
     printf 'wait 100000000\n' >s.txt
     "$exe" --headless --offline --script s.txt --data-dir d >out.txt 2>err.txt &
     pid=$!
+    # Once the log has its first lines the game is running its frames.
     for _ in $(seq 100); do
-      grep -q "scene" d/quorvane.log 2>/dev/null && break
+      [[ -s d/quorvane.log ]] && break
       sleep 0.1
     done
+    sleep 0.5
     kill -"${signal^^}" "$pid"
     wait "$pid"
     got=$?
