@@ -213,6 +213,7 @@ int run_windowed(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
     }
     if (!front_end.pump_events(app.engine(), [&] { app.focus_lost(); })) break;
     app.update(dt);
+    app.context().prefs().retry_pending();
     front_end.draw(app.engine());
     app.end_frame();
     if (app.quit_requested()) break;
@@ -250,6 +251,7 @@ int run_headless(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
       if (runner->quit_requested() || (runner->finished() && !cl.screenshot)) break;
     }
     run.frame(dt);
+    run.ctx().prefs().retry_pending();
     const bool time_is_up = run.elapsed_s() + 1e-9 >= cl.after_s;
     if (cl.screenshot && time_is_up) {
       const bool saved = qv::SaveScreenshotWhole(

@@ -262,7 +262,9 @@ TEST_F(SqlitePreferencesTest, WhileAnotherProcessHoldsTheLockValuesLiveInMemoryA
     for (const auto& line : log_.lines) lock_lines += line.text.find("locked by another process") != std::string::npos;
     EXPECT_EQ(lock_lines, 1) << "logged once, not once per set";
   }
-  prefs->flush();
+  // The frame loop's retry writes them once the lock is gone (tried at most every quarter second).
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  prefs->retry_pending();
   EXPECT_EQ(prefs->pending_count(), 0u);
   auto reader = open();
   EXPECT_EQ(reader->get_int("Bet"), 119);

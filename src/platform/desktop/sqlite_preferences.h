@@ -7,8 +7,9 @@
 // The values are read once at opening and kept in memory, which is the truth for
 // the run: the main thread never waits on the file. A set is committed at once
 // when the file is free; when another process holds its lock, the change is kept
-// pending (logged once) and retried, without waiting, at the next use of the store
-// (at most every quarter second) and by `flush`, which also checkpoints the
+// pending (logged once) and retried, without waiting, by the frame loop's
+// `retry_pending` and the next use of the store (at most every quarter second)
+// and by `flush`, which also checkpoints the
 // journal. At exit the store waits at most 2 s for the lock, then logs each key it
 // could not write.
 //
@@ -67,6 +68,8 @@ class SqlitePreferences final : public Preferences {
   void delete_key(std::string_view key) override;
   /// Writes what is pending and checkpoints the journal, without waiting for a lock.
   void flush() override;
+  /// Retries the pending changes, at most every quarter second, without waiting.
+  void retry_pending() override { retry_if_due(); }
   /// Changes kept in memory that are not on disk yet (the file is locked or full).
   std::size_t pending_count() const { return pending_.size(); }
 
