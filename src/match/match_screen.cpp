@@ -178,6 +178,13 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   }
   // Tokens that start before square 1 wait on waypoint 0, which gets a marker of its own.
   if (mode.pin_start_current == 0) {
+    // A start plate under the waiting tokens, on the board's edge below square 1.
+    // The tokens wait on its left end; its caption is clear of them.
+    const Vec2 start = shared.path->child(0).local_position();
+    Node& pad = panel_node(board, "StartPad", {start.x + 70, start.y}, {220, 56}, kYellow);
+    Node& caption =
+        label(pad, "StartCaption", "START", {45, 0}, {120, 50}, 28, Color::hex(0x1d1b3a), TextAlign::Center, true);
+    caption.text()->shadow = false;
     Node& m = BuildMarkerNode(board, shared, 0);
     dice.start_marker() = make_marker(dice, mode, 0);
     dice.start_marker()->bind(m);
