@@ -89,7 +89,8 @@ class ScreensTour : public ::testing::Test {
 
   void run(Stop& s) {
     std::ostringstream out, err;
-    ScriptRunner runner(s.lines, [](const std::filesystem::path&) { return true; }, out, err);
+    ScriptRunner runner(
+        s.lines, [](const std::filesystem::path&) { return true; }, out, err);
     runner.set_text_fitter([this](const Node& n) {
       FittedText f = fonts_->renderer()->fitted(n);
       return std::pair<std::string, float>{std::move(f.text), f.size};
@@ -125,8 +126,11 @@ class ScreensTour : public ::testing::Test {
     EXPECT_GE(back->at("h").get<float>(), 1920);
     EXPECT_GE(alpha(*back), 0.5f) << "the backdrop dims what is behind";
     EXPECT_EQ(alpha(*front), 1.0f) << "the card is opaque";
-    for (const char* bar : {"TopBar", "BottomBar"})
-      if (order(s, bar) >= 0) EXPECT_GT(order(s, screen), order(s, bar)) << "the pop-up lies over " << bar;
+    for (const char* bar : {"TopBar", "BottomBar"}) {
+      if (order(s, bar) >= 0) {
+        EXPECT_GT(order(s, screen), order(s, bar)) << "the pop-up lies over " << bar;
+      }
+    }
   }
 
   /// A name label's dumped fitted form: smaller or cut when the name is too long, never below its rule.
@@ -170,7 +174,8 @@ TEST_F(ScreensTour, EveryScreenReadsAsFinished) {
   // The bet amounts keep clear of their coins.
   for (const char* well : {"StakeWell", "PrizeWell"}) {
     const json* coin = node(stop("bet"), std::string(well) + "/Coin");
-    const json* text = node(stop("bet"), std::string(well) + (std::string(well) == "StakeWell" ? "/Bettext" : "/Wintext"));
+    const json* text =
+        node(stop("bet"), std::string(well) + (std::string(well) == "StakeWell" ? "/Bettext" : "/Wintext"));
     ASSERT_TRUE(coin && text) << well;
     EXPECT_GT(text->at("x").get<float>() - text->at("w").get<float>() / 2,
               coin->at("x").get<float>() + coin->at("w").get<float>() / 2)
