@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/engine.h"
 #include "engine/node.h"
@@ -323,10 +324,11 @@ void Renderer::draw_radial(const Picture& pic, const Xform& x, float x0, float y
 // --- text ------------------------------------------------------------------------
 
 const FittedText& Renderer::fit(const Text& t, float box_w, float px_per_unit) {
+  // Asked for every fitted label every frame: the key is built in reused storage.
+  char numbers[96];
+  std::snprintf(numbers, sizeof numbers, "\x1f%g %g %g %g %d", t.size, t.min_size, box_w, px_per_unit, t.bold ? 1 : 0);
   fit_key_.assign(t.text);
-  fit_key_ += '\x1f';
-  fit_key_ += std::to_string(t.size) + ' ' + std::to_string(t.min_size) + ' ' + std::to_string(box_w) + ' ' +
-              std::to_string(px_per_unit) + (t.bold ? " b" : "");
+  fit_key_ += numbers;
   if (auto it = fits_.find(fit_key_); it != fits_.end()) return it->second;
   if (fits_.size() > 512) fits_.clear();  // names come and go; a few are in use at a time
   auto measure = [&](std::string_view text, float font_size) {
