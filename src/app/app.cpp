@@ -12,6 +12,7 @@
 #include "platform/desktop/sqlite_preferences.h"
 #include "platform/desktop/device_id.h"
 #include "platform/null_services.h"
+#include "platform/remote/make_remote_game_services.h"
 #include "platform/remote/make_remote_room_service.h"
 #include "platform/silent_audio.h"
 
@@ -127,7 +128,8 @@ App::~App() { shutdown(); }
 
 void App::connect_rooms(const Config& config) {
   const std::string address = options_.server_address.empty() ? config.server_address : options_.server_address;
-  embedded_rooms_ = StartEmbeddedRoomsIfNeeded(address, *log_);
+  // The embedded server keeps its leaderboard in the data folder of the game that hosts it.
+  embedded_rooms_ = StartEmbeddedRoomsIfNeeded(address, *log_, storage_->data_dir());
   const RoomServiceSettings settings{
       .server_address = address, .app_version = config.app_version, .user_id = LoadOrCreateDeviceId(*storage_, *log_)};
   // Reconnects are timed on the real clock: the room connection knows nothing of the game's time scale.
@@ -135,6 +137,10 @@ void App::connect_rooms(const Config& config) {
   rooms_ = MakeRemoteRoomService(settings, *log_, main_queue_, [started] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   });
+  // The game services open a connection of their own to the same server: they
+  // sign in at start and live for the whole run, the rooms only for a friends' match.
+  if (!game_services_given_)
+    game_services_ = MakeRemoteGameServices(address, config.app_version, storage_->data_dir(), *log_, main_queue_);
 }
 
 void App::make_services(PlatformOverrides& o) {
@@ -205,6 +211,7 @@ void App::make_services(PlatformOverrides& o) {
   game_services_ =
       o.game_services ? std::move(o.game_services) : std::make_unique<NullGameServices>(*log_, main_queue_);
   rooms_given_ = o.rooms != nullptr;
+  game_services_given_ = o.game_services != nullptr;
   rooms_ = o.rooms ? std::move(o.rooms) : std::make_unique<NullRoomService>(*log_, main_queue_);
   review_ = std::make_unique<NullReview>(*log_, main_queue_);
   consent_ = std::make_unique<NullConsent>(*log_, main_queue_);

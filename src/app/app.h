@@ -90,7 +90,8 @@ class App {
 
  private:
   void make_services(PlatformOverrides& overrides);
-  /// The remote room service (and the embedded server when needed), in place of the stand-in.
+  /// The remote room service and game services (and the embedded server when
+  /// needed), in place of the stand-ins the caller did not replace.
   void connect_rooms(const Config& config);
   void wire_subsystems();
   void create_long_lived(Scene& scene);
@@ -124,7 +125,8 @@ class App {
   std::unique_ptr<AdsManager> ads_manager_;
   std::unique_ptr<RewardTrackState> reward_track_;
   bool shut_down_ = false;
-  bool rooms_given_ = false;  ///< the caller handed in its own room service
+  bool rooms_given_ = false;          ///< the caller handed in its own room service
+  bool game_services_given_ = false;  ///< the caller handed in its own game services
 };
 
 }  // namespace qv
