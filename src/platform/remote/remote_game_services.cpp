@@ -67,10 +67,10 @@ void RemoteGameServices::set_local_profile(std::string_view name, std::int32_t a
 
 std::string RemoteGameServices::sign_in_message() const {
   return to_text(json{{"t", "sign_in"},
-              {"user_id", settings_.identity->user_id},
-              {"secret", settings_.identity->secret},
-              {"name", name_},
-              {"avatar", avatar_}});
+                      {"user_id", settings_.identity->user_id},
+                      {"secret", settings_.identity->secret},
+                      {"name", name_},
+                      {"avatar", avatar_}});
 }
 
 void RemoteGameServices::sign_in(std::function<void(SignInStatus)> on_done) {
@@ -154,8 +154,8 @@ void RemoteGameServices::finish_sign_in(SignInStatus status) {
 void RemoteGameServices::on_closed(std::string_view cause) {
   if (state_ != State::Refused) state_ = State::Idle;
   if (!in_flight_.empty() || !waiting_.empty())
-    log_.warn("game services: the connection to " + settings_.server_address + " ended (" + std::string(cause) +
-              "); " + std::to_string(in_flight_.size() + waiting_.size()) + " request(s) failed");
+    log_.warn("game services: the connection to " + settings_.server_address + " ended (" + std::string(cause) + "); " +
+              std::to_string(in_flight_.size() + waiting_.size()) + " request(s) failed");
   else
     log_.info("game services: the connection to " + settings_.server_address + " ended (" + std::string(cause) + ")");
   fail_all(in_flight_);
@@ -219,8 +219,10 @@ void RemoteGameServices::on_frame(std::string_view frame) {
       if (t == "scores") {
         page.valid = true;
         auto player = m.find("player");
-        if (player != m.end() && player->is_object()) page.player = row_of(*player);
-        else page.player.user_id = settings_.identity->user_id;
+        if (player != m.end() && player->is_object())
+          page.player = row_of(*player);
+        else
+          page.player.user_id = settings_.identity->user_id;
         auto rows = m.find("rows");
         if (rows != m.end() && rows->is_array())
           for (const json& r : *rows)
@@ -233,8 +235,9 @@ void RemoteGameServices::on_frame(std::string_view frame) {
       if (t == "users" && list != m.end() && list->is_array())
         for (const json& u : *list)
           if (u.is_object())
-            profiles.push_back({text_of(u, "user_id"), text_of(u, "name"),
-                                static_cast<std::int32_t>(std::clamp<std::int64_t>(int_of(u, "avatar", -1), -1, 1023))});
+            profiles.push_back(
+                {text_of(u, "user_id"), text_of(u, "name"),
+                 static_cast<std::int32_t>(std::clamp<std::int64_t>(int_of(u, "avatar", -1), -1, 1023))});
       if (users->done) users->done(std::move(profiles));
     }
   }
