@@ -305,8 +305,8 @@ TEST(RemoteGameServicesSocket, TheEmbeddedServerKeepsScoresInItsDataFolderAcross
   server.reset();
   server = server::start_embedded_server("127.0.0.1", 0, nullptr, server::Limits{}, host_dir.path());
   ASSERT_NE(server, nullptr);
-  auto services = MakeRemoteGameServices("ws://127.0.0.1:" + std::to_string(server->port()), "1.0", game_dir.path(),
-                                         log, queue);
+  auto services =
+      MakeRemoteGameServices("ws://127.0.0.1:" + std::to_string(server->port()), "1.0", game_dir.path(), log, queue);
   std::optional<SignInStatus> status;
   services->sign_in([&status](SignInStatus s) { status = s; });
   ASSERT_TRUE(pump_real(queue, [&] { return status.has_value(); }));
