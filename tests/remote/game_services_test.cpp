@@ -319,6 +319,18 @@ TEST(RemoteGameServicesSocket, TheEmbeddedServerKeepsScoresInItsDataFolderAcross
   ASSERT_TRUE(page->valid);
   EXPECT_EQ(page->player.value, 4321);
   EXPECT_EQ(page->player.rank, 1);
+
+  // A second server on the same data folder cannot have the store: it serves
+  // rooms only, and a sign-in there fails instead of hanging.
+  auto second = server::start_embedded_server("127.0.0.1", 0, nullptr, server::Limits{}, host_dir.path());
+  ASSERT_NE(second, nullptr);
+  TempDir other_game;
+  auto refused =
+      MakeRemoteGameServices("ws://127.0.0.1:" + std::to_string(second->port()), "1.0", other_game.path(), log, queue);
+  std::optional<SignInStatus> second_status;
+  refused->sign_in([&second_status](SignInStatus s) { second_status = s; });
+  ASSERT_TRUE(pump_real(queue, [&] { return second_status.has_value(); }));
+  EXPECT_EQ(*second_status, SignInStatus::Failed);
 }
 #endif
 

@@ -18,9 +18,10 @@ TEST(ServerOptions, TheGameServicesFlags) {
   EXPECT_TRUE(o->no_services);
   EXPECT_TRUE(o->data_dir.empty());
 
-  for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{"--data-dir"}, {"--data-dir", ""}, {"--leaderboard", ""},
-        {"--leaderboard", std::string(65, 'x')}}) {
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--data-dir"},
+                                              {"--data-dir", ""},
+                                              {"--leaderboard", ""},
+                                              {"--leaderboard", std::string(65, 'x')}}) {
     error.clear();
     EXPECT_FALSE(parse_options(bad, error)) << bad[0];
     EXPECT_NE(error.find(bad[0]), std::string::npos) << error;
