@@ -4,8 +4,13 @@
 
 #include "net/net_server.h"
 
+#include "net/hiredis_link.h"
+#include "rooms/redis_directory.h"
+
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
@@ -28,6 +33,8 @@ using Strand = net::strand<net::io_context::executor_type>;
 /// Sockets carry their strand's concrete type: no type-erased executor on the hot path.
 using Socket = net::basic_stream_socket<tcp, Strand>;
 using HttpStream = beast::basic_stream<tcp, Strand, beast::unlimited_rate_policy>;
+/// With --tls-cert and --tls-key every connection is TLS (wss:// and https://).
+using TlsStream = beast::ssl_stream<HttpStream>;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 
@@ -38,6 +45,9 @@ struct NetServerState {
   LogFn log;
   net::io_context ioc;
   Strand core_strand;
+  std::optional<net::ssl::context> tls;
+  std::unique_ptr<HiredisLink> redis;
+  std::unique_ptr<RedisDirectory> directory;  ///< shared with other nodes; null: this node's rooms only
   ServerCore core;
   tcp::acceptor acceptor;
   net::steady_timer tick;
@@ -53,10 +63,27 @@ struct NetServerState {
         log(std::move(l)),
         ioc(std::max(1, o.threads)),
         core_strand(net::make_strand(ioc)),
-        core(CoreConfig{o.limits, nullptr, log, o.services}),
+        redis(make_redis(o, core_strand, log)),
+        directory(redis ? std::make_unique<RedisDirectory>(*redis,
+                                                           RedisDirectoryConfig{o.advertise, o.lease_ms, o.seat_ms},
+                                                           [l = log](const std::string& line) {
+                                                             if (l) l(line);
+                                                           })
+                        : nullptr),
+        core(CoreConfig{o.limits, directory.get(), log, o.services}),
         acceptor(core_strand),
         tick(core_strand),
         grace(core_strand) {}
+
+  static std::unique_ptr<HiredisLink> make_redis(const NetOptions& o, Strand& strand, const LogFn& log) {
+    if (o.redis.empty()) return nullptr;
+    const auto colon = o.redis.rfind(':');
+    const std::string host = o.redis.substr(0, colon);
+    const auto port = static_cast<std::uint16_t>(std::stoi(o.redis.substr(colon + 1)));
+    return std::make_unique<HiredisLink>(strand, host, port, [log](const std::string& line) {
+      if (log) log(line);
+    });
+  }
 
   std::int64_t now_ms() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
@@ -75,6 +102,17 @@ struct NetServerState {
 };
 
 namespace {
+/// Closes the TCP socket under any stream of ours.
+template <class Stream>
+void close_socket(Stream& stream) {
+  auto& lowest = beast::get_lowest_layer(stream);
+  beast::error_code ignored;
+  if constexpr (requires { lowest.socket(); })
+    lowest.socket().close(ignored);
+  else
+    lowest.close(ignored);
+}
+
 /// Counts a session while it lives, so that a shutdown knows when all are gone.
 class LiveCount {
  public:
@@ -90,10 +128,12 @@ class LiveCount {
 
 namespace {
 
-/// One WebSocket connection after the upgrade.
-class WsSession : public std::enable_shared_from_this<WsSession> {
+/// One WebSocket connection after the upgrade, over a plain socket or TLS.
+template <class Next>
+class WsSession : public std::enable_shared_from_this<WsSession<Next>> {
  public:
-  WsSession(NetServerState& srv, Socket&& stream, ConnId id)
+  using std::enable_shared_from_this<WsSession<Next>>::shared_from_this;
+  WsSession(NetServerState& srv, Next&& stream, ConnId id)
       : srv_(srv), live_(srv.live_sessions), ws_(std::move(stream)), cutoff_(ws_.get_executor()), id_(id) {}
 
   void run(http::request<http::string_body> req) {
@@ -197,8 +237,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
       self->cutoff_.async_wait([weak = std::weak_ptr<WsSession>(self)](beast::error_code ec) {
         auto s = weak.lock();
         if (ec || !s) return;
-        beast::error_code ignored;
-        beast::get_lowest_layer(s->ws_).close(ignored);
+        close_socket(s->ws_);
       });
     });
   }
@@ -251,7 +290,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
   NetServerState& srv_;
   LiveCount live_;
-  websocket::stream<Socket> ws_;
+  websocket::stream<Next> ws_;
   net::steady_timer cutoff_;
   ConnId id_;
   beast::flat_buffer in_;
@@ -267,17 +306,33 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   websocket::close_reason close_;
 };
 
-/// A plain HTTP connection: answers /healthz and /metrics, or hands over to WebSocket.
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
+/// An HTTP connection (plain or TLS): answers /healthz and /metrics, or hands over to WebSocket.
+template <class Stream>
+class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
  public:
-  HttpSession(NetServerState& srv, Socket&& socket) : srv_(srv), live_(srv.live_sessions), stream_(std::move(socket)) {}
+  using std::enable_shared_from_this<HttpSession<Stream>>::shared_from_this;
+  static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
 
-  void run() { do_read(); }
+  HttpSession(NetServerState& srv, Socket&& socket) requires(!kTls)
+      : srv_(srv), live_(srv.live_sessions), stream_(std::move(socket)) {}
+  HttpSession(NetServerState& srv, Socket&& socket, net::ssl::context& tls) requires(kTls)
+      : srv_(srv), live_(srv.live_sessions), stream_(HttpStream(std::move(socket)), tls) {}
+
+  void run() {
+    if constexpr (kTls) {
+      beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(10));
+      stream_.async_handshake(net::ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
+        if (!ec) self->do_read();
+      });
+    } else {
+      do_read();
+    }
+  }
 
  private:
   void do_read() {
     req_ = {};
-    stream_.expires_after(std::chrono::seconds(10));
+    beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(10));
     http::async_read(stream_, buffer_, req_,
                      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
   }
@@ -285,9 +340,12 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void on_read(beast::error_code ec) {
     if (ec) return;
     if (websocket::is_upgrade(req_)) {
-      stream_.expires_never();
+      beast::get_lowest_layer(stream_).expires_never();
       const ConnId id = srv_.next_id.fetch_add(1);
-      std::make_shared<WsSession>(srv_, stream_.release_socket(), id)->run(std::move(req_));
+      if constexpr (kTls)
+        std::make_shared<WsSession<TlsStream>>(srv_, std::move(stream_), id)->run(std::move(req_));
+      else
+        std::make_shared<WsSession<Socket>>(srv_, stream_.release_socket(), id)->run(std::move(req_));
       return;
     }
     const std::string target(req_.target());
@@ -318,7 +376,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       if (ec) return;
       if (!self->res_.keep_alive()) {
         beast::error_code ignored;
-        self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        beast::get_lowest_layer(self->stream_).socket().shutdown(tcp::socket::shutdown_send, ignored);
         return;
       }
       self->do_read();
@@ -327,7 +385,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   NetServerState& srv_;
   LiveCount live_;
-  HttpStream stream_;
+  Stream stream_;
   beast::flat_buffer buffer_;
   http::request<http::string_body> req_;
   http::response<http::string_body> res_;
@@ -346,13 +404,17 @@ void NetServerState::do_accept() {
     }
     beast::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    std::make_shared<HttpSession>(*this, std::move(socket))->run();
+    if (tls)
+      std::make_shared<HttpSession<TlsStream>>(*this, std::move(socket), *tls)->run();
+    else
+      std::make_shared<HttpSession<HttpStream>>(*this, std::move(socket))->run();
     do_accept();
   });
 }
 
 void NetServerState::on_tick() {
   core.advance(now_ms());
+  if (directory) directory->advance(now_ms());
   tick.expires_after(std::chrono::milliseconds(options.tick_ms));
   tick.async_wait([this](beast::error_code ec) {
     if (!ec && !stopping) on_tick();
@@ -406,9 +468,35 @@ std::unique_ptr<NetServer> NetServer::create(const NetOptions& options, LogFn lo
       impl->log("cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + ec.message());
     return nullptr;
   }
+  if (!options.tls_cert.empty()) {
+    auto& tls = impl->tls.emplace(net::ssl::context::tls_server);
+    tls.set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 | net::ssl::context::no_sslv3 |
+                    net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1);
+    tls.use_certificate_chain_file(options.tls_cert, ec);
+    if (ec) {
+      if (impl->log) impl->log("cannot load the TLS certificate " + options.tls_cert + ": " + ec.message());
+      return nullptr;
+    }
+    tls.use_private_key_file(options.tls_key, net::ssl::context::pem, ec);
+    if (ec) {
+      if (impl->log) impl->log("cannot load the TLS key " + options.tls_key + ": " + ec.message());
+      return nullptr;
+    }
+  }
   impl->bound_port = impl->acceptor.local_endpoint(ec).port();
   NetServerState* raw = impl.get();
+  if (raw->directory) {
+    std::string advertised = options.advertise;
+    if (advertised.empty()) {
+      const bool v6 = options.host.find(':') != std::string::npos;
+      advertised = std::string(raw->tls ? "wss://" : "ws://") + (v6 ? "[" + options.host + "]" : options.host) + ":" +
+                   std::to_string(raw->bound_port);
+    }
+    raw->directory->advertise(advertised);
+    if (raw->log) raw->log("room directory on redis " + options.redis + "; this node is " + advertised);
+  }
   net::dispatch(raw->core_strand, [raw] {
+    if (raw->redis) raw->redis->start();
     raw->do_accept();
     raw->on_tick();
   });

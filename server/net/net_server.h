@@ -23,6 +23,18 @@ struct NetOptions {
   ServiceHandler* services = nullptr;     ///< not owned; the game services, when served
   std::int64_t tick_ms = 100;             ///< how often the core's timers run
   std::int64_t shutdown_grace_ms = 2000;  ///< stop() waits this long for closes
+  /// HOST:PORT of the Redis that several nodes share as their room directory; empty:
+  /// the rooms of this node only.
+  std::string redis;
+  /// The ws:// (or wss://) address other nodes send clients to; empty: the listen
+  /// address and the bound port.
+  std::string advertise;
+  std::int64_t lease_ms = 5000;  ///< lease of a room code in the directory
+  std::int64_t seat_ms = 10000;  ///< how long a seat reserved by a redirect is kept
+  /// PEM certificate chain and private key: with both, every connection is TLS
+  /// (wss://, https:// for /metrics), so tokens and device ids never travel in clear.
+  std::string tls_cert;
+  std::string tls_key;
 };
 
 struct NetServerState;

@@ -62,10 +62,18 @@ std::string options_help() {
       "                          port, and the first line on stdout names it\n"
       "  --threads N             I/O threads (1); room state is always touched by one thread\n"
       "  --data-dir DIR          keeps the game services (users, leaderboards) in\n"
-      "                          DIR/game_services.sqlite ($XDG_DATA_HOME/quorvane-server)\n"
+      "                          DIR/game_services.sqlite ($XDG_DATA_HOME/quorvane-server;\n"
+      "                          when another server holds that default, rooms only)\n"
       "  --leaderboard ID        a leaderboard to serve; repeat for more (quorvane_coins)\n"
       "  --no-services           rooms only: no sign-in, no leaderboard\n"
       "  --quiet                 no log line per connection and room event (stderr)\n"
+      "  --redis HOST:PORT       share the room directory with other nodes in this Redis\n"
+      "  --advertise URL         ws://HOST:PORT (or wss://) other nodes send clients to\n"
+      "                          (default: the listen address; needed with 0.0.0.0)\n"
+      "  --lease-ms N            lease of a room code in Redis, renewed every third (5000)\n"
+      "  --seat-ms N             how long a seat reserved by a redirect is kept (10000)\n"
+      "  --tls-cert FILE         PEM certificate chain: serve wss:// (and https://) only\n"
+      "  --tls-key FILE          PEM private key of that certificate\n"
       "  --help                  this text\n\n"
       "limits:\n";
   for (const LimitFlag& f : limit_flags()) {
@@ -133,6 +141,35 @@ std::optional<ServerOptions> parse_options(const std::vector<std::string>& args,
       if (o.net.host.size() > 2 && o.net.host.front() == '[' && o.net.host.back() == ']')
         o.net.host = o.net.host.substr(1, o.net.host.size() - 2);
       o.net.port = static_cast<std::uint16_t>(port);
+    } else if (a == "--redis") {
+      if (!value(v)) return std::nullopt;
+      const auto colon = v.rfind(':');
+      unsigned port = 0;
+      if (colon == std::string::npos || colon == 0 || !parse_number(v.substr(colon + 1), port) || port == 0 ||
+          port > 65535) {
+        error = "--redis wants HOST:PORT, got '" + v + "'";
+        return std::nullopt;
+      }
+      o.net.redis = v;
+    } else if (a == "--advertise") {
+      if (!value(v)) return std::nullopt;
+      if ((v.rfind("ws://", 0) != 0 && v.rfind("wss://", 0) != 0) || v.find_first_of(" \n\r\t") != std::string::npos) {
+        error = "--advertise wants ws://HOST:PORT or wss://HOST:PORT, got '" + v + "'";
+        return std::nullopt;
+      }
+      o.net.advertise = v;
+    } else if (a == "--lease-ms" || a == "--seat-ms") {
+      if (!value(v)) return std::nullopt;
+      std::int64_t ms = 0;
+      if (!parse_number(v, ms) || ms < 100 || ms > 3600000) {
+        error = a + " wants 100 to 3600000, got '" + v + "'";
+        return std::nullopt;
+      }
+      (a == "--lease-ms" ? o.net.lease_ms : o.net.seat_ms) = ms;
+    } else if (a == "--tls-cert") {
+      if (!value(o.net.tls_cert)) return std::nullopt;
+    } else if (a == "--tls-key") {
+      if (!value(o.net.tls_key)) return std::nullopt;
     } else if (a == "--threads") {
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.net.threads) || o.net.threads < 1 || o.net.threads > 256) {
@@ -155,6 +192,15 @@ std::optional<ServerOptions> parse_options(const std::vector<std::string>& args,
         return std::nullopt;
       }
     }
+  }
+  if (o.net.tls_cert.empty() != o.net.tls_key.empty()) {
+    error = "--tls-cert and --tls-key go together";
+    return std::nullopt;
+  }
+  if (!o.net.redis.empty() && o.net.advertise.empty() && (o.net.host == "0.0.0.0" || o.net.host == "::")) {
+    error =
+        "--redis with --listen " + o.net.host + " needs --advertise: other nodes cannot send clients to " + o.net.host;
+    return std::nullopt;
   }
   return o;
 }

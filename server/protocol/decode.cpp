@@ -452,6 +452,7 @@ Decoded decode_message(std::string_view raw_object) {
   if (type == "join") {
     JoinMsg m;
     r.string("room", true, m.room);
+    r.optional_string("seat", m.seat);
     if (!r.ok()) return r.error();
     return m;
   }

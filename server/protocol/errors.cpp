@@ -65,6 +65,10 @@ std::string_view error_name(ErrorCode code) {
       return "too_many_requests";
     case ErrorCode::StoreFailed:
       return "store_failed";
+    case ErrorCode::DirectoryUnavailable:
+      return "directory_unavailable";
+    case ErrorCode::BadSeat:
+      return "bad_seat";
   }
   return "unknown";
 }

@@ -39,6 +39,9 @@ enum class ErrorCode : std::int32_t {
   BadName = 28,
   TooManyRequests = 29,
   StoreFailed = 30,
+  // several nodes (docs/protocol.md)
+  DirectoryUnavailable = 31,
+  BadSeat = 32,
 };
 
 /// The wire name of a code ("room_full").

@@ -52,6 +52,7 @@ struct CreateMsg {
 
 struct JoinMsg {
   std::string room;
+  std::optional<std::string> seat;  ///< a seat reserved by the node that redirected this join
 };
 
 struct RejoinMsg {

@@ -436,6 +436,12 @@ void ServerCore::finish_create(ConnId id, const CreateMsg& m, RoomDirectory::Cla
     return;
   }
   c->pending_op = false;
+  if (claim == RoomDirectory::Claim::Unavailable) {
+    send_failed(*c, "create_failed", m.room, ErrorCode::DirectoryUnavailable,
+                "the room directory cannot be reached; try again shortly");
+    end();
+    return;
+  }
   if (claim == RoomDirectory::Claim::Exists || rooms_.count(m.room) != 0) {
     send_failed(*c, "create_failed", m.room, ErrorCode::RoomExists, "a room of this name exists");
     end();
@@ -477,20 +483,66 @@ void ServerCore::on_join(Connection& c, JoinMsg& m) {
   c.pending_op = true;
   const ConnId id = c.id;
   std::string name = m.room;
-  directory_->lookup(m.room, [this, id, name](RoomDirectory::Lookup found) { finish_join(id, name, found); });
+  if (m.seat) {
+    // Sent here by another node: the seat it reserved stands for the directory's answer.
+    directory_->take_seat(*m.seat, m.room, c.user_id, [this, id, name](RoomDirectory::Seat seat) {
+      if (seat != RoomDirectory::Seat::Invalid) {
+        const bool valid = seat == RoomDirectory::Seat::Valid;
+        return finish_join(id, name, {valid ? RoomDirectory::Lookup::Here : RoomDirectory::Lookup::Unavailable, {}});
+      }
+      begin(now_ms_);
+      if (Connection* k = conn(id)) {
+        k->pending_op = false;
+        send_failed(*k, "join_failed", name, ErrorCode::BadSeat, "the reserved seat is unknown, used or expired");
+      }
+      end();
+    });
+    return;
+  }
+  directory_->locate(m.room, [this, id, name](const RoomDirectory::Location& found) { finish_join(id, name, found); });
 }
 
-void ServerCore::finish_join(ConnId id, const std::string& name, RoomDirectory::Lookup found) {
+void ServerCore::redirect(Connection& c, std::string_view type, const std::string& room, const std::string& address,
+                          const std::optional<std::string>& seat) {
+  ++metrics_.redirects;
+  JsonWriter w = message(c);
+  w.begin_object().field("t", "redirect").field("room", room).field("op", type).field("address", address);
+  if (seat) w.field("seat", *seat);
+  w.end_object();
+  log("conn " + std::to_string(c.id) + " " + std::string(type) + " " + room + ": redirected to " + address);
+}
+
+void ServerCore::finish_join(ConnId id, const std::string& name, const RoomDirectory::Location& found) {
   begin(now_ms_);
   Connection* c = conn(id);
   if (!c) {
     end();
     return;
   }
+  if (found.where == RoomDirectory::Lookup::Elsewhere && !find_room(name)) {
+    // The room lives on another node: reserve a seat there and send the client on.
+    const std::string address = found.address;
+    directory_->reserve_seat(name, c->user_id, [this, id, name, address](std::optional<std::string> seat) {
+      begin(now_ms_);
+      if (Connection* k = conn(id)) {
+        k->pending_op = false;
+        if (seat)
+          redirect(*k, "join", name, address, seat);
+        else
+          send_failed(*k, "join_failed", name, ErrorCode::DirectoryUnavailable,
+                      "the room directory cannot be reached; try again shortly");
+      }
+      end();
+    });
+    end();
+    return;
+  }
   c->pending_op = false;
   Room* room = find_room(name);
   auto refuse = [&](ErrorCode code, std::string_view text) { send_failed(*c, "join_failed", name, code, text); };
-  if (found == RoomDirectory::Lookup::Missing || !room) {
+  if (found.where == RoomDirectory::Lookup::Unavailable) {
+    refuse(ErrorCode::DirectoryUnavailable, "the room directory cannot be reached; try again shortly");
+  } else if (found.where == RoomDirectory::Lookup::Missing || !room) {
     refuse(ErrorCode::NoSuchRoom, "no room of this name");
   } else if (room->app_version != c->app_version) {
     refuse(ErrorCode::VersionMismatch, "the room belongs to app version " + room->app_version);
@@ -527,7 +579,19 @@ void ServerCore::on_rejoin(Connection& c, RejoinMsg& m) {
     return send_failed(c, "rejoin_failed", m.room, ErrorCode::BadRoomName, "a room name is 1 to 32 of A-Z a-z 0-9 _ -");
   c.pending_op = true;
   const ConnId id = c.id;
-  directory_->lookup(m.room, [this, id, m](RoomDirectory::Lookup found) { finish_rejoin(id, m, found); });
+  // A room held here needs no directory: the token is the proof, and a running match
+  // goes on while the directory is away.
+  if (find_room(m.room)) return finish_rejoin(id, m, RoomDirectory::Lookup::Here);
+  directory_->locate(m.room, [this, id, m](const RoomDirectory::Location& found) {
+    if (found.where != RoomDirectory::Lookup::Elsewhere) return finish_rejoin(id, m, found.where);
+    begin(now_ms_);
+    if (Connection* k = conn(id)) {
+      k->pending_op = false;
+      // The slot and its token live on the owning node: the client rejoins there.
+      redirect(*k, "rejoin", m.room, found.address, std::nullopt);
+    }
+    end();
+  });
 }
 
 void ServerCore::finish_rejoin(ConnId id, const RejoinMsg& m, RoomDirectory::Lookup found) {
@@ -540,7 +604,10 @@ void ServerCore::finish_rejoin(ConnId id, const RejoinMsg& m, RoomDirectory::Loo
   c->pending_op = false;
   Room* room = find_room(m.room);
   Slot* slot = room ? room->find_token(m.token) : nullptr;
-  if (found == RoomDirectory::Lookup::Missing || !room) {
+  if (found == RoomDirectory::Lookup::Unavailable && !room) {
+    send_failed(*c, "rejoin_failed", m.room, ErrorCode::DirectoryUnavailable,
+                "the room directory cannot be reached; try again shortly");
+  } else if (found == RoomDirectory::Lookup::Missing || !room) {
     send_failed(*c, "rejoin_failed", m.room, ErrorCode::NoSuchRoom, "no room of this name");
   } else if (room->app_version != c->app_version) {
     send_failed(*c, "rejoin_failed", m.room, ErrorCode::VersionMismatch,
@@ -864,6 +931,7 @@ std::string ServerCore::render_metrics() const {
   metric("qv_bytes_in_total", "counter", "Bytes of text frames received.", m.bytes_in);
   metric("qv_bytes_out_total", "counter", "Bytes of text frames sent.", m.bytes_out);
   metric("qv_errors_sent_total", "counter", "Error messages sent.", m.errors_sent);
+  metric("qv_redirects_total", "counter", "Joins and rejoins sent on to the node that holds the room.", m.redirects);
   out += "# HELP qv_closes_total Connections closed, by reason.\n# TYPE qv_closes_total counter\n";
   for (const auto& [reason, n] : m.closes) {
     out += "qv_closes_total{reason=\"";
@@ -872,6 +940,7 @@ std::string ServerCore::render_metrics() const {
     out += std::to_string(n);
     out += '\n';
   }
+  out += directory_->render_metrics();
   return out;
 }
 

@@ -78,6 +78,7 @@ struct CoreMetrics {
   std::uint64_t bytes_in = 0;
   std::uint64_t bytes_out = 0;
   std::uint64_t errors_sent = 0;
+  std::uint64_t redirects = 0;                               ///< joins and rejoins sent to the node that holds the room
   std::map<std::string, std::uint64_t, std::less<>> closes;  ///< by close reason name
 };
 
@@ -138,8 +139,10 @@ class ServerCore {
 
   // directory answers
   void finish_create(ConnId id, const CreateMsg& m, RoomDirectory::Claim claim);
-  void finish_join(ConnId id, const std::string& name, RoomDirectory::Lookup found);
+  void finish_join(ConnId id, const std::string& name, const RoomDirectory::Location& found);
   void finish_rejoin(ConnId id, const RejoinMsg& m, RoomDirectory::Lookup found);
+  void redirect(Connection& c, std::string_view type, const std::string& room, const std::string& address,
+                const std::optional<std::string>& seat);
 
   // room changes
   void enter(Connection& c, Room& room, Slot& slot, bool rejoin);

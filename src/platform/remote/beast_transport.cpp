@@ -10,9 +10,13 @@
 #include "platform/remote/beast_transport.h"
 
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 #include <deque>
+#include <optional>
 #include <thread>
 
 namespace qv::remote {
@@ -45,9 +49,18 @@ std::string_view inner_of(std::string_view message) {
 
 WsAddress parse_ws_address(std::string_view address) {
   WsAddress out;
-  constexpr std::string_view kScheme = "ws://";
-  if (address.substr(0, kScheme.size()) != kScheme) return out;
-  std::string_view rest = address.substr(kScheme.size());
+  constexpr std::string_view kPlain = "ws://";
+  constexpr std::string_view kTls = "wss://";
+  std::string_view rest;
+  if (address.substr(0, kPlain.size()) == kPlain) {
+    rest = address.substr(kPlain.size());
+  } else if (address.substr(0, kTls.size()) == kTls) {
+    rest = address.substr(kTls.size());
+    out.tls = true;
+    out.port = "443";
+  } else {
+    return out;
+  }
   const std::size_t slash = rest.find('/');
   std::string_view authority = rest.substr(0, slash);
   if (slash != std::string_view::npos) out.target = std::string(rest.substr(slash));
@@ -80,16 +93,31 @@ std::string join_messages(const std::string* messages, std::size_t count) {
 struct BeastTransport::Impl {
   enum class Kind { Opened, Frame, Closed };
 
-  /// One connection, owned by the network thread.
-  struct Session : std::enable_shared_from_this<Session> {
-    Session(Impl& o, std::uint64_t g, WsAddress a)
-        : owner(o), generation(g), address(std::move(a)), resolver(o.ioc), ws(o.ioc) {}
+  /// What the transport needs of a connection, whichever stream it runs on.
+  struct SessionBase {
+    explicit SessionBase(std::uint64_t g) : generation(g) {}
+    virtual ~SessionBase() = default;
+    virtual void start() = 0;
+    virtual void send(std::string frame) = 0;
+    virtual void close() = 0;
+    std::uint64_t generation;
+  };
+
+  /// One connection, owned by the network thread: ws:// on TCP, wss:// on TLS over TCP.
+  template <class Ws>
+  struct Session final : SessionBase, std::enable_shared_from_this<Session<Ws>> {
+    using std::enable_shared_from_this<Session<Ws>>::shared_from_this;
+    static constexpr bool kTls = !std::is_same_v<Ws, websocket::stream<beast::tcp_stream>>;
+
+    Session(Impl& o, std::uint64_t g, WsAddress a) requires(!kTls)
+        : SessionBase(g), owner(o), address(std::move(a)), resolver(o.ioc), ws(o.ioc) {}
+    Session(Impl& o, std::uint64_t g, WsAddress a, asio::ssl::context& tls) requires(kTls)
+        : SessionBase(g), owner(o), address(std::move(a)), resolver(o.ioc), ws(o.ioc, tls) {}
 
     Impl& owner;
-    std::uint64_t generation;
     WsAddress address;
     tcp::resolver resolver;
-    websocket::stream<beast::tcp_stream> ws;
+    Ws ws;
     beast::flat_buffer buffer;
     std::deque<std::string> outbox;
     std::string in_flight;
@@ -98,7 +126,7 @@ struct BeastTransport::Impl {
     bool closing = false;  ///< the owner asked to close: no more events
     bool done = false;
 
-    void start() {
+    void start() override {
       auto self = shared_from_this();
       resolver.async_resolve(
           address.host, address.port,
@@ -119,6 +147,25 @@ struct BeastTransport::Impl {
       if (closing) return;
       beast::error_code ignored;
       beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), ignored);
+      if constexpr (kTls) {
+        // The server's certificate must be valid for the host we asked for (SNI too).
+        auto& tls = ws.next_layer();
+        if (!SSL_set_tlsext_host_name(tls.native_handle(), address.host.c_str()))
+          return fail("TLS: cannot set the server name " + address.host);
+        tls.set_verify_mode(asio::ssl::verify_peer);
+        tls.set_verify_callback(asio::ssl::host_name_verification(address.host));
+        auto self = shared_from_this();
+        tls.async_handshake(asio::ssl::stream_base::client, [self](beast::error_code e) {
+          if (e) return self->fail("TLS handshake with " + self->address.host + " failed: " + e.message());
+          if (self->closing) return;
+          self->upgrade();
+        });
+        return;
+      }
+      upgrade();
+    }
+
+    void upgrade() {
       beast::get_lowest_layer(ws).expires_never();
       ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
       websocket::permessage_deflate pmd;
@@ -157,7 +204,7 @@ struct BeastTransport::Impl {
       read();
     }
 
-    void send(std::string frame) {
+    void send(std::string frame) override {
       if (done || closing) return;
       outbox.push_back(std::move(frame));
       flush();
@@ -187,7 +234,7 @@ struct BeastTransport::Impl {
     }
 
     /// The owner closes: what is queued still goes out, then a normal close.
-    void close() {
+    void close() override {
       if (done) return;
       closing = true;
       if (!open) {
@@ -261,7 +308,8 @@ struct BeastTransport::Impl {
   MainThreadQueue& queue;
   asio::io_context ioc;
   asio::executor_work_guard<asio::io_context::executor_type> work;
-  std::shared_ptr<Session> session;  ///< network thread only
+  std::shared_ptr<SessionBase> session;   ///< network thread only
+  std::optional<asio::ssl::context> tls;  ///< made at the first wss:// connection; network thread only
   std::thread thread;
 
   // main thread only
@@ -287,12 +335,27 @@ void BeastTransport::connect(std::string_view address, Events events) {
   WsAddress parsed = parse_ws_address(address);
   if (!parsed.ok) {
     impl.post_event(generation, Impl::Kind::Closed,
-                    "bad server address '" + std::string(address) + "'; expected ws://HOST:PORT");
+                    "bad server address '" + std::string(address) + "'; expected ws://HOST:PORT or wss://HOST:PORT");
     return;
   }
   asio::post(impl.ioc, [&impl, generation, parsed = std::move(parsed)]() mutable {
     if (impl.session) impl.session->close();
-    impl.session = std::make_shared<Impl::Session>(impl, generation, std::move(parsed));
+    if (parsed.tls) {
+      if (!impl.tls) {
+        // The system's trusted certificates (SSL_CERT_FILE / SSL_CERT_DIR may point elsewhere).
+        impl.tls.emplace(asio::ssl::context::tls_client);
+        impl.tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                              asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                              asio::ssl::context::no_tlsv1_1);
+        beast::error_code ignored;
+        impl.tls->set_default_verify_paths(ignored);
+      }
+      impl.session = std::make_shared<Impl::Session<websocket::stream<beast::ssl_stream<beast::tcp_stream>>>>(
+          impl, generation, std::move(parsed), *impl.tls);
+    } else {
+      impl.session =
+          std::make_shared<Impl::Session<websocket::stream<beast::tcp_stream>>>(impl, generation, std::move(parsed));
+    }
     impl.session->start();
   });
 }

@@ -1,7 +1,8 @@
 // The WebSocket transport of the remote room service: a client of
 // quorvane-server over Boost.Beast, on a network thread of its own.
 //
-// ws://HOST:PORT[/PATH] only (no TLS). TCP_NODELAY is on, permessage-deflate is
+// ws://HOST:PORT[/PATH], or wss:// over TLS (the server's certificate checked
+// against the system's trusted ones and the host name). TCP_NODELAY is on, permessage-deflate is
 // off, pings are answered by Beast while a read is pending. Messages queued while
 // a write is on its way leave together as one JSON array frame. Events reach the
 // game through the MainThreadQueue (see room_transport.h). Beast lives only in
@@ -39,12 +40,13 @@ class BeastTransport final : public RoomTransport {
 /// The parts of a ws:// address; nullopt-like `ok == false` when it is not one.
 struct WsAddress {
   bool ok = false;
+  bool tls = false;  ///< wss://
   std::string host;
   std::string port = "80";
   std::string target = "/";
 };
 
-/// Splits "ws://host:port/path".
+/// Splits "ws://host:port/path" or "wss://host:port/path" (port 443 by default).
 WsAddress parse_ws_address(std::string_view address);
 
 /// Joins queued messages (JSON objects or arrays of them) into one frame: the

@@ -54,9 +54,12 @@ std::string encode_create(std::string_view room, const RoomOptions& options) {
   return out;
 }
 
-std::string encode_join(std::string_view room) {
+std::string encode_join(std::string_view room, const std::optional<std::string>& seat) {
   std::string out;
-  JsonWriter(out).begin_object().field("t", "join").field("room", clean(room)).end_object();
+  JsonWriter w(out);
+  w.begin_object().field("t", "join").field("room", clean(room));
+  if (seat) w.field("seat", clean(*seat));
+  w.end_object();
   return out;
 }
 

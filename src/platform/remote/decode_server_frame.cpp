@@ -269,6 +269,18 @@ std::optional<ServerMessage> decode_one(Reader& r, const std::string& type) {
     return m;
   }
   if (type == "master") return MasterMsg{r.int32("actor")};
+  if (type == "redirect") {
+    RedirectMsg m;
+    const std::string op = r.string("op");
+    m.op = op == "rejoin" ? RedirectMsg::Op::Rejoin : RedirectMsg::Op::Join;
+    m.room = r.string("room");
+    m.address = r.string("address");
+    m.seat = r.optional_string("seat");
+    if (r.ok() && op != "join" && op != "rejoin") r.fail("field 'op' is not \"join\" or \"rejoin\"");
+    if (r.ok() && m.address.rfind("ws://", 0) != 0 && m.address.rfind("wss://", 0) != 0)
+      r.fail("field 'address' is not a ws:// or wss:// address");
+    return m;
+  }
   if (type == "room") {
     RoomFlagsMsg m;
     m.open = r.boolean("open");

@@ -54,6 +54,7 @@ void RemoteRoomService::connect_using_settings() {
   }
   phase_ = Phase::Connecting;
   hello_sent_ = false;
+  node_address_.clear();
   open_connection();
 }
 
@@ -69,7 +70,7 @@ void RemoteRoomService::open_connection() {
   events.closed = [this, alive](std::string_view cause) {
     if (!alive.expired()) on_closed(cause);
   };
-  transport_->connect(config_.settings.server_address, std::move(events));
+  transport_->connect(node_address_.empty() ? config_.settings.server_address : node_address_, std::move(events));
 }
 
 void RemoteRoomService::disconnect() {
@@ -96,6 +97,9 @@ void RemoteRoomService::on_opened() {
   if (phase_ == Phase::Connecting) {
     send(encode_hello(hello));
     hello_sent_ = true;
+  } else if (phase_ == Phase::Joining && redirected_join_) {
+    send(encode_hello(hello));
+    send(encode_join(redirected_join_->room, redirected_join_->seat));
   } else if (phase_ == Phase::Rejoining && room_) {
     rejoin_socket_open_ = true;
     send(encode_hello(hello));
@@ -116,6 +120,8 @@ void RemoteRoomService::on_closed(std::string_view cause) {
       notify([&](RoomListener& l) { l.on_disconnected(why); });
       return;
     case Phase::Joining: {
+      redirected_join_.reset();
+      redirects_ = 0;
       const Op op = op_;
       const bool left = leave_answer_pending_;
       phase_ = Phase::Idle;
@@ -400,6 +406,7 @@ void RemoteRoomService::handle(ServerMessage& msg) {
   if (auto* m = std::get_if<LeftMsg>(&msg)) return on_left(*m);
   if (auto* m = std::get_if<LeftRoomMsg>(&msg)) return on_left_room(*m);
   if (auto* m = std::get_if<MasterMsg>(&msg)) return on_master(m->actor);
+  if (auto* m = std::get_if<RedirectMsg>(&msg)) return on_redirect(*m);
   if (auto* m = std::get_if<RoomFlagsMsg>(&msg)) {
     if (room_) {
       room_->open = m->open;
@@ -408,7 +415,7 @@ void RemoteRoomService::handle(ServerMessage& msg) {
     return;
   }
   if (auto* m = std::get_if<LevelMsg>(&msg)) {
-    if (!room_ || phase_ != Phase::InRoom) return warn("room service: ignored a level outside a room");
+    if (!room_ || phase_ != Phase::InRoom) return outside_room("room service: ignored a level outside a room");
     room_->level = m->level;
     if (sync_scene_) {
       const std::string level = m->level;
@@ -438,7 +445,7 @@ void RemoteRoomService::on_welcome(const WelcomeMsg& m) {
     phase_ = Phase::Ready;
     log_.info("room service: connected as " + user_id_);
     notify([](RoomListener& l) { l.on_connected(); });
-  } else if (phase_ != Phase::Rejoining) {
+  } else if (phase_ != Phase::Rejoining && !(phase_ == Phase::Joining && redirected_join_)) {
     warn("room service: ignored an unexpected welcome");
   }
 }
@@ -461,6 +468,7 @@ void RemoteRoomService::on_joined(JoinedMsg& m) {
     mark_roles();
     phase_ = Phase::InRoom;
     rejoin_socket_open_ = false;
+    redirects_ = 0;
     log_.info("room service: rejoined room " + room_->name + " after a dropped connection");
     while (!room_->unacked.empty() && room_->unacked.front().seq <= m.ack) room_->unacked.pop_front();
     for (const SentCall& c : room_->unacked) send(c.text);
@@ -523,6 +531,8 @@ void RemoteRoomService::on_joined(JoinedMsg& m) {
   sync_local_entry();
   phase_ = Phase::InRoom;
   op_ = Op::None;
+  redirected_join_.reset();
+  redirects_ = 0;
   log_.info("room service: in room " + m.room + " as actor " + std::to_string(m.actor));
   notify([](RoomListener& l) { l.on_joined_room(); });
   if (room_ && sync_scene_ && room_->level) {
@@ -547,6 +557,8 @@ void RemoteRoomService::on_refused(const RefusedMsg& m) {
     return warn("room service: ignored an unexpected " + std::string(create ? "create_failed" : "join_failed"));
   phase_ = Phase::Ready;
   op_ = Op::None;
+  redirected_join_.reset();
+  redirects_ = 0;
   log_.info(line);
   const std::int32_t code = m.code;
   const std::string message = m.message;
@@ -558,7 +570,7 @@ void RemoteRoomService::on_refused(const RefusedMsg& m) {
 
 void RemoteRoomService::on_call(CallMsg& m) {
   if (!room_ || (phase_ != Phase::InRoom && phase_ != Phase::Leaving)) {
-    warn("room service: ignored a call " + m.obj + "." + m.method + " outside a room");
+    outside_room("room service: ignored a call " + m.obj + "." + m.method + " outside a room");
     return;
   }
   if (m.seq <= room_->in_seq) return;  // seen before a rejoin: exactly once
@@ -580,7 +592,7 @@ void RemoteRoomService::on_call(CallMsg& m) {
 }
 
 void RemoteRoomService::on_player_message(const WirePlayer& wire, bool entered) {
-  if (!room_ || phase_ != Phase::InRoom) return warn("room service: ignored a player message outside a room");
+  if (!room_ || phase_ != Phase::InRoom) return outside_room("room service: ignored a player message outside a room");
   RoomPlayer p = to_player(wire);
   if (RoomPlayer* known = find_player(wire.actor)) {
     *known = p;
@@ -598,7 +610,7 @@ void RemoteRoomService::on_player_message(const WirePlayer& wire, bool entered) 
 }
 
 void RemoteRoomService::on_left(const LeftMsg& m) {
-  if (!room_ || phase_ != Phase::InRoom) return warn("room service: ignored a left outside a room");
+  if (!room_ || phase_ != Phase::InRoom) return outside_room("room service: ignored a left outside a room");
   auto it = std::find_if(room_->players.begin(), room_->players.end(),
                          [&m](const RoomPlayer& p) { return p.actor_number == m.actor; });
   if (it == room_->players.end())
@@ -630,13 +642,34 @@ void RemoteRoomService::on_left_room(const LeftRoomMsg& m) {
 }
 
 void RemoteRoomService::on_master(std::int32_t actor) {
-  if (!room_ || phase_ != Phase::InRoom) return warn("room service: ignored a master change outside a room");
+  if (!room_ || phase_ != Phase::InRoom) return outside_room("room service: ignored a master change outside a room");
   room_->master = actor;
   mark_roles();
   if (const RoomPlayer* p = find_player(actor)) {
     const RoomPlayer copy = *p;
     notify([&copy](RoomListener& l) { l.on_master_client_switched(copy); });
   }
+}
+
+void RemoteRoomService::on_redirect(const RedirectMsg& m) {
+  // A code can move between nodes while we follow it (its node died); more hops than
+  // that is a loop between misconfigured nodes.
+  constexpr int kMaxRedirects = 3;
+  const bool join = m.op == RedirectMsg::Op::Join && phase_ == Phase::Joining && op_ == Op::Join;
+  const bool rejoin = m.op == RedirectMsg::Op::Rejoin && phase_ == Phase::Rejoining && room_ && m.room == room_->name;
+  if (!join && !rejoin) return warn("room service: ignored an unexpected redirect for room " + m.room);
+  if (++redirects_ > kMaxRedirects) {
+    transport_->close();
+    warn("room service: room " + m.room + " was redirected " + std::to_string(kMaxRedirects) +
+         " times; the servers disagree about where it is");
+    on_closed("too many redirects");
+    return;
+  }
+  log_.info("room service: room " + m.room + " is on " + m.address + "; going there");
+  node_address_ = m.address;
+  if (join) redirected_join_ = m;
+  rejoin_socket_open_ = false;
+  open_connection();
 }
 
 // --- helpers ---------------------------------------------------------------------
@@ -698,5 +731,13 @@ void RemoteRoomService::post(std::function<void(RoomListener&)> deliver) {
 }
 
 void RemoteRoomService::warn(const std::string& line) { log_.warn(line); }
+
+void RemoteRoomService::outside_room(const std::string& line) {
+  // What the server sent of a room before it took our leave is expected news.
+  if (phase_ == Phase::Leaving || leave_answer_pending_)
+    log_.debug(line);
+  else
+    warn(line);
+}
 
 }  // namespace qv::remote

@@ -17,6 +17,10 @@
 // - A connection lost while a create or join is in progress is a failed create or
 //   join with code `kConnectionLostCode`, then `on_disconnected`.
 // - Nicknames are cut to the server's limit (never inside a UTF-8 sequence).
+// - A server of several nodes may answer a join or a rejoin with a redirect to the
+//   node that holds the room: the service connects there and sends the join (with
+//   the reserved seat) or the rejoin again, and the game sees only the answer, as
+//   for a join on one server. Reconnects in that room go to that node.
 //
 // The real clock is a function passed in; the service reads it only while it is
 // reconnecting, by posting itself a task on each frame.
@@ -139,6 +143,7 @@ class RemoteRoomService final : public RoomService {
   void on_left_room(const LeftRoomMsg& m);
   void on_player_message(const WirePlayer& p, bool entered);
   void on_master(std::int32_t actor);
+  void on_redirect(const RedirectMsg& m);
 
   // reconnecting
   void start_reconnect(std::string_view cause);
@@ -157,6 +162,9 @@ class RemoteRoomService final : public RoomService {
   void post(std::function<void(RoomListener&)> deliver);
   void sync_local_entry();
   void warn(const std::string& line);
+  /// A room message that came when we are in no room: a warning, or, while
+  /// our leave is on its way, a debug line.
+  void outside_room(const std::string& line);
 
   RemoteRoomConfig config_;
   std::unique_ptr<RoomTransport> transport_;
@@ -185,6 +193,11 @@ class RemoteRoomService final : public RoomService {
   double give_up_s_ = 0;
   bool rejoin_socket_open_ = false;
   bool hello_sent_ = false;  ///< the connecting socket is open and hello went out
+
+  // the node of the room, when a redirect sent us there (empty: the configured address)
+  std::string node_address_;
+  std::optional<RedirectMsg> redirected_join_;  ///< a join to send again on the owning node
+  int redirects_ = 0;                           ///< redirects followed for this operation
 };
 
 }  // namespace qv::remote

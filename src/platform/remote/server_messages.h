@@ -100,6 +100,16 @@ struct AckMsg {
   std::uint64_t seq = 0;
 };
 
+/// The room lives on another node: connect to `address` and send the join (with
+/// `seat`) or the rejoin there.
+struct RedirectMsg {
+  enum class Op { Join, Rejoin };
+  Op op = Op::Join;
+  std::string room;
+  std::string address;
+  std::optional<std::string> seat;
+};
+
 struct ErrorMsg {
   std::int32_t code = 0;
   std::string name;
@@ -107,8 +117,9 @@ struct ErrorMsg {
   std::string ref;  ///< the `t` of the refused message, when the server knew it
 };
 
-using ServerMessage = std::variant<WelcomeMsg, JoinedMsg, RefusedMsg, EnteredMsg, ReturnedMsg, PlayerChangedMsg,
-                                   LeftMsg, LeftRoomMsg, MasterMsg, RoomFlagsMsg, LevelMsg, CallMsg, AckMsg, ErrorMsg>;
+using ServerMessage =
+    std::variant<WelcomeMsg, JoinedMsg, RefusedMsg, EnteredMsg, ReturnedMsg, PlayerChangedMsg, LeftMsg, LeftRoomMsg,
+                 MasterMsg, RoomFlagsMsg, LevelMsg, CallMsg, AckMsg, ErrorMsg, RedirectMsg>;
 
 /// Everything read from one text frame: the messages that made sense, in order,
 /// and one line for each that did not (or for the frame as a whole).

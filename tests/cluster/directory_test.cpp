@@ -1,0 +1,251 @@
+// Three quorvane-server nodes and one redis-server on loopback, spoken to over
+// raw WebSockets: a code is taken once across nodes, a join on the wrong node is
+// redirected with a seat that works once, a rejoin is redirected and its token
+// holds on the room's node, a killed node's codes come free, and with Redis away
+// creates and joins are refused while a running room goes on.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cluster.h"
+#include "testing/ws_client.h"
+
+namespace qv::cluster {
+namespace {
+
+using json = nlohmann::json;
+using server::testing::WsClient;
+using Clock = std::chrono::steady_clock;
+
+/// One raw client; `next(type)` skips other messages (batches are split).
+class Peer {
+ public:
+  Peer(std::uint16_t port, const std::string& user) : user_(user) {
+    std::string error;
+    ws_ = WsClient::connect("127.0.0.1", port, error);
+    if (!ws_) {
+      ADD_FAILURE() << "connect to " << port << ": " << error;
+      return;
+    }
+    send({{"t", "hello"}, {"app_version", "1.0"}, {"user_id", user}, {"nickname", user}});
+    next("welcome");
+  }
+  bool ok() const { return ws_ != nullptr; }
+  void send(const json& j) {
+    if (ws_) ws_->send_text(j.dump());
+  }
+  /// The next message of this type (up to 5 s); a null json when none came.
+  json next(const std::string& type) {
+    const auto limit = Clock::now() + std::chrono::seconds(5);
+    while (ws_ && Clock::now() < limit) {
+      while (!pending_.empty()) {
+        json m = pending_.front();
+        pending_.erase(pending_.begin());
+        if (m.value("t", "") == type) return m;
+      }
+      const auto frame = ws_->read(200);
+      if (!frame) {
+        if (ws_->closed()) break;
+        continue;
+      }
+      json j = json::parse(*frame, nullptr, false);
+      if (j.is_array())
+        for (auto& m : j) pending_.push_back(m);
+      else
+        pending_.push_back(j);
+    }
+    return json();
+  }
+  /// The answer to a create / join / rejoin: joined, *_failed or redirect.
+  json answer() {
+    const auto limit = Clock::now() + std::chrono::seconds(5);
+    while (ws_ && Clock::now() < limit) {
+      for (std::size_t i = 0; i < pending_.size(); ++i) {
+        const std::string t = pending_[i].value("t", "");
+        if (t == "joined" || t == "redirect" || t.find("_failed") != std::string::npos) {
+          json m = pending_[i];
+          pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+          return m;
+        }
+      }
+      const auto frame = ws_->read(200);
+      if (!frame) {
+        if (ws_->closed()) break;
+        continue;
+      }
+      json j = json::parse(*frame, nullptr, false);
+      if (j.is_array())
+        for (auto& m : j) pending_.push_back(m);
+      else
+        pending_.push_back(j);
+    }
+    return json{{"t", "no answer"}};
+  }
+  json create(const std::string& room, int ttl_ms = 0) {
+    send({{"t", "create"}, {"room", room}, {"options", {{"max_players", 2}, {"player_ttl_ms", ttl_ms}}}});
+    return answer();
+  }
+  json join(const std::string& room) {
+    send({{"t", "join"}, {"room", room}});
+    return answer();
+  }
+  void drop() { ws_.reset(); }
+
+ private:
+  std::string user_;
+  std::unique_ptr<WsClient> ws_;
+  std::vector<json> pending_;
+};
+
+std::string kind(const json& answer) {
+  const std::string t = answer.value("t", "");
+  return t.find("_failed") != std::string::npos ? t + ":" + answer.value("name", "") : t;
+}
+
+/// Repeats `attempt` until it gives `want` (a bound guards a broken run; no timing is asserted).
+template <typename F>
+std::string until(const std::string& want, F attempt, int limit_s = 15) {
+  const auto limit = Clock::now() + std::chrono::seconds(limit_s);
+  std::string got;
+  while (Clock::now() < limit) {
+    got = attempt();
+    if (got == want) return got;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return got;
+}
+
+class ClusterDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(cluster.ok()) << cluster.problem(); }
+  Cluster cluster{3};
+};
+
+TEST_F(ClusterDirectory, ACodeIsTakenOnceAcrossNodes) {
+  Peer a(cluster.port(0), "ann");
+  Peer b(cluster.port(1), "bob");
+  Peer c(cluster.port(2), "cid");
+  EXPECT_EQ(kind(a.create("4711001")), "joined");
+  EXPECT_EQ(kind(b.create("4711001")), "create_failed:room_exists");
+  EXPECT_EQ(kind(c.create("4711001")), "create_failed:room_exists");
+  // Another code is free on any node, and a removed room gives its code back.
+  EXPECT_EQ(kind(b.create("4711002")), "joined");
+  b.send({{"t", "leave"}});
+  b.next("left_room");
+  // (the release reaches Redis just after the leave's answer)
+  EXPECT_EQ(until("joined", [&] { return kind(c.create("4711002")); }), "joined");
+}
+
+TEST_F(ClusterDirectory, AJoinOnAnotherNodeIsRedirectedWithASeatThatWorksOnce) {
+  Peer a(cluster.port(0), "ann");
+  ASSERT_EQ(kind(a.create("4712001", 10000)), "joined");
+  Peer b(cluster.port(1), "bob");
+  const json redirect = b.join("4712001");
+  ASSERT_EQ(kind(redirect), "redirect") << redirect.dump();
+  EXPECT_EQ(redirect["op"], "join");
+  EXPECT_EQ(redirect["address"], cluster.address(0));
+  const std::string seat = redirect.value("seat", "");
+  ASSERT_FALSE(seat.empty());
+
+  // The seat is for bob in this room: another user cannot take it.
+  Peer eve(cluster.port(0), "eve");
+  eve.send({{"t", "join"}, {"room", "4712001"}, {"seat", seat + "x"}});
+  EXPECT_EQ(kind(eve.answer()), "join_failed:bad_seat");
+
+  Peer b_there(cluster.port(0), "bob");
+  b_there.send({{"t", "join"}, {"room", "4712001"}, {"seat", seat}});
+  const json joined = b_there.answer();
+  ASSERT_EQ(kind(joined), "joined") << joined.dump();
+  EXPECT_EQ(joined["actor"], 2);
+  EXPECT_EQ(a.next("entered")["player"]["user_id"], "bob");
+  // Used once.
+  Peer b_again(cluster.port(0), "bob");
+  b_again.send({{"t", "join"}, {"room", "4712001"}, {"seat", seat}});
+  EXPECT_EQ(kind(b_again.answer()), "join_failed:bad_seat");
+
+  // Bob drops; his rejoin on a third node is redirected, and the token holds on the room's node.
+  const std::string token = joined["token"];
+  b_there.drop();
+  a.next("left");
+  Peer b_back(cluster.port(2), "bob");
+  b_back.send({{"t", "rejoin"}, {"room", "4712001"}, {"token", token}, {"ack", 0}});
+  const json to_owner = b_back.answer();
+  ASSERT_EQ(kind(to_owner), "redirect") << to_owner.dump();
+  EXPECT_EQ(to_owner["op"], "rejoin");
+  EXPECT_FALSE(to_owner.contains("seat"));
+  Peer b_home(cluster.port(0), "bob");
+  b_home.send({{"t", "rejoin"}, {"room", "4712001"}, {"token", token}, {"ack", 0}});
+  const json rejoined = b_home.answer();
+  ASSERT_EQ(kind(rejoined), "joined") << rejoined.dump();
+  EXPECT_TRUE(rejoined["rejoin"]);
+  EXPECT_EQ(rejoined["actor"], 2);
+
+  // Calls between the two go through the room's node alone.
+  a.send({{"t", "call"}, {"seq", 1}, {"to", "others"}, {"obj", "Dice"}, {"m", "DiceRollMethod"}, {"args", {4}}});
+  const json call = b_home.next("call");
+  EXPECT_EQ(call["args"], json::array({4}));
+  EXPECT_EQ(call["from"], 1);
+
+  const std::string m1 = http_get(cluster.port(1), "/metrics");
+  const std::string m2 = http_get(cluster.port(2), "/metrics");
+  EXPECT_EQ(metric(m1, "qv_redirects_total"), 1);
+  EXPECT_EQ(metric(m2, "qv_redirects_total"), 1);
+  EXPECT_EQ(metric(m1, "qv_directory_seats_reserved_total"), 1);
+  const std::string m0 = http_get(cluster.port(0), "/metrics");
+  EXPECT_EQ(metric(m0, "qv_directory_seats_taken_total"), 1);
+  EXPECT_EQ(metric(m0, "qv_directory_seats_refused_total"), 2);
+  EXPECT_EQ(metric(m0, "qv_directory_leases"), 1);
+}
+
+TEST_F(ClusterDirectory, AKilledNodesCodesComeFreeWhenItsLeasesRunOut) {
+  {
+    Peer a(cluster.port(0), "ann");
+    ASSERT_EQ(kind(a.create("4713001")), "joined");
+    // The owner renews the lease: the code is still taken after several lease periods.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    Peer b(cluster.port(1), "bob");
+    EXPECT_EQ(kind(b.create("4713001")), "create_failed:room_exists");
+    EXPECT_GE(metric(http_get(cluster.port(0), "/metrics"), "qv_directory_lease_renewals_total"), 2);
+    cluster.kill_node(0);
+  }
+  Peer b(cluster.port(1), "bob");
+  // Until the lease runs out a join is sent to the dead node; then the code is free.
+  EXPECT_EQ(until("joined", [&] { return kind(b.create("4713001")); }), "joined");
+  Peer c(cluster.port(2), "cid");
+  const json redirect = c.join("4713001");
+  ASSERT_EQ(kind(redirect), "redirect");
+  EXPECT_EQ(redirect["address"], cluster.address(1));
+}
+
+TEST_F(ClusterDirectory, WithRedisAwayCreatesAndJoinsAreRefusedAndARunningRoomGoesOn) {
+  Peer a(cluster.port(0), "ann");
+  ASSERT_EQ(kind(a.create("4714001")), "joined");
+  Peer b(cluster.port(0), "bob");
+  ASSERT_EQ(kind(b.join("4714001")), "joined");
+  cluster.stop_redis();
+
+  Peer c(cluster.port(1), "cid");
+  EXPECT_EQ(until("create_failed:directory_unavailable", [&] { return kind(c.create("4714002")); }),
+            "create_failed:directory_unavailable");
+  EXPECT_EQ(kind(c.join("4714001")), "join_failed:directory_unavailable");
+  a.send({{"t", "call"}, {"seq", 1}, {"to", "others"}, {"obj", "Dice"}, {"m", "DiceRollMethod"}, {"args", {6}}});
+  EXPECT_EQ(b.next("call")["args"], json::array({6}));
+  // Past the lease the room still runs on its node.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  a.send({{"t", "call"}, {"seq", 2}, {"to", "others"}, {"obj", "Dice"}, {"m", "DiceRollMethod"}, {"args", {3}}});
+  EXPECT_EQ(b.next("call")["args"], json::array({3}));
+
+  // Redis comes back empty: the owner takes its code again, so it is not free elsewhere.
+  ASSERT_TRUE(cluster.start_redis());
+  EXPECT_EQ(until("create_failed:room_exists", [&] { return kind(c.create("4714001")); }), "create_failed:room_exists");
+  EXPECT_EQ(metric(http_get(cluster.port(0), "/metrics"), "qv_directory_lease_reclaims_total"), 1);
+  EXPECT_EQ(kind(c.join("4714001")), "redirect");
+}
+
+}  // namespace
+}  // namespace qv::cluster
