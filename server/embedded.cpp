@@ -31,10 +31,13 @@ std::unique_ptr<EmbeddedServer> start_embedded_server(const std::string& host, s
   options.limits = limits;
   auto impl = std::make_unique<EmbeddedServer::Impl>();
   if (!data_dir.empty()) {
-    auto services = open_services(data_dir, GameServicesConfig{}, log);
-    if (!services) return nullptr;
-    impl->services = std::move(*services);
-    options.services = impl->services.services.get();
+    // A store that cannot be opened costs the leaderboard, not the rooms.
+    if (auto services = open_services(data_dir, GameServicesConfig{}, log)) {
+      impl->services = std::move(*services);
+      options.services = impl->services.services.get();
+    } else if (log) {
+      log("cannot keep game services in " + data_dir.string() + "; serving rooms only");
+    }
   }
   impl->server = NetServer::create(options, std::move(log));
   if (!impl->server) return nullptr;

@@ -43,7 +43,8 @@ class EmbeddedServer {
 };
 
 /// Starts a server on `host:port` (0: any free port) on its own thread; null when
-/// the address cannot be bound or the services' store in `data_dir` cannot be opened.
+/// the address cannot be bound. When the services' store in `data_dir` cannot be
+/// opened it serves rooms only (logged).
 std::unique_ptr<EmbeddedServer> start_embedded_server(const std::string& host, std::uint16_t port, LogFn log,
                                                       const Limits& limits = {},
                                                       const std::filesystem::path& data_dir = {});

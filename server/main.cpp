@@ -58,10 +58,18 @@ int main(int argc, char** argv) {
   if (!options->no_services) {
     qv::server::GameServicesConfig config;
     if (!options->boards.empty()) config.boards = options->boards;
-    const auto data_dir = options->data_dir.empty() ? qv::server::default_server_data_dir() : options->data_dir;
+    const bool chosen = !options->data_dir.empty();
+    const auto data_dir = chosen ? options->data_dir : qv::server::default_server_data_dir();
     services = qv::server::open_services(data_dir, config, log);
-    if (!services) return 1;
-    net.services = services->services.get();
+    if (services) {
+      net.services = services->services.get();
+    } else if (chosen) {
+      return 1;  // the folder the operator named cannot be used: say so (logged) and stop
+    } else {
+      // Another server on this machine holds the default folder (several nodes,
+      // a second copy): this one serves rooms only rather than not at all.
+      std::fprintf(stderr, "game services off: give this server a --data-dir of its own to serve them\n");
+    }
   }
   auto server = qv::server::NetServer::create(net, log);
   if (!server) return 1;

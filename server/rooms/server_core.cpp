@@ -332,7 +332,12 @@ void ServerCore::handle(Connection& c, Decoded& msg) {
 
 void ServerCore::on_service(Connection& c, const Decoded& msg) {
   if (!config_.services) {
-    send_error(c, ErrorCode::UnknownType, "this server keeps no game services", "");
+    // The ref lets a client match the refusal to its request.
+    std::string_view ref = "sign_in";
+    if (std::holds_alternative<ReportScoreMsg>(msg)) ref = "report_score";
+    if (std::holds_alternative<LoadScoresMsg>(msg)) ref = "load_scores";
+    if (std::holds_alternative<LoadUsersMsg>(msg)) ref = "load_users";
+    send_error(c, ErrorCode::UnknownType, "this server keeps no game services", ref);
     return;
   }
   JsonWriter w = message(c);

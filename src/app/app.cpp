@@ -16,6 +16,7 @@
 #include "platform/desktop/sqlite_preferences.h"
 #include "platform/desktop/device_id.h"
 #include "platform/null_services.h"
+#include "platform/remote/make_remote_game_services.h"
 #include "platform/remote/make_remote_room_service.h"
 #include "platform/silent_audio.h"
 
@@ -140,7 +141,8 @@ App::~App() { shutdown(); }
 
 void App::connect_rooms(const Config& config) {
   const std::string address = options_.server_address.empty() ? config.server_address : options_.server_address;
-  embedded_rooms_ = StartEmbeddedRoomsIfNeeded(address, *log_);
+  // The embedded server keeps its leaderboard in the data folder of the game that hosts it.
+  embedded_rooms_ = StartEmbeddedRoomsIfNeeded(address, *log_, storage_->data_dir());
   const RoomServiceSettings settings{
       .server_address = address, .app_version = config.app_version, .user_id = LoadOrCreateDeviceId(*storage_, *log_)};
   // Reconnects are timed on the real clock: the room connection knows nothing of the game's time scale.
@@ -148,6 +150,10 @@ void App::connect_rooms(const Config& config) {
   rooms_ = MakeRemoteRoomService(settings, *log_, main_queue_, [started] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   });
+  // The game services open a connection of their own to the same server: they
+  // sign in at start and live for the whole run, the rooms only for a friends' match.
+  if (!game_services_given_)
+    game_services_ = MakeRemoteGameServices(address, config.app_version, storage_->data_dir(), *log_, main_queue_);
 }
 
 void App::make_services(PlatformOverrides& o) {
@@ -215,6 +221,8 @@ void App::make_services(PlatformOverrides& o) {
     analytics_ = std::make_unique<JsonlAnalytics>(storage_->data_dir() / kAnalyticsFileName, *log_, wall);
   }
   ads_ = o.ads ? std::move(o.ads) : std::make_unique<NullAds>(*log_, main_queue_);
+  // A caller's own services stay; only the stand-in gives way to the remote ones.
+  game_services_given_ = o.game_services != nullptr || o.make_game_services != nullptr;
   if (o.game_services) {
     game_services_ = std::move(o.game_services);
   } else if (o.make_game_services) {

@@ -106,7 +106,8 @@ class App {
   void make_services(PlatformOverrides& overrides);
   /// The review and consent services, once the settings are read.
   void make_prompt_services(PlatformOverrides& overrides, const Config& config);
-  /// The remote room service (and the embedded server when needed), in place of the stand-in.
+  /// The remote room service and game services (and the embedded server when
+  /// needed), in place of the stand-ins the caller did not replace.
   void connect_rooms(const Config& config);
   void wire_subsystems();
   void create_long_lived(Scene& scene);
@@ -141,7 +142,8 @@ class App {
   std::unique_ptr<RewardTrackState> reward_track_;
   std::unique_ptr<ServicesManager> services_manager_;  ///< after data_manager_: it hears the record's saves
   bool shut_down_ = false;
-  bool rooms_given_ = false;  ///< the caller handed in its own room service
+  bool rooms_given_ = false;          ///< the caller handed in its own room service
+  bool game_services_given_ = false;  ///< the caller handed in its own game services
 };
 
 }  // namespace qv

@@ -82,7 +82,8 @@ class Embedded final : public EmbeddedRooms {
 };
 }  // namespace
 
-std::unique_ptr<EmbeddedRooms> StartEmbeddedRoomsIfNeeded(std::string_view address, Log& log) {
+std::unique_ptr<EmbeddedRooms> StartEmbeddedRoomsIfNeeded(std::string_view address, Log& log,
+                                                          const std::filesystem::path& data_dir) {
   const std::optional<ServerAddress> where = ParseServerAddress(address);
   if (!where) {
     log.warn("rooms: \"" + std::string(address) +
@@ -96,9 +97,12 @@ std::unique_ptr<EmbeddedRooms> StartEmbeddedRoomsIfNeeded(std::string_view addre
   }
   // The server logs from its own thread; the game's log is not made for that,
   // so its lines go to standard error alone.
-  auto server = server::start_embedded_server(where->host, where->port, [](std::string_view line) {
-    std::fprintf(stderr, "quorvane-server: %.*s\n", static_cast<int>(line.size()), line.data());
-  });
+  auto server = server::start_embedded_server(
+      where->host, where->port,
+      [](std::string_view line) {
+        std::fprintf(stderr, "quorvane-server: %.*s\n", static_cast<int>(line.size()), line.data());
+      },
+      server::Limits{}, data_dir);
   if (!server) {
     log.info("rooms: " + std::string(address) + " was taken meanwhile; joining the game that serves it");
     return nullptr;

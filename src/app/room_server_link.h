@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,7 +41,9 @@ class EmbeddedRooms {
 
 /// Starts the embedded room server when `address` is on this machine and
 /// nothing answers there; null when it is not needed or the bind failed (then
-/// another game serves the address). Logged either way.
-std::unique_ptr<EmbeddedRooms> StartEmbeddedRoomsIfNeeded(std::string_view address, Log& log);
+/// another game serves the address). Logged either way. With a `data_dir` the
+/// server keeps its game services (sign-in, leaderboard) there.
+std::unique_ptr<EmbeddedRooms> StartEmbeddedRoomsIfNeeded(std::string_view address, Log& log,
+                                                          const std::filesystem::path& data_dir = {});
 
 }  // namespace qv

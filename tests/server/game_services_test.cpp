@@ -233,6 +233,7 @@ TEST(GameServicesOff, AServerWithoutThemSaysSo) {
   const auto got = h.take(c);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0]["name"], "unknown_type");
+  EXPECT_EQ(got[0]["ref"], "sign_in");  // so a client can match it to its request
 }
 
 }  // namespace
