@@ -51,11 +51,14 @@ bool parse_number(std::string_view text, T& out) {
 }
 
 std::filesystem::path default_resources(const char* argv0) {
-  // Beside the executable first (an installed or copied build), else the build tree's.
+  // Beside the executable first (a copied build), then an installed layout, else the build tree's.
   std::error_code ec;
   const auto exe = std::filesystem::canonical("/proc/self/exe", ec);
   if (!ec && std::filesystem::exists(exe.parent_path() / "resources" / "quorvane.conf"))
     return exe.parent_path() / "resources";
+  // Installed: PREFIX/bin/quorvane and PREFIX/share/quorvane.
+  if (!ec && std::filesystem::exists(exe.parent_path().parent_path() / "share" / "quorvane" / "quorvane.conf"))
+    return exe.parent_path().parent_path() / "share" / "quorvane";
   (void)argv0;
 #ifdef QV_DEFAULT_RESOURCES
   return QV_DEFAULT_RESOURCES;
