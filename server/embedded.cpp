@@ -4,10 +4,12 @@
 #include <thread>
 
 #include "net/net_server.h"
+#include "services/services_setup.h"
 
 namespace qv::server {
 
 struct EmbeddedServer::Impl {
+  ServicesSetup services;  ///< before the server: it is destroyed after it
   std::unique_ptr<NetServer> server;
   std::thread thread;
 };
@@ -22,12 +24,18 @@ EmbeddedServer::~EmbeddedServer() {
 std::uint16_t EmbeddedServer::port() const { return impl_->server->port(); }
 
 std::unique_ptr<EmbeddedServer> start_embedded_server(const std::string& host, std::uint16_t port, LogFn log,
-                                                      const Limits& limits) {
+                                                      const Limits& limits, const std::filesystem::path& data_dir) {
   NetOptions options;
   options.host = host;
   options.port = port;
   options.limits = limits;
   auto impl = std::make_unique<EmbeddedServer::Impl>();
+  if (!data_dir.empty()) {
+    auto services = open_services(data_dir, GameServicesConfig{}, log);
+    if (!services) return nullptr;
+    impl->services = std::move(*services);
+    options.services = impl->services.services.get();
+  }
   impl->server = NetServer::create(options, std::move(log));
   if (!impl->server) return nullptr;
   NetServer* server = impl->server.get();

@@ -7,11 +7,14 @@
 //   server->port();   // the bound port (useful with port 0)
 //   server.reset();   // closes every connection ("shutdown") and joins the thread
 //
+// With a `data_dir`, the server also keeps the game services (sign-in, the
+// leaderboard) in data_dir/game_services.sqlite; without one it serves rooms only.
 // The server runs on its own thread; `log` is called on that thread. Several
-// embedded servers may run in one process.
+// embedded servers may run in one process (on different data folders).
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,15 +35,17 @@ class EmbeddedServer {
   std::uint16_t port() const;
 
  private:
-  friend std::unique_ptr<EmbeddedServer> start_embedded_server(const std::string&, std::uint16_t, LogFn, const Limits&);
+  friend std::unique_ptr<EmbeddedServer> start_embedded_server(const std::string&, std::uint16_t, LogFn, const Limits&,
+                                                               const std::filesystem::path&);
   struct Impl;
   explicit EmbeddedServer(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 
 /// Starts a server on `host:port` (0: any free port) on its own thread; null when
-/// the address cannot be bound.
+/// the address cannot be bound or the services' store in `data_dir` cannot be opened.
 std::unique_ptr<EmbeddedServer> start_embedded_server(const std::string& host, std::uint16_t port, LogFn log,
-                                                      const Limits& limits = {});
+                                                      const Limits& limits = {},
+                                                      const std::filesystem::path& data_dir = {});
 
 }  // namespace qv::server

@@ -6,12 +6,14 @@
 #include <csignal>
 #include <ctime>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "net/net_server.h"
 #include "net/options.h"
+#include "services/services_setup.h"
 
 namespace {
 
@@ -47,10 +49,21 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   const bool quiet = options->quiet;
-  auto server = qv::server::NetServer::create(options->net, [quiet](std::string_view line) {
+  const qv::server::LogFn log = [quiet](std::string_view line) {
     if (quiet && line.rfind("cannot", 0) != 0) return;
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-  });
+  };
+  qv::server::NetOptions net = options->net;
+  std::optional<qv::server::ServicesSetup> services;
+  if (!options->no_services) {
+    qv::server::GameServicesConfig config;
+    if (!options->boards.empty()) config.boards = options->boards;
+    const auto data_dir = options->data_dir.empty() ? qv::server::default_server_data_dir() : options->data_dir;
+    services = qv::server::open_services(data_dir, config, log);
+    if (!services) return 1;
+    net.services = services->services.get();
+  }
+  auto server = qv::server::NetServer::create(net, log);
   if (!server) return 1;
   std::printf("listening on %s:%u\n", options->net.host.c_str(), static_cast<unsigned>(server->port()));
   std::fflush(stdout);

@@ -70,7 +70,7 @@ struct NetServerState {
                                                              if (l) l(line);
                                                            })
                         : nullptr),
-        core(CoreConfig{o.limits, directory.get(), log}),
+        core(CoreConfig{o.limits, directory.get(), log, o.services}),
         acceptor(core_strand),
         tick(core_strand),
         grace(core_strand) {}

@@ -20,6 +20,7 @@ struct NetOptions {
   std::uint16_t port = 7641;  ///< 0: any free port (see `NetServer::port`)
   int threads = 1;
   Limits limits;
+  ServiceHandler* services = nullptr;     ///< not owned; the game services, when served
   std::int64_t tick_ms = 100;             ///< how often the core's timers run
   std::int64_t shutdown_grace_ms = 2000;  ///< stop() waits this long for closes
   /// HOST:PORT of the Redis that several nodes share as their room directory; empty:

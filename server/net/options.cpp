@@ -2,6 +2,7 @@
 #include "net/options.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 
@@ -60,6 +61,10 @@ std::string options_help() {
       "  --listen HOST:PORT      address to listen on (127.0.0.1:7641); port 0 picks a free\n"
       "                          port, and the first line on stdout names it\n"
       "  --threads N             I/O threads (1); room state is always touched by one thread\n"
+      "  --data-dir DIR          keeps the game services (users, leaderboards) in\n"
+      "                          DIR/game_services.sqlite ($XDG_DATA_HOME/quorvane-server)\n"
+      "  --leaderboard ID        a leaderboard to serve; repeat for more (quorvane_coins)\n"
+      "  --no-services           rooms only: no sign-in, no leaderboard\n"
       "  --quiet                 no log line per connection and room event (stderr)\n"
       "  --redis HOST:PORT       share the room directory with other nodes in this Redis\n"
       "  --advertise URL         ws://HOST:PORT (or wss://) other nodes send clients to\n"
@@ -81,6 +86,14 @@ std::string options_help() {
   return out;
 }
 
+std::filesystem::path default_server_data_dir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "quorvane-server";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "quorvane-server";
+  return "quorvane-server-data";
+}
+
 std::optional<ServerOptions> parse_options(const std::vector<std::string>& args, std::string& error) {
   ServerOptions o;
   const std::vector<LimitFlag> flags = limit_flags();
@@ -99,6 +112,22 @@ std::optional<ServerOptions> parse_options(const std::vector<std::string>& args,
       o.help = true;
     } else if (a == "--quiet") {
       o.quiet = true;
+    } else if (a == "--no-services") {
+      o.no_services = true;
+    } else if (a == "--data-dir") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) {
+        error = "--data-dir wants a folder";
+        return std::nullopt;
+      }
+      o.data_dir = v;
+    } else if (a == "--leaderboard") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty() || v.size() > 64) {
+        error = "--leaderboard wants an id of 1 to 64 bytes";
+        return std::nullopt;
+      }
+      o.boards.insert(v);
     } else if (a == "--listen") {
       if (!value(v)) return std::nullopt;
       const auto colon = v.rfind(':');

@@ -2,10 +2,12 @@
 // per message that picks its fields by name.
 #include "protocol/decode.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
 #include "protocol/json_scan.h"
+#include "protocol/service_limits.h"
 
 namespace qv::server {
 namespace {
@@ -224,6 +226,110 @@ Decoded decode_call(Reader& r) {
   return m;
 }
 
+bool valid_user_id(std::string_view id) {
+  if (id.empty() || id.size() > kMaxUserIdBytes) return false;
+  for (char ch : id)
+    if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-'))
+      return false;
+  return true;
+}
+
+/// A display name: decoded, then checked for length and UTF-8 (an escaped lone
+/// surrogate decodes to bytes that are not UTF-8).
+std::optional<DecodeError> check_name(const std::string& name, std::string_view ref) {
+  if (name.size() > kMaxDisplayNameBytes)
+    return DecodeError{ErrorCode::BadName, "field 'name' is longer than 64 bytes", std::string(ref)};
+  if (!valid_utf8(name)) return DecodeError{ErrorCode::BadName, "field 'name' is not UTF-8", std::string(ref)};
+  return std::nullopt;
+}
+
+bool avatar_in_range(std::int64_t v) { return v >= -1 && v <= kMaxAvatar; }
+
+/// The services messages, or nullopt when `type` is not one of them.
+std::optional<Decoded> decode_service(std::string_view type, const Fields& fields) {
+  Reader r(fields, std::string(type));
+  if (type == "sign_in") {
+    SignInMsg m;
+    if (r.string("user_id", true, m.user_id) && !valid_user_id(m.user_id))
+      r.fail("user_id", "must be 1 to 64 of A-Z a-z 0-9 _ -");
+    if (r.string("secret", true, m.secret)) {
+      const bool printable =
+          std::all_of(m.secret.begin(), m.secret.end(), [](char ch) { return ch > ' ' && ch < 127; });
+      if (m.secret.size() < kMinSecretBytes || m.secret.size() > kMaxSecretBytes || !printable)
+        r.fail("secret", "must be 32 to 128 printable ASCII characters");
+    }
+    r.string("name", true, m.name);
+    std::int64_t avatar = -1;
+    if (r.integer("avatar", false, avatar) && !avatar_in_range(avatar)) r.fail("avatar", "must be -1 to 1023");
+    if (!r.ok()) return r.error();
+    if (auto bad = check_name(m.name, type)) return *bad;
+    m.avatar = static_cast<std::int32_t>(avatar);
+    return m;
+  }
+  if (type == "report_score") {
+    ReportScoreMsg m;
+    r.string("board", true, m.board);
+    if (const Field* f = r.raw("score", true)) {
+      // Any number outside the range (a fraction, a huge one, a negative) is a bad score.
+      if (json_kind(f->raw) != JsonKind::Number) {
+        r.fail("score", "must be an integer");
+      } else {
+        const std::optional<std::int64_t> v = json_integer(f->raw);
+        const std::int64_t score = v.value_or(-1);
+        if (score < 0 || score > kMaxScore)
+          return DecodeError{ErrorCode::BadScore, "field 'score' must be 0 to 2147483647", std::string(type)};
+        m.score = score;
+      }
+    }
+    r.optional_string("name", m.name);
+    std::int64_t avatar = -1;
+    if (r.integer("avatar", false, avatar)) {
+      if (!avatar_in_range(avatar)) r.fail("avatar", "must be -1 to 1023");
+      m.avatar = static_cast<std::int32_t>(avatar);
+    }
+    if (!r.ok()) return r.error();
+    if (m.name)
+      if (auto bad = check_name(*m.name, type)) return *bad;
+    return m;
+  }
+  if (type == "load_scores") {
+    LoadScoresMsg m;
+    r.string("board", true, m.board);
+    std::int64_t count = 3;
+    if (r.integer("count", false, count) && (count < 1 || count > kMaxRows)) r.fail("count", "must be 1 to 100");
+    if (!r.ok()) return r.error();
+    m.count = static_cast<std::int32_t>(count);
+    return m;
+  }
+  if (type == "load_users") {
+    LoadUsersMsg m;
+    const Field* f = r.raw("user_ids", true);
+    if (f && json_kind(f->raw) != JsonKind::Array) r.fail("user_ids", "must be an array of strings");
+    if (!r.ok()) return r.error();
+    JsonScanner s(f->raw);
+    s.consume('[');
+    if (!s.consume(']')) {
+      for (;;) {
+        std::string_view v;
+        s.value(v);
+        if (json_kind(v) != JsonKind::String) {
+          r.fail("user_ids", "must be an array of strings");
+          return r.error();
+        }
+        if (m.user_ids.size() == kMaxUserIds) {
+          r.fail("user_ids", "holds more than 100 ids");
+          return r.error();
+        }
+        m.user_ids.push_back(json_unescape(v));
+        if (s.consume(',')) continue;
+        break;
+      }
+    }
+    return m;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool check_value(std::string_view raw, std::string& why) {
@@ -379,6 +485,7 @@ Decoded decode_message(std::string_view raw_object) {
     if (!r.ok()) return r.error();
     return m;
   }
+  if (auto service = decode_service(type, fields)) return std::move(*service);
   return DecodeError{ErrorCode::UnknownType, "unknown message type '" + std::string(type) + "'", std::string(type)};
 }
 

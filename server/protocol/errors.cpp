@@ -51,6 +51,20 @@ std::string_view error_name(ErrorCode code) {
       return "user_in_room";
     case ErrorCode::BadToken:
       return "bad_token";
+    case ErrorCode::NotSignedIn:
+      return "not_signed_in";
+    case ErrorCode::BadCredentials:
+      return "bad_credentials";
+    case ErrorCode::UnknownBoard:
+      return "unknown_board";
+    case ErrorCode::BadScore:
+      return "bad_score";
+    case ErrorCode::BadName:
+      return "bad_name";
+    case ErrorCode::TooManyRequests:
+      return "too_many_requests";
+    case ErrorCode::StoreFailed:
+      return "store_failed";
     case ErrorCode::DirectoryUnavailable:
       return "directory_unavailable";
     case ErrorCode::BadSeat:

@@ -1,4 +1,4 @@
-// Error codes and close reasons of the room protocol (docs/protocol.md §8, §9).
+// Error codes and close reasons of the protocol (docs/protocol.md §8, §9, §12).
 #pragma once
 
 #include <cstdint>
@@ -31,8 +31,17 @@ enum class ErrorCode : std::int32_t {
   NoActivePlayer = 21,
   UserInRoom = 22,
   BadToken = 23,
-  DirectoryUnavailable = 24,
-  BadSeat = 25,
+  // game services (docs/protocol.md §12)
+  NotSignedIn = 24,
+  BadCredentials = 25,
+  UnknownBoard = 26,
+  BadScore = 27,
+  BadName = 28,
+  TooManyRequests = 29,
+  StoreFailed = 30,
+  // several nodes (docs/protocol.md)
+  DirectoryUnavailable = 31,
+  BadSeat = 32,
 };
 
 /// The wire name of a code ("room_full").

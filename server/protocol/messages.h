@@ -86,6 +86,37 @@ struct AckMsg {
   std::uint64_t seq = 0;
 };
 
+// --- game services (docs/protocol.md §12) ---------------------------------
+
+/// Signs the connection in as `user_id`, proven by the device's `secret`; the
+/// first sign-in of an id registers it. Name and avatar become the profile.
+struct SignInMsg {
+  std::string user_id;
+  std::string secret;
+  std::string name;
+  std::int32_t avatar = -1;
+};
+
+/// A score for `board`, for the signed-in player; name and avatar, when given,
+/// update the profile.
+struct ReportScoreMsg {
+  std::string board;
+  std::int64_t score = 0;  ///< 0..2^31-1 (checked by the decoder)
+  std::optional<std::string> name;
+  std::optional<std::int32_t> avatar;
+};
+
+/// The top `count` rows of `board` with the signed-in player's own entry.
+struct LoadScoresMsg {
+  std::string board;
+  std::int32_t count = 3;
+};
+
+/// Profiles of the given users.
+struct LoadUsersMsg {
+  std::vector<std::string> user_ids;
+};
+
 /// A message that could not be decoded: what was wrong, and the `t` if known.
 struct DecodeError {
   ErrorCode code = ErrorCode::BadMessage;
@@ -95,6 +126,6 @@ struct DecodeError {
 
 /// One decoded message of a frame, or why it could not be.
 using Decoded = std::variant<DecodeError, HelloMsg, PlayerMsg, CreateMsg, JoinMsg, RejoinMsg, LeaveMsg, SetRoomMsg,
-                             LoadLevelMsg, CallMsg, AckMsg>;
+                             LoadLevelMsg, CallMsg, AckMsg, SignInMsg, ReportScoreMsg, LoadScoresMsg, LoadUsersMsg>;
 
 }  // namespace qv::server

@@ -327,6 +327,16 @@ void ServerCore::handle(Connection& c, Decoded& msg) {
   if (auto* m = std::get_if<LeaveMsg>(&msg)) return on_leave(c, *m);
   if (auto* m = std::get_if<SetRoomMsg>(&msg)) return on_set_room(c, *m);
   if (auto* m = std::get_if<LoadLevelMsg>(&msg)) return on_load_level(c, *m);
+  on_service(c, msg);
+}
+
+void ServerCore::on_service(Connection& c, const Decoded& msg) {
+  if (!config_.services) {
+    send_error(c, ErrorCode::UnknownType, "this server keeps no game services", "");
+    return;
+  }
+  JsonWriter w = message(c);
+  config_.services->handle(c.id, msg, now_ms_, w);
 }
 
 bool ServerCore::apply_identity(Connection& c, const std::optional<std::string>& nickname,
@@ -838,6 +848,7 @@ void ServerCore::close_conn(Connection& c, CloseReason reason, bool notify) {
     deactivate(room, actor, "disconnect");
   }
   c.closed = true;
+  if (config_.services) config_.services->closed(c.id);
   if (notify) {
     send_pending(c);
     if (c.sink.close) c.sink.close(close_code(reason), close_name(reason));

@@ -40,6 +40,7 @@
 #include "rooms/directory.h"
 #include "rooms/limits.h"
 #include "rooms/room.h"
+#include "rooms/service_handler.h"
 
 namespace qv::server {
 
@@ -60,6 +61,7 @@ struct CoreConfig {
   Limits limits;
   RoomDirectory* directory = nullptr;  ///< not owned; null: an in-memory one owned by the core
   LogFn log;                           ///< null: no log
+  ServiceHandler* services = nullptr;  ///< not owned; null: the services messages are unknown types
 };
 
 /// Counters for /metrics.
@@ -133,6 +135,7 @@ class ServerCore {
   void on_load_level(Connection& c, const LoadLevelMsg& m);
   void on_call(Connection& c, const CallMsg& m);
   void on_ack(Connection& c, const AckMsg& m);
+  void on_service(Connection& c, const Decoded& msg);
 
   // directory answers
   void finish_create(ConnId id, const CreateMsg& m, RoomDirectory::Claim claim);

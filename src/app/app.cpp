@@ -3,12 +3,16 @@
 #include <chrono>
 #include <random>
 
+#include "app/in_memory_game_services.h"
 #include "app/png_size.h"
 #include "app/room_server_link.h"
+#include "platform/desktop/desktop_consent.h"
 #include "platform/desktop/desktop_reachability.h"
+#include "platform/desktop/desktop_review.h"
 #include "platform/desktop/desktop_storage.h"
 #include "platform/desktop/file_log.h"
 #include "platform/desktop/jsonl_analytics.h"
+#include "platform/desktop/local_messaging.h"
 #include "platform/desktop/sqlite_preferences.h"
 #include "platform/desktop/device_id.h"
 #include "platform/null_services.h"
@@ -26,6 +30,13 @@
 #include "record/data_manager.h"
 #include "record/local_clock.h"
 #include "services/ads_manager.h"
+#include "services/rank_manager.h"
+#include "services/services_manager.h"
+#include "services/consent_form_panel.h"
+#include "services/gdpr_manager.h"
+#include "services/messaging_manager.h"
+#include "services/rating_prompt_panel.h"
+#include "services/review_prompter.h"
 #include "shell/long_lived.h"
 #include "shell/shell_scenes.h"
 #include "tictactoe/tictac_scene.h"
@@ -86,6 +97,7 @@ App::App(AppOptions options, PlatformOverrides overrides) : options_(std::move(o
       log_->error("--set " + setting + ": " + problem->message() + "; not applied");
 
   if (options_.remote_rooms && !rooms_given_) connect_rooms(config);
+  make_prompt_services(overrides, config);
 
   Services services;
   services.log = log_.get();
@@ -112,6 +124,7 @@ App::App(AppOptions options, PlatformOverrides overrides) : options_(std::move(o
   audio_manager_ = std::make_unique<AudioManager>(*context_);
   ads_manager_ = std::make_unique<AdsManager>(*context_);
   reward_track_ = std::make_unique<RewardTrackState>();
+  services_manager_ = std::make_unique<ServicesManager>(*context_);
   context_->set_long_lived({.data_manager = data_manager_.get(),
                             .audio_manager = audio_manager_.get(),
                             .ads_manager = ads_manager_.get(),
@@ -202,13 +215,43 @@ void App::make_services(PlatformOverrides& o) {
     analytics_ = std::make_unique<JsonlAnalytics>(storage_->data_dir() / kAnalyticsFileName, *log_, wall);
   }
   ads_ = o.ads ? std::move(o.ads) : std::make_unique<NullAds>(*log_, main_queue_);
-  game_services_ =
-      o.game_services ? std::move(o.game_services) : std::make_unique<NullGameServices>(*log_, main_queue_);
+  if (o.game_services) {
+    game_services_ = std::move(o.game_services);
+  } else if (o.make_game_services) {
+    game_services_ = o.make_game_services(*log_, main_queue_);
+  } else {
+    // No leaderboard server given: a board of this game's own, on which the
+    // player is alone (the rank page shows the player and generated rows).
+    game_services_ =
+        std::make_unique<InMemoryGameServices>(std::make_shared<InMemoryLeaderboard>(), "local-player", main_queue_);
+  }
   rooms_given_ = o.rooms != nullptr;
   rooms_ = o.rooms ? std::move(o.rooms) : std::make_unique<NullRoomService>(*log_, main_queue_);
-  review_ = std::make_unique<NullReview>(*log_, main_queue_);
-  consent_ = std::make_unique<NullConsent>(*log_, main_queue_);
-  messaging_ = std::make_unique<NullMessaging>(*log_, main_queue_);
+  messaging_ = o.messaging ? std::move(o.messaging)
+                           : std::make_unique<LocalMessaging>(storage_->data_dir() / kMessagingInboxFileName, *log_,
+                                                              main_queue_);
+}
+
+void App::make_prompt_services(PlatformOverrides& o, const Config& config) {
+  if (o.review) {
+    review_ = std::move(o.review);
+  } else if (options_.in_window_prompts) {
+    // The prompt's days are counted on the game's calendar, which a headless run moves with virtual time.
+    review_ = std::make_unique<DesktopReview>(
+        *prefs_, *log_, main_queue_, [this] { return local_clock_->now(); }, config.get_int("review.interval_days", 30),
+        [this](std::function<void(int)> on_answer) { ShowRatingPrompt(*context_, std::move(on_answer)); });
+  } else {
+    review_ = std::make_unique<NullReview>(*log_, main_queue_);
+  }
+  if (o.consent) {
+    consent_ = std::move(o.consent);
+  } else if (options_.in_window_prompts) {
+    consent_ = std::make_unique<DesktopConsent>(
+        *prefs_, *log_, main_queue_,
+        [this](std::function<void(bool)> on_answer) { ShowConsentForm(*context_, std::move(on_answer)); });
+  } else {
+    consent_ = std::make_unique<NullConsent>(*log_, main_queue_);
+  }
 }
 
 void App::wire_subsystems() {
@@ -222,12 +265,18 @@ void App::wire_subsystems() {
   InstallBetMenu(ctx);
   InstallRooms(ctx);  // after the bet menu: the rooms extend its connecting panel
   InstallEconomyMenuHooks(ctx);
+  InstallRankPage(ctx, *services_manager_);
+  InstallReviewPrompter(ctx);
 }
 
 void App::create_long_lived(Scene& scene) {
   Node& root = scene.root();
   CreateShellServices(*context_, root);
   CreateAdsManager(*context_, root);
+  // Signs in once the record is loaded: the profile sent with it is the record's.
+  services_manager_->Start();
+  CreateMessagingManager(*context_, root);
+  CreateGDPRManager(*context_, root);
 }
 
 void App::start() {

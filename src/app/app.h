@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 namespace qv {
 
 class EmbeddedRooms;
+class ServicesManager;
 
 struct AppOptions {
   std::optional<std::filesystem::path> data_dir;  ///< --data-dir; else XDG
@@ -39,6 +41,10 @@ struct AppOptions {
   /// runs on virtual time, which outrun any network).
   bool remote_rooms = false;
   std::string server_address;  ///< --server ws://HOST:PORT; empty: the setting `server_address`
+  /// The desktop's review and consent services, which show their rating prompt and
+  /// consent form in the window. Off: stand-ins that report both unavailable (tests,
+  /// the simulator), so no pop-up covers the screen.
+  bool in_window_prompts = false;
 };
 
 /// Services a caller (a test, the SDL front end) provides instead of the defaults.
@@ -55,7 +61,13 @@ struct PlatformOverrides {
   std::unique_ptr<Analytics> analytics;
   std::unique_ptr<Ads> ads;
   std::unique_ptr<GameServices> game_services;
+  /// Makes the game services with the App's queue (their answers are posted
+  /// there); used when `game_services` is absent.
+  std::function<std::unique_ptr<GameServices>(Log&, MainThreadQueue&)> make_game_services;
   std::unique_ptr<RoomService> rooms;
+  std::unique_ptr<Review> review;
+  std::unique_ptr<Consent> consent;
+  std::unique_ptr<Messaging> messaging;  ///< absent: the local stand-in over the data folder's inbox
 };
 
 class App {
@@ -69,6 +81,8 @@ class App {
   Context& context() { return *context_; }
   const AppOptions& options() const { return options_; }
   MainThreadQueue& main_queue() { return main_queue_; }
+  /// The leaderboard link of this run (the design's `ServicesManager.Instance`).
+  ServicesManager& services_manager() { return *services_manager_; }
 
   /// Opens the first scene (the splash, or --scene N directly with the
   /// long-lived services made first, as the splash would make them).
@@ -90,6 +104,8 @@ class App {
 
  private:
   void make_services(PlatformOverrides& overrides);
+  /// The review and consent services, once the settings are read.
+  void make_prompt_services(PlatformOverrides& overrides, const Config& config);
   /// The remote room service (and the embedded server when needed), in place of the stand-in.
   void connect_rooms(const Config& config);
   void wire_subsystems();
@@ -123,6 +139,7 @@ class App {
   std::unique_ptr<AudioManager> audio_manager_;
   std::unique_ptr<AdsManager> ads_manager_;
   std::unique_ptr<RewardTrackState> reward_track_;
+  std::unique_ptr<ServicesManager> services_manager_;  ///< after data_manager_: it hears the record's saves
   bool shut_down_ = false;
   bool rooms_given_ = false;  ///< the caller handed in its own room service
 };

@@ -59,7 +59,9 @@ class MemoryStorage final : public Storage {
     files_[path.string()] = std::string(text);
     return true;
   }
-  bool exists(const std::filesystem::path& path) override { return files_.count(path.string()) > 0; }
+  FileProbe probe(const std::filesystem::path& path) override {
+    return {files_.count(path.string()) > 0 ? FileState::Present : FileState::Missing, {}};
+  }
 
  private:
   std::map<std::string, std::string> files_;

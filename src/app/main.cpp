@@ -150,10 +150,15 @@ std::optional<CommandLine> parse(int argc, char** argv) {
 std::optional<qv::ScriptRunner> make_runner(const std::vector<std::string>& lines, bool has_script,
                                             qv::FrontEnd& front_end, qv::App& app) {
   if (!has_script) return std::nullopt;
-  return qv::ScriptRunner(
+  qv::ScriptRunner runner(
       lines,
       [&front_end, &app](const std::filesystem::path& png) { return front_end.save_screenshot(app.engine(), png); },
       std::cout, std::cerr);
+  runner.set_text_fitter([&front_end](const qv::Node& node) {
+    qv::FittedText f = front_end.fitted_text(node);
+    return std::pair<std::string, float>{std::move(f.text), f.size};
+  });
+  return runner;
 }
 
 /// A person plays in a window, at up to 60 frames a second.
@@ -164,6 +169,8 @@ int run_windowed(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
   app.start();
   std::optional<qv::ScriptRunner> runner = make_runner(script, cl.script.has_value(), front_end, app);
   double dt = kHeadlessFrame_s;
+  const auto opened = std::chrono::steady_clock::now();
+  long frames = 0;
   for (;;) {
     if (runner) {
       runner->before_frame(app, dt);
@@ -175,7 +182,16 @@ int run_windowed(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
     app.end_frame();
     if (app.quit_requested()) break;
     dt = front_end.present_and_wait();
+    ++frames;
   }
+  // How the window kept pace: the frame rate a measurement of its cost quotes.
+  const double open_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+  char line[200];
+  std::snprintf(line, sizeof line, "window: %ld frames in %.1f s (%.1f a second), %llu drawn, %llu unchanged, with %s",
+                frames, open_s, open_s > 0 ? frames / open_s : 0.0,
+                static_cast<unsigned long long>(front_end.frames_drawn()),
+                static_cast<unsigned long long>(front_end.frames_skipped()), front_end.render_driver().c_str());
+  qv::StderrLog().info(line);
   app.shutdown();
   return runner && runner->error_count() > 0 ? 1 : 0;
 }
@@ -250,23 +266,36 @@ int main(int argc, char** argv) {
   fe_options.resources_dir = cl->app.resources_dir;
   fe_options.toast_panel_picture = std::string(qv::res::kPanel);
   fe_options.audio = !cl->headless;
+  {
+    // The window is made before the App, which reads the same settings again.
+    qv::Config settings;
+    settings.load_file(cl->app.resources_dir / "quorvane.conf", log);
+    for (const std::string& line : cl->app.settings) settings.set_line(line);
+    fe_options.render_driver = settings.get_string("render_driver", "auto");
+  }
   qv::FrontEnd front_end(fe_options, log);
 
   // A screenshot run draws offscreen only; a window is for a person to play in.
   bool windowed = !cl->headless && !cl->screenshot;
+  bool no_display = false;
   if (windowed && !front_end.open_window()) {
-    log.warn("no display: running headless (see --headless)");
+    no_display = true;
     windowed = false;
   }
   if (!windowed && !cl->script && !cl->screenshot && cl->after_s <= 0) {
-    std::fprintf(stderr,
-                 "quorvane: without a window there is nothing to look at; give --script FILE, "
-                 "--screenshot FILE --after SECONDS, or --after SECONDS to run that long\n");
+    std::fprintf(stderr, "%s",
+                 no_display ? "quorvane: no display found, so no window can open. To run without one, use --headless "
+                              "with --script FILE, --screenshot FILE --after SECONDS, or --after SECONDS\n"
+                            : "quorvane: without a window there is nothing to look at; give --script FILE, "
+                              "--screenshot FILE --after SECONDS, or --after SECONDS to run that long\n");
     return 2;
   }
+  if (no_display) log.warn("no display: running headless (see --headless)");
 
   // Rooms need a clock that keeps pace with the other game: a window's, or --real-time.
   cl->app.remote_rooms = windowed || cl->real_time;
+  // The game as a player runs it asks for consent and, now and then, for a rating, in its window or headless.
+  cl->app.in_window_prompts = true;
 
   qv::PlatformOverrides overrides;
   overrides.audio = windowed ? front_end.make_audio() : nullptr;
@@ -274,7 +303,7 @@ int main(int argc, char** argv) {
   qv::Toast& toast_ref = *toast;
   overrides.toast = std::move(toast);
   overrides.share = front_end.make_share(toast_ref);
-  overrides.open_url = front_end.make_open_url();
+  overrides.open_url = front_end.make_open_url(toast_ref);
   overrides.vibrator = front_end.make_vibrator();
 
   return windowed ? run_windowed(*cl, front_end, std::move(overrides), script)

@@ -25,12 +25,18 @@
 namespace qv {
 
 class App;
+class Node;
 
 class ScriptRunner {
  public:
   using ScreenshotFn = std::function<bool(const std::filesystem::path&)>;
 
+  /// What a label shows once fitted to its box (text, font size); the front end knows the fonts.
+  using FitFn = std::function<std::pair<std::string, float>(const Node&)>;
+
   ScriptRunner(std::vector<std::string> lines, ScreenshotFn screenshot, std::ostream& out, std::ostream& err);
+  /// Lets `dump` print the fitted form of labels; without it they print their own text and size.
+  void set_text_fitter(FitFn fit) { fit_ = std::move(fit); }
   /// Reads a script file; false (with a message on `err`) when it cannot be read.
   static bool read_file(const std::filesystem::path& path, std::vector<std::string>& lines, std::ostream& err);
 
@@ -48,6 +54,7 @@ class ScriptRunner {
 
   std::vector<std::string> lines_;
   ScreenshotFn screenshot_;
+  FitFn fit_;
   std::ostream& out_;
   std::ostream& err_;
   std::size_t next_ = 0;

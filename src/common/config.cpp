@@ -1,9 +1,12 @@
 #include "common/config.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
+#include <system_error>
 
 #include "common/text_trim.h"
 #include "platform/log.h"
@@ -28,6 +31,7 @@ constexpr SettingSpec kSettings[] = {
     {"ad_test_unit_id", T::Text, "quorvane-rewarded-test"},
     {"ads_test_mode", T::Flag, "0"},
     {"server_address", T::Text, "ws://127.0.0.1:7641"},
+    {"render_driver", T::Text, "auto"},
     {"initial_avatar", T::Int, "0"},
     {"initial_name_prefix", T::Text, "Player"},
     {"initial_gender", T::Text, "NotSpecified"},
@@ -58,6 +62,10 @@ constexpr SettingSpec kSettings[] = {
     {"ads.house.length_s", T::Double, "5"},
     {"ads.house.show_fail_percent", T::Int, "0"},
     {"ads.house.init_ok", T::Int, "1"},
+    // services/gdpr_manager.cpp: the consent request's test device.
+    {"consent.test_device_hashed_id", T::Text, "quorvane-desktop-test-device"},
+    // app/app.cpp: the desktop review service's days between two rating prompts.
+    {"review.interval_days", T::Int, "30"},
 };
 
 std::optional<std::int32_t> to_int(std::string_view s) {
@@ -211,22 +219,34 @@ std::optional<SettingProblem> Config::set_line(std::string_view line) {
 }
 
 void Config::load_file(const std::filesystem::path& path, Log& log) {
-  std::ifstream in(path);
-  if (!in) return;
-  std::string line;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return;  // no file: the defaults stand
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    log.warn("settings file " + path.string() + " cannot be read; using the defaults");
+    return;
+  }
+  load_text(text.str(), path.string(), log);
+}
+
+void Config::load_text(std::string_view text, std::string_view origin, Log& log) {
   int number = 0;
-  while (std::getline(in, line)) {
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view l = trim(text.substr(start, end - start));
+    start = end + 1;
     ++number;
-    const std::string_view l = trim(line);
     if (l.empty() || l.front() == '#') continue;
     const std::optional<SettingProblem> problem = set_line(l);
     if (!problem) continue;
-    std::string text = path.string() + ":" + std::to_string(number) + ": " + problem->message();
+    std::string line = std::string(origin) + ":" + std::to_string(number) + ": " + problem->message();
     if (const SettingSpec* spec = find_setting(problem->key))
-      text += "; using the default \"" + std::string(spec->default_value) + "\"";
+      line += "; using the default \"" + std::string(spec->default_value) + "\"";
     else
-      text += "; line ignored";
-    log.warn(text);
+      line += "; line ignored";
+    log.warn(line);
   }
 }
 

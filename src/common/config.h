@@ -90,6 +90,8 @@ struct Config {
   /// Reads a settings file; a missing file is fine (defaults). A line that is not
   /// "key = value", an unknown key or a bad value is logged with the default kept.
   void load_file(const std::filesystem::path& path, Log& log);
+  /// The same for the file's text; `origin` names it in the log lines.
+  void load_text(std::string_view text, std::string_view origin, Log& log);
 
   /// The value set for `key`, else `fallback` (which should be the table's default).
   std::string get_string(std::string_view key, std::string_view fallback) const;

@@ -1,5 +1,7 @@
 #include "common/ui_kit.h"
 
+#include <algorithm>
+
 #include "common/resources.h"
 
 namespace qv::ui {
@@ -47,6 +49,11 @@ Node& Label(Node& parent, std::string name, std::string text, Vec2 pos, float si
   t.align = align;
   t.shadow = true;
   return n;
+}
+
+Node& FitToBox(Node& label, float min_size) {
+  if (Text* t = label.text()) t->min_size = min_size > 0 ? min_size : std::max(22.0f, t->size * 0.6f);
+  return label;
 }
 
 Node& TextBox(Node& parent, std::string name, std::string text, Vec2 pos, Vec2 rect, float size, Color color,
@@ -119,6 +126,41 @@ Node& Banner(Node& parent, std::string name, std::string title, Vec2 pos, float 
   return n;
 }
 
+PopUpNodes PopUp(Node& parent, std::string name, std::string title, Vec2 card_size, Vec2 card_pos,
+                 std::string card_name) {
+  PopUpNodes p;
+  p.screen = &Screen(parent, std::move(name), palette::kDim);
+  p.card = &Panel(*p.screen, std::move(card_name), card_pos, card_size, palette::kPanel, true);
+  if (!title.empty()) {
+    const float width = std::min(700.0f, card_size.x * 0.8f);
+    Banner(*p.card, "Banner", std::move(title), {0, card_size.y * 0.5f - 10}, width);
+  }
+  p.screen->set_active(false);
+  return p;
+}
+
+PopUpNodes PausePopUp(Node& parent, Vec2 card_size, PauseButtons buttons) {
+  PopUpNodes p = PopUp(parent, "PausePanel", "Paused", card_size);
+  const float foot = -card_size.y * 0.5f;
+  auto button = [&](std::string name, std::string caption, std::string_view icon, float y, Color tint,
+                    std::function<void()> on_click) {
+    constexpr Vec2 kSize{480, 136};
+    const CaptionLook look{.size = 52, .color = palette::kText, .shadow = true, .offset = {34, 0}};
+    Node& b = TextButton(*p.card, name, std::move(caption), {0, y}, kSize, tint, std::move(on_click), look);
+    Picture(b, name + "Icon", icon, {-kSize.x / 2 + 70, 0}, {68, 68});
+  };
+  button(std::move(buttons.resume_name), "Resume", res::kIconPlay, foot + 270, palette::kTeal,
+         std::move(buttons.on_resume));
+  button(std::move(buttons.home_name), "Home", res::kIconHome, foot + 110, palette::kCoral, std::move(buttons.on_home));
+  return p;
+}
+
+void ShowOnTop(Node* popup) {
+  if (!popup) return;
+  popup->set_active(true);
+  for (Node* n = popup; n && n->parent(); n = n->parent()) n->set_as_last_sibling();
+}
+
 Node& Field(Node& parent, std::string name, std::string placeholder, Vec2 pos, Vec2 size, int char_limit) {
   Node& n = Sprite(parent, std::move(name), res::kPanel, pos, size, Color::hex(0xf4f1ff));
   n.image()->slice_border_px = 40;
@@ -134,6 +176,7 @@ Slider& SliderPart(Node& node) {
   Slider& s = node.add_slider();
   s.bar_picture = std::string(res::kSliderFill);
   s.knob_picture = std::string(res::kSliderKnob);
+  s.track_color = palette::kTrack;
   return s;
 }
 

@@ -18,10 +18,11 @@
 
 // The shared colours.
 namespace qv::ui::palette {
-inline constexpr Color kPanel = Color::hex(0x2a2450, 0.94f);      ///< cards and pop-up windows
-inline constexpr Color kPanelDeep = Color::hex(0x1d1b3a, 0.96f);  ///< bars and inner wells
-inline constexpr Color kDim = Color::hex(0x000000, 0.6f);         ///< behind pop-ups
-inline constexpr Color kGold = Color::hex(0xffc83d);              ///< main buttons, highlights
+inline constexpr Color kPanel = Color::hex(0x2a2450);       ///< cards and pop-up windows (opaque)
+inline constexpr Color kPanelDeep = Color::hex(0x1d1b3a);   ///< bars and inner wells (opaque)
+inline constexpr Color kTrack = Color::hex(0x524a8f);       ///< a slider's empty part: reads on panels and bars
+inline constexpr Color kDim = Color::hex(0x000000, 0.62f);  ///< behind pop-ups
+inline constexpr Color kGold = Color::hex(0xffc83d);        ///< main buttons, highlights
 inline constexpr Color kTeal = Color::hex(0x35c2b0);
 inline constexpr Color kCoral = Color::hex(0xff6b6b);
 inline constexpr Color kViolet = Color::hex(0x8a6cff);
@@ -66,6 +67,10 @@ Node& Screen(Node& parent, std::string name, Color backdrop = palette::kDim);
 /// A one-line text label centred (or aligned) in a rect of `rect`; `size` is the font size.
 Node& Label(Node& parent, std::string name, std::string text, Vec2 pos, float size = 48, Color color = palette::kText,
             bool bold = false, Vec2 rect = {900, 80}, TextAlign align = TextAlign::Center);
+/// Makes a one-line label fit its box: the renderer shrinks a text too wide
+/// for it down to `min_size` (0: 60% of its size, at least 22), then cuts it
+/// with an ellipsis. Every label showing a player's name carries it.
+Node& FitToBox(Node& label, float min_size = 0);
 /// A label whose text wraps at the width of its box `rect`; `size` is the font size.
 Node& TextBox(Node& parent, std::string name, std::string text, Vec2 pos, Vec2 rect, float size = 48,
               Color color = palette::kText, bool bold = false);
@@ -86,6 +91,34 @@ Node& LabeledSlider(Node& parent, std::string name, std::string caption, Vec2 po
 Slider& SliderPart(Node& node);
 /// A ribbon title banner.
 Node& Banner(Node& parent, std::string name, std::string title, Vec2 pos, float width = 700);
+
+/// What PopUp made: the full-screen holder (what is shown and hidden) and its card.
+struct PopUpNodes {
+  Node* screen = nullptr;
+  Node* card = nullptr;
+};
+/// The one pop-up look of every screen: a full-screen backdrop that dims
+/// everything behind it and takes every tap, an opaque card of `card_size`
+/// at `card_pos` (named `card_name`), and, with a title, the ribbon
+/// ("Banner") across the card's top edge. Built hidden; put the pop-up's
+/// content and buttons (TextButton, CloseButton) on the card.
+PopUpNodes PopUp(Node& parent, std::string name, std::string title, Vec2 card_size, Vec2 card_pos = {0, 0},
+                 std::string card_name = "Card");
+/// The pause pop-up of every match (one look for all of them): "Paused" on the
+/// ribbon, and at the foot of the card a Resume button (play icon) above a
+/// Home button (home icon), named after the operations they run. The match
+/// adds what else it shows to the card.
+struct PauseButtons {
+  std::string resume_name;
+  std::function<void()> on_resume;
+  std::string home_name;
+  std::function<void()> on_home;
+};
+PopUpNodes PausePopUp(Node& parent, Vec2 card_size, PauseButtons buttons);
+/// Shows a pop-up above everything else of its scene (the menu's bars
+/// included, for a pop-up built inside a page): it and each of its parents
+/// move to the end of their siblings.
+void ShowOnTop(Node* popup);
 /// A text field on a white well.
 Node& Field(Node& parent, std::string name, std::string placeholder, Vec2 pos, Vec2 size, int char_limit);
 

@@ -76,14 +76,19 @@ void Dailyreward::ClaimReward() {
   // The claim's sound is the pop-up's reward sound (11); no click before it.
   const int day = ReadInRange(prefs, ctx_.log(), keys::kCurrentDay);
   std::string_view picture = res::kCoin;
+  std::string amount;
   if (day >= 0 && day < 7) {
     const DailyRewardDay& reward = kDailyRewards[static_cast<std::size_t>(day)];
     ui::SetActive(claimed[day], true);
     picture = reward.gem_picture ? res::kGem : res::kCoin;
     if (reward.coins > 0) PayCoins(ctx_, reward.coins);
     if (reward.gems > 0) PayGems(ctx_, reward.gems);
+    // The amount of the currency pictured; a day paying both names the other too.
+    amount = reward.gem_picture ? WonAmount(reward.gems) : WonAmount(reward.coins);
+    if (reward.gem_picture && reward.coins > 0) amount += "  " + WonAmount(reward.coins) + " coins";
+    if (!reward.gem_picture && reward.gems > 0) amount += "  " + WonAmount(reward.gems) + " gems";
   }
-  ShowRewardPopup(ctx_, popup, picture);
+  ShowRewardPopup(ctx_, popup, picture, amount);
   for (int i = 0; i <= day && i < 7; ++i) ui::SetActive(shine[i], false);
 
   const int next = day + 1;  // at most 8 (a claim of the complete week); a later read counts 8 as absent

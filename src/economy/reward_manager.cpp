@@ -272,7 +272,7 @@ void RewardManager::RewardUser() {
     UpdateCoinsTextUI();
     picture = res::kCoin;
   }
-  ShowRewardPopup(ctx_, popup, picture);
+  ShowRewardPopup(ctx_, popup, picture, WonAmount(reward.Amount));
   UpdateWatchedADsTextUI();
   MarkRewardAsCheked(index() - 1);
   ctx_.prefs().set_int(keys::kCurrentRewardIndex, index());

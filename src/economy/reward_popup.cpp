@@ -11,13 +11,14 @@ namespace pal = ui::palette;
 
 RewardPopup BuildRewardPopup(Node& parent, std::string picture_name, std::function<void()> on_close) {
   RewardPopup p;
-  Node& panel = ui::Screen(parent, "RewardPanel", Color::hex(0x000000, 0.75f));
+  // Short enough that its ribbon stays clear of the ribbon of the page it pops up over.
+  Node& panel = *ui::PopUp(parent, "RewardPanel", "REWARD!", {860, 1040}, {0, -20}).screen;
   p.RewardPanel = &panel;
   Node& glow = ui::Picture(panel, "Glow", res::kSpark, {0, kRewardShownY}, {700, 700});
   glow.image()->color = Color::hex(0xffe08a, 0.8f);
-  ui::TextBox(panel, "RewardTitle", "REWARD!", {0, 560}, {900, 140}, 96, pal::kGold, true);
   Node& picture = ui::Picture(panel, std::move(picture_name), res::kCoin, {0, kRewardHiddenY}, {360, 360});
   p.rewardImg = &picture;
+  p.Amount = &ui::FitToBox(ui::Label(picture, "RewardAmount", "", {0, -235}, 84, pal::kGold, true, {700, 110}));
   Node& particle = panel.add_child("Particle");
   particle.set_size({10, 10});
   ui::Effect(particle, {.style = ParticleStyle::Confetti,
@@ -29,7 +30,7 @@ RewardPopup BuildRewardPopup(Node& parent, std::string picture_name, std::functi
                         .loop = true});
   particle.set_active(false);
   p.Particle = &particle;
-  ui::TextButton(panel, "CloseRewardPanel", "COLLECT", {0, -420}, {460, 150}, pal::kGreen, std::move(on_close),
+  ui::TextButton(panel, "CloseRewardPanel", "COLLECT", {0, -430}, {460, 140}, pal::kGreen, std::move(on_close),
                  ui::LightCaption(60));
   panel.set_active(false);
   return p;
@@ -43,14 +44,13 @@ void PlayCelebration(Context& ctx, Node* particle) {
   engine.invoke(*particle, "ParticleOff", 4.0, [particle] { particle->set_active(false); });
 }
 
-void ShowRewardPopup(Context& ctx, const RewardPopup& popup, std::string_view picture) {
+std::string WonAmount(long long amount) { return "+" + std::to_string(amount); }
+
+void ShowRewardPopup(Context& ctx, const RewardPopup& popup, std::string_view picture, std::string_view amount) {
   PlaySfx(ctx, Sfx::Reward);
-  if (popup.RewardPanel) {
-    popup.RewardPanel->set_active(true);
-    // Above everything of the page, including what the host added after it.
-    popup.RewardPanel->set_as_last_sibling();
-    if (Node* content = popup.RewardPanel->parent()) content->set_as_last_sibling();
-  }
+  // Above everything of the scene: the page's content and the menu's bars.
+  ui::ShowOnTop(popup.RewardPanel);
+  ui::SetText(popup.Amount, amount);
   if (popup.rewardImg) {
     if (popup.rewardImg->image()) popup.rewardImg->image()->path = std::string(picture);
     ctx.engine.tweens().kill(*popup.rewardImg);

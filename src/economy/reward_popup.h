@@ -19,6 +19,7 @@ struct RewardPopup {
   Node* RewardPanel = nullptr;  ///< the pop-up, hidden until a payout
   Node* rewardImg = nullptr;    ///< its picture (the wheel calls it "Rewardimage")
   Node* Particle = nullptr;     ///< the celebration effect
+  Node* Amount = nullptr;       ///< what was won ("+150"), under the picture; it rises with it
 };
 
 /// Local height of the picture while shown, and while waiting off screen.
@@ -29,8 +30,11 @@ inline constexpr float kRewardHiddenY = 1200.0f;
 /// named `picture_name`, "Particle" and the button "CloseRewardPanel" bound to `on_close`.
 RewardPopup BuildRewardPopup(Node& parent, std::string picture_name, std::function<void()> on_close);
 
-/// Sound 11, the pop-up shown with `picture`, the picture rising, the celebration.
-void ShowRewardPopup(Context& ctx, const RewardPopup& popup, std::string_view picture);
+/// Sound 11, the pop-up shown above everything with `picture` and `amount`
+/// (what was won, as "+150"), the picture rising, the celebration.
+void ShowRewardPopup(Context& ctx, const RewardPopup& popup, std::string_view picture, std::string_view amount);
+/// "+N": an amount won, as the pop-up shows it beside its currency's picture.
+std::string WonAmount(long long amount);
 
 /// `Particle` shown, then hidden 4 s of game time later (the caller does not wait).
 void PlayCelebration(Context& ctx, Node* particle);

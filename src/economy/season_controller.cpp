@@ -97,19 +97,23 @@ void SeasonController::ClaimReward(int m) {
 
   const SeasonMissionRow& row = kSeasonMissions[static_cast<std::size_t>(m)];
   std::string picture;
+  std::string amount;
   if (row.theme > 0) {
     prefs.set_string(keys::Theme(row.theme), keys::kUnlock);
     picture = res::theme(row.theme);
+    amount = "New theme";
   } else if (row.gems > 0) {
     PayGems(ctx_, row.gems);
     RefreshMenuGems(ctx_);
     picture = std::string(res::kGem);
+    amount = WonAmount(row.gems);
   } else {
     PayCoins(ctx_, row.coins);
     RefreshMenuCoins(ctx_);
     picture = std::string(res::kCoin);
+    amount = WonAmount(row.coins);
   }
-  ShowRewardPopup(ctx_, popup, picture);
+  ShowRewardPopup(ctx_, popup, picture, amount);
 }
 
 void SeasonController::CloseRewardPanel() { CloseRewardPopup(ctx_, popup); }

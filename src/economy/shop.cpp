@@ -95,7 +95,7 @@ void SkinShop::Selected(int n) {
   if (n < 1 || n > kind_.count) return;
   ui::SetActive(ApplyBtn, false);
   ui::SetActive(PurchaseBtn, false);
-  ui::SetActive(singlepanel, true);
+  ui::ShowOnTop(singlepanel);  // over the menu's bars too, as every pop-up
   if (singlepanel && singlepanel->child_count() > 1 && singlepanel->child(1).image())
     singlepanel->child(1).image()->path = Picture(n);
   currentopen = n;
@@ -210,8 +210,7 @@ Shop& BuildSection(Context& ctx, Node& store, const SkinKind& kind, const char* 
     shop.lockBadges.push_back(&badge);
   }
 
-  Node& popup = ui::Screen(section, theme ? "singlepanel" : "singlepanelBoard");
-  ui::Panel(popup, "Card", {0, 0}, {860, 1100}, pal::kCard, true);
+  Node& popup = *ui::PopUp(section, theme ? "singlepanel" : "singlepanelBoard", "", {860, 1100}).screen;
   ui::Picture(popup, "Skin", theme ? res::theme(1) : res::board(1), {0, 150}, {640, 640});
   Node& apply = ui::TextButton(
       popup, theme ? "ApplyBtn" : "ApplyBtnBoard", "APPLY", {0, -340}, {420, 130}, pal::kGreen,

@@ -220,15 +220,15 @@ void SpinWheelManager::PointerHandling(int landing_gift) {
 
 void SpinWheelManager::PayPrize() {
   if (gems > 0) {
-    ShowRewardPopup(ctx_, popup, res::kGem);
+    ShowRewardPopup(ctx_, popup, res::kGem, WonAmount(gems));
     PayGems(ctx_, gems);
   }
   if (coins > 0) {
-    ShowRewardPopup(ctx_, popup, res::kCoin);
+    ShowRewardPopup(ctx_, popup, res::kCoin, WonAmount(coins));
     PayCoins(ctx_, coins);
   }
   if (spins > 0) {
-    ShowRewardPopup(ctx_, popup, res::kSpin);
+    ShowRewardPopup(ctx_, popup, res::kSpin, WonAmount(spins));
     PaySpins(ctx_, spins);
   }
   RefreshMenuCoins(ctx_);

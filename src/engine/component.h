@@ -39,6 +39,12 @@ class Component {
   virtual void on_disable() {}
   virtual void on_destroy() {}
 
+ protected:
+  /// Lets update and late_update run while the component's scene is paused
+  /// (what answers the key that resumes it); other components of a paused
+  /// scene are not updated.
+  void set_updates_while_paused(bool on) { updates_while_paused_ = on; }
+
  private:
   friend class Node;
   friend class Engine;
@@ -49,6 +55,7 @@ class Component {
   bool destroyed_ = false;
   bool has_update_ = true;       ///< false: update is Component's empty one (no call needed)
   bool has_late_update_ = true;  ///< the same for late_update
+  bool updates_while_paused_ = false;
 };
 
 /// True unless `T` (or a class between it and Component) is known to leave

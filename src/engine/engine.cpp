@@ -47,6 +47,7 @@ void Engine::run_updates(bool late) {
     for (std::size_t i = 0; i < n; ++i) {
       Component* c = late_updating_[i];
       if (c->destroyed_ || !c->awoken_ || !c->node_->active_in_hierarchy()) continue;
+      if (held(*c)) continue;
       if (c->started_) c->late_update();
     }
     return;
@@ -55,6 +56,7 @@ void Engine::run_updates(bool late) {
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = updating_[i];
     if (c->destroyed_ || !c->awoken_ || !c->node_->active_in_hierarchy()) continue;
+    if (held(*c)) continue;
     if (!c->started_) {
       c->started_ = true;
       if (!c->has_update_) updating_stale_ = true;
@@ -67,6 +69,24 @@ void Engine::run_updates(bool late) {
     updating_stale_ = false;
     std::erase_if(updating_, [](const Component* c) { return c->started_ && !c->has_update_; });
   }
+}
+
+bool Engine::held(const Component& c) const { return !c.updates_while_paused_ && c.node_->scene().paused(); }
+
+void Engine::pause_scene(Scene& scene) {
+  if (scene.paused_) return;
+  scene.paused_ = true;
+  routines_.pause_group(&scene);
+  invoker_.pause_group(&scene);
+  tweens_.pause_group(&scene);
+}
+
+void Engine::resume_scene(Scene& scene) {
+  if (!scene.paused_) return;
+  scene.paused_ = false;
+  routines_.resume_group(&scene);
+  invoker_.resume_group(&scene);
+  tweens_.resume_group(&scene);
 }
 
 // --- components and nodes ------------------------------------------------------
@@ -313,6 +333,7 @@ void Engine::build_scene(Scene& scene, const std::function<void(Scene&)>& builde
 }
 
 void Engine::teardown_scene(Scene& scene) {
+  resume_scene(scene);  // the runners forget the group; a later scene may reuse its address
   forget_subtree(scene.root());
   routines_.stop_group(&scene);
   invoker_.cancel_group(&scene);

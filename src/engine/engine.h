@@ -83,6 +83,16 @@ class Engine {
   /// Every node of the loaded scenes in draw order (active scene, then the persistent one).
   void for_each_node(const std::function<void(Node&)>& fn, bool active_only) const;
 
+  // --- pausing one scene --------------------------------------------------------
+  /// Holds `scene` still: its routines, scheduled steps and tweens, of game and
+  /// real time alike, keep the time they had left (new ones wait too), its
+  /// components are not updated (except those that ask to be), so their frame
+  /// timers stop, and its trigger bodies report nothing. Input still reaches
+  /// it. Unlike the time scale, other scenes go on.
+  void pause_scene(Scene& scene);
+  /// Carries the scene on exactly where `pause_scene` held it.
+  void resume_scene(Scene& scene);
+
   /// Moves a root-level node (and its logic) into the persistent scene.
   void dont_destroy_on_load(Node& node);
 
@@ -110,6 +120,8 @@ class Engine {
 
  private:
   void run_updates(bool late);
+  /// The component's scene is paused and it does not ask to run meanwhile.
+  bool held(const Component& c) const;
   void flush_destroyed();
   void run_destroy_hooks(Node& node);  ///< on_disable / on_destroy of a dying node's components
   void forget_node(Node& node);        ///< drops every reference the engine holds to a dying node

@@ -20,6 +20,10 @@ void Invoker::invoke_repeating(const void* owner, const void* group, std::string
   e.period_s = period_s;
   e.step = std::move(step);
   e.order = ++next_order_;
+  if (group_paused(group)) {
+    e.paused = true;
+    e.left_s = std::max(0.0, delay_s);
+  }
   entries_.push_back(std::move(e));
 }
 
@@ -54,8 +58,42 @@ void Invoker::cancel_group(const void* group) {
 }
 
 void Invoker::set_group(const void* owner, const void* group) {
-  for (Entry& e : entries_)
-    if (e.owner == owner) e.group = group;
+  const bool now_paused = group_paused(group);
+  for (Entry& e : entries_) {
+    if (e.owner != owner) continue;
+    e.group = group;
+    if (now_paused && !e.paused) {
+      e.paused = true;
+      e.left_s = std::max(0.0, e.due_s - clock_.now_s(e.clock));
+    } else if (!now_paused && e.paused) {
+      e.paused = false;
+      e.due_s = clock_.now_s(e.clock) + e.left_s;
+    }
+  }
+}
+
+bool Invoker::group_paused(const void* group) const {
+  return std::find(paused_groups_.begin(), paused_groups_.end(), group) != paused_groups_.end();
+}
+
+void Invoker::pause_group(const void* group) {
+  if (group_paused(group)) return;
+  paused_groups_.push_back(group);
+  for (Entry& e : entries_) {
+    if (e.group != group || e.paused) continue;
+    e.paused = true;
+    e.left_s = std::max(0.0, e.due_s - clock_.now_s(e.clock));
+  }
+}
+
+void Invoker::resume_group(const void* group) {
+  if (!group_paused(group)) return;
+  std::erase(paused_groups_, group);
+  for (Entry& e : entries_) {
+    if (e.group != group || !e.paused) continue;
+    e.paused = false;
+    e.due_s = clock_.now_s(e.clock) + e.left_s;
+  }
 }
 
 void Invoker::run_due() {
@@ -64,7 +102,7 @@ void Invoker::run_due() {
   due_.clear();
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
-    if (!e.cancelled && clock_.now_s(e.clock) >= e.due_s) due_.push_back(i);
+    if (!e.cancelled && !e.paused && clock_.now_s(e.clock) >= e.due_s) due_.push_back(i);
   }
   std::sort(due_.begin(), due_.end(), [&](std::size_t a, std::size_t b) {
     const Entry& x = entries_[a];
@@ -74,7 +112,7 @@ void Invoker::run_due() {
   for (std::size_t index : due_) {
     // A step may schedule more steps (the vector grows) or cancel others.
     Entry& e = entries_[index];
-    if (e.cancelled) continue;
+    if (e.cancelled || e.paused) continue;  // an earlier step may have paused its scene
     // The step runs from a local: it may schedule more steps (the vector
     // moves) or cancel its own entry. A one-off entry is done, so its step is
     // moved out rather than copied; a repeating one keeps its own.

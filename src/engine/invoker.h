@@ -34,6 +34,10 @@ class Invoker {
   void cancel_owner(const void* owner);
   void cancel_group(const void* group);
   void set_group(const void* owner, const void* group);
+  /// Holds every step of `group` (a paused scene), new ones included: the
+  /// time left to each is kept and counts again from `resume_group`.
+  void pause_group(const void* group);
+  void resume_group(const void* group);
 
   /// Runs the steps that are due, earliest first.
   void run_due();
@@ -48,11 +52,15 @@ class Invoker {
     double period_s = -1;  ///< < 0: once
     std::function<void()> step;
     bool cancelled = false;
+    bool paused = false;  ///< its group is paused; `left_s` holds the time to go
+    double left_s = 0;
     std::uint64_t order = 0;
   };
+  bool group_paused(const void* group) const;
   void compact();
   const Clock& clock_;
   std::vector<Entry> entries_;
+  std::vector<const void*> paused_groups_;
   std::vector<std::size_t> due_;  ///< scratch list reused every pass (no allocation per frame)
   std::uint64_t next_order_ = 0;
   int running_ = 0;

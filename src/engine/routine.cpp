@@ -1,5 +1,6 @@
 #include "engine/routine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -73,6 +74,7 @@ void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
   if (RoutineTask* task = prepare(h, WaitKind::Seconds)) {
     task->clock = clock;
     task->wake_s = task->runner->clock().now_s(clock) + seconds;
+    task->left_s = seconds;  // what a paused task still has to wait once its group resumes
   }
 }
 
@@ -111,10 +113,18 @@ RoutineId RoutineRunner::start(const void* owner, const void* group, Routine rou
   task->leaf = root;
   task->id = ++next_id_;
   task->runner = this;
+  task->paused = group_paused(group);
   root.promise().task = task.get();
   RoutineTask* raw = task.get();
   tasks_.push_back(std::move(task));
   const RoutineId id{raw->id};
+  if (raw->paused) {
+    // Its scene is held: not even its first steps run now. It starts at the
+    // first pass after the scene resumes, as if it waited for a frame.
+    raw->wait = WaitKind::NextFrame;
+    raw->since_frame = clock_.frame();
+    return id;
+  }
   ++resuming_;
   raw->leaf.resume();  // up to the first wait, as the design's steps expect
   --resuming_;
@@ -141,8 +151,46 @@ void RoutineRunner::stop_group(const void* group) {
 }
 
 void RoutineRunner::set_group(const void* owner, const void* group) {
+  const bool now_paused = group_paused(group);
+  for (auto& task : tasks_) {
+    if (task->owner != owner) continue;
+    task->group = group;
+    if (now_paused) {
+      hold(*task);
+    } else {
+      release(*task);
+    }
+  }
+}
+
+bool RoutineRunner::group_paused(const void* group) const {
+  return std::find(paused_groups_.begin(), paused_groups_.end(), group) != paused_groups_.end();
+}
+
+void RoutineRunner::hold(RoutineTask& task) {
+  if (task.paused) return;
+  task.paused = true;
+  if (task.wait == WaitKind::Seconds) task.left_s = std::max(0.0, task.wake_s - clock_.now_s(task.clock));
+}
+
+void RoutineRunner::release(RoutineTask& task) {
+  if (!task.paused) return;
+  task.paused = false;
+  if (task.wait == WaitKind::Seconds) task.wake_s = clock_.now_s(task.clock) + task.left_s;
+}
+
+void RoutineRunner::pause_group(const void* group) {
+  if (group_paused(group)) return;
+  paused_groups_.push_back(group);
   for (auto& task : tasks_)
-    if (task->owner == owner) task->group = group;
+    if (task->group == group) hold(*task);
+}
+
+void RoutineRunner::resume_group(const void* group) {
+  if (!group_paused(group)) return;
+  std::erase(paused_groups_, group);
+  for (auto& task : tasks_)
+    if (task->group == group) release(*task);
 }
 
 bool RoutineRunner::is_running(RoutineId id) const {
@@ -168,7 +216,7 @@ void RoutineRunner::resume_matching(bool end_of_frame_pass) {
   const std::size_t n = tasks_.size();
   for (std::size_t i = 0; i < n; ++i) {
     RoutineTask* task = tasks_[i].get();
-    if (task->finished) continue;
+    if (task->finished || task->paused) continue;
     bool due = false;
     if (end_of_frame_pass) {
       due = task->wait == WaitKind::EndOfFrame;

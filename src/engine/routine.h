@@ -82,6 +82,8 @@ struct RoutineTask {
   double wake_s = 0;              ///< clock time at which a Seconds wait ends
   std::uint64_t since_frame = 0;  ///< frame the wait began in; never resumed in the same frame
   std::function<bool()> until;
+  bool paused = false;    ///< its group is paused: not resumed, its wait does not run down
+  double left_s = 0;      ///< a paused Seconds wait: the time it still has to go
   bool finished = false;  ///< ran to its end, or was stopped
   std::uint64_t id = 0;
   RoutineRunner* runner = nullptr;
@@ -136,7 +138,7 @@ class RoutineRunner {
   RoutineRunner& operator=(const RoutineRunner&) = delete;
 
   /// Starts `routine` for `owner` (in `group`, normally the owner's scene) and runs it
-  /// up to its first wait.
+  /// up to its first wait; in a paused group it runs nothing until the group resumes.
   RoutineId start(const void* owner, const void* group, Routine routine);
   /// Stops one routine; it is never resumed again.
   void stop(RoutineId id);
@@ -146,6 +148,11 @@ class RoutineRunner {
   void stop_group(const void* group);
   /// Moves the routines of `owner` into another group (an object made long-lived).
   void set_group(const void* owner, const void* group);
+  /// Holds every routine of `group` (a paused scene), new ones included: none is
+  /// resumed and a timed wait keeps the time it had left, which counts again
+  /// from `resume_group`.
+  void pause_group(const void* group);
+  void resume_group(const void* group);
   bool is_running(RoutineId id) const;
   /// Number of routines that have not finished.
   std::size_t running_count() const;
@@ -167,6 +174,10 @@ class RoutineRunner {
  private:
   void resume_matching(bool end_of_frame_pass);
   void collect();
+  bool group_paused(const void* group) const;
+  void hold(RoutineTask& task);
+  void release(RoutineTask& task);
+  std::vector<const void*> paused_groups_;
   const Clock& clock_;
   std::vector<std::unique_ptr<RoutineTask>> tasks_;
   std::uint64_t next_id_ = 0;

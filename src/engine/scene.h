@@ -26,6 +26,8 @@ class Scene {
   Engine& engine() const { return *engine_; }
   /// First node of that name, active or not (depth first); for set-up, not per frame.
   Node* find(std::string_view name) { return root_->find(name); }
+  /// True while the engine holds this scene still (Engine::pause_scene).
+  bool paused() const { return paused_; }
 
  private:
   friend class Engine;
@@ -33,6 +35,7 @@ class Scene {
   int number_;
   std::string name_;
   std::unique_ptr<Node> root_;
+  bool paused_ = false;
 };
 
 }  // namespace qv

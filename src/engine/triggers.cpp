@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/node.h"
+#include "engine/scene.h"
 
 namespace qv {
 
@@ -174,6 +175,12 @@ void TriggerWorld::step() {
   for (std::size_t b = 0; b < bodies_.size(); ++b) {
     Node* body = bodies_[b];
     if (!body->active_in_hierarchy()) continue;
+    if (body->scene().paused()) {
+      // A held scene stands still: its contacts stay as they are and report nothing.
+      for (Contact& c : contacts_)
+        if (c.body == body) c.seen = true;
+      continue;
+    }
     // Nothing moved anywhere since the last step: the box is the same. The
     // same box meets the same static areas (they do not move between grid
     // rebuilds), visited in the same order: only their activity is asked anew.

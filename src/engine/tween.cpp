@@ -175,6 +175,7 @@ TweenHandle Tweens::allocate(Node& owner) {
   t.active = true;
   t.owner = &owner;
   t.group = &owner.scene();
+  t.group_paused = std::find(paused_groups_.begin(), paused_groups_.end(), t.group) != paused_groups_.end();
   t.born_frame = clock_.frame();
   return TweenHandle(this, slot, generation);
 }
@@ -253,9 +254,25 @@ void Tweens::kill_group(const void* group) {
   }
 }
 
+void Tweens::pause_group(const void* group) {
+  if (std::find(paused_groups_.begin(), paused_groups_.end(), group) == paused_groups_.end())
+    paused_groups_.push_back(group);
+  for (Tween* t : slots_)
+    if (t->in_use && t->group == group) t->group_paused = true;
+}
+
+void Tweens::resume_group(const void* group) {
+  std::erase(paused_groups_, group);
+  for (Tween* t : slots_)
+    if (t->in_use && t->group == group) t->group_paused = false;
+}
+
 void Tweens::set_group(const Node& owner, const void* group) {
   for (Tween& t : tweens_)
-    if (t.in_use && t.owner == &owner) t.group = group;
+    if (t.in_use && t.owner == &owner) {
+      t.group = group;
+      t.group_paused = std::find(paused_groups_.begin(), paused_groups_.end(), group) != paused_groups_.end();
+    }
 }
 
 std::size_t Tweens::active_count() const {
@@ -380,7 +397,7 @@ void Tweens::update() {
   const std::size_t n = slots_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Tween& t = *slots_[i];
-    if (!t.in_use || !t.active || t.paused || t.born_frame == frame) continue;
+    if (!t.in_use || !t.active || t.paused || t.group_paused || t.born_frame == frame) continue;
     advance(t, clock_.delta_s(t.clock));
   }
 }

@@ -96,6 +96,11 @@ class Tweens {
   void kill_group(const void* group);
   /// Moves the tweens owned by `owner` into another group.
   void set_group(const Node& owner, const void* group);
+  /// Holds every tween of `group` (a paused scene) where it is, new ones
+  /// included, until `resume_group`; apart from the pause by id, so a
+  /// tween paused by id stays paused after the group resumes.
+  void pause_group(const void* group);
+  void resume_group(const void* group);
 
   /// Advances every playing tween by the frame's delta of its clock.
   void update();
@@ -125,6 +130,7 @@ class Tweens {
     bool in_use = false;
     bool active = false;
     bool paused = false;
+    bool group_paused = false;  ///< its scene is paused (see pause_group)
     Node* owner = nullptr;
     const void* group = nullptr;
     std::vector<Step> steps;
@@ -157,6 +163,7 @@ class Tweens {
   std::vector<Tween*> slots_;  ///< slots_[i] == &tweens_[i]: the frame's walk indexes this, not the deque
   std::vector<std::uint32_t> free_;
   std::size_t in_use_ = 0;  ///< slots holding a tween; none: the frame's pass is skipped
+  std::vector<const void*> paused_groups_;
 };
 
 }  // namespace qv

@@ -22,6 +22,7 @@ namespace pal = ui::palette;
 
 constexpr const char* kNoConnectionLog = "Error. Check internet connection!";
 constexpr const char* kNoConnectionToast = "Check internet connection!";
+constexpr const char* kNoEnoughCoins = "No enough coins!";
 
 void show(Node* n, bool on) {
   if (n) n->set_active(on);
@@ -87,6 +88,8 @@ void BetMenu::PlayGame() {
   PlayerData& d = ctx_.data_manager().playerData;
   if (d.coins < bet->charge) {
     ctx_.log().info(std::string(bet->need_message));
+    // Said on screen as well, in the words the room flow uses for the same case.
+    ctx_.data_manager().ShowToast(kNoEnoughCoins);
     return;
   }
   if (search && search->searching()) return;  // one stake per search
@@ -123,8 +126,9 @@ BetMenu& BuildBetMenu(Context& ctx, Node& menu_root) {
 
   ui::Label(card, "EntryCaption", "Entry", {0, 330}, 48, pal::kTextSoft, true, {400, 64});
   Node& stake = ui::Panel(card, "StakeWell", {0, 200}, {440, 150}, pal::kPanelDeep, false);
-  ui::Picture(stake, "Coin", res::kCoin, {-150, 0}, {90, 90});
-  menu.Bettext = &ui::Label(stake, "Bettext", "500", {40, 0}, 68, pal::kText, true, {300, 100});
+  // The amount keeps clear of the coin: its box starts past the icon and the largest stakes shrink to fit it.
+  ui::Picture(stake, "Coin", res::kCoin, {-160, 0}, {90, 90});
+  menu.Bettext = &ui::FitToBox(ui::Label(stake, "Bettext", "500", {55, 0}, 68, pal::kText, true, {290, 100}));
   ui::RoundButton(card, "BetNafi", res::kIconBack, {-330, 200}, 130, pal::kViolet, [&menu] { menu.BetNafi(); });
   Node& up =
       ui::RoundButton(card, "BetJamah", res::kIconBack, {330, 200}, 130, pal::kViolet, [&menu] { menu.BetJamah(); });
@@ -132,8 +136,8 @@ BetMenu& BuildBetMenu(Context& ctx, Node& menu_root) {
 
   ui::Label(card, "WinCaption", "Win", {0, 20}, 48, pal::kTextSoft, true, {400, 64});
   Node& prize = ui::Panel(card, "PrizeWell", {0, -110}, {440, 150}, pal::kPanelDeep, false);
-  ui::Picture(prize, "Coin", res::kCoin, {-150, 0}, {90, 90});
-  menu.Wintext = &ui::Label(prize, "Wintext", "1000", {40, 0}, 68, pal::kGold, true, {300, 100});
+  ui::Picture(prize, "Coin", res::kCoin, {-160, 0}, {90, 90});
+  menu.Wintext = &ui::FitToBox(ui::Label(prize, "Wintext", "1000", {55, 0}, 68, pal::kGold, true, {290, 100}));
 
   ui::TextButton(card, "PlayGame", "PLAY", {0, -380}, {520, 170}, pal::kGold, [&menu] { menu.PlayGame(); },
                  {.size = 72, .color = pal::kTextDark});

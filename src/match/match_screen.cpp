@@ -7,6 +7,7 @@
 #include "common/pref_keys.h"
 #include "common/ranged_read.h"
 #include "common/resources.h"
+#include "common/back_key.h"
 #include "common/ui_kit.h"
 #include "engine/node.h"
 #include "engine/scene.h"
@@ -28,7 +29,6 @@ constexpr Color kInk = Color::hex(0xffffff);
 constexpr Color kYellow = Color::hex(0xfacc15);
 constexpr Color kRed = Color::hex(0xef4444);
 constexpr Color kCard = Color::hex(0x1d1b3a, 0.72f);
-constexpr Color kPanelColor = Color::hex(0x2a2450);
 constexpr Color kButtonColor = Color::hex(0x4f46e5);
 constexpr Color kHomeColor = Color::hex(0x16a34a);
 constexpr int kRedAvatarOffline = 5;  // the second player's picture in the two-player match
@@ -70,10 +70,6 @@ Node& avatar_in_ring(Node& parent, std::string ring_name, std::string avatar_nam
   image_node(frame, std::move(avatar_name), picture, {0, 0},
              {side * 0.7f, side * 0.7f});  // a square picture inside the disc
   return frame;
-}
-
-Node& full_screen_dim(Node& parent, std::string name, float alpha) {
-  return ui::Screen(parent, std::move(name), Color::hex(0x000000, alpha));  // nothing under an open panel takes a tap
 }
 
 TurnController& make_controller(Node& die, Context& ctx, const MatchMode& mode) {
@@ -133,11 +129,11 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   Node& redplayer = avatar_in_ring(root, "Redplayer", "RedPlayerDp", {390, kCardY}, 190, kRed, red_avatar);
   Node& yellowplayer =
       avatar_in_ring(root, "Yellowplayer", "YellowPlayerDp", {-390, -kCardY}, 190, kYellow, res::avatar(0));
-  label(root, "RedPlayerName", std::string(mode.red_name), {110, kCardY + 30}, {340, 64}, 46, kInk, TextAlign::Right,
-        true);
+  ui::FitToBox(label(root, "RedPlayerName", std::string(mode.red_name), {110, kCardY + 30}, {340, 64}, 46, kInk,
+                     TextAlign::Right, true));
   label(root, "RedSide", std::string(mode.red_caption), {110, kCardY - 36}, {340, 48}, 34, kRed, TextAlign::Right,
         true);
-  label(root, "YellowPlayerName", "", {-110, -kCardY + 30}, {340, 64}, 46, kInk, TextAlign::Left, true);
+  ui::FitToBox(label(root, "YellowPlayerName", "", {-110, -kCardY + 30}, {340, 64}, 46, kInk, TextAlign::Left, true));
   label(root, "YellowSide", std::string(mode.yellow_caption), {-110, -kCardY - 36}, {340, 48}, 34, kYellow,
         TextAlign::Left, true);
 
@@ -217,37 +213,38 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   // End-of-match panels.
   const std::string player_avatar = res::avatar(0);
   auto win_panel = [&](std::string name, std::string_view title, Color accent, std::string dp_name,
-                       std::string name_label, std::string_view picture, std::string_view shown_name) -> Node& {
-    Node& p = full_screen_dim(root, std::move(name), 0.6f);
-    panel_node(p, "Card", {0, 40}, {840, 980}, kPanelColor);
-    image_node(p, "Banner", res::kBanner, {0, 470}, {720, 180}, accent);
-    label(p, "Title", std::string(title), {0, 480}, {660, 110}, 76, kInk, TextAlign::Center, true);
-    image_node(p, "Trophy", res::kIconTrophy, {0, 250}, {220, 220}, accent);
-    avatar_in_ring(p, "Frame", std::move(dp_name), {0, 10}, 220, accent, picture);
-    label(p, std::move(name_label), std::string(shown_name), {0, -145}, {700, 70}, 54, kInk, TextAlign::Center, true);
+                       std::string name_label, std::string_view picture, std::string_view shown_name,
+                       bool trophy) -> Node& {
+    Node& p = *ui::PopUp(root, std::move(name), std::string(title), {840, 980}, {0, 40}).screen;
+    // A trophy only where someone at this device won it; a loss to the computer shows none.
+    if (trophy) image_node(p, "Trophy", res::kIconTrophy, {0, 250}, {220, 220}, accent);
+    avatar_in_ring(p, "Frame", std::move(dp_name), {0, trophy ? 10.0f : 120.0f}, trophy ? 220 : 260, accent, picture);
+    ui::FitToBox(label(p, std::move(name_label), std::string(shown_name), {0, -145}, {700, 70}, 54, kInk,
+                       TextAlign::Center, true));
     text_button(p, "HomeScene", "Home", {0, -320}, kHomeColor, [&dice] { dice.HomeScene(); });
     p.set_active(false);
     return p;
   };
   Node& yellow_win = win_panel("YellowWinPanel", mode.yellow_win_title, kYellow, "YellowPlayerDp1", "YellowPlayerName1",
-                               player_avatar, "");
-  Node& red_win =
-      win_panel("RedWinPanel", mode.red_win_title, kRed, "RedPlayerDp1", "RedPlayerName1", red_avatar, mode.red_name);
+                               player_avatar, "", true);
+  Node& red_win = win_panel("RedWinPanel", mode.red_win_title, kRed, "RedPlayerDp1", "RedPlayerName1", red_avatar,
+                            mode.red_name, !mode.computer_red);
 
   Node& win_fx = BuildWinParticles(root);
 
-  // Pause: only a panel, the match goes on under it.
-  Node& pause = full_screen_dim(root, "PausePanel", 0.6f);
-  panel_node(pause, "Card", {0, 40}, {840, 900}, kPanelColor);
-  label(pause, "Title", "Paused", {0, 400}, {600, 110}, 80, kInk, TextAlign::Center, true);
+  // Pause: the match stands still under it (see PausePanelActive).
+  Node& pause = *ui::PausePopUp(root, {840, 900},
+                                {"PausePanelDeActive", [&dice] { dice.PausePanelDeActive(); }, "HomeScene",
+                                 [&dice] { dice.HomeScene(); }})
+                     .screen;
   avatar_in_ring(pause, "YellowFrame", "YellowPlayerDp2", {-200, 170}, 200, kYellow, player_avatar);
-  label(pause, "YellowPlayerName2", "", {-200, 20}, {360, 64}, 44, kInk, TextAlign::Center, true);
+  ui::FitToBox(label(pause, "YellowPlayerName2", "", {-200, 20}, {360, 64}, 44, kInk, TextAlign::Center, true));
   label(pause, "Versus", "VS", {0, 170}, {120, 80}, 60, kInk, TextAlign::Center, true);
   avatar_in_ring(pause, "RedFrame", "RedPlayerDp2", {200, 170}, 200, kRed, red_avatar);
-  label(pause, "RedPlayerName2", std::string(mode.red_name), {200, 20}, {360, 64}, 44, kInk, TextAlign::Center, true);
-  text_button(pause, "PausePanelDeActive", "Resume", {0, -160}, kButtonColor, [&dice] { dice.PausePanelDeActive(); });
-  text_button(pause, "HomeScene", "Home", {0, -320}, kHomeColor, [&dice] { dice.HomeScene(); });
+  ui::FitToBox(label(pause, "RedPlayerName2", std::string(mode.red_name), {200, 20}, {360, 64}, 44, kInk,
+                     TextAlign::Center, true));
   pause.set_active(false);
+  root.add_child("BackKey").add_component<BackKeyPress>([&dice] { dice.BackKeyPressed(); });
 
   // The controller's references into the screen.
   dice.YellowPin = &yellow_pin;

@@ -35,7 +35,7 @@ Node& profile_panel(Node& root, std::string name, std::string title, Color accen
   ui::CloseButton(*card, std::move(close_name), {350, 390}, std::move(close));
   Node& ring = ui::Sprite(*card, "Frame", res::kCircle, {0, 170}, {240, 240}, accent);
   ui::Picture(ring, "ProfileDp", res::avatar(0), {0, 0}, {168, 168});
-  ui::Label(*card, "ProfileName", "", {0, 0}, 56, pal::kText, true, {700, 80});
+  ui::FitToBox(ui::Label(*card, "ProfileName", "", {0, 0}, 56, pal::kText, true, {700, 80}));
   p.set_active(false);
   return p;
 }

@@ -17,6 +17,11 @@
 namespace qv {
 
 namespace {
+constexpr const char* kFindingTitle = "Finding Opponent";
+constexpr const char* kFoundTitle = "Opponent Found";  // the search is over: the match is loading
+}  // namespace
+
+namespace {
 namespace pal = ui::palette;
 
 constexpr float kDiscSide = 280;
@@ -65,6 +70,7 @@ Routine OpponentSearch::OnlineScene(int Scene) {
         .loops(-1, LoopType::Incremental);
   if (RedPlayerDP && RedPlayerDP->image()) RedPlayerDP->image()->enabled = false;
   ui::SetText(RedPlayerName, "Searching...");
+  ui::SetText(SearchTitle, kFindingTitle);
   if (PlayerDP && PlayerDP->image()) {
     if (const auto slot = AvatarSlot(AllAvatar, ctx_.data_manager().playerData.avatar))
       PlayerDP->image()->path = AllAvatar[*slot];
@@ -75,6 +81,7 @@ Routine OpponentSearch::OnlineScene(int Scene) {
   const auto [name_index, avatar] = DrawOpponent(engine().random());
   const std::string_view name = kOpponentNames[static_cast<std::size_t>(name_index)];
   ui::SetText(RedPlayerName, name);
+  ui::SetText(SearchTitle, kFoundTitle);
   ctx_.prefs().set_string(keys::kOppName, name);
   if (const auto slot = AvatarSlot(AllAvatar, avatar); RedPlayerDP && RedPlayerDP->image() && slot)
     RedPlayerDP->image()->path = AllAvatar[*slot];
@@ -97,28 +104,28 @@ OpponentSearch& BuildOpponentSearch(Context& ctx, Node& root) {
   Node& panel = ui::Screen(holder, "Connectingpanel", Color::hex(0x0b0a1a, 0.88f));
   // An opaque card: the bet panel stays open beneath it.
   Node& card = ui::Panel(panel, "Card", {0, 60}, {960, 1060}, Color::hex(0x2a2450));
-  ui::Banner(card, "Banner", "Finding Opponent", {0, 510}, 840);
+  search.SearchTitle = ui::Banner(card, "Banner", kFindingTitle, {0, 510}, 840).find_child("Title");
 
   // The player at the left, the opponent at the right.
   Node& mine = ui::Sprite(card, "PlayerFrame", res::kCircle, {-kDiscX, kDiscY}, {kDiscSide, kDiscSide}, pal::kGold);
   search.PlayerDP = &ui::Picture(mine, "PlayerDP", res::avatar(0), {0, 0}, {kDiscSide * 0.72f, kDiscSide * 0.72f});
-  ui::Label(card, "NameConnecting", "", {-kDiscX, kDiscY - 200}, 44, pal::kText, true, {400, 64});
+  ui::FitToBox(ui::Label(card, "NameConnecting", "", {-kDiscX, kDiscY - 200}, 44, pal::kText, true, {400, 64}));
   ui::Label(card, "Versus", "VS", {0, kDiscY}, 76, pal::kGold, true, {160, 100});
   Node& theirs = ui::Sprite(card, "OpponentFrame", res::kCircle, {kDiscX, kDiscY}, {kDiscSide, kDiscSide}, pal::kCoral);
   search.RedPlayerDP =
       &ui::Picture(theirs, "RedPlayerDP", res::avatar(0), {0, 0}, {kDiscSide * 0.72f, kDiscSide * 0.72f});
   search.DPLoading = &ui::Picture(theirs, "DPLoading", res::kSpinner, {0, 0}, {kDiscSide * 0.8f, kDiscSide * 0.8f});
-  search.RedPlayerName =
-      &ui::Label(card, "RedPlayerName", "Searching...", {kDiscX, kDiscY - 200}, 44, pal::kText, true, {400, 64});
+  search.RedPlayerName = &ui::FitToBox(
+      ui::Label(card, "RedPlayerName", "Searching...", {kDiscX, kDiscY - 200}, 44, pal::kText, true, {400, 64}));
 
   // The bet frame: what is staked and what a win pays.
   Node& bet = ui::Panel(card, "BetBase", {0, -260}, {760, 260}, pal::kPanelDeep, false);
   ui::Label(bet, "EntryCaption", "Entry", {-190, 70}, 40, pal::kTextSoft, true, {300, 56});
   ui::Picture(bet, "EntryCoin", res::kCoin, {-290, -20}, {72, 72});
-  ui::Label(bet, "Bettext1", "500", {-150, -20}, 52, pal::kText, true, {220, 72});
+  ui::FitToBox(ui::Label(bet, "Bettext1", "500", {-135, -20}, 52, pal::kText, true, {200, 72}));
   ui::Label(bet, "WinCaption", "Win", {190, 70}, 40, pal::kTextSoft, true, {300, 56});
   ui::Picture(bet, "WinCoin", res::kCoin, {90, -20}, {72, 72});
-  ui::Label(bet, "Wintext1", "1000", {230, -20}, 52, pal::kGold, true, {220, 72});
+  ui::FitToBox(ui::Label(bet, "Wintext1", "1000", {245, -20}, 52, pal::kGold, true, {200, 72}));
 
   search.Connectingpanel = &panel;
   panel.set_active(false);

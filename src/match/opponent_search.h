@@ -39,6 +39,7 @@ class OpponentSearch : public Component {
 
   // --- scene references (set by the builder) ---------------------------------------
   Node* Connectingpanel = nullptr;
+  Node* SearchTitle = nullptr;         ///< the ribbon's text: what the search is doing now
   Node* RedPlayerName = nullptr;       ///< the opponent's name label
   Node* RedPlayerDP = nullptr;         ///< the opponent's picture
   Node* DPLoading = nullptr;           ///< the loading indicator over the opponent's picture

@@ -288,11 +288,23 @@ void TurnController::WinParticleOff() {
 void TurnController::PausePanelActive() {
   PlaySfx(ctx_, Sfx::Click);
   if (PausePanel) PausePanel->set_active(true);
+  // The match stands still under the panel: the turn timer, the roll, the
+  // moves and the computer's turn, of game and real time alike.
+  engine().pause_scene(node().scene());
 }
 
 void TurnController::PausePanelDeActive() {
   PlaySfx(ctx_, Sfx::Click);
   if (PausePanel) PausePanel->set_active(false);
+  engine().resume_scene(node().scene());
+}
+
+void TurnController::BackKeyPressed() {
+  if (PausePanel && PausePanel->active_self()) {
+    PausePanelDeActive();
+  } else if (!match_over_) {
+    PausePanelActive();
+  }
 }
 
 void TurnController::HomeScene() {

@@ -103,8 +103,11 @@ class TurnController : public Component, public TokenLookup {
   /// A token reached square 100.
   void WinningandLosePanelChecking();
   void WinParticleOff();
+  /// Shows the pause panel and holds the match's scene still until PausePanelDeActive.
   void PausePanelActive();
   void PausePanelDeActive();
+  /// The back key: opens the pause panel, or resumes when it is open.
+  void BackKeyPressed();
   void HomeScene();
   /// The bet match's payout on a yellow win: one more win in the record and the
   /// prize of the stored "Bet" level (nothing for a level outside 1..6).

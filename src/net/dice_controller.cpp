@@ -29,6 +29,9 @@ constexpr float kDieRestScale = 70;    // the die's scale after a roll
 constexpr double kAutoClick_s = 0.3;   // game time from the move permission to the automatic click
 constexpr double kWinParticles_s = 4;  // game time the celebration shows
 constexpr int kMostFinishReports = 2;  // one from each device
+// Calls of a turn that may come after this copy handed it over: the other
+// device's GetDiceValue and PinBlinkerOn, and the two PinClicked.
+constexpr int kMostLateCalls = 4;
 constexpr std::size_t kNameFits = 14;  // code points a card's name label holds
 // "X" counts realtime starts for mission 23; when it fills, the chain skips
 // mission 24 (which has no counter) and goes to 25 at once.
@@ -182,6 +185,10 @@ void DiceController::handle_call(const RemoteCall& call, bool from_here) {
 void DiceController::DiceRollMethod(const RemoteCall& call, bool from_here) {
   const std::int32_t v = *rpc_int(call.args, 0);
   if (over_) return Drop(call, "the match is over");
+  // The other device may finish a hand-over first and roll while this copy's
+  // own hand-over step still waits (it learnt of a lost roll later): the roll
+  // belongs to the turn being handed over, so the step completes now.
+  if (!from_here && local_turn() && turn_.handing_over) CompleteHandOver(CurrentPlayer);
   if (!from_mover(from_here)) return Drop(call, "only the device of the side to move rolls");
   if (!dice_.DiceClick || turn_.rolled) return Drop(call, "the die may not be rolled now");
   if (v < 1 || v > 6) return Drop(call, "a roll is 1 to 6");
@@ -208,6 +215,7 @@ Routine DiceController::Rolling(std::int32_t value) {
 void DiceController::GetDiceValue(const RemoteCall& call) {
   const std::int32_t v = *rpc_int(call.args, 0);
   if (over_) return Drop(call, "the match is over");
+  if (late_for_last_turn(call)) return;
   if (!turn_.rolled || v != turn_.roll) return Drop(call, "no roll of that value in this turn");
   if (turn_.values_shown >= 2) return Drop(call, "both devices have shown this roll already");
   ++turn_.values_shown;
@@ -218,11 +226,16 @@ void DiceController::GetDiceValue(const RemoteCall& call) {
 
 void DiceController::PinBlinkerOn(const RemoteCall& call) {
   if (over_) return Drop(call, "the match is over");
+  if (late_for_last_turn(call)) return;
   if (turn_.values_shown == 0) return Drop(call, "no roll to test");
   if (!master_ && CurrentPlayer == "YELLOW") return Drop(call, "a yellow move request goes to the master client");
-  if (turn_.tested) {
-    // The master client's second request of a yellow roll: the roll is tested once.
-    ctx_.log().debug("realtime: the move request of this roll was answered already");
+  if (turn_.tested || turn_.played) {
+    // The master client's second request of a yellow roll, or, for a red roll,
+    // the other device's request arriving after this device's grant was
+    // played: the roll is tested and played once (tested again after the
+    // move it would look lost and pass the turn too early).
+    ctx_.log().debug(turn_.played ? "realtime: the move request of this roll was answered already, after it was played"
+                                  : "realtime: the move request of this roll was answered already");
     return;
   }
   turn_.tested = true;
@@ -237,6 +250,7 @@ void DiceController::PinBlinkerOn(const RemoteCall& call) {
 
 void DiceController::PinClicked(const RemoteCall& call) {
   if (over_) return Drop(call, "the match is over");
+  if (late_for_last_turn(call)) return;
   if (turn_.values_shown == 0) return Drop(call, "no roll to play");
   engine().invoke(node(), "AutoPinClicked", kAutoClick_s, [this] { AutoPinClicked(); });
 }
@@ -264,18 +278,38 @@ void DiceController::StartHandOver() {
 
 Routine DiceController::HandOverStep(std::string from) {
   co_await wait(TimeKind::Real, Mode().handover_wait_s);
-  if (CurrentPlayer != from || over_) co_return;
+  CompleteHandOver(from);
+}
+
+void DiceController::CompleteHandOver(const std::string& from) {
+  if (CurrentPlayer != from || over_) return;
   const bool to_red = from == "YELLOW";
   dice_.DiceClick = true;
   CurrentPlayer = to_red ? "RED" : "YELLOW";
   if (PinController* top = current_token()) top->node().set_as_last_sibling();
   place_die_and_pointer();
+  last_turn_ = turn_;
+  late_calls_ = 0;
   turn_ = RealtimeTurn{};
   handed_over_by_ = from;
 }
 
 bool DiceController::just_handed_over(const PinController& t) const {
-  return !turn_.rolled && !handed_over_by_.empty() && token(handed_over_by_) == &t;
+  return !handed_over_by_.empty() && token(handed_over_by_) == &t;
+}
+
+bool DiceController::late_for_last_turn(const RemoteCall& call) {
+  // What the other device sends of a turn while this copy has already handed
+  // it over: its value, its move request and its automatic click, each at
+  // most as often as an honest device sends them. They change nothing. A
+  // move request or click of the new turn never comes before this copy shows
+  // its value; the other device's value of it may come before our own.
+  const bool new_turn_idle = call.method == "GetDiceValue" ? !turn_.rolled : turn_.values_shown == 0;
+  if (!new_turn_idle || !last_turn_.rolled || late_calls_ >= kMostLateCalls) return false;
+  if (call.method == "GetDiceValue" && *rpc_int(call.args, 0) != last_turn_.roll) return false;
+  ++late_calls_;
+  ctx_.log().debug("realtime: " + call.method + " of the last turn came after its hand-over");
+  return true;
 }
 
 // --- finish --------------------------------------------------------------------------------------
@@ -327,6 +361,9 @@ void DiceController::LoseGame(const RemoteCall& call) {
   leave_acted_ = true;
   over_ = true;
   ShowVictory();
+  // The board stands where it was: say why the match ended.
+  if (Node* line = WinPanel ? WinPanel->find("Result") : nullptr)
+    if (line->text()) line->text()->text = "Your opponent left the match. The prize is in your wallet.";
 }
 
 void DiceController::ShowVictory() {

@@ -113,9 +113,9 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   void FinishCheck();
   /// Starts the hand-over step of PinColourChange (at most one per turn).
   void StartHandOver();
-  /// True while `token`'s side has just handed the turn over and the new side
-  /// has not rolled: the other device's hand-over request of that turn may
-  /// still be on its way (a slow link), and changes nothing.
+  /// True when `token`'s side handed the turn over last: the other device's
+  /// hand-over request of that turn may still be on its way (a slow link), and
+  /// changes nothing.
   bool just_handed_over(const PinController& token) const;
   /// Logs and forgets a call the rules cannot produce here.
   void Drop(const RemoteCall& call, std::string_view why) const;
@@ -124,6 +124,11 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
  private:
   Routine Rolling(std::int32_t value);
   Routine HandOverStep(std::string from);
+  /// The hand-over from side `from`, once (nothing when the turn has moved on).
+  void CompleteHandOver(const std::string& from);
+  /// A call of the turn just handed over, arriving late from the other device:
+  /// logged and ignored (true), within what an honest device sends.
+  bool late_for_last_turn(const RemoteCall& call);
   void DiceRollMethod(const RemoteCall& call, bool from_here);
   void GetDiceValue(const RemoteCall& call);
   void PinBlinkerOn(const RemoteCall& call);
@@ -139,6 +144,8 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   Context& ctx_;
   DiceValues& dice_;
   RealtimeTurn turn_;
+  RealtimeTurn last_turn_;  ///< the turn handed over last
+  int late_calls_ = 0;      ///< its calls that came after the hand-over
   std::string local_side_ = "YELLOW";
   std::string handed_over_by_;  ///< the side that passed the turn last
   bool master_ = true;

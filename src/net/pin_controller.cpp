@@ -101,15 +101,20 @@ void PinController::handle_call(const RemoteCall& call, bool from_here) {
     return;
   }
   if (!is_current()) {
-    if (m == "PinColourChange" && die->just_handed_over(*this)) {
-      context().log().debug("realtime: the other device's hand-over of the last turn came after this one's");
+    if ((m == "PinColourChange" || m == "PinBlinkerOnMethod") && die->just_handed_over(*this)) {
+      context().log().debug("realtime: the other device's " + m + " of the last turn came after this one's hand-over");
       return;
     }
     return die->Drop(call, "not the token of the side to move");
   }
   if (m == "PinBlinkerOnMethod") {
     if (t.values_shown == 0) return die->Drop(call, "no roll to play");
-    if (t.played) return die->Drop(call, "this roll has been played already");
+    if (t.played) {
+      // For a red roll both devices grant the move; the second grant may come
+      // after the automatic click has played the roll, and changes nothing.
+      context().log().debug("realtime: a second move permission came after the roll was played");
+      return;
+    }
     if (!fits()) return die->Drop(call, "the roll does not fit within 100");
     // The highlight shows only on the device of the side to move.
     if (Node* h = highlight()) h->set_active(die->local_turn());

@@ -61,12 +61,12 @@ void build_cards(Node& root, DiceController& dice) {
   dice.LocalPlayerDp = &ui::Sprite(local_ring, "LocalPlayerDp", res::avatar(0), {0, 0}, {133, 133});
   dice.OpponentRing = &opp_ring;
   dice.LocalRing = &local_ring;
-  dice.OpponentName =
-      &ui::Label(root, "OpponentName", "", {110, kCardY + 30}, 46, pal::kText, true, {340, 64}, TextAlign::Right);
+  dice.OpponentName = &ui::FitToBox(
+      ui::Label(root, "OpponentName", "", {110, kCardY + 30}, 46, pal::kText, true, {340, 64}, TextAlign::Right));
   dice.OpponentSide =
       &ui::Label(root, "OpponentSide", "", {110, kCardY - 36}, 34, pal::kText, true, {340, 48}, TextAlign::Right);
-  dice.LocalPlayerName =
-      &ui::Label(root, "LocalPlayerName", "", {-110, -kCardY + 30}, 46, pal::kText, true, {340, 64}, TextAlign::Left);
+  dice.LocalPlayerName = &ui::FitToBox(
+      ui::Label(root, "LocalPlayerName", "", {-110, -kCardY + 30}, 46, pal::kText, true, {340, 64}, TextAlign::Left));
   dice.LocalSide =
       &ui::Label(root, "LocalSide", "", {-110, -kCardY - 36}, 34, pal::kText, true, {340, 48}, TextAlign::Left);
   for (int i = 0; i < res::kAvatarCount; ++i) dice.AllAvatar.push_back(res::avatar(i));

@@ -85,7 +85,8 @@ void extend_connecting_panel(Node& panel, RoomsMenu& rooms) {
   // The friend's name sits where the search writes the opponent's.
   Vec2 other_at{250, -30};
   if (Node* red = parent.find("RedPlayerName")) other_at = red->local_position();
-  rooms.OtherplayerName = &ui::Label(parent, "OtherplayerName", "", other_at, 44, pal::kText, true, {400, 64});
+  rooms.OtherplayerName =
+      &ui::FitToBox(ui::Label(parent, "OtherplayerName", "", other_at, 44, pal::kText, true, {400, 64}));
   rooms.OtherplayerName->set_active(false);
 
   Node& frame = ui::Panel(parent, "RoomiDBase", {0, -220}, {760, 150}, pal::kPanelDeep, false);

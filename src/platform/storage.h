@@ -8,6 +8,16 @@
 
 namespace qv {
 
+/// What looking for a file found. Only a definite "no such file" is Missing: any
+/// other failure to look (an I/O error, no permission, too many links) is
+/// Unreadable, so a file that is there but cannot be seen is never taken for none.
+enum class FileState { Missing, Present, Unreadable };
+
+struct FileProbe {
+  FileState state = FileState::Missing;
+  std::string error;  ///< why it is Unreadable; empty otherwise
+};
+
 class Storage {
  public:
   virtual ~Storage() = default;
@@ -19,7 +29,8 @@ class Storage {
   /// flushed and renamed over it, and the folder synced. On failure the old file
   /// stays whole and false is returned (logged).
   virtual bool write_file_atomic(const std::filesystem::path& path, std::string_view text) = 0;
-  virtual bool exists(const std::filesystem::path& path) = 0;
+  virtual FileProbe probe(const std::filesystem::path& path) = 0;
+  bool exists(const std::filesystem::path& path) { return probe(path).state == FileState::Present; }
 };
 
 }  // namespace qv

@@ -12,7 +12,6 @@
 #include "common/balance.h"
 #include "engine/engine.h"
 #include "engine/node.h"
-#include "platform/game_services.h"
 #include "record/local_clock.h"
 #include "record/player_data_json.h"
 #include "common/pref_keys.h"
@@ -44,8 +43,16 @@ void DataManager::LoadPlayerData() {
     load_failed_ = true;
     return;
   }
-  if (!storage->exists(_saveFilePlayer)) {
+  const FileProbe probe = storage->probe(_saveFilePlayer);
+  if (probe.state == FileState::Missing) {
     dataLoaded = true;  // a new player: the initial record stands
+    return;
+  }
+  if (probe.state == FileState::Unreadable) {
+    // It may well hold the player's progress: treat it as a damaged file.
+    ctx_.log().error("player record: cannot look at " + _saveFilePlayer.string() + " (" + probe.error +
+                     "); keeping the initial record and leaving the file untouched this run");
+    load_failed_ = true;
     return;
   }
   const std::optional<std::string> text = storage->read_file(_saveFilePlayer);
@@ -71,15 +78,9 @@ void DataManager::SavePlayerData() {
   if (!storage) return;
   if (!storage->write_file_atomic(_saveFilePlayer, SerializePlayerData(playerData)))
     ctx_.log().error("player record: saving " + _saveFilePlayer.string() + " failed; the previous file is kept");
-  // The score post is fire and forget; its answer is only logged.
-  if (GameServices* gs = ctx_.services.game_services) {
-    Log* log = ctx_.services.log;
-    gs->report_score(ctx_.config.leaderboard_id, playerData.coins, [log](bool ok) {
-      if (log) log->info(ok ? "leaderboard: score posted" : "leaderboard: score not posted");
-    });
-  } else {
-    ctx_.log().info("leaderboard: no game services; score post skipped");
-  }
+  // The leaderboard hears of each save (the coin balance is the score); the
+  // record itself knows nothing of the game services.
+  OnSaved.raise();
 }
 
 void DataManager::OnApplicationFocusLost() {

@@ -45,6 +45,8 @@ class DataManager {
   Event<> OnSpinTimeUpdated;
   Event<> OnSpinsAdded;
   Event<> OnResetSpinTimer;
+  /// Raised after each write of the record (the leaderboard reports the coin balance then).
+  Event<> OnSaved;
 
   /// Starts the spin-timer loop by its name "StartSpinTime".
   void StartSpinTime();
@@ -56,7 +58,7 @@ class DataManager {
   /// Reads the save file into the record; a missing file keeps the initial
   /// values, a damaged one keeps them too and blocks every save of this run.
   void LoadPlayerData();
-  /// Writes the record atomically and posts the coin balance as the score.
+  /// Writes the record atomically, then raises OnSaved.
   void SavePlayerData();
 
   /// True when the save file existed but could not be read or parsed.

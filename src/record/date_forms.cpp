@@ -35,7 +35,14 @@ Civil to_civil(TimePoint instant, seconds offset) {
           rest.count()};
 }
 
+// The stored dates are the game's own: none lies before 1970 or after 2200. Keeping
+// to that range also keeps every instant, plus or minus any zone offset and any
+// period the game adds, far inside the clock's 64-bit nanoseconds (≈ 1678–2262).
+constexpr int kFirstYear = 1970;
+constexpr int kLastYear = 2200;
+
 std::optional<TimePoint> from_civil(const Civil& c, seconds offset) {
+  if (c.year < kFirstYear || c.year > kLastYear) return std::nullopt;
   const year_month_day ymd{year{c.year}, month{unsigned(c.month)}, day{unsigned(c.day)}};
   if (!ymd.ok() || c.hour > 23 || c.minute > 59 || c.second > 59) return std::nullopt;
   const auto local =

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -55,6 +56,36 @@ bool read_text(const Json& obj, const char* key, std::string& out, std::string& 
   return true;
 }
 
+/// A record is one flat object; nothing the game writes nests deeper than 1.
+/// Deeper nesting is refused before parsing so that no text can exhaust the stack.
+constexpr int kMaxDepth = 32;
+
+/// True when no array or object in `text` lies deeper than `kMaxDepth`; brackets
+/// inside strings (escapes included) do not count.
+bool depth_within_limit(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string SerializePlayerData(const PlayerData& d) {
@@ -77,6 +108,10 @@ std::string SerializePlayerData(const PlayerData& d) {
 
 PlayerDataParse ParsePlayerData(std::string_view text) {
   PlayerDataParse result;
+  if (!depth_within_limit(text)) {
+    result.error = "the JSON nests deeper than " + std::to_string(kMaxDepth) + " levels";
+    return result;
+  }
   const Json j = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (j.is_discarded()) {
     result.error = "the text is not JSON";

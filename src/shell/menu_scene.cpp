@@ -49,13 +49,11 @@ Node& mode_button(Node& parent, std::string name, std::string caption, std::stri
   return b;
 }
 
-/// A dimmed pop-up holder with a centred window.
+/// The kit's pop-up with its card named "Window".
 Node& popup(Node& root, std::string name, Vec2 window_size, std::string title, Node*& window) {
-  Node& p = Screen(root, std::move(name));
-  window = &Panel(p, "Window", {0, 0}, window_size);
-  if (!title.empty()) Banner(*window, "Banner", std::move(title), {0, window_size.y * 0.5f - 10}, 640);
-  p.set_active(false);
-  return p;
+  const PopUpNodes p = PopUp(root, std::move(name), std::move(title), window_size, {0, 0}, "Window");
+  window = p.card;
+  return *p.screen;
 }
 
 void build_top_bar(Node& root, GameController& gc) {
@@ -253,7 +251,7 @@ void build_hooked_popup(Context& ctx, Node& root, const char* name, const char* 
 }
 
 void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) {
-  Node& p = Screen(root, "ProfilePanel", Color::hex(0x15132c, 0.97f));
+  Node& p = Screen(root, "ProfilePanel", Color::hex(0x15132c));  // a page of its own: nothing shows through
   p.set_active(false);
   gc.ProfilePanel = &p;
   Banner(p, "Banner", "Profile", {0, 800});
@@ -265,7 +263,7 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
              [&gc] { gc.OnClickEditProfileBtn(); });
 
   Node& card = Panel(p, "IdentityCard", {0, 190}, {940, 330});
-  gc.NameProfile = &Label(card, "NameProfile", "", {-40, 100}, 60, pal::kText, true, {700, 80});
+  gc.NameProfile = &FitToBox(Label(card, "NameProfile", "", {-40, 100}, 60, pal::kText, true, {700, 80}));
   IconButton(card, "OnClickEditNamePanelOpen", res::kIconEdit, {400, 100}, 84, pal::kTeal,
              [&gc] { gc.OnClickEditNamePanelOpen(); });
   Label(card, "CountryCaption", "Country", {-300, 0}, 38, pal::kTextSoft, true, {260, 60});
@@ -316,7 +314,8 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
 
   // Edit panels lie over the profile panel, as siblings drawn after it.
   Node* w = nullptr;
-  Node& avatars = popup(root, "EditAvatarPanel", {1000, 1420}, "Choose Avatar", w);
+  // Short enough that its ribbon stays clear of the profile's.
+  Node& avatars = popup(root, "EditAvatarPanel", {1000, 1300}, "Choose Avatar", w);
   gc.EditAvatarPanel = &avatars;
   Node& grid = Group(*w, "content_all", {0, 40}, {900, 900});
   constexpr int kColumns = 6;
@@ -342,7 +341,7 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
     nd.SaveDp();
     gc.OnClickEditProfileCloseBtn();
   });
-  CloseButton(*w, "OnClickEditProfileCloseBtn", {450, 660}, [&gc] { gc.OnClickEditProfileCloseBtn(); });
+  CloseButton(*w, "OnClickEditProfileCloseBtn", {450, 600}, [&gc] { gc.OnClickEditProfileCloseBtn(); });
 
   Node& names = popup(root, "EditNamePanel", {900, 620}, "Your Name", w);
   gc.EditNamePanel = &names;

@@ -19,6 +19,7 @@ void NameandDp::awake() { ui::SetText(Version, "Version: " + ctx_.config.app_ver
 void NameandDp::on_enable() {
   const PlayerData& d = ctx_.data_manager().playerData;
   SetDP(d.avatar);
+  PlaceTick(d.avatar);
   SetTotalGames();
   SetWinGames();
   SetStairsUp();
@@ -47,25 +48,30 @@ void NameandDp::SetWinGames() { ui::SetText(WinGames, std::to_string(ctx_.data_m
 void NameandDp::SetStairsUp() { ui::SetText(StairsUp, std::to_string(ctx_.data_manager().playerData.stairsUp)); }
 void NameandDp::SetSnakeBites() { ui::SetText(SnakeBites, std::to_string(ctx_.data_manager().playerData.snakeBites)); }
 
-void NameandDp::SetGender(const char* value, Node* marker) {
-  std::string& gender = ctx_.data_manager().playerData.gender;
-  gender = value;
-  ui::SetText(Gender, gender);
+void NameandDp::SetGender(const char* value, const char* caption, Node* marker) {
+  // The record keeps the stored value (the save file and the store rely on
+  // it); the profile shows the chooser's caption for it.
+  ctx_.data_manager().playerData.gender = value;
+  ui::SetText(Gender, caption);
   for (Node* m : {maleselect, femaleselect, unspecifyselect})
     if (m) m->set_active(m == marker);
 }
 
-void NameandDp::SetMale() { SetGender("Male", maleselect); }
-void NameandDp::SetFeMale() { SetGender("FeMale", femaleselect); }
-void NameandDp::SetUnSpecified() { SetGender("NotSpecified", unspecifyselect); }
+void NameandDp::SetMale() { SetGender("Male", "Male", maleselect); }
+void NameandDp::SetFeMale() { SetGender("FeMale", "Female", femaleselect); }
+void NameandDp::SetUnSpecified() { SetGender("NotSpecified", "Not Specified", unspecifyselect); }
+
+void NameandDp::PlaceTick(std::int32_t a) {
+  if (!TickSelectedPic || !content_all || a < 0 || static_cast<std::size_t>(a) >= content_all->child_count()) return;
+  TickSelectedPic->set_local_position(content_all->child(static_cast<std::size_t>(a)).local_position());
+}
 
 void NameandDp::Avatar(std::int32_t a) {
   if (!content_all || a < 0 || static_cast<std::size_t>(a) >= content_all->child_count()) {
     ctx_.log().warn("profile: there is no avatar choice " + std::to_string(a));
     return;
   }
-  if (TickSelectedPic)
-    TickSelectedPic->set_local_position(content_all->child(static_cast<std::size_t>(a)).local_position());
+  PlaceTick(a);
   ctx_.data_manager().playerData.avatar = a;
 }
 

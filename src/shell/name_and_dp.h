@@ -53,7 +53,10 @@ class NameandDp : public Component {
   void SaveDp();
 
  private:
-  void SetGender(const char* value, Node* marker);
+  /// Stores `value` and shows `caption`, the chooser's words for it.
+  void SetGender(const char* value, const char* caption, Node* marker);
+  /// The tick on the chosen avatar's picture.
+  void PlaceTick(std::int32_t a);
   Context& ctx_;
 };
 

@@ -3,6 +3,7 @@
 
 #include "common/avatars.h"
 #include "common/context.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "record/data_manager.h"
 #include "common/pref_keys.h"
@@ -54,11 +55,24 @@ void GameplayScipt::SetDP(int a) {
 void GameplayScipt::OnClickPause() {
   PlaySfx(ctx_, Sfx::Click);
   if (PausePanel) PausePanel->set_active(true);
+  // The board stands still under the panel, the computer's tick included.
+  engine().pause_scene(node().scene());
 }
 
 void GameplayScipt::OnClickPauseClose() {
   PlaySfx(ctx_, Sfx::Click);
   if (PausePanel) PausePanel->set_active(false);
+  engine().resume_scene(node().scene());
+}
+
+void GameplayScipt::BackKeyPressed() {
+  if (PausePanel && PausePanel->active_self()) {
+    OnClickPauseClose();
+    return;
+  }
+  for (Node* result : ResultPanels)
+    if (result && result->active_in_hierarchy()) return;  // the match is over
+  OnClickPause();
 }
 
 void GameplayScipt::OnClickHome() {

@@ -43,11 +43,15 @@ class GameplayScipt : public Component {
   Node* OppoWinRed = nullptr;
   Node* DrawYellow = nullptr;
   Node* DrawRed = nullptr;
+  std::vector<Node*> ResultPanels;  ///< the three end panels: while one shows, the back key does nothing
 
   /// Shows avatar `a` in the four player avatar images.
   void SetDP(int a);
+  /// Shows the pause panel and holds the scene still (the computer's tick too) until OnClickPauseClose.
   void OnClickPause();
   void OnClickPauseClose();
+  /// The back key: opens the pause panel, or resumes when it is open.
+  void BackKeyPressed();
   /// Leaves for the menu through the loading screen.
   void OnClickHome();
 

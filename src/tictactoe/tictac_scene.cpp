@@ -9,6 +9,7 @@
 
 #include "common/context.h"
 #include "common/resources.h"
+#include "common/back_key.h"
 #include "common/ui_kit.h"
 #include "engine/engine.h"
 #include "engine/node.h"
@@ -32,16 +33,6 @@ constexpr float kCellPitch = 300;  // the grid picture's cells are 300 px
 /// The box of a line of text of `size_pt`: the screen's width, 1.4 lines high.
 constexpr Vec2 line_rect(float size_pt) { return {900, size_pt * 1.4f}; }
 
-/// A pause-panel button: an icon at its left, a white caption right of centre.
-Node& button_node(Node& parent, const std::string& name, Vec2 pos, Vec2 size, Color color, std::string label,
-                  std::string_view icon) {
-  const float icon_size = size.y * 0.5f;
-  const ui::CaptionLook caption{.size = 54, .color = pal::kText, .shadow = true, .offset = {icon_size * 0.5f, 0}};
-  Node& n = ui::TextButton(parent, name, std::move(label), pos, size, color, nullptr, caption);
-  ui::Sprite(n, name + "Icon", icon, {-size.x / 2 + icon_size, 0}, {icon_size, icon_size});
-  return n;
-}
-
 /// A square avatar picture on a coloured rounded frame; returns the avatar image node (named `name`).
 Node& avatar_node(Node& parent, const std::string& name, Vec2 pos, float side, Color rim) {
   Node& frame = ui::Sprite(parent, name + "Rim", res::kPanel, pos, {side + 24, side + 24}, rim);
@@ -58,11 +49,9 @@ struct ResultNames {
 /// One end panel: dim, card, ribbon title, both players; the winner gets a gold ring.
 Node& result_panel(Node& parent, const std::string& name, const std::string& title, std::string_view icon,
                    Color icon_color, int winner /* 0 player, 1 opponent, -1 none */, const ResultNames& names) {
-  Node& panel = ui::Screen(parent, name);
-  ui::Panel(panel, name + "Card", {0, -40}, {900, 900}, pal::kPanel, false);
-  Node& banner = ui::Sprite(panel, name + "Banner", res::kBanner, {0, 400}, {768, 192});
-  ui::Label(banner, name + "Title", title, {0, 12}, 76, pal::kText, true, line_rect(76));
-  ui::Sprite(panel, name + "Icon", icon, {0, 190}, {180, 180}, icon_color);
+  Node& panel = *ui::PopUp(parent, name, title, {900, 900}, {0, -40}, name + "Card").screen;
+  // No trophy for a loss: only the winner's ring says who won.
+  if (winner != 1) ui::Sprite(panel, name + "Icon", icon, {0, 190}, {180, 180}, icon_color);
   const float side_x = 230;
   if (winner >= 0) {
     // The frame picture is drawn near its native 256 px, so it needs no slicing.
@@ -72,9 +61,9 @@ Node& result_panel(Node& parent, const std::string& name, const std::string& tit
   avatar_node(panel, names.red_dp, {side_x, -40}, 200, pal::kTeal);
   ui::Label(panel, name + "Vs", "VS", {0, -40}, 64, pal::kGold, true, line_rect(64));
   Node& yellow = ui::Label(panel, names.yellow_name, "", {-side_x, -200}, 40, pal::kText, true, line_rect(40));
-  yellow.set_size({400, 56});
+  ui::FitToBox(yellow).set_size({400, 56});
   Node& red = ui::Label(panel, names.red_name, "", {side_x, -200}, 40, pal::kText, true, line_rect(40));
-  red.set_size({400, 56});
+  ui::FitToBox(red).set_size({400, 56});
   ui::Label(panel, name + "Next", "Next game starting...", {0, -340}, 36, pal::kTextSoft, false, line_rect(36));
   panel.set_active(false);
   return panel;
@@ -145,9 +134,9 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   ui::Sprite(screen, "RedMark", res::kTicTacO, {195, 730}, {84, 84});
   ui::Label(screen, "Vs", "VS", {0, 615}, 84, pal::kGold, true, line_rect(84));
   Node& yellow_name = ui::Label(screen, "YellowName", "", {-300, 468}, 42, pal::kText, true, line_rect(42));
-  yellow_name.set_size({420, 60});
+  ui::FitToBox(yellow_name).set_size({420, 60});
   Node& red_name = ui::Label(screen, "RedName", "", {300, 468}, 42, pal::kText, true, line_rect(42));
-  red_name.set_size({420, 60});
+  ui::FitToBox(red_name).set_size({420, 60});
 
   ui::Label(screen, "Hint", "Three in a row wins", {0, -790}, 40, pal::kTextSoft, false, line_rect(40));
 
@@ -211,14 +200,11 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   particles.set_active(false);
   game.particleWin = &particles;
 
-  Node& pause_panel = ui::Screen(root, "PausePanel");
-  ui::Panel(pause_panel, "PauseCard", {0, 0}, {780, 760}, pal::kPanel, false);
-  Node& pause_banner = ui::Sprite(pause_panel, "PauseBanner", res::kBanner, {0, 330}, {700, 175});
-  ui::Label(pause_banner, "PauseTitle", "PAUSED", {0, 12}, 72, pal::kText, true, line_rect(72));
-  Node& resume =
-      button_node(pause_panel, "OnClickPauseClose", {0, 60}, {540, 160}, pal::kTeal, "RESUME", res::kIconPlay);
-  Node& home = button_node(pause_panel, "OnClickHome", {0, -160}, {540, 160}, pal::kCoral, "HOME", res::kIconHome);
-  pause_panel.set_active(false);
+  const ui::PopUpNodes pause_popup =
+      ui::PausePopUp(root, {780, 620}, {"OnClickPauseClose", nullptr, "OnClickHome", nullptr});
+  Node& pause_panel = *pause_popup.screen;
+  Node& resume = *pause_popup.card->find_child("OnClickPauseClose");
+  Node& home = *pause_popup.card->find_child("OnClickHome");
 
   // --- the players' part ------------------------------------------------------
   auto& players = screen.add_component<GameplayScipt>(ctx);
@@ -240,6 +226,8 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   players.DrawRedDP = draw.find("DrawRedDP");
   players.DrawYellow = draw.find("DrawYellow");
   players.DrawRed = draw.find("DrawRed");
+  players.ResultPanels = {&player_wins, &opponent_wins, &draw};
+  pause_panel.parent()->add_child("BackKey").add_component<BackKeyPress>([&players] { players.BackKeyPressed(); });
   pause.button()->on_click = [&players] { players.OnClickPause(); };
   resume.button()->on_click = [&players] { players.OnClickPauseClose(); };
   home.button()->on_click = [&players] { players.OnClickHome(); };

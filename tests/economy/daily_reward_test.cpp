@@ -53,6 +53,7 @@ TEST_F(DailyRewardTest, FirstClaimPaysDayOneAndStartsTheWait) {
   EXPECT_FALSE(shown("shine0"));
   EXPECT_TRUE(d.popup.RewardPanel->active_self());
   EXPECT_EQ(d.popup.rewardImg->image()->path, "Icons/Coin");
+  EXPECT_EQ(d.popup.Amount->text()->text, "+100") << "the pop-up says what was won";
   auto stored = ParseGeneral(g.prefs().get_string("lastClaimTime"), 0s);
   ASSERT_TRUE(stored.has_value());
   EXPECT_LE(g.now() - *stored, 1s);

@@ -29,7 +29,10 @@ inline std::vector<std::string> EconomySettings(std::vector<std::string> extra =
 class EconomyGame {
  public:
   explicit EconomyGame(std::vector<std::string> settings = {}, bool online = true)
-      : game_(TestGameOptions{.online = online, .settings = EconomySettings(std::move(settings)), .data_dir = {}}) {
+      : game_(TestGameOptions{.online = online,
+                              .settings = EconomySettings(std::move(settings)),
+                              .data_dir = {},
+                              .make_game_services = {}}) {
     LocalClock& clock = GetLocalClock(ctx());
     clock.now = [this] {
       const auto real = std::chrono::duration<double>(game_.engine().clock().now_s(TimeKind::Real));

@@ -78,6 +78,7 @@ TEST_F(RewardTrackTest, AnEarnedAdPaysTheNextReward) {
   EXPECT_TRUE(usable());
   EXPECT_EQ(rm.watchAdButtonText->text, rm.watchAdButtonDefaultText);
   EXPECT_TRUE(rm.popup.RewardPanel->active_self());
+  EXPECT_EQ(rm.popup.Amount->text()->text, "+" + std::to_string(next.Amount));
 }
 
 TEST_F(RewardTrackTest, TheSixthRewardClosesTheTrack) {

@@ -76,6 +76,7 @@ TEST_F(SeasonTest, ClaimsAndCountersMoveThePointerAlongTheChain) {
   EXPECT_FLOAT_EQ(sc.Slider[0]->slider()->value, 1.0f);
   EXPECT_EQ(sc.BaseImage[0]->image()->path, "Reward/Reward1");
   EXPECT_EQ(sc.popup.rewardImg->image()->path, "Icons/Coin");
+  EXPECT_EQ(sc.popup.Amount->text()->text, "+100");
 
   bump(0, 3);  // three tic-tac-toe games
   EXPECT_EQ(pointer(), 1);

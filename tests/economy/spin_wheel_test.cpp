@@ -154,6 +154,7 @@ TEST_F(SpinWheelTest, APrizeOfSpinsIsAddedToTheCounter) {
   EXPECT_EQ(w.spins, 1);
   EXPECT_EQ(g.record().spinsAvailable, 1);
   EXPECT_EQ(w.popup.rewardImg->image()->path, "Icons/Spin");
+  EXPECT_EQ(w.popup.Amount->text()->text, "+1");
   EXPECT_EQ(g.text("remainingSpinsText"), "1 SPIN LEFT");
 }
 

@@ -218,18 +218,68 @@ TEST_P(MatchScreen, HandOverPulsesTheNextSidesFrameAndTheTimer) {
   EXPECT_NEAR(timer.scale().x, 1.0f, 0.001f);
 }
 
-TEST_P(MatchScreen, PausePanelIsOnlyAPanel) {
+TEST_P(MatchScreen, PauseHoldsTheMatchStillAndResumeCarriesOn) {
   MatchFixture m(GetParam().scene);
   ASSERT_TRUE(m.ready());
+  m.game.advance(1.0);
   EXPECT_EQ(m.game.tap("PausePanelActive"), TapResult::Ok);
   EXPECT_TRUE(m.dice->PausePanel->active_self());
   EXPECT_EQ(m.count_clip(res::sfx(0)), 1);
   EXPECT_EQ(m.game.tap("Dice"), TapResult::Covered);
-  // The match goes on under it: the timer rolls for yellow.
-  ASSERT_GE(m.run_until([&] { return !m.values().DiceClick; }, GetParam().turn_s + 1), 0);
+  // Under the panel nothing moves: not the turn timer, nor the roll it would make.
+  const float left = m.values().timeLeft;
+  m.run_for(GetParam().turn_s * 2);
+  EXPECT_FLOAT_EQ(m.values().timeLeft, left);
+  EXPECT_TRUE(m.values().DiceClick);
   EXPECT_EQ(m.game.tap("PausePanelDeActive"), TapResult::Ok);
   EXPECT_FALSE(m.dice->PausePanel->active_self());
   EXPECT_EQ(m.count_clip(res::sfx(0)), 2);
+  // The timer counts on from where it stood and rolls for yellow when it runs out.
+  m.game.advance(0.5);
+  EXPECT_NEAR(m.values().timeLeft, left - 0.5f, 0.05f);
+  ASSERT_GE(m.run_until([&] { return !m.values().DiceClick; }, left + 0.5), 0);
+}
+
+TEST_P(MatchScreen, PauseDuringTheRollAndTheWalkHoldsBothWhereTheyStood) {
+  MatchFixture m(GetParam().scene);
+  ASSERT_TRUE(m.ready());
+  const int from = m.yellow->PinCurrentNumber;
+  const int target_before = m.yellow->PinFinalvalue;
+  ASSERT_EQ(m.roll(4), TapResult::Ok);
+  // The roll lasts 1 s: pause half-way through it.
+  m.game.advance(0.5);
+  m.dice->PausePanelActive();
+  m.game.advance(20);
+  EXPECT_EQ(m.yellow->PinFinalvalue, target_before) << "the roll showed its value under the panel";
+  m.dice->PausePanelDeActive();
+  // Then pause during the walk.
+  ASSERT_GE(m.run_until([&] { return m.yellow->PinCurrentNumber > from; }, 3), 0);
+  m.dice->PausePanelActive();
+  const Vec2 at = m.yellow->node().local_position();
+  const int square = m.yellow->PinCurrentNumber;
+  m.game.advance(20);
+  EXPECT_EQ(m.yellow->node().local_position(), at);
+  EXPECT_EQ(m.yellow->PinCurrentNumber, square);
+  m.dice->PausePanelDeActive();
+  ASSERT_GE(m.run_until([&] { return m.yellow->PinCurrentNumber == from + 4; }, 5), 0);
+}
+
+TEST_P(MatchScreen, BackKeyOpensThePausePanelAndAnotherPressResumes) {
+  MatchFixture m(GetParam().scene);
+  ASSERT_TRUE(m.ready());
+  auto press = [&] {
+    m.game.engine().input().set_back_key(true);
+    m.game.frame();
+    m.game.frame();  // held for two frames: still one press
+    m.game.engine().input().set_back_key(false);
+    m.game.frame();
+  };
+  press();
+  EXPECT_TRUE(m.dice->PausePanel->active_self());
+  EXPECT_TRUE(m.game.engine().scenes().active()->paused());
+  press();
+  EXPECT_FALSE(m.dice->PausePanel->active_self());
+  EXPECT_FALSE(m.game.engine().scenes().active()->paused());
 }
 
 TEST_P(MatchScreen, HomeButtonLeavesThroughTheLoadingScreen) {

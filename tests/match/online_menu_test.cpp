@@ -144,7 +144,7 @@ struct PlayCase {
 
 class BetPlay : public ::testing::TestWithParam<PlayCase> {};
 
-TEST_P(BetPlay, ChargesTheLevelsChargeOrLogsTheNeed) {
+TEST_P(BetPlay, ChargesTheLevelsChargeOrSaysTheCoinsAreShort) {
   const PlayCase& c = GetParam();
   BetMenuFixture m(c.level, c.coins);
   ASSERT_TRUE(m.ready());
@@ -153,8 +153,8 @@ TEST_P(BetPlay, ChargesTheLevelsChargeOrLogsTheNeed) {
   EXPECT_EQ(m.player().coins, c.coins_after);
   EXPECT_EQ(m.shown("Connectingpanel"), c.starts);
   EXPECT_EQ(m.search->searching(), c.starts);
-  EXPECT_TRUE(m.game.toasts().shown.empty()) << "no message reaches the screen";
   if (c.starts) {
+    EXPECT_TRUE(m.game.toasts().shown.empty());
     EXPECT_EQ(m.text("Cointext"), std::to_string(c.coins_after));
     EXPECT_TRUE(m.shown("BetBase"));
     // A second play during the search is covered, and the code path charges nothing more.
@@ -163,6 +163,8 @@ TEST_P(BetPlay, ChargesTheLevelsChargeOrLogsTheNeed) {
     EXPECT_EQ(m.player().coins, c.coins_after);
   } else {
     EXPECT_TRUE(m.game.log().contains(c.log)) << c.log;
+    ASSERT_EQ(m.game.toasts().shown.size(), 1u);
+    EXPECT_EQ(m.game.toasts().shown[0].text, "No enough coins!");
     EXPECT_TRUE(m.shown("BetPanel"));
   }
 }
@@ -230,6 +232,7 @@ TEST_P(OpponentSearchTiming, SearchesFourGameSecondsShowsTwoRealSecondsThenLoads
   EXPECT_TRUE(m.shown("DPLoading"));
   EXPECT_FALSE(m.game.find_any("RedPlayerDP")->image()->enabled);
   EXPECT_FALSE(m.game.prefs().has_key("oppname"));
+  EXPECT_EQ(m.game.ctx().engine.find_active("Connectingpanel")->find("Title")->text()->text, "Finding Opponent");
 
   // Game time stopped: the search does not end, however long.
   m.game.engine().clock().set_time_scale(0);
@@ -253,6 +256,7 @@ TEST_P(OpponentSearchTiming, SearchesFourGameSecondsShowsTwoRealSecondsThenLoads
   const auto first35 = std::span(kOpponentNames).first(kOpponentDrawCount);
   EXPECT_NE(std::find(first35.begin(), first35.end(), name), first35.end()) << name;
   EXPECT_EQ(m.text("RedPlayerName"), name);
+  EXPECT_EQ(m.game.ctx().engine.find_active("Connectingpanel")->find("Title")->text()->text, "Opponent Found");
   const int pic = m.game.prefs().get_int("opppic", -1);
   EXPECT_GE(pic, 0);
   EXPECT_LT(pic, kOpponentDrawCount);

@@ -51,14 +51,22 @@ void LoopbackDevice::post(MainThreadQueue::Task task) {
 
 void LoopbackRoom::carry(int from, RemoteCall call) {
   const int to = 1 - from;
-  in_flight_.push_back({to, now_s_ + latency_s, std::move(call)});
+  const double delay = latency_of ? latency_of(from, call) : latency_s;
+  in_flight_.push_back({to, now_s_ + delay, std::move(call)});
 }
 
 void LoopbackRoom::advance(double dt_s) {
   now_s_ += dt_s;
-  while (!in_flight_.empty() && in_flight_.front().due_s <= now_s_ + 1e-9) {
-    InFlight f = std::move(in_flight_.front());
-    in_flight_.pop_front();
+  bool waiting[2] = {false, false};  // a sender's earlier call is still on its way
+  for (auto it = in_flight_.begin(); it != in_flight_.end();) {
+    const int from = 1 - it->to;
+    if (waiting[from] || it->due_s > now_s_ + 1e-9) {
+      waiting[from] = true;
+      ++it;
+      continue;
+    }
+    InFlight f = std::move(*it);
+    it = in_flight_.erase(it);
     LoopbackDevice& to = device(f.to);
     if (to.left_) continue;
     to.post([&to, call = std::move(f.call)] { to.run(call); });

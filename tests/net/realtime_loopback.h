@@ -7,6 +7,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ class LoopbackRoom {
   LoopbackDevice& device(int i) { return i == 0 ? master_ : other_; }
 
   double latency_s = 0.06;  ///< one-way delay of a call between the devices
+  /// When set, the delay of each call instead (sender's index and the call); a
+  /// call never overtakes an earlier one of the same sender.
+  std::function<double(int from, const RemoteCall& call)> latency_of;
 
   /// Moves virtual time on and posts the calls that have arrived.
   void advance(double dt_s);
@@ -90,7 +94,7 @@ class LoopbackRoom {
   };
   LoopbackDevice master_{*this, 0};
   LoopbackDevice other_{*this, 1};
-  std::deque<InFlight> in_flight_;  ///< in send order; one latency keeps each sender's order
+  std::deque<InFlight> in_flight_;  ///< in send order
   double now_s_ = 0;
 };
 

@@ -4,6 +4,8 @@
 // players, the finish handled twice, the leave, the long climb, the fixed roll).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/board.h"
 #include "common/resources.h"
 #include "engine/rich_text.h"
@@ -176,6 +178,60 @@ TEST(RealtimeRolls, ARollPast100IsLostWithNoHighlightAnywhere) {
   EXPECT_EQ(p.ran(kMaster, "PinBlinkerOnMethod"), 0);
 }
 
+TEST(RealtimeRolls, ARollThatComesWhileThisCopyStillHandsOverIsPlayed) {
+  // On a slow link the master learns of red's lost roll first (its test runs on
+  // red's move request), hands over first and rolls at once: that roll reaches
+  // red while red's own hand-over step still waits.
+  RealtimePair p;
+  ASSERT_TRUE(p.ready());
+  p.give_turn_to_red();
+  p.place("RED", 97);
+  // Red's roll is slow to reach the master; everything else is quick.
+  p.room.latency_of = [](int from, const RemoteCall& call) {
+    return from == kOther && call.method == "DiceRollMethod" ? 0.3 : 0.0;
+  };
+  ASSERT_EQ(p.roll(4), TapResult::Ok);
+  ASSERT_TRUE(p.run_until(
+      [&] { return p.dice(kMaster).CurrentPlayer == "YELLOW" && p.game(kMaster).ctx().realtime_dice.DiceClick; }));
+  EXPECT_EQ(p.dice(kOther).CurrentPlayer, "RED");  // red's copy is still handing over
+  p.dice(kMaster).SpecificDice(2);
+  ASSERT_EQ(p.game(kMaster).tap("Dice"), TapResult::Ok);  // 3 -> 5
+  ASSERT_TRUE(p.run_until_turn("RED"));
+  p.expect_copies_agree("after yellow's roll");
+  EXPECT_EQ(p.pin(kOther, "YELLOW").PinFinalvalue, 5);
+  EXPECT_EQ(p.pin(kOther, "RED").PinFinalvalue, 97);
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(p.game(i).log().contains("realtime: dropped")) << i;
+}
+
+TEST(RealtimeRolls, AMoveRequestThatComesAfterTheRedRollWasPlayedIsNotTestedAgain) {
+  // For a red roll each device tests the roll on the other's request. When the
+  // master's request reaches red after red played the roll (95 + 3 = 98), a
+  // test then (98 + 3 > 100) would call the roll lost and pass the turn early.
+  RealtimePair p;
+  ASSERT_TRUE(p.ready());
+  p.give_turn_to_red();
+  p.place("RED", 95);
+  // Red's roll is slow to reach the master, so the master's own rolling step
+  // (and its request) ends after red has played on the master's grant.
+  p.room.latency_of = [](int from, const RemoteCall& call) {
+    return from == kOther && call.method == "DiceRollMethod" ? 0.5 : 0.02;
+  };
+  const std::size_t before = p.device(kOther).ran.size();
+  ASSERT_EQ(p.roll(3), TapResult::Ok);
+  ASSERT_TRUE(p.run_until_turn("YELLOW"));
+  p.advance(1);
+  p.expect_copies_agree("after red's roll");
+  EXPECT_EQ(p.pin(kOther, "RED").PinFinalvalue, 98);
+  // Red's device asked for the hand-over only after its move ended.
+  const std::vector<std::string> ran(p.device(kOther).ran.begin() + static_cast<std::ptrdiff_t>(before),
+                                     p.device(kOther).ran.end());
+  const auto status = std::find(ran.begin(), ran.end(), "PinStatus");
+  const auto hand_over = std::find(ran.begin(), ran.end(), "PinColourChange");
+  ASSERT_NE(status, ran.end());
+  EXPECT_GT(std::distance(ran.begin(), hand_over), std::distance(ran.begin(), status));
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(p.game(i).log().contains("realtime: dropped")) << i;
+}
+
 struct ClimbCase {
   const char* name;
   bool yellow;
@@ -301,6 +357,9 @@ TEST_P(RealtimeLeave, TheOpponentIsShownTheVictoryAndGains1000Once) {
   EXPECT_EQ(p.game(leaver).tap("OnClickLeave"), TapResult::Ok);
   p.advance(1);
   EXPECT_TRUE(p.shown(stayer, "WinPanel"));
+  // The board stands mid-match: the panel says why it was won.
+  EXPECT_EQ(p.node(stayer, "WinPanel")->find("Result")->text()->text,
+            "Your opponent left the match. The prize is in your wallet.");
   EXPECT_EQ(p.coins(stayer), kStartCoins - 500 + 1000);
   EXPECT_EQ(p.coins(leaver), kStartCoins - 500);  // the stake is not returned
   EXPECT_TRUE(p.device(leaver).left());

@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform_test_support.h"
 
 namespace qv {
@@ -36,6 +39,9 @@ TEST(ResolveDataDir, FlagThenXdgThenHome) {
       {"empty xdg", "", "", "/home/p", fs::path("/home/p/.local/share/quorvane")},
       {"no xdg", "", nullptr, "/home/p", fs::path("/home/p/.local/share/quorvane")},
       {"nothing set", "", nullptr, nullptr, std::nullopt},
+      {"relative flag is made absolute", "qrel/./x", "/xdg", "/home/p", fs::current_path() / "qrel" / "x"},
+      {"relative home is made absolute", "", nullptr, "rel-home",
+       fs::current_path() / "rel-home/.local/share/quorvane"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(resolve_data_dir(c.flag, c.xdg, c.home), c.expected) << c.name;
@@ -58,10 +64,145 @@ TEST(DesktopStorage, CreatesTheFolderAndWritesAndReadsInsideIt) {
   EXPECT_EQ(read_bytes(tmp / "a" / "b" / "save.json"), "{\"coins\": 2}");
   EXPECT_EQ(list_dir(tmp / "a" / "b"), std::vector<std::string>{"save.json"}) << "no temporary left behind";
 
-  struct stat st {};
-  ASSERT_EQ(::stat((tmp / "a" / "b" / "save.json").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
   EXPECT_EQ(log.count_at_least(LogLevel::Warning), 0);
+}
+
+mode_t mode_of(const fs::path& file) {
+  struct stat st {};
+  EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+  return st.st_mode & 07777;
+}
+
+/// Sets the process's umask for one scope.
+struct UmaskScope {
+  explicit UmaskScope(mode_t mask) : old(::umask(mask)) {}
+  ~UmaskScope() { ::umask(old); }
+  mode_t old;
+};
+
+TEST(DesktopStorage, ANewFileGetsTheUmasksPermissionsAndAReplacedOneKeepsItsOwn) {
+  TempDir tmp;
+  RecordingLog log;
+  DesktopStorage storage(tmp.path(), log);
+  for (const auto& [mask, expected] : {std::pair<mode_t, mode_t>{022, 0644}, {077, 0600}, {002, 0664}}) {
+    UmaskScope scope(mask);
+    const fs::path file = tmp / ("new-" + std::to_string(mask) + ".json");
+    ASSERT_TRUE(storage.write_file_atomic(file, "{}"));
+    EXPECT_EQ(mode_of(file), expected) << "umask " << std::oct << mask;
+  }
+  ASSERT_EQ(::chmod((tmp / "new-18.json").c_str(), 0640), 0);  // the player's own choice
+  ASSERT_TRUE(storage.write_file_atomic("new-18.json", "{\"coins\": 3}"));
+  EXPECT_EQ(mode_of(tmp / "new-18.json"), 0640u);
+  EXPECT_EQ(log.count_at_least(LogLevel::Warning), 0);
+}
+
+TEST(DesktopStorage, ASymlinkedSaveKeepsItsLinkAndTheTargetIsReplaced) {
+  TempDir tmp;
+  fs::create_directory(tmp / "real");
+  write_bytes(tmp / "real" / "save.json", "old");
+  fs::create_symlink("real/save.json", tmp / "save.json");
+  RecordingLog log;
+  DesktopStorage storage(tmp.path(), log);
+  ASSERT_TRUE(storage.write_file_atomic("save.json", "new"));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(tmp / "save.json")));
+  EXPECT_EQ(fs::read_symlink(tmp / "save.json"), fs::path("real/save.json"));
+  EXPECT_EQ(read_bytes(tmp / "real" / "save.json"), "new");
+  EXPECT_EQ(list_dir(tmp / "real"), std::vector<std::string>{"save.json"}) << "no temporary left behind";
+}
+
+TEST(DesktopStorage, TemporariesLeftByACrashAreRemovedWhenTheFolderIsPrepared) {
+  TempDir tmp;
+  write_bytes(tmp / ".playerData.json.tmp-Ab12Cd", "half a save");
+  write_bytes(tmp / ".prefs.tmp-99-1", "x");
+  write_bytes(tmp / ".hidden", "kept");
+  write_bytes(tmp / "playerData.json", "{}");
+  write_bytes(tmp / "notes.tmp-1", "kept: not one of ours");
+  RecordingLog log;
+  DesktopStorage storage(tmp.path(), log);
+  EXPECT_EQ(list_dir(tmp.path()), (std::vector<std::string>{".hidden", "notes.tmp-1", "playerData.json"}));
+  EXPECT_TRUE(log.any_contains(".playerData.json.tmp-Ab12Cd"));
+}
+
+TEST(DesktopStorage, ARelativeFolderIsMadeAbsoluteOnceSoPathsBuiltFromItAreNotJoinedTwice) {
+  TempDir tmp;
+  const fs::path before = fs::current_path();
+  fs::current_path(tmp.path());
+  RecordingLog log;
+  DesktopStorage storage(fs::path("qrel"), log);
+  fs::current_path(before);  // the game may change folders later; the data folder must not move
+  EXPECT_EQ(storage.data_dir(), tmp / "qrel");
+  ASSERT_TRUE(storage.write_file_atomic(storage.data_dir() / "playerData.json", "{}"));
+  EXPECT_EQ(read_bytes(tmp / "qrel" / "playerData.json"), "{}");
+  EXPECT_EQ(storage.read_file(storage.data_dir() / "playerData.json"), "{}");
+  EXPECT_FALSE(fs::exists(tmp / "qrel" / "qrel"));
+}
+
+TEST(DesktopStorage, OnlyNoSuchFileMeansMissingAndEveryOtherErrorIsUnreadable) {
+  TempDir tmp;
+  write_bytes(tmp / "save.json", "{}");
+  const std::pair<int, FileState> cases[] = {
+      {0, FileState::Present},         {ENOENT, FileState::Missing},    {ENOTDIR, FileState::Missing},
+      {EIO, FileState::Unreadable},    {EACCES, FileState::Unreadable}, {ENOMEM, FileState::Unreadable},
+      {EMFILE, FileState::Unreadable}, {ELOOP, FileState::Unreadable},  {EOVERFLOW, FileState::Unreadable},
+  };
+  for (const auto& [err, expected] : cases) {
+    FileCalls calls;
+    if (err != 0)
+      calls.stat = [err = err](const char*, struct stat*) {
+        errno = err;
+        return -1;
+      };
+    RecordingLog log;
+    DesktopStorage storage(tmp.path(), log, calls);
+    const FileProbe probe = storage.probe("save.json");
+    EXPECT_EQ(probe.state, expected) << std::strerror(err);
+    if (expected == FileState::Unreadable) {
+      EXPECT_EQ(probe.error, std::strerror(err));
+    }
+    EXPECT_EQ(storage.exists("save.json"), expected == FileState::Present);
+  }
+  // A real one: a link that points at itself.
+  fs::create_symlink("loop.json", tmp / "loop.json");
+  RecordingLog log;
+  DesktopStorage storage(tmp.path(), log);
+  EXPECT_EQ(storage.probe("loop.json").state, FileState::Unreadable);
+}
+
+TEST(DesktopStorage, AReadErrorIsReportedAsOneAndNotHandedOnAsAShortText) {
+  TempDir tmp;
+  write_bytes(tmp / "save.json", std::string(40 * 1024, ' ') + "{}");
+  FileCalls calls;
+  int reads = 0;
+  calls.read = [&reads](int fd, void* buf, size_t n) -> ssize_t {
+    if (++reads == 2) {
+      errno = EIO;
+      return -1;
+    }
+    return ::read(fd, buf, n);
+  };
+  RecordingLog log;
+  DesktopStorage storage(tmp.path(), log, calls);
+  EXPECT_EQ(storage.read_file("save.json"), std::nullopt);
+  EXPECT_TRUE(log.any_contains("error while reading"));
+  EXPECT_TRUE(log.any_contains(std::strerror(EIO)));
+  EXPECT_EQ(storage.read_file("missing.json"), std::nullopt);
+  EXPECT_EQ(log.count_at_least(LogLevel::Warning), 1) << "a missing file is not an error";
+}
+
+TEST(DesktopStorage, AFailedFchmodIsLoggedAndTheSaveGoesOn) {
+  TempDir tmp;
+  write_bytes(tmp / "save.json", "old");
+  FileCalls calls;
+  calls.fchmod = [](int, mode_t) {
+    errno = EPERM;
+    return -1;
+  };
+  RecordingLog log;
+  DesktopStorage storage(tmp.path(), log, calls);
+  ASSERT_TRUE(storage.write_file_atomic("save.json", "new"));
+  EXPECT_EQ(read_bytes(tmp / "save.json"), "new");
+  EXPECT_TRUE(log.any_contains("fchmod"));
+  EXPECT_TRUE(log.any_contains(std::strerror(EPERM)));
 }
 
 TEST(DesktopStorage, AFolderThatCannotBeMadeIsReportedAndTheGameGoesOn) {

@@ -3,10 +3,15 @@
 // files without ever overwriting them.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include <regex>
 
 #include <nlohmann/json.hpp>
 
+#include "app/in_memory_game_services.h"
 #include "record/player_data_json.h"
 #include "record_test_support.h"
 
@@ -73,12 +78,19 @@ TEST(DataManager, QuittingSavesLikeAFocusLoss) {
 
 TEST(DataManager, SavingPostsTheCoinBalanceAndTheSaveHappensWithoutSignIn) {
   DataDir dir;
-  TestGame game(dir.options());
+  TestGameOptions options = dir.options();
+  auto world = std::make_shared<InMemoryLeaderboard>();
+  world->fail.sign_in = true;
+  options.make_game_services = [world](Log&, MainThreadQueue& queue) {
+    return std::make_unique<InMemoryGameServices>(world, "me", queue);
+  };
+  TestGame game(options);
+  game.frame();  // the refused sign-in arrives on the main queue
   Data(game).playerData.coins = 4321;
   game.app().focus_lost();
-  game.frame();  // the "not signed in" answer arrives on the main queue
+  game.frame();  // the "not signed in" answer to the post arrives on the main queue
   EXPECT_TRUE(dir.save_exists());
-  EXPECT_TRUE(game.log().contains("leaderboard"));
+  EXPECT_TRUE(game.log().contains("*** Failed to report score 4321"));
 }
 
 struct BadFile {
@@ -120,6 +132,14 @@ std::string record_without(const std::string& member) {
   return j.dump(4);
 }
 
+/// A whole record with one extra member holding `levels` nested arrays, built
+/// as text: a JSON library would have to parse it to build it.
+std::string record_with_nesting(int levels) {
+  std::string record = SerializePlayerData(PlayerData{});
+  record.insert(1, "\"deep\": " + std::string(levels, '[') + std::string(levels, ']') + ",");
+  return record;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedSaveFile,
     ::testing::Values(BadFile{"NotJson", "this is not json", "not JSON"},
@@ -132,8 +152,28 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"NameAsNumber", record_with("name", "42"), "\"name\" is not a text"},
                       BadFile{"CoinsAboveInt32", record_with("coins", "2147483648"), "outside the 32-bit range"},
                       BadFile{"CoinsBelowInt32", record_with("coins", "-2147483649"), "outside the 32-bit range"},
-                      BadFile{"HugeLevel", record_with("level", "18446744073709551615"), "outside the 32-bit range"}),
+                      BadFile{"HugeLevel", record_with("level", "18446744073709551615"), "outside the 32-bit range"},
+                      BadFile{"NestedTooDeep", record_with_nesting(80'000), "nests deeper than 32 levels"},
+                      BadFile{"NestedOneTooDeep", record_with_nesting(32), "nests deeper than 32 levels"}),
     [](const auto& case_info) { return std::string(case_info.param.label); });
+
+// A save file the game cannot look at is not a new player: before, a failed
+// stat() started a new record and the first save replaced the file.
+TEST(DataManager, ASaveFileThatCannotBeLookedAtIsLeftAloneAndNothingIsSavedThatRun) {
+  DataDir dir;
+  // A link to itself: stat() fails with "too many levels of symbolic links".
+  std::filesystem::create_symlink("playerData.json", dir.save_file());
+  TestGame game(dir.options());
+  DataManager& dm = Data(game);
+  EXPECT_FALSE(dm.dataLoaded);
+  EXPECT_TRUE(dm.loadFailed());
+  EXPECT_TRUE(game.log().contains("cannot look at"));
+  EXPECT_TRUE(game.log().contains(std::strerror(ELOOP)));
+  game.app().focus_lost();
+  game.app().shutdown();
+  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir.save_file())));
+  EXPECT_EQ(std::filesystem::read_symlink(dir.save_file()), std::filesystem::path("playerData.json"));
+}
 
 TEST(PlayerDataJson, ExtremesReadBackAndExtraMembersAreIgnored) {
   PlayerData d;
@@ -149,6 +189,16 @@ TEST(PlayerDataJson, ExtremesReadBackAndExtraMembersAreIgnored) {
   parsed = ParsePlayerData(j.dump());
   ASSERT_TRUE(parsed.data) << parsed.error;
   EXPECT_EQ(*parsed.data, d);
+}
+
+TEST(PlayerDataJson, NestingUpToThirtyTwoLevelsAndBracketsInTextsAreRead) {
+  // The record's object is level 1, so 31 arrays inside a member reach level 32.
+  EXPECT_TRUE(ParsePlayerData(record_with_nesting(31)).data);
+  PlayerData d;
+  d.name = std::string(40, '[') + "\\\"{{";
+  const auto parsed = ParsePlayerData(SerializePlayerData(d));
+  ASSERT_TRUE(parsed.data) << parsed.error;
+  EXPECT_EQ(parsed.data->name, d.name);
 }
 
 TEST(DataManager, ToastWritesTheLogAndShowsTheText) {

@@ -60,6 +60,37 @@ TEST(GeneralForm, InvariantMonthFirstWithSeconds) {
     EXPECT_FALSE(ParseGeneral(bad, 0s)) << bad;
 }
 
+// Years the game never writes are refused in both forms: before the fix a year
+// past 2262 overflowed the nanosecond clock (undefined behaviour) and read as a
+// date in the past.
+TEST(StoredDates, YearsOutside1970To2200AreNotDates) {
+  struct Case {
+    const char* round_trip;
+    const char* general;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"1970-01-01T00:00:00.0000000+00:00", "01/01/1970 00:00:00", true},
+      {"2200-12-31T23:59:59.9999999+00:00", "12/31/2200 23:59:59", true},
+      {"1969-12-31T23:59:59.9999999+00:00", "12/31/1969 23:59:59", false},
+      {"2201-01-01T00:00:00.0000000+00:00", "01/01/2201 00:00:00", false},
+      {"9999-12-31T23:59:59.9999999+14:00", "12/31/9999 23:59:59", false},
+      {"0000-01-01T00:00:00.0000000-14:00", "01/01/0000 00:00:00", false},
+      {"1677-09-21T00:12:43.1452241Z", "09/21/1677 00:12:43", false},
+      {"2262-04-11T23:47:16.8547758Z", "04/11/2262 23:47:16", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseRoundTrip(c.round_trip, 0s).has_value(), c.valid) << c.round_trip;
+    EXPECT_EQ(ParseRoundTrip(c.round_trip, -14h).has_value(), c.valid) << c.round_trip;
+    EXPECT_EQ(ParseGeneral(c.general, 14h).has_value(), c.valid) << c.general;
+    EXPECT_EQ(ParseGeneral(c.general, -14h).has_value(), c.valid) << c.general;
+  }
+  // The last valid instant still formats back exactly under any offset.
+  const auto last = ParseRoundTrip("2200-12-31T23:59:59.9999999+00:00", 0s);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(FormatRoundTrip(*last, 14h), "2201-01-01T13:59:59.9999999+14:00");
+}
+
 TEST(PrefKeys, FixedNamesAreUniqueAndDistinctFromStemAndCounterKeys) {
   std::vector<std::string> names;
   for (const auto& k : keys::kFixedKeys) names.emplace_back(k.name);

@@ -131,6 +131,19 @@ TEST_F(SpinTimer, AnUnreadableStartCountsAsNoPeriodAndIsRemoved) {
   EXPECT_TRUE(game.log().contains("05/01/2024 13:45:30"));
 }
 
+TEST_F(SpinTimer, AStartInAYearTheGameNeverWroteGrantsNothingAndIsRemoved) {
+  for (const char* stored : {"9999-12-31T23:59:59.9999999+00:00", "1601-01-01T00:00:00.0000000+00:00"}) {
+    dm().playerData.spinsAvailable = 1;
+    events.clear();
+    game.prefs().set_string(keys::kSpinTimer, stored);
+    dm().StartSpinTime();
+    EXPECT_EQ(events, "R") << stored;
+    EXPECT_EQ(dm().playerData.spinsAvailable, 1) << stored << ": no spin for a date the game never wrote";
+    EXPECT_FALSE(key_present()) << stored;
+    EXPECT_TRUE(game.log().contains(stored));
+  }
+}
+
 TEST_F(SpinTimer, RestartingWhileRunningKeepsOneLoop) {
   dm().playerData.spinsAvailable = 1;
   start_period_ago(1h);

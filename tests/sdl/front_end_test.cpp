@@ -22,6 +22,13 @@ class RecordingToast final : public Toast {
   std::vector<std::string> shown;
 };
 
+/// Keeps the lines written, to see what was logged.
+class CapturingLog final : public Log {
+ public:
+  void write(LogLevel, std::string_view line) override { lines.emplace_back(line); }
+  std::vector<std::string> lines;
+};
+
 class FrontEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -175,6 +182,35 @@ TEST_F(FrontEndTest, ShareCopiesTheTextAndSaysSo) {
   SDL_free(clip);
   ASSERT_EQ(toast.shown.size(), 1u);
   EXPECT_EQ(toast.shown[0], "Copied to clipboard");
+}
+
+TEST_F(FrontEndTest, AddressWithoutAHandlerIsToastedCopiedAndLogged) {
+  RecordingToast toast;
+  CapturingLog log;
+  SdlOpenUrl open(toast, log, [] { return false; });
+  EXPECT_FALSE(open.open("mailto:support@example.com?subject=Feedback"));
+  char* clip = SDL_GetClipboardText();
+  EXPECT_STREQ(clip, "mailto:support@example.com?subject=Feedback");
+  SDL_free(clip);
+  ASSERT_EQ(toast.shown.size(), 1u);
+  EXPECT_EQ(toast.shown[0], CopiedAddressToast("mailto:support@example.com?subject=Feedback"));
+  EXPECT_NE(toast.shown[0].find("support@example.com"), std::string::npos);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_NE(log.lines[0].find("could not open 'mailto:support@example.com"), std::string::npos);
+}
+
+TEST(ShowsAWindow, OnlyARealDriverOrOneAskedForByName) {
+  const struct {
+    const char* driver;
+    const char* asked_for;
+    bool shows;
+  } cases[] = {{"x11", nullptr, true},    {"wayland", "", true},     {"offscreen", nullptr, false},
+               {"dummy", nullptr, false}, {"evdev", nullptr, false}, {"dummy", "dummy", true},
+               {nullptr, nullptr, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver ? c.driver : "(none)");
+    EXPECT_EQ(ShowsAWindow(c.driver, c.asked_for), c.shows);
+  }
 }
 
 TEST_F(FrontEndTest, AudioOffGivesTheSilentDevice) {

@@ -26,8 +26,8 @@ struct RecordingClient {
 
 class CoreHarness {
  public:
-  explicit CoreHarness(Limits limits = {}, RoomDirectory* directory = nullptr)
-      : core_(CoreConfig{limits, directory, nullptr}) {}
+  explicit CoreHarness(Limits limits = {}, RoomDirectory* directory = nullptr, ServiceHandler* services = nullptr)
+      : core_(CoreConfig{limits, directory, nullptr, services}) {}
 
   ServerCore& core() { return core_; }
   std::int64_t now_ms = 1000;

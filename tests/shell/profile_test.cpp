@@ -78,6 +78,19 @@ TEST_F(Profile, ChosenAvatarIsStoredAtOnceButPicturesWaitForConfirmOrTheNextShow
   EXPECT_EQ(game.find_any("ProfileDP")->image()->path, res::avatar(5));
 }
 
+TEST(ProfileTick, SitsOnTheStoredAvatarWhenTheMenuIsFreshlyLoaded) {
+  for (int avatar : {0, 5, 35}) {
+    SCOPED_TRACE(avatar);
+    TestGame game;
+    game.ctx().data_manager().playerData.avatar = avatar;
+    OpenMenu(game);
+    ASSERT_EQ(game.tap("OnClickProfileBtn"), TapResult::Ok);
+    ASSERT_EQ(game.tap("OnClickEditProfileBtn"), TapResult::Ok);
+    const std::string chosen = "Avatar" + std::to_string(avatar);
+    EXPECT_EQ(game.find("TickSelectedPic")->world_position(), game.find(chosen)->world_position());
+  }
+}
+
 TEST_F(Profile, ConfirmingTheChooserUpdatesThePictures) {
   ASSERT_EQ(game.tap("OnClickProfileBtn"), TapResult::Ok);
   ASSERT_EQ(game.tap("OnClickEditProfileBtn"), TapResult::Ok);
@@ -97,7 +110,7 @@ struct GenderCase {
 
 class Gender : public ::testing::TestWithParam<GenderCase> {};
 
-TEST_P(Gender, ShowsTheStoredTextAndOnlyItsMarker) {
+TEST_P(Gender, ShowsTheChoosersCaptionForTheStoredValueAndOnlyItsMarker) {
   TestGame game;
   OpenMenu(game);
   Record(game).gender = GetParam().stored;
@@ -110,8 +123,8 @@ TEST_P(Gender, ShowsTheStoredTextAndOnlyItsMarker) {
 
 INSTANTIATE_TEST_SUITE_P(Stored, Gender,
                          ::testing::Values(GenderCase{"Male", "Male", "maleselect"},
-                                           GenderCase{"FeMale", "FeMale", "femaleselect"},
-                                           GenderCase{"NotSpecified", "NotSpecified", "unspecifyselect"},
+                                           GenderCase{"FeMale", "Female", "femaleselect"},
+                                           GenderCase{"NotSpecified", "Not Specified", "unspecifyselect"},
                                            GenderCase{"female", "", nullptr}, GenderCase{"", "", nullptr}));
 
 TEST_F(Profile, GenderButtonsStoreTheirText) {
@@ -119,7 +132,7 @@ TEST_F(Profile, GenderButtonsStoreTheirText) {
   ASSERT_EQ(game.tap("OnClickEditGederPanelOpen"), TapResult::Ok);
   ASSERT_EQ(game.tap("SetFeMale"), TapResult::Ok);
   EXPECT_EQ(Record(game).gender, "FeMale");
-  EXPECT_EQ(TextOf(game, "Gender"), "FeMale");
+  EXPECT_EQ(TextOf(game, "Gender"), "Female");
   EXPECT_TRUE(Shown(game, "femaleselect"));
   EXPECT_FALSE(game.find_any("maleselect")->active_self());
   ASSERT_EQ(game.tap("OnClickEditGederPanelClose"), TapResult::Ok);

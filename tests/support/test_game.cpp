@@ -56,12 +56,14 @@ TestGame::TestGame(TestGameOptions options) {
   auto audio = std::make_unique<RecordingAudio>();
   audio_ = audio.get();
   o.audio = std::move(audio);
+  o.make_game_services = std::move(options.make_game_services);
 
   AppOptions app_options;
   app_options.data_dir = data_dir_;
   app_options.resources_dir = resources_dir();
   app_options.seed = options.seed;
   app_options.settings = options.settings;
+  app_options.in_window_prompts = options.in_window_prompts;
   app_options.start_scene = -1;  // nothing opened until the test asks
   run_ = std::make_unique<HeadlessRun>(std::move(app_options), std::move(o));
   // The long-lived services exist in every run, as the start scene would make them.

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ struct TestGameOptions {
   bool online = true;
   std::vector<std::string> settings;  ///< key=value build settings
   std::filesystem::path data_dir;     ///< empty: a fresh temporary folder (removed afterwards)
+  /// The game services, made with the App's queue; empty: the App's own (a board of this player alone).
+  std::function<std::unique_ptr<GameServices>(Log&, MainThreadQueue&)> make_game_services;
+  bool in_window_prompts = false;     ///< the desktop's consent form and rating prompt (AppOptions)
 };
 
 class TestGame {

@@ -343,17 +343,28 @@ TEST_F(TicTacScene, ShowsThePlayerAndTheLatestMatchmadeOpponent) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "TicTac_Game"), 1);
 }
 
-TEST_F(TicTacScene, PauseDoesNotStopTheGameAndHomeGoesThroughLoading) {
+TEST_F(TicTacScene, PauseStopsTheComputerAndHomeGoesThroughLoading) {
   open();
   EXPECT_EQ(game.tap("OnClickPause"), TapResult::Ok);
   EXPECT_TRUE(shown("PausePanel"));
   EXPECT_EQ(game.tap(cell(0)), TapResult::Covered);
   gc->SetFirst(1);
-  game.advance(5.1);
-  EXPECT_EQ(gc->board[4], 1);  // the computer played on behind the panel
+  game.advance(20);
+  EXPECT_EQ(gc->board[4], 0);  // the computer waits behind the panel
   EXPECT_EQ(game.tap("OnClickPauseClose"), TapResult::Ok);
   EXPECT_FALSE(shown("PausePanel"));
   EXPECT_EQ(game.audio().clips().back(), "Sfx/Sfx0");
+  game.advance(5.1);
+  EXPECT_EQ(gc->board[4], 1);  // and plays once resumed
+
+  // The back key opens the panel and a second press closes it.
+  for (bool open_after : {true, false}) {
+    game.engine().input().set_back_key(true);
+    game.frame();
+    game.engine().input().set_back_key(false);
+    game.frame();
+    EXPECT_EQ(shown("PausePanel"), open_after);
+  }
 
   EXPECT_EQ(game.tap("OnClickPause"), TapResult::Ok);
   EXPECT_EQ(game.tap("OnClickHome"), TapResult::Ok);

@@ -7,7 +7,7 @@
 
 namespace qv::sim {
 
-/// `match --mode offline|robot|online --matches N --seed S [--frame SECONDS]`: whole
+/// `match --mode offline|robot|online|realtime --matches N --seed S [--frame SECONDS]`: whole
 /// snakes-and-ladders matches, one JSON object on standard output.
 int RunMatchCommand(std::span<const std::string_view> args);
 

@@ -18,7 +18,8 @@ struct Command {
 
 // One row per subcommand.
 constexpr Command kCommands[] = {
-    {"match", "match --mode offline|robot|online --matches N --seed S [--frame SECONDS]", qv::sim::RunMatchCommand},
+    {"match", "match --mode offline|robot|online|realtime --matches N --seed S [--frame SECONDS]",
+     qv::sim::RunMatchCommand},
     {"ttt", "ttt < boards.txt", qv::sim::RunTttCommand},
 };
 

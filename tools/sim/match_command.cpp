@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands.h"
+#include "realtime_match.h"
 #include "app/headless_run.h"
 #include "app/in_memory_services.h"
 #include "match/match_mode.h"
@@ -26,7 +27,8 @@ struct MatchArgs {
 std::optional<MatchModeId> parse_mode(std::string_view s) {
   if (s == "offline") return MatchModeId::Offline;
   if (s == "robot") return MatchModeId::Robot;
-  if (s == "online") return MatchModeId::Online;  // the bet match's play; stakes and prizes are the menu's
+  if (s == "online") return MatchModeId::Online;      // the bet match's play; stakes and prizes are the menu's
+  if (s == "realtime") return MatchModeId::Realtime;  // two games in a room of the in-process room server
   return std::nullopt;
 }
 
@@ -58,7 +60,7 @@ std::optional<MatchArgs> parse(std::span<const std::string_view> args) {
     if (key == "--mode") {
       out.mode = parse_mode(value);
       if (!out.mode) {
-        std::fprintf(stderr, "match: unknown mode \"%.*s\" (offline, robot or online)\n",
+        std::fprintf(stderr, "match: unknown mode \"%.*s\" (offline, robot, online or realtime)\n",
                      static_cast<int>(value.size()), value.data());
         return std::nullopt;
       }
@@ -76,10 +78,34 @@ std::optional<MatchArgs> parse(std::span<const std::string_view> args) {
     }
   }
   if (!out.mode) {
-    std::fprintf(stderr, "match: --mode offline|robot|online is required\n");
+    std::fprintf(stderr, "match: --mode offline|robot|online|realtime is required\n");
     return std::nullopt;
   }
   return out;
+}
+
+/// Two games per match in one room; the counts of the other modes plus how
+/// often the two devices' copies of the match disagreed.
+int RunRealtime(const MatchArgs& args) {
+  RealtimeRunOptions options;
+  options.matches = args.matches;
+  options.seed = args.seed == 0 ? 1 : args.seed;
+  options.frame_s = args.frame_s;
+  const auto started = std::chrono::steady_clock::now();
+  const RealtimeTotals t = RunRealtimeMatches(options);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("{\"mode\":\"realtime\",\"matches\":%ld,\"yellow_wins\":%ld,\"red_wins\":%ld,", args.matches,
+              t.yellow_wins, t.red_wins);
+  if (t.unfinished > 0) std::printf("\"unfinished\":%ld,", t.unfinished);
+  std::printf("\"rolls\":%ld,\"lost_rolls\":%ld,\"ladders\":%ld,\"snakes\":%ld,", t.rolls, t.lost_rolls, t.ladders,
+              t.snakes);
+  std::printf(
+      "\"copies_disagree\":%ld,\"ends_disagree\":%ld,\"honest_calls_dropped\":%ld,\"repeated_move_requests\":%ld,"
+      "\"late_move_requests\":%ld,\"late_hand_overs\":%ld,\"late_calls\":%ld,\"reconnects\":%ld,\"seconds\":%.3f}\n",
+      t.copies_disagree, t.ends_disagree, t.honest_calls_dropped, t.repeated_move_requests, t.late_move_requests,
+      t.late_hand_overs, t.late_calls, t.reconnects, seconds);
+  const bool sound = t.unfinished == 0 && t.copies_disagree == 0 && t.ends_disagree == 0 && t.honest_calls_dropped == 0;
+  return sound ? 0 : 1;
 }
 
 }  // namespace
@@ -87,6 +113,7 @@ std::optional<MatchArgs> parse(std::span<const std::string_view> args) {
 int RunMatchCommand(std::span<const std::string_view> args) {
   const std::optional<MatchArgs> parsed = parse(args);
   if (!parsed) return 2;
+  if (*parsed->mode == MatchModeId::Realtime) return RunRealtime(*parsed);
   const MatchMode& mode = match_mode(*parsed->mode);
 
   AppOptions app_options;

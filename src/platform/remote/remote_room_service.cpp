@@ -415,7 +415,7 @@ void RemoteRoomService::handle(ServerMessage& msg) {
     return;
   }
   if (auto* m = std::get_if<LevelMsg>(&msg)) {
-    if (!room_ || phase_ != Phase::InRoom) return warn("room service: ignored a level outside a room");
+    if (!room_ || phase_ != Phase::InRoom) return outside_room("room service: ignored a level outside a room");
     room_->level = m->level;
     if (sync_scene_) {
       const std::string level = m->level;
@@ -570,7 +570,7 @@ void RemoteRoomService::on_refused(const RefusedMsg& m) {
 
 void RemoteRoomService::on_call(CallMsg& m) {
   if (!room_ || (phase_ != Phase::InRoom && phase_ != Phase::Leaving)) {
-    warn("room service: ignored a call " + m.obj + "." + m.method + " outside a room");
+    outside_room("room service: ignored a call " + m.obj + "." + m.method + " outside a room");
     return;
   }
   if (m.seq <= room_->in_seq) return;  // seen before a rejoin: exactly once
@@ -592,7 +592,7 @@ void RemoteRoomService::on_call(CallMsg& m) {
 }
 
 void RemoteRoomService::on_player_message(const WirePlayer& wire, bool entered) {
-  if (!room_ || phase_ != Phase::InRoom) return warn("room service: ignored a player message outside a room");
+  if (!room_ || phase_ != Phase::InRoom) return outside_room("room service: ignored a player message outside a room");
   RoomPlayer p = to_player(wire);
   if (RoomPlayer* known = find_player(wire.actor)) {
     *known = p;
@@ -610,7 +610,7 @@ void RemoteRoomService::on_player_message(const WirePlayer& wire, bool entered) 
 }
 
 void RemoteRoomService::on_left(const LeftMsg& m) {
-  if (!room_ || phase_ != Phase::InRoom) return warn("room service: ignored a left outside a room");
+  if (!room_ || phase_ != Phase::InRoom) return outside_room("room service: ignored a left outside a room");
   auto it = std::find_if(room_->players.begin(), room_->players.end(),
                          [&m](const RoomPlayer& p) { return p.actor_number == m.actor; });
   if (it == room_->players.end())
@@ -642,7 +642,7 @@ void RemoteRoomService::on_left_room(const LeftRoomMsg& m) {
 }
 
 void RemoteRoomService::on_master(std::int32_t actor) {
-  if (!room_ || phase_ != Phase::InRoom) return warn("room service: ignored a master change outside a room");
+  if (!room_ || phase_ != Phase::InRoom) return outside_room("room service: ignored a master change outside a room");
   room_->master = actor;
   mark_roles();
   if (const RoomPlayer* p = find_player(actor)) {
@@ -731,5 +731,13 @@ void RemoteRoomService::post(std::function<void(RoomListener&)> deliver) {
 }
 
 void RemoteRoomService::warn(const std::string& line) { log_.warn(line); }
+
+void RemoteRoomService::outside_room(const std::string& line) {
+  // What the server sent of a room before it took our leave is expected news.
+  if (phase_ == Phase::Leaving || leave_answer_pending_)
+    log_.debug(line);
+  else
+    warn(line);
+}
 
 }  // namespace qv::remote

@@ -162,6 +162,9 @@ class RemoteRoomService final : public RoomService {
   void post(std::function<void(RoomListener&)> deliver);
   void sync_local_entry();
   void warn(const std::string& line);
+  /// A room message that came when we are in no room: a warning, or, while
+  /// our leave is on its way, a debug line.
+  void outside_room(const std::string& line);
 
   RemoteRoomConfig config_;
   std::unique_ptr<RoomTransport> transport_;

@@ -82,8 +82,31 @@ class DrawList {
 
   /// Commands recorded since begin().
   const std::vector<DrawCommand>& commands() const { return commands_; }
+  int width_px() const { return width_px_; }
+  int height_px() const { return height_px_; }
+
+  /// What one command does to the picture, for redrawing part of a frame.
+  struct Footprint {
+    /// Hash of the command with everything it draws from (its vertices and
+    /// indices, the label whose pieces it copies, the clip in force): equal
+    /// hashes at one place of two frames put the same pixels there.
+    std::uint64_t hash = 0;
+    /// Window pixels the command may touch, clip included (empty: none).
+    SDL_Rect bounds{0, 0, 0, 0};
+    /// Index of the clip command in force (-1: no clip).
+    std::int32_t clip = -1;
+  };
+  /// The footprint of every command, in order.
+  void footprints(std::vector<Footprint>& out) const;
+  /// Submits commands [first, last) with the clip in force at `first`. Does not clear.
+  void replay_range(SDL_Renderer* sdl, std::size_t first, std::size_t last) const;
+  /// Submits the one command `i` under `clip` (a footprint's). Clip commands are not submitted.
+  void replay_command(SDL_Renderer* sdl, std::size_t i, std::int32_t clip) const;
 
  private:
+  void submit(SDL_Renderer* sdl, const DrawCommand& c) const;
+  void apply_clip(SDL_Renderer* sdl, std::int32_t clip) const;
+
   DrawCommand& add(DrawCommand::Op op) {
     DrawCommand& c = commands_.emplace_back();
     // Zeroed as bytes, padding too: the digest reads commands as plain memory.

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "engine/engine.h"
+#include <cstdlib>
+
 #include "engine/node.h"
 #include "platform/log.h"
 #include "platform/silent_audio.h"
@@ -33,12 +35,25 @@ FrontEnd::~FrontEnd() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
+bool ShowsAWindow(const char* driver, const char* asked_for) {
+  if (asked_for && *asked_for) return true;
+  const std::string_view d = driver ? driver : "";
+  return !d.empty() && d != "dummy" && d != "offscreen" && d != "evdev";
+}
+
 bool FrontEnd::open_window() {
   if (window_) return true;
   // Touches arrive as touches; mouse events made up from them would press twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   video_ = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO | SDL_INIT_EVENTS, true, log_);
   if (!video_->ok()) {
+    video_.reset();
+    return false;
+  }
+  // Without a display SDL falls back to a driver that shows nothing; a window
+  // there would run for ever unseen. Only a driver asked for by name is kept.
+  if (!ShowsAWindow(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
+    log_.warn(std::string("no display found (SDL's video driver is ") + SDL_GetCurrentVideoDriver() + ")");
     video_.reset();
     return false;
   }
@@ -49,9 +64,7 @@ bool FrontEnd::open_window() {
     video_.reset();
     return false;
   }
-  // The frame cap sleeps in present_and_wait; vsync would only add a second wait.
-  sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  sdl_ = make_renderer();
   if (!sdl_) {
     log_.error(std::string("the window has no renderer (") + SDL_GetError() + ")");
     SDL_DestroyWindow(window_);
@@ -64,12 +77,79 @@ bool FrontEnd::open_window() {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(sdl_, &info);
   const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  driver_name_ = info.name ? info.name : "";
+  log_.info("window renderer: " + driver_name_);
   renderer_ = std::make_unique<Renderer>(sdl_, options_.resources_dir, log_, !software);
   renderer_->set_toast_panel(options_.toast_panel_picture);
   // SDL starts with text input on; it is on only while a field is focused.
   SDL_StopTextInput();
   text_input_on_ = false;
   return true;
+}
+
+bool is_software_gl(std::string_view gl_renderer) {
+  for (std::string_view cpu : {"llvmpipe", "softpipe", "swrast", "SwiftShader", "Software Rasterizer", "lavapipe"})
+    if (gl_renderer.find(cpu) != std::string_view::npos) return true;
+  return false;
+}
+
+namespace {
+
+/// The GL implementation behind a GL renderer ("" for any other kind).
+std::string gl_renderer_of(SDL_Renderer* sdl) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(sdl, &info) != 0 || !info.name) return "";
+  const std::string_view name = info.name;
+  if (name != "opengl" && name != "opengles2" && name != "opengles") return "";
+  // The renderer's context is current once it is made.
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* text = get ? get(kGlRenderer) : nullptr;
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+int driver_index(std::string_view name) {
+  for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && name == info.name) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+namespace {
+
+SDL_Renderer* software_window_renderer(SDL_Window* window) {
+  // Left to itself SDL shows a software window's pixels through a GL texture,
+  // which on a software GL costs more than drawing the frame; the window
+  // system's own framebuffer takes them for a plain copy.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+}  // namespace
+
+SDL_Renderer* FrontEnd::make_renderer() {
+  // The frame cap sleeps in present_and_wait; vsync would only add a second wait.
+  const std::string& wanted = options_.render_driver;
+  if (wanted == "software") return software_window_renderer(window_);
+  if (!wanted.empty() && wanted != "auto") {
+    const int index = driver_index(wanted);
+    if (index < 0) log_.warn("no render driver named '" + wanted + "': choosing one");
+    if (SDL_Renderer* r = index >= 0 ? SDL_CreateRenderer(window_, index, 0) : nullptr) return r;
+    if (index >= 0) log_.warn("render driver '" + wanted + "' failed (" + SDL_GetError() + "): choosing another");
+  }
+  SDL_Renderer* r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (r) {
+    const std::string gl = gl_renderer_of(r);
+    if (!is_software_gl(gl)) return r;
+    // A GL that rasterises on the CPU draws the same frames several times slower.
+    log_.info("GL is a software rasteriser (" + gl + "): drawing with SDL's software renderer");
+    SDL_DestroyRenderer(r);
+  }
+  return software_window_renderer(window_);
 }
 
 std::unique_ptr<AudioDevice> FrontEnd::make_audio() {
@@ -81,7 +161,7 @@ std::unique_ptr<AudioDevice> FrontEnd::make_audio() {
 std::unique_ptr<Toast> FrontEnd::make_toast() { return std::make_unique<SdlToast>(notices_); }
 std::unique_ptr<Vibrator> FrontEnd::make_vibrator() { return std::make_unique<SdlVibrator>(notices_); }
 std::unique_ptr<Share> FrontEnd::make_share(Toast& toast) { return std::make_unique<SdlShare>(toast, log_); }
-std::unique_ptr<OpenUrl> FrontEnd::make_open_url() { return std::make_unique<SdlOpenUrl>(log_); }
+std::unique_ptr<OpenUrl> FrontEnd::make_open_url(Toast& toast) { return std::make_unique<SdlOpenUrl>(toast, log_); }
 
 std::function<std::optional<Vec2>(std::string_view)> FrontEnd::picture_size_provider() {
   return make_picture_size_provider(options_.resources_dir, log_);
@@ -130,6 +210,12 @@ bool FrontEnd::pump_events(Engine& engine, const std::function<void()>& on_focus
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_RESTORED)
           force_redraw_ = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        // The kept layers are gone with the targets' contents.
+        if (renderer_) renderer_->forget_composed();
+        force_redraw_ = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || finger_) break;
@@ -239,7 +325,7 @@ void FrontEnd::draw(Engine& engine) {
     ++frames_skipped_;
     return;
   }
-  renderer_->submit_recorded();  // the frame the signature was taken from
+  renderer_->submit_changes();  // the frame the signature was taken from
   last_signature_ = signature;
   force_redraw_ = false;
   ++frames_drawn_;
@@ -266,10 +352,20 @@ double FrontEnd::present_and_wait() {
   return dt;
 }
 
-bool FrontEnd::save_screenshot(Engine& engine, const std::filesystem::path& png) {
+OffscreenRenderer& FrontEnd::offscreen() {
   // Kept between shots: a scripted session takes many, and pictures load once.
   if (!offscreen_) offscreen_ = std::make_unique<OffscreenRenderer>(options_.resources_dir, log_);
-  if (!offscreen_->ok()) return false;
+  return *offscreen_;
+}
+
+FittedText FrontEnd::fitted_text(const Node& node) {
+  OffscreenRenderer& o = offscreen();
+  if (!o.ok()) return node.text() ? FittedText{node.text()->text, node.text()->size} : FittedText{};
+  return o.renderer()->fitted(node);
+}
+
+bool FrontEnd::save_screenshot(Engine& engine, const std::filesystem::path& png) {
+  if (!offscreen().ok()) return false;
   offscreen_->renderer()->set_toast_panel(options_.toast_panel_picture);
   offscreen_->draw(engine, notices_.get());
   return offscreen_->save_png(png);

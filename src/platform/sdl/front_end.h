@@ -33,6 +33,7 @@
 #include "platform/toast.h"
 #include "platform/vibration.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/text_fit.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -40,6 +41,7 @@ struct SDL_Renderer;
 namespace qv {
 
 class Engine;
+class Node;
 class Log;
 class OffscreenRenderer;
 class Renderer;
@@ -53,7 +55,18 @@ struct FrontEndOptions {
   bool audio = true;  ///< false: make_audio() gives the silent device
   std::string title = "Quorvane";
   std::string toast_panel_picture;  ///< the picture behind toasts ("" for none)
+  /// How the window draws: "auto" takes the GPU's renderer unless its GL is a
+  /// software rasteriser (llvmpipe and the like), which loses to SDL's own
+  /// software renderer; "software" takes that one; any other value names an
+  /// SDL render driver ("opengl", "opengles2", ...).
+  std::string render_driver = "auto";
 };
+
+/// Whether SDL's video `driver` shows a window to a person: not the stand-ins
+/// it falls back to without a display, unless `asked_for` (SDL_VIDEODRIVER) names one.
+bool ShowsAWindow(const char* driver, const char* asked_for);
+/// Names of GL implementations that rasterise on the CPU.
+bool is_software_gl(std::string_view gl_renderer);
 
 class FrontEnd {
  public:
@@ -77,7 +90,10 @@ class FrontEnd {
   /// Share: the text goes to the clipboard, then the toast "Copied to clipboard"
   /// through `toast` (which must outlive the share).
   std::unique_ptr<Share> make_share(Toast& toast);
-  std::unique_ptr<OpenUrl> make_open_url();
+  /// Opens addresses with the system's handler; where there is none, the
+  /// address goes to the clipboard with a toast through `toast` (which must
+  /// outlive it), so the player can open it by hand.
+  std::unique_ptr<OpenUrl> make_open_url(Toast& toast);
   /// Native picture sizes from the PNG headers, for Engine::set_picture_size_provider.
   std::function<std::optional<Vec2>(std::string_view)> picture_size_provider();
 
@@ -98,15 +114,24 @@ class FrontEnd {
   /// saves a PNG; works without a window. False (logged) on failure.
   bool save_screenshot(Engine& engine, const std::filesystem::path& png);
 
+  /// What a label shows once fitted to its box, in design units (see
+  /// Text::min_size); works without a window, as the screenshots do.
+  FittedText fitted_text(const Node& node);
+
   /// Fit of the design space in the window (window coordinates, as pointer events).
   Letterbox window_letterbox() const;
   ScreenNotices& notices() { return *notices_; }
   /// Frames drawn, and frames skipped as unchanged, since the window opened.
   std::uint64_t frames_drawn() const { return frames_drawn_; }
   std::uint64_t frames_skipped() const { return frames_skipped_; }
+  /// The SDL render driver the window draws with ("" before open_window).
+  const std::string& render_driver() const { return driver_name_; }
 
  private:
   void point(Engine& engine, int kind, Vec2 window_px);
+  OffscreenRenderer& offscreen();
+  /// Makes the window's renderer as options_.render_driver says.
+  SDL_Renderer* make_renderer();
   void update_text_input(Engine& engine);
 
   FrontEndOptions options_;
@@ -116,6 +141,7 @@ class FrontEnd {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
+  std::string driver_name_;
   std::unique_ptr<OffscreenRenderer> offscreen_;  ///< made at the first screenshot
 
   bool mouse_held_ = false;

@@ -38,6 +38,13 @@ void OffscreenRenderer::draw(Engine& engine, ScreenNotices* notices) {
   SDL_RenderFlush(sdl_);
 }
 
+void OffscreenRenderer::draw_changes(Engine& engine, ScreenNotices* notices) {
+  if (!renderer_) return;
+  renderer_->frame_signature(engine, notices);  // records the frame
+  renderer_->submit_changes();
+  SDL_RenderFlush(sdl_);
+}
+
 bool OffscreenRenderer::save_png(const std::filesystem::path& png) {
   if (!renderer_) return false;
   std::error_code ec;

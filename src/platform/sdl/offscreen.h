@@ -35,6 +35,9 @@ class OffscreenRenderer {
   bool ok() const { return renderer_ != nullptr; }
   /// Draws the engine's current state (and `notices`' toast, if given) into the surface.
   void draw(Engine& engine, ScreenNotices* notices = nullptr);
+  /// The same picture as draw(), redrawing only what changed since the last
+  /// draw_changes() (as a window does).
+  void draw_changes(Engine& engine, ScreenNotices* notices = nullptr);
   /// Writes the last drawn picture to `png`; false (logged) on failure.
   bool save_png(const std::filesystem::path& png);
   /// Colour of a pixel of the last drawn picture (alpha is 1); black outside.

@@ -40,7 +40,8 @@ constexpr float kSliderBarFraction = 0.45f;  // bar height as a fraction of the 
 constexpr float kSliderSliceBorder = 24;
 constexpr float kToastTextSize = 40;
 constexpr float kToastWrapWidth = 860;
-constexpr float kToastCentreY = -kDesignHeight / 2 + 240;
+// Low on the screen as a phone shows it, yet clear of the raised tab of the menu's bottom bar.
+constexpr float kToastCentreY = -kDesignHeight / 2 + 300;
 constexpr Color kToastBack = Color::hex(0x1e1e24, 0.88f);
 
 }  // namespace
@@ -67,6 +68,20 @@ std::uint64_t Renderer::frame_signature(Engine& engine, ScreenNotices* notices) 
 }
 
 void Renderer::submit_recorded() { list_.replay(sdl_); }
+
+void Renderer::submit_changes() {
+  if (!compose_failed_) {
+    if (!composer_) composer_ = std::make_unique<FrameComposer>(sdl_);
+    if (composer_->compose(list_)) return;
+    compose_failed_ = true;
+    log_.warn(std::string("the renderer has no render targets (") + SDL_GetError() + "): every frame is drawn whole");
+  }
+  submit_recorded();
+}
+
+void Renderer::forget_composed() {
+  if (composer_) composer_->invalidate();
+}
 
 void Renderer::record(Engine& engine, ScreenNotices* notices) {
   int w = 0, h = 0;
@@ -321,9 +336,42 @@ void Renderer::draw_radial(const Picture& pic, const Xform& x, float x0, float y
 
 // --- text ------------------------------------------------------------------------
 
+const FittedText& Renderer::fit(const Text& t, float box_w, float px_per_unit) {
+  fit_key_.assign(t.text);
+  fit_key_ += '\x1f';
+  fit_key_ += std::to_string(t.size) + ' ' + std::to_string(t.min_size) + ' ' + std::to_string(box_w) + ' ' +
+              std::to_string(px_per_unit) + (t.bold ? " b" : "");
+  if (auto it = fits_.find(fit_key_); it != fits_.end()) return it->second;
+  if (fits_.size() > 512) fits_.clear();  // names come and go; a few are in use at a time
+  auto measure = [&](std::string_view text, float font_size) {
+    const float exact = std::max(1.0f, font_size * px_per_unit);
+    const int px = TextCache::quantise_px(exact);
+    return static_cast<float>(texts_.measure(text, px, t.bold)) * (exact / static_cast<float>(px)) / px_per_unit;
+  };
+  return fits_.emplace(fit_key_, fit_text(t.text, t.size, t.min_size, box_w, measure)).first->second;
+}
+
+FittedText Renderer::fitted(const Node& node) {
+  const Text* t = node.text();
+  if (!t) return {};
+  if (t->min_size <= 0 || t->wrap || t->text.find('<') != std::string::npos) return {t->text, t->size};
+  return fit(*t, node.size().x, 1.0f);
+}
+
 void Renderer::draw_text(const Xform& x, Vec2 size, const Text& t, float alpha) {
   if (t.text.empty()) return;
   const float sx = std::abs(x.scale.x), sy = std::abs(x.scale.y);
+  // A label with a fitting rule is drawn in its fitted form (tagged text is left as it is).
+  if (t.min_size > 0 && !t.wrap && &t != &fitted_label_ && t.text.find('<') == std::string::npos && sx > 0) {
+    const FittedText& f = fit(t, size.x * sx / std::max(sy, 1e-6f), sy * box_.scale);
+    if (f.size != t.size || f.text != t.text) {
+      fitted_label_ = t;
+      fitted_label_.text = f.text;
+      fitted_label_.size = f.size;
+      draw_text(x, size, fitted_label_, alpha);
+      return;
+    }
+  }
   const float exact_px = t.size * sy * box_.scale;
   if (exact_px < 2) return;
   const int px = TextCache::quantise_px(exact_px);

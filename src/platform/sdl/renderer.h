@@ -23,12 +23,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/color.h"
 #include "engine/parts.h"
 #include "engine/vec2.h"
 #include "platform/sdl/draw_list.h"
+#include "platform/sdl/text_fit.h"
+#include "platform/sdl/frame_composer.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/particle_motion.h"
 #include "platform/sdl/text_cache.h"
@@ -63,6 +66,15 @@ class Renderer {
   /// Submits the frame last recorded (by frame_signature or draw) again, without
   /// walking the tree. Does not present.
   void submit_recorded();
+  /// Puts the frame last recorded on the output redrawing only what changed
+  /// since the last call (see FrameComposer): the same pixels as
+  /// submit_recorded(), at a fraction of the cost when little moves. Falls
+  /// back to submit_recorded() where the renderer has no render targets.
+  void submit_changes();
+  /// The next submit_changes() draws everything (after the output was lost).
+  void forget_composed();
+  /// What the last submit_changes() redrew (null before the first).
+  const FrameComposer* composer() const { return composer_.get(); }
   /// The calls of the frame last recorded.
   const DrawList& recorded() const { return list_; }
 
@@ -74,6 +86,10 @@ class Renderer {
   void set_pressed_point(std::optional<Vec2> design_point) { pressed_point_ = design_point; }
   /// Text being composed by an input method, shown after the focused field's text.
   void set_composition(std::string utf8) { composition_ = std::move(utf8); }
+
+  /// What a label shows once fitted to its box (see Text::min_size), measured
+  /// in design units: its own text and size when it has no fitting rule.
+  FittedText fitted(const Node& node);
 
   /// The nine-sliced picture behind a toast's text ("" draws the text alone).
   void set_toast_panel(std::string picture) { toast_panel_ = std::move(picture); }
@@ -133,12 +149,19 @@ class Renderer {
   std::optional<Vec2> pressed_point_;
   std::string composition_;
   std::string toast_panel_;
-  DrawList list_;                          ///< the frame being recorded, or the last one
+  DrawList list_;                            ///< the frame being recorded, or the last one
+  std::unique_ptr<FrameComposer> composer_;  ///< made at the first submit_changes()
+  bool compose_failed_ = false;
   std::vector<Quad> quads_;                ///< scratch, reused each node
   std::vector<ParticleSprite> particles_;  ///< scratch
   std::string shown_;                      ///< scratch: a text field's text and composition
   Text field_label_;                       ///< scratch: how a text field's text is drawn
   Text toast_label_;                       ///< scratch
+  Text fitted_label_;                      ///< scratch: a label drawn in its fitted form
+  /// Fitted forms by text, size, rule, box and scale: a name is measured once, not every frame.
+  std::unordered_map<std::string, FittedText> fits_;
+  std::string fit_key_;  ///< scratch
+  const FittedText& fit(const Text& t, float box_w, float px_per_unit);
 };
 
 }  // namespace qv

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "platform/log.h"
@@ -17,13 +20,59 @@ void SdlShare::share_text(const ShareRequest& request) {
   toast_.show(kCopiedToClipboard, ToastLength::Short);
 }
 
+namespace {
+/// True when an executable `name` is on PATH (what SDL_OpenURL runs on Linux and the BSDs).
+bool on_path(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::string_view rest(path);
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view dir = rest.substr(0, colon);
+    if (!dir.empty()) {
+      const std::string file = std::string(dir) + "/" + std::string(name);
+      if (::access(file.c_str(), X_OK) == 0) return true;
+    }
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return false;
+}
+
+bool system_has_url_handler() {
+#if defined(__linux__) || defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__NetBSD__)
+  return on_path("xdg-open");
+#else
+  return true;  // the system's own opener is always there
+#endif
+}
+}  // namespace
+
+std::string CopiedAddressToast(std::string_view url) {
+  return "Could not open " + std::string(url) + " - copied to clipboard";
+}
+
+SdlOpenUrl::SdlOpenUrl(Toast& toast, Log& log, std::function<bool()> has_handler)
+    : toast_(toast), log_(log), has_handler_(has_handler ? std::move(has_handler) : system_has_url_handler) {}
+
 bool SdlOpenUrl::open(std::string_view url) {
   const std::string address(url);
+  if (!has_handler_()) {
+    fall_back(address, "no URL handler on this system");
+    return false;
+  }
   if (SDL_OpenURL(address.c_str()) != 0) {
-    log_.warn("could not open '" + address + "' (" + SDL_GetError() + "); open it by hand");
+    fall_back(address, SDL_GetError());
     return false;
   }
   return true;
+}
+
+void SdlOpenUrl::fall_back(const std::string& address, const std::string& why) {
+  log_.warn("could not open '" + address + "' (" + why + "); the address is on the clipboard");
+  if (SDL_SetClipboardText(address.c_str()) != 0)
+    log_.warn(std::string("open url: the address could not be put on the clipboard (") + SDL_GetError() + ")");
+  toast_.show(CopiedAddressToast(address), ToastLength::Long);
 }
 
 }  // namespace qv

@@ -5,6 +5,10 @@
 // "mailto:" feedback) go to the system's handler through SDL_OpenURL.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <string_view>
+
 #include "platform/open_url.h"
 #include "platform/share.h"
 #include "platform/toast.h"
@@ -26,14 +30,23 @@ class SdlShare final : public Share {
   Log& log_;
 };
 
+/// Where no handler takes the address, it is logged, put on the clipboard and
+/// toasted, so a Rate or Feedback tap is never lost without a word.
+std::string CopiedAddressToast(std::string_view url);
+
 class SdlOpenUrl final : public OpenUrl {
  public:
-  /// `log` must outlive this.
-  explicit SdlOpenUrl(Log& log) : log_(log) {}
+  /// `toast` and `log` must outlive this. `has_handler` tells whether the
+  /// system has a URL handler at all (SDL_OpenURL reports success whenever it
+  /// could start one, opened or not); by default it looks for xdg-open on PATH.
+  SdlOpenUrl(Toast& toast, Log& log, std::function<bool()> has_handler = {});
   bool open(std::string_view url) override;
 
  private:
+  void fall_back(const std::string& address, const std::string& why);
+  Toast& toast_;
   Log& log_;
+  std::function<bool()> has_handler_;
 };
 
 }  // namespace qv

@@ -1,0 +1,78 @@
+#include "platform/desktop/desktop_review.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <utility>
+
+namespace qv {
+
+DesktopReview::DesktopReview(Preferences& prefs, Log& log, MainThreadQueue& queue, WallClock now, int interval_days,
+                             RatingPromptPresenter present)
+    : prefs_(prefs),
+      log_(log),
+      queue_(queue),
+      now_(std::move(now)),
+      interval_days_(std::max(1, interval_days)),
+      present_(std::move(present)) {}
+
+DesktopReview::~DesktopReview() { *alive_ = false; }
+
+void DesktopReview::request_review_flow(std::function<void(ReviewRequest)> on_done) {
+  const std::uint64_t id = ++next_flow_;
+  open_flows_.insert(id);
+  if (on_done) queue_.post([cb = std::move(on_done), id] { cb(ReviewRequest{ReviewFlow{id}, {}}); });
+}
+
+bool DesktopReview::prompt_due() {
+  const std::string stored = prefs_.get_string(kReviewShownKey);
+  if (stored.empty()) return true;
+  const auto last = parse_utc_iso8601(stored);
+  if (!last) {
+    // A damaged value must not silence the prompt for ever; it is replaced at the next showing.
+    log_.warn("review: the stored time of the last prompt \"" + stored + "\" is not a date; the prompt is due");
+    return true;
+  }
+  const auto since = now_() - *last;
+  // A clock set back past the last showing counts from now on, not from a date in the future.
+  if (since < std::chrono::system_clock::duration::zero()) return false;
+  return since >= std::chrono::hours(24) * interval_days_;
+}
+
+void DesktopReview::launch_review_flow(ReviewFlow flow, std::function<void()> on_done) {
+  auto finish = [this, on_done = std::move(on_done)]() mutable {
+    if (!on_done) return;  // once, however often the panel answers
+    queue_.post(std::move(on_done));
+    on_done = nullptr;
+  };
+  if (open_flows_.erase(flow.id) == 0) {
+    log_.warn("review: flow " + std::to_string(flow.id) + " was not requested or is used up; no prompt");
+    finish();
+    return;
+  }
+  if (!prompt_due()) {
+    log_.info("review: the rating prompt was shown less than " + std::to_string(interval_days_) +
+              " days ago; not shown now");
+    finish();
+    return;
+  }
+  if (!present_) {
+    log_.warn("review: this run has no window to show the rating prompt in");
+    finish();
+    return;
+  }
+  // Kept before showing: a run that ends with the prompt open has still shown it.
+  prefs_.set_string(kReviewShownKey, format_utc_iso8601(now_()));
+  log_.info("review: rating prompt shown");
+  present_([this, alive = alive_, answered = false, finish = std::move(finish)](int stars) mutable {
+    if (!*alive || answered) return;  // one answer per prompt
+    answered = true;
+    if (stars >= 1 && stars <= 5)
+      log_.info("review: rated " + std::to_string(stars) + " of 5");
+    else
+      log_.info("review: the player chose not to rate now");
+    finish();
+  });
+}
+
+}  // namespace qv

@@ -1,0 +1,45 @@
+#include "services/rating_prompt_panel.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "common/audio_manager.h"
+#include "common/context.h"
+#include "common/resources.h"
+#include "common/ui_kit.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+
+namespace qv {
+
+namespace pal = ui::palette;
+
+Node& ShowRatingPrompt(Context& ctx, std::function<void(int stars)> on_answer) {
+  Node& root = ctx.engine.scenes().persistent().root();
+  Node& screen = ui::Screen(root, "RatingPromptPanel");
+  // A consent form still waiting for its answer stays on top: consent is asked first.
+  if (Node* form = root.find_child("ConsentFormPanel")) form->set_as_last_sibling();
+  // One answer per prompt: a second tap in the same frame finds it spent.
+  auto answer = [&ctx, &screen, cb = std::make_shared<std::function<void(int)>>(std::move(on_answer))](int stars) {
+    if (!*cb) return;
+    PlaySfx(ctx, Sfx::Click);
+    screen.set_active(false);  // gone for taps at once; the nodes go at the end of the frame
+    screen.destroy();
+    auto once = std::move(*cb);
+    *cb = nullptr;
+    once(stars);
+  };
+  Node& card = ui::Panel(screen, "RatingPromptCard", {0, 0}, {920, 820}, Color::hex(0x2a2450));
+  ui::Banner(card, "RatingPromptTitle", "Enjoying Quorvane?", {0, 360}, 880);
+  ui::TextBox(card, "RatingPromptText", "Tap a star to rate the game.", {0, 170}, {820, 140}, 46);
+  for (int stars = 1; stars <= 5; ++stars) {
+    ui::RoundButton(card, "OnClickRateStar" + std::to_string(stars), res::kIconStar,
+                    {static_cast<float>(stars - 3) * 160.0f, 0}, 140, pal::kCardLight,
+                    [answer, stars] { answer(stars); });
+  }
+  ui::TextButton(card, "OnClickRateLater", "Not now", {0, -270}, {360, 130}, pal::kGrey, [answer] { answer(0); });
+  return screen;
+}
+
+}  // namespace qv

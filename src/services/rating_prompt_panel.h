@@ -1,0 +1,16 @@
+// The in-window rating prompt the desktop's review service shows: a pop-up
+// over everything (in the persistent scene), five stars and "Not now". Built
+// here, in one place, so its look follows the game's other pop-ups.
+#pragma once
+
+#include <functional>
+
+namespace qv {
+
+class Context;
+class Node;
+
+/// Shows the prompt; the first tap closes it and `on_answer` gets 1..5, or 0 for "Not now".
+Node& ShowRatingPrompt(Context& ctx, std::function<void(int stars)> on_answer);
+
+}  // namespace qv

@@ -1,0 +1,239 @@
+// The game services over the room core on virtual time, with the SQLite store:
+// sign-in with a device secret, best scores and ranks, profiles, bad input.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core_harness.h"
+#include "services/game_services_core.h"
+#include "services/sqlite_score_store.h"
+#include "temp_dir.h"
+
+namespace qv::server::testing {
+namespace {
+
+const std::string kBoard = "quorvane_coins";
+const std::string kSecretA(64, 'a');
+const std::string kSecretB(64, 'b');
+
+class GameServicesTest : public ::testing::Test {
+ protected:
+  GameServicesTest()
+      : store_(SqliteScoreStore::open(dir_.path() / "store.sqlite", nullptr)),
+        services_(*store_, GameServicesConfig{}, [this](std::string_view line) { log_.emplace_back(line); }),
+        h_(Limits{}, nullptr, &services_) {}
+
+  /// A connection that said hello and signed in; the answer is checked.
+  ConnId signed_in(const std::string& user, const std::string& secret, const std::string& name = "Ann",
+                   int avatar = 1) {
+    const ConnId c = h_.connect("room-" + user);
+    const json answer = sign_in(c, user, secret, name, avatar);
+    EXPECT_EQ(answer["t"], "signed_in") << answer;
+    return c;
+  }
+  json sign_in(ConnId c, const std::string& user, const std::string& secret, const std::string& name = "Ann",
+               int avatar = 1) {
+    return ask(c, json{{"t", "sign_in"}, {"user_id", user}, {"secret", secret}, {"name", name}, {"avatar", avatar}});
+  }
+  /// Sends one message and returns the one answer.
+  json ask(ConnId c, const json& msg) {
+    h_.send(c, msg);
+    auto got = h_.take(c);
+    EXPECT_EQ(got.size(), 1u) << msg;
+    return got.empty() ? json() : got.back();
+  }
+  json report(ConnId c, json score, json extra = json::object()) {
+    json m = {{"t", "report_score"}, {"board", kBoard}, {"score", score}};
+    m.update(extra);
+    return ask(c, m);
+  }
+  json load(ConnId c, int count = 3) { return ask(c, json{{"t", "load_scores"}, {"board", kBoard}, {"count", count}}); }
+
+  TempDir dir_;
+  std::vector<std::string> log_;
+  std::unique_ptr<SqliteScoreStore> store_;
+  GameServicesCore services_;
+  CoreHarness h_;
+};
+
+TEST_F(GameServicesTest, TwoPlayersSeeEachOtherOrderedByTheirBest) {
+  const ConnId ann = signed_in("ann-device", kSecretA, "Ann", 3);
+  const ConnId bob = signed_in("bob-device", kSecretB, "Bob", 7);
+  EXPECT_EQ(report(ann, 0)["best"], 0);
+  EXPECT_EQ(report(bob, 0)["best"], 0);
+  EXPECT_EQ(report(ann, 5200)["best"], 5200);
+  EXPECT_EQ(report(bob, 6100)["best"], 6100);
+  EXPECT_EQ(report(bob, 0)["best"], 6100);  // a later 0 keeps the best
+
+  const json page = load(ann);
+  ASSERT_EQ(page["t"], "scores") << page;
+  ASSERT_EQ(page["rows"].size(), 2u);
+  EXPECT_EQ(page["rows"][0], (json{{"user_id", "bob-device"}, {"rank", 1}, {"score", 6100}}));
+  EXPECT_EQ(page["rows"][1], (json{{"user_id", "ann-device"}, {"rank", 2}, {"score", 5200}}));
+  EXPECT_EQ(page["player"], (json{{"user_id", "ann-device"}, {"rank", 2}, {"score", 5200}}));
+
+  const json users = ask(ann, json{{"t", "load_users"}, {"user_ids", {"bob-device", "nobody", "ann-device"}}});
+  ASSERT_EQ(users["t"], "users");
+  EXPECT_EQ(users["users"], (json{{{"user_id", "bob-device"}, {"name", "Bob"}, {"avatar", 7}},
+                                  {{"user_id", "ann-device"}, {"name", "Ann"}, {"avatar", 3}}}));
+
+  // Ann's higher balance reaches Bob's next load.
+  report(ann, 9000);
+  EXPECT_EQ(load(bob)["rows"][0]["user_id"], "ann-device");
+  EXPECT_EQ(load(bob)["player"]["rank"], 2);
+}
+
+TEST_F(GameServicesTest, ASecondDeviceCannotBeTheFirst) {
+  const ConnId ann = signed_in("ann-device", kSecretA);
+  report(ann, 5000);
+  const ConnId thief = h_.connect("thief");
+  const json refused = sign_in(thief, "ann-device", kSecretB, "Thief", 9);
+  EXPECT_EQ(refused["t"], "error");
+  EXPECT_EQ(refused["name"], "bad_credentials");
+  EXPECT_EQ(refused["ref"], "sign_in");
+  // Signed out, it can post nothing, under any name.
+  EXPECT_EQ(report(thief, 99999)["name"], "not_signed_in");
+  EXPECT_EQ(report(thief, 99999, json{{"user_id", "ann-device"}})["name"], "not_signed_in");
+  const json page = load(ann);
+  ASSERT_EQ(page["rows"].size(), 1u);
+  EXPECT_EQ(page["rows"][0]["score"], 5000);
+  const json users = ask(ann, json{{"t", "load_users"}, {"user_ids", {"ann-device"}}});
+  EXPECT_EQ(users["users"][0]["name"], "Ann");  // the profile is not the thief's either
+  // The real device signs in again from a new connection.
+  const ConnId again = h_.connect("ann-again");
+  EXPECT_EQ(sign_in(again, "ann-device", kSecretA)["t"], "signed_in");
+}
+
+TEST_F(GameServicesTest, TheStoreKeepsASaltedHashAndTheLogNoSecret) {
+  signed_in("one", kSecretA);
+  signed_in("two", kSecretA);  // the same secret on two ids
+  UserRecord one, two;
+  ASSERT_EQ(store_->find_user("one", one), StoreStatus::Ok);
+  ASSERT_EQ(store_->find_user("two", two), StoreStatus::Ok);
+  EXPECT_EQ(one.secret_hash.find(kSecretA), std::string::npos);
+  EXPECT_EQ(one.secret_hash.size(), 64u);
+  EXPECT_NE(one.salt, two.salt);
+  EXPECT_NE(one.secret_hash, two.secret_hash);
+  const ConnId bad = h_.connect("bad");
+  sign_in(bad, "one", kSecretB);
+  ASSERT_FALSE(log_.empty());
+  for (const std::string& line : log_) {
+    EXPECT_EQ(line.find(kSecretA), std::string::npos) << line;
+    EXPECT_EQ(line.find(kSecretB), std::string::npos) << line;
+  }
+}
+
+struct BadInput {
+  const char* label;
+  json msg;
+  const char* error;
+};
+
+TEST_F(GameServicesTest, BadInputIsRefusedStoresNothingAndTheConnectionGoesOn) {
+  const ConnId ann = signed_in("ann", kSecretA, "Ann", 1);
+  report(ann, 5000);
+  const std::vector<BadInput> cases = {
+      {"unknown board", {{"t", "report_score"}, {"board", "gems"}, {"score", 9}}, "unknown_board"},
+      {"negative score", {{"t", "report_score"}, {"board", kBoard}, {"score", -1}}, "bad_score"},
+      {"score over 2^31-1", {{"t", "report_score"}, {"board", kBoard}, {"score", 2147483648LL}}, "bad_score"},
+      {"score over 64 bits", {{"t", "report_score"}, {"board", kBoard}, {"score", 1e30}}, "bad_score"},
+      {"fractional score", {{"t", "report_score"}, {"board", kBoard}, {"score", 6000.5}}, "bad_score"},
+      {"score as text", {{"t", "report_score"}, {"board", kBoard}, {"score", "6000"}}, "bad_message"},
+      {"name too long",
+       {{"t", "report_score"}, {"board", kBoard}, {"score", 6000}, {"name", std::string(65, 'x')}},
+       "bad_name"},
+      {"avatar out of range",
+       {{"t", "report_score"}, {"board", kBoard}, {"score", 6000}, {"avatar", 5000}},
+       "bad_message"},
+      {"load of an unknown board", {{"t", "load_scores"}, {"board", "gems"}}, "unknown_board"},
+      {"load of too many rows", {{"t", "load_scores"}, {"board", kBoard}, {"count", 1000}}, "bad_message"},
+      {"ids not strings", {{"t", "load_users"}, {"user_ids", {1, 2}}}, "bad_message"},
+      {"short secret", {{"t", "sign_in"}, {"user_id", "x"}, {"secret", "123"}, {"name", "X"}}, "bad_message"},
+      {"user id with a quote",
+       {{"t", "sign_in"}, {"user_id", "x'--"}, {"secret", kSecretB}, {"name", "X"}},
+       "bad_message"},
+  };
+  for (const BadInput& tc : cases) {
+    const json answer = ask(ann, tc.msg);
+    EXPECT_EQ(answer["t"], "error") << tc.label;
+    EXPECT_EQ(answer["name"], tc.error) << tc.label << ": " << answer;
+    EXPECT_EQ(answer["ref"], tc.msg["t"]) << tc.label;
+  }
+  // A name escaped into a lone surrogate would not be UTF-8 once decoded: the frame is refused whole.
+  h_.send_text(ann, R"({"t":"report_score","board":"quorvane_coins","score":6000,"name":"A\ud800"})");
+  const auto surrogate = h_.take(ann);
+  ASSERT_EQ(surrogate.size(), 1u);
+  EXPECT_EQ(surrogate[0]["name"], "bad_json");
+  // Raw bytes that are not UTF-8 likewise.
+  h_.send_text(ann, "{\"t\":\"report_score\",\"board\":\"quorvane_coins\",\"score\":6000,\"name\":\"A\xff\"}");
+  const auto raw = h_.take(ann);
+  ASSERT_EQ(raw.size(), 1u);
+  EXPECT_EQ(raw[0]["name"], "bad_json");
+
+  EXPECT_FALSE(h_.client(ann).close_code);
+  const json page = load(ann);
+  ASSERT_EQ(page["rows"].size(), 1u);
+  EXPECT_EQ(page["rows"][0]["score"], 5000);
+  const json users = ask(ann, json{{"t", "load_users"}, {"user_ids", {"ann"}}});
+  EXPECT_EQ(users["users"][0], (json{{"user_id", "ann"}, {"name", "Ann"}, {"avatar", 1}}));
+  RankedScore none;
+  EXPECT_EQ(store_->entry("gems", "ann", none), StoreStatus::NotFound);
+}
+
+TEST_F(GameServicesTest, AFloodOfReportsIsRefusedPerPlayerUntilTheBucketRefills) {
+  const ConnId ann = signed_in("ann", kSecretA);
+  const ConnId ann2 = signed_in("ann", kSecretA);  // a second connection shares the player's allowance
+  int accepted = 0;
+  for (int i = 1; i <= 8; ++i) accepted += report(ann, i)["t"] == "score_reported";
+  for (int i = 9; i <= 14; ++i) accepted += report(ann2, i)["t"] == "score_reported";
+  EXPECT_EQ(accepted, 10);
+  const json refused = report(ann, 500);
+  EXPECT_EQ(refused["name"], "too_many_requests");
+  EXPECT_FALSE(h_.client(ann).close_code);
+  RankedScore row;
+  ASSERT_EQ(store_->entry(kBoard, "ann", row), StoreStatus::Ok);
+  EXPECT_EQ(row.score, 10);  // nothing of the refused reports was kept
+  h_.advance(1000);
+  EXPECT_EQ(report(ann, 500)["best"], 500);
+  // Another player is not held back by Ann's flood.
+  const ConnId bob = signed_in("bob", kSecretB);
+  EXPECT_EQ(report(bob, 1)["t"], "score_reported");
+}
+
+TEST_F(GameServicesTest, ARenameReachesTheProfileAtTheNextReportOrSignIn) {
+  const ConnId ann = signed_in("ann", kSecretA, "Ann", 1);
+  const ConnId bob = signed_in("bob", kSecretB, "Bob", 2);
+  report(ann, 10, json{{"name", "Annie"}, {"avatar", 4}});
+  auto profile = [&] { return ask(bob, json{{"t", "load_users"}, {"user_ids", {"ann"}}})["users"][0]; };
+  EXPECT_EQ(profile(), (json{{"user_id", "ann"}, {"name", "Annie"}, {"avatar", 4}}));
+  const ConnId later = h_.connect("ann-later");
+  sign_in(later, "ann", kSecretA, "Ann Smith", 6);
+  EXPECT_EQ(profile(), (json{{"user_id", "ann"}, {"name", "Ann Smith"}, {"avatar", 6}}));
+}
+
+TEST_F(GameServicesTest, SignInIsPerConnectionAndNeedsHello) {
+  const ConnId fresh = h_.open();
+  const json before = ask(fresh, json{{"t", "load_scores"}, {"board", kBoard}});
+  EXPECT_EQ(before["name"], "no_hello");
+  const ConnId ann = signed_in("ann", kSecretA);
+  report(ann, 7);
+  h_.core().close(ann, CloseReason::Dropped, h_.now_ms);
+  const ConnId other = h_.connect("other");
+  EXPECT_EQ(load(other)["name"], "not_signed_in");
+  EXPECT_EQ(ask(other, json{{"t", "load_users"}, {"user_ids", {"ann"}}})["name"], "not_signed_in");
+}
+
+TEST(GameServicesOff, AServerWithoutThemSaysSo) {
+  CoreHarness h;
+  const ConnId c = h.connect("a");
+  h.send(c, json{{"t", "sign_in"}, {"user_id", "a"}, {"secret", kSecretA}, {"name", "A"}});
+  const auto got = h.take(c);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0]["name"], "unknown_type");
+}
+
+}  // namespace
+}  // namespace qv::server::testing

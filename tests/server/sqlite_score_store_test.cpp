@@ -1,0 +1,67 @@
+// The SQLite store: the shared contract, and what is its own (the file
+// survives a restart, one server per file).
+#include <fstream>
+
+#include "score_store_contract.h"
+#include "services/sqlite_score_store.h"
+
+namespace qv::server::testing {
+namespace {
+
+std::unique_ptr<ScoreStore> open_sqlite(const std::filesystem::path& dir) {
+  return SqliteScoreStore::open(dir / "store.sqlite", nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, ScoreStoreContract, ::testing::Values(StoreBackend{"sqlite", open_sqlite}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(SqliteScoreStore, ScoresAndRanksSurviveARestart) {
+  TempDir dir;
+  const auto path = dir.path() / "store.sqlite";
+  {
+    auto store = SqliteScoreStore::open(path, nullptr);
+    ASSERT_TRUE(store);
+    ASSERT_EQ(store->add_user(make_user("a")), StoreStatus::Ok);
+    std::int64_t best = 0;
+    ASSERT_EQ(store->submit_many("b", {{"a", 300}, {"b", 200}, {"c", 200}, {"a", 100}}), StoreStatus::Ok);
+    ASSERT_EQ(store->submit_score("b", "d", 50, best), StoreStatus::Ok);
+  }
+  auto store = SqliteScoreStore::open(path, nullptr);
+  ASSERT_TRUE(store);
+  UserRecord user;
+  EXPECT_EQ(store->find_user("a", user), StoreStatus::Ok);
+  RankedScore row;
+  ASSERT_EQ(store->entry("b", "d", row), StoreStatus::Ok);
+  EXPECT_EQ(row.rank, 4);  // the aggregate was rebuilt from the file
+  ASSERT_EQ(store->entry("b", "a", row), StoreStatus::Ok);
+  EXPECT_EQ(row.score, 300);
+  EXPECT_EQ(row.rank, 1);
+}
+
+TEST(SqliteScoreStore, ASecondServerOnTheSameFileIsRefused) {
+  TempDir dir;
+  std::vector<std::string> lines;
+  auto first = SqliteScoreStore::open(dir.path() / "store.sqlite", nullptr);
+  ASSERT_TRUE(first);
+  auto second = SqliteScoreStore::open(dir.path() / "store.sqlite",
+                                       [&lines](std::string_view line) { lines.emplace_back(line); });
+  EXPECT_FALSE(second);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0].find("another server"), std::string::npos) << lines[0];
+  // The first goes on working.
+  std::int64_t best = 0;
+  EXPECT_EQ(first->submit_score("b", "a", 1, best), StoreStatus::Ok);
+}
+
+TEST(SqliteScoreStore, AFolderThatCannotHoldTheFileIsReported) {
+  TempDir dir;
+  const auto blocker = dir.path() / "not-a-folder";
+  { std::ofstream(blocker) << "x"; }
+  std::vector<std::string> lines;
+  EXPECT_FALSE(
+      SqliteScoreStore::open(blocker / "store.sqlite", [&lines](std::string_view line) { lines.emplace_back(line); }));
+  EXPECT_FALSE(lines.empty());
+}
+
+}  // namespace
+}  // namespace qv::server::testing

@@ -1,0 +1,262 @@
+#include "realtime_match.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/headless_run.h"
+#include "app/in_memory_services.h"
+#include "common/context.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "net/dice_controller.h"
+#include "net/pin_controller.h"
+#include "net/rooms_menu.h"
+#include "platform/remote/in_process_room_hub.h"
+#include "platform/remote/remote_room_service.h"
+#include "record/data_manager.h"
+
+namespace qv::sim {
+
+namespace {
+
+constexpr std::int32_t kStartCoins = 5000;  // enough for the 500 stake of every match
+constexpr std::int32_t kPrize = 1000;       // per handling of a finish
+constexpr std::int32_t kStake = 500;
+constexpr double kSettle_s = 3;     // after both finishes: the last steps and both reports
+constexpr double kRoomWait_s = 10;  // virtual time allowed for entering a room
+constexpr int kMostWarningsShown = 20;
+
+/// What the games write that the run counts; other warnings and errors are shown
+/// (a few of them), everything else is dropped.
+class CountingLog final : public Log {
+ public:
+  CountingLog(RealtimeTotals& totals, std::string device) : totals_(totals), device_(std::move(device)) {}
+  void write(LogLevel level, std::string_view line) override {
+    if (line.find("the move request of this roll was answered already") != std::string_view::npos) {
+      ++totals_.repeated_move_requests;
+      if (line.find("after it was played") != std::string_view::npos) ++totals_.late_move_requests;
+    } else if (line.find("PinColourChange of the last turn came after") != std::string_view::npos) {
+      ++totals_.late_hand_overs;
+    } else if (line.find("of the last turn came after") != std::string_view::npos) {
+      ++totals_.late_calls;
+    } else if (line.find("realtime: dropped") != std::string_view::npos) {
+      if (line.find("the match is over") == std::string_view::npos) {
+        ++totals_.honest_calls_dropped;
+        show(line, drops_shown_);
+      }
+    } else if (line.find("reconnecting") != std::string_view::npos) {
+      ++totals_.reconnects;
+    } else if (level >= LogLevel::Warning) {
+      show(line, others_shown_);
+    }
+  }
+
+ private:
+  void show(std::string_view line, int& shown) {
+    if (shown++ < kMostWarningsShown)
+      std::fprintf(stderr, "quorvane-sim: %s: %.*s\n", device_.c_str(), static_cast<int>(line.size()), line.data());
+  }
+  RealtimeTotals& totals_;
+  std::string device_;
+  int drops_shown_ = 0;   // honest calls dropped: each one is a fault to look at
+  int others_shown_ = 0;  // any other warning
+};
+
+/// One device: a headless game whose room service is a room client on the hub.
+class Phone {
+ public:
+  Phone(remote::InProcessRoomHub& hub, const std::string& name, std::uint64_t seed, double frame_s,
+        RealtimeTotals& totals) {
+    PlatformOverrides overrides = InMemoryServices(LogLevel::Debug);
+    auto log = std::make_unique<CountingLog>(totals, name);
+    log_ = log.get();
+    overrides.log = std::move(log);
+    AppOptions app_options;
+    app_options.seed = seed;
+    game_ = std::make_unique<HeadlessRun>(std::move(app_options), std::move(overrides),
+                                          HeadlessOptions{.frame_s = frame_s});
+    game_->start_without_scene();
+    remote::RemoteRoomConfig config;
+    config.settings = {.server_address = "ws://hub", .app_version = "sim", .user_id = name + "-device"};
+    rooms_ = std::make_unique<remote::RemoteRoomService>(config, hub.make_transport(game_->app().main_queue(), name),
+                                                         *log_, game_->app().main_queue(),
+                                                         [&hub] { return static_cast<double>(hub.now_ms()) / 1000.0; });
+    rooms_->set_local_nickname(name);
+    rooms_->set_local_property("PicNo", std::int32_t{1});
+    game_->ctx().services.rooms = rooms_.get();
+  }
+  ~Phone() {
+    game_->ctx().services.rooms = nullptr;
+    game_.reset();  // the scene's listeners go before the service
+  }
+
+  HeadlessRun& game() { return *game_; }
+  remote::RemoteRoomService& rooms() { return *rooms_; }
+  PlayerData& record() { return game_->ctx().data_manager().playerData; }
+  DiceController* dice() const { return dice_; }
+
+  /// Opens the match scene; false when it has no die.
+  bool open_match() {
+    record().coins = kStartCoins;
+    game_->load_scene(4);
+    Scene* s = game_->engine().scenes().active();
+    Node* die = s ? s->find("Dice") : nullptr;
+    dice_ = die ? die->get_component<DiceController>() : nullptr;
+    return dice_ && dice_->YellowPin && dice_->RedPin;
+  }
+  bool shown(std::string_view name) {
+    Scene* s = game_->engine().scenes().active();
+    Node* n = s ? s->find(name) : nullptr;
+    return n && n->active_in_hierarchy();
+  }
+
+ private:
+  std::unique_ptr<remote::RemoteRoomService> rooms_;
+  std::unique_ptr<HeadlessRun> game_;
+  CountingLog* log_ = nullptr;
+  DiceController* dice_ = nullptr;
+};
+
+/// Both tokens of both copies, and the side to move.
+bool copies_agree(const DiceController& a, const DiceController& b) {
+  for (const std::string_view side : {"YELLOW", "RED"}) {
+    const PinController& x = *a.token(side);
+    const PinController& y = *b.token(side);
+    if (x.PinFinalvalue != y.PinFinalvalue || x.PinCurrentNumber != y.PinCurrentNumber) return false;
+  }
+  return a.CurrentPlayer == b.CurrentPlayer;
+}
+
+class Run {
+ public:
+  explicit Run(const RealtimeRunOptions& options)
+      : options_(options),
+        yellow_(hub_, "yellow", options.seed * 2 + 1, options.frame_s, totals_),
+        red_(hub_, "red", options.seed * 2 + 2, options.frame_s, totals_) {
+    hub_.set_delay(
+        remote::seeded_delay(static_cast<std::uint32_t>(options.seed), options.min_delay_ms, options.max_delay_ms));
+  }
+
+  RealtimeTotals play() {
+    for (Phone* p : {&yellow_, &red_}) p->rooms().connect_using_settings();
+    if (!run_until([&] { return connected(yellow_) && connected(red_); }, kRoomWait_s)) {
+      std::fprintf(stderr, "quorvane-sim: the games could not reach the room server\n");
+      totals_.unfinished = options_.matches;
+      return totals_;
+    }
+    for (long i = 0; i < options_.matches; ++i) play_match(i);
+    return totals_;
+  }
+
+ private:
+  static bool connected(Phone& p) { return p.rooms().state() == ConnectionState::Connected; }
+
+  /// One frame of both games, the hub first on the same virtual clock.
+  void frame() {
+    now_ms_ += options_.frame_s * 1000.0;
+    hub_.advance_to(static_cast<std::int64_t>(now_ms_));
+    yellow_.game().frame();
+    red_.game().frame();
+  }
+  template <class Done>
+  bool run_until(Done done, double limit_s) {
+    for (double t = 0; !done(); t += options_.frame_s) {
+      if (t > limit_s) return false;
+      frame();
+    }
+    return true;
+  }
+
+  /// Both games in one closed room of their own, as the rooms menu leaves them.
+  bool meet(long index) {
+    const std::string name = "sim" + std::to_string(index);
+    const RoomOptions room{.max_players = RoomsMenu::kMaxPlayers, .player_ttl_ms = RoomsMenu::kPlayerTtl_ms};
+    if (!yellow_.rooms().create_room(name, room)) return false;
+    if (!run_until([&] { return yellow_.rooms().in_room(); }, kRoomWait_s)) return false;
+    if (!red_.rooms().join_room(name)) return false;
+    if (!run_until([&] { return red_.rooms().in_room() && yellow_.rooms().player_count() == 2; }, kRoomWait_s))
+      return false;
+    yellow_.rooms().set_room_open(false);
+    yellow_.rooms().set_room_visible(false);
+    return yellow_.rooms().is_master_client() && !red_.rooms().is_master_client();
+  }
+
+  void leave() {
+    // As the game leaves a room: inactive, the slot kept for its time-to-live.
+    for (Phone* p : {&yellow_, &red_}) p->rooms().leave_room(true);
+    run_until([&] { return !yellow_.rooms().in_room() && !red_.rooms().in_room(); }, kRoomWait_s);
+  }
+
+  void play_match(long index) {
+    if (!meet(index) || !yellow_.open_match() || !red_.open_match()) {
+      std::fprintf(stderr, "quorvane-sim: match %ld could not start\n", index);
+      ++totals_.unfinished;
+      leave();
+      return;
+    }
+    DiceController& m = *yellow_.dice();
+    DiceController& o = *red_.dice();
+    const std::int32_t ladders_before = yellow_.record().stairsUp;
+    const std::int32_t bites_before = yellow_.record().snakeBites;
+    std::string seen[2] = {m.CurrentPlayer, o.CurrentPlayer};
+    long hand_overs[2] = {0, 0};
+    long compared = 0;
+    bool rolled = false, played = false;  // the master's copy of the turn, as last seen
+
+    double t = 0;
+    for (; !(m.match_over() && o.match_over()) && t < options_.limit_s; t += options_.frame_s) {
+      frame();
+      DiceController* both[2] = {&m, &o};
+      for (int i = 0; i < 2; ++i) {
+        if (both[i]->CurrentPlayer == seen[i]) continue;
+        seen[i] = both[i]->CurrentPlayer;
+        ++hand_overs[i];
+        if (i == 0 && rolled && !played) ++totals_.lost_rolls;
+      }
+      const RealtimeTurn& turn = m.turn();
+      if (turn.rolled && !rolled) ++totals_.rolls;
+      rolled = turn.rolled;
+      played = turn.played;
+      // Once both devices have made a hand-over, their copies must agree.
+      for (; compared < std::min(hand_overs[0], hand_overs[1]); ++compared)
+        if (!copies_agree(m, o)) ++totals_.copies_disagree;
+      for (DiceController* d : both)
+        if (!d->match_over() && d->local_turn() && d->values().DiceClick) d->OnMouseDown();
+    }
+    if (!(m.match_over() && o.match_over())) {
+      ++totals_.unfinished;
+    } else {
+      run_until([] { return false; }, kSettle_s);
+      const bool yellow_won = m.YellowPin->PinFinalvalue == 100;
+      ++(yellow_won ? totals_.yellow_wins : totals_.red_wins);
+      Phone& winner = yellow_won ? yellow_ : red_;
+      Phone& loser = yellow_won ? red_ : yellow_;
+      const bool ends_agree = copies_agree(m, o) && winner.shown("WinPanel") && !winner.shown("LosePanel") &&
+                              loser.shown("LosePanel") && !loser.shown("WinPanel") &&
+                              winner.record().coins == kStartCoins - kStake + 2 * kPrize &&
+                              loser.record().coins == kStartCoins - kStake;
+      if (!ends_agree) ++totals_.ends_disagree;
+    }
+    totals_.ladders += yellow_.record().stairsUp - ladders_before;
+    totals_.snakes += yellow_.record().snakeBites - bites_before;
+    leave();
+  }
+
+  RealtimeRunOptions options_;
+  RealtimeTotals totals_;
+  remote::InProcessRoomHub hub_;  // before the phones: it outlives their transports
+  Phone yellow_;                  // the creator: the master client
+  Phone red_;
+  double now_ms_ = 0;
+};
+
+}  // namespace
+
+RealtimeTotals RunRealtimeMatches(const RealtimeRunOptions& options) {
+  Run run(options);
+  return run.play();
+}
+
+}  // namespace qv::sim
