@@ -42,7 +42,7 @@ constexpr const char* kUsage =
     "usage: quorvane [--data-dir DIR] [--offline] [--headless] [--scene N]\n"
     "                [--screenshot FILE --after SECONDS] [--script FILE]\n"
     "                [--seed N] [--set key=value ...] [--resources DIR]\n"
-    "                [--server ws://HOST:PORT] [--real-time]\n";
+    "                [--server ws[s]://HOST:PORT] [--real-time]\n";
 
 template <class T>
 bool parse_number(std::string_view text, T& out) {
@@ -91,7 +91,7 @@ std::optional<CommandLine> parse(int argc, char** argv) {
       auto v = value(arg);
       if (!v) return std::nullopt;
       if (!qv::ParseServerAddress(*v)) {
-        std::fprintf(stderr, "quorvane: --server needs ws://HOST:PORT, got \"%s\"\n", argv[i]);
+        std::fprintf(stderr, "quorvane: --server needs ws://HOST:PORT or wss://HOST:PORT, got \"%s\"\n", argv[i]);
         return std::nullopt;
       }
       cl.app.server_address = std::string(*v);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -174,9 +175,9 @@ long long metric(const std::string& text, const std::string& name) {
 }
 
 Cluster::Cluster(int nodes, std::int64_t lease_ms, bool tls) : lease_ms_(lease_ms), tls_(tls) {
+  char tmpl[] = "/tmp/qv-cluster-XXXXXX";
+  dir_ = mkdtemp(tmpl) ? tmpl : "";
   if (tls_) {
-    char tmpl[] = "/tmp/qv-cluster-XXXXXX";
-    dir_ = mkdtemp(tmpl) ? tmpl : "";
     cert_ = dir_ + "/cert.pem";
     key_ = dir_ + "/key.pem";
     Child openssl = spawn({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
@@ -201,11 +202,7 @@ Cluster::Cluster(int nodes, std::int64_t lease_ms, bool tls) : lease_ms_(lease_m
 
 Cluster::~Cluster() {
   nodes_.clear();
-  if (!dir_.empty()) {
-    unlink(cert_.c_str());
-    unlink(key_.c_str());
-    rmdir(dir_.c_str());
-  }
+  if (!dir_.empty()) std::filesystem::remove_all(dir_);
 }
 
 bool Cluster::start_redis() {
@@ -224,7 +221,9 @@ bool Cluster::start_node() {
                                    "127.0.0.1:" + std::to_string(redis_port_),
                                    "--lease-ms",
                                    std::to_string(lease_ms_),
-                                   "--quiet"};
+                                   "--quiet",
+                                   "--data-dir",
+                                   dir_ + "/node" + std::to_string(nodes_.size())};
   if (tls_) {
     // The node's own address would name 127.0.0.1; the certificate is for localhost.
     const std::uint16_t port = free_port();

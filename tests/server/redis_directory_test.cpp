@@ -45,9 +45,8 @@ RedisReply error(std::string text) { return {RedisReply::Kind::Error, std::move(
 
 class RedisDirectoryTest : public ::testing::Test {
  protected:
-  RedisDirectoryTest() : dir(link, {"ws://10.0.0.1:7641", 3000, 10000, "qv:"}, [this](const std::string& l) {
-    log.push_back(l);
-  }) {
+  RedisDirectoryTest()
+      : dir(link, {"ws://10.0.0.1:7641", 3000, 10000, "qv:"}, [this](const std::string& l) { log.push_back(l); }) {
     dir.advance(0);  // the timer has seen the link up: claims are taken
   }
   std::optional<RoomDirectory::Claim> claim(const std::string& name) {
@@ -237,8 +236,9 @@ TEST(DirectoryAnswers, AJoinOrRejoinOfARoomElsewhereIsRedirected) {
   const ConnId bob = h.connect("bob");
   h.send(bob, json{{"t", "join"}, {"room", "4711"}});
   const json r = h.only(bob, "redirect");
-  EXPECT_EQ(r, (json{{"t", "redirect"}, {"room", "4711"}, {"op", "join"}, {"address", "wss://node2:7641"},
-                     {"seat", "seat-1"}}));
+  EXPECT_EQ(
+      r,
+      (json{{"t", "redirect"}, {"room", "4711"}, {"op", "join"}, {"address", "wss://node2:7641"}, {"seat", "seat-1"}}));
   EXPECT_EQ(dir.seats_for, std::vector<std::string>{"4711 bob"});
   h.send(bob, json{{"t", "rejoin"}, {"room", "4711"}, {"token", "t"}});
   EXPECT_EQ(h.only(bob, "redirect"),
