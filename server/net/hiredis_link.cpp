@@ -1,6 +1,8 @@
 // hiredis's asynchronous API on the node's Asio loop.
 #include "net/hiredis_link.h"
 
+#include <sys/socket.h>
+
 #include <hiredis/async.h>
 #include <hiredis/hiredis.h>
 
@@ -84,7 +86,10 @@ void HiredisLink::watch_answers() {
         log_("redis " + host_ + ":" + std::to_string(port_) + ": no answer for " + std::to_string(answer_ms_) +
              " ms; reconnecting");
       connected_ = false;
-      redisAsyncFree(ctx_);  // answers every waiting command with no reply, then reconnects
+      // Shut the socket: hiredis reads the end of the stream on its usual path, answers
+      // every waiting command with no reply and frees the context; then we reconnect.
+      ::shutdown(ctx_->c.fd, SHUT_RDWR);
+      if (!reading_) add_read();
     }
     watch_answers();
   });

@@ -49,11 +49,13 @@ class RedisDirectoryTest : public ::testing::Test {
       : dir(link, {"ws://10.0.0.1:7641", 3000, 10000, "qv:"}, [this](const std::string& l) { log.push_back(l); }) {
     dir.advance(0);  // the timer has seen the link up: claims are taken
   }
+  /// The answer when it came at once; a later one lands in `last_claim`.
   std::optional<RoomDirectory::Claim> claim(const std::string& name) {
-    std::optional<RoomDirectory::Claim> got;
-    dir.claim(name, [&got](RoomDirectory::Claim c) { got = c; });
-    return got;
+    last_claim.reset();
+    dir.claim(name, [this](RoomDirectory::Claim c) { last_claim = c; });
+    return last_claim;
   }
+  std::optional<RoomDirectory::Claim> last_claim;
   ScriptedLink link;
   std::vector<std::string> log;
   RedisDirectory dir;
