@@ -227,9 +227,14 @@ void App::make_services(PlatformOverrides& o) {
   }
   rooms_given_ = o.rooms != nullptr;
   rooms_ = o.rooms ? std::move(o.rooms) : std::make_unique<NullRoomService>(*log_, main_queue_);
-  messaging_ = o.messaging ? std::move(o.messaging)
-                           : std::make_unique<LocalMessaging>(storage_->data_dir() / kMessagingInboxFileName, *log_,
-                                                              main_queue_);
+  if (o.messaging) {
+    messaging_ = std::move(o.messaging);
+  } else {
+    // No data folder, no inbox: never a file of the same name in whatever folder the game was started from.
+    const std::filesystem::path dir = storage_->data_dir();
+    messaging_ =
+        std::make_unique<LocalMessaging>(dir.empty() ? dir : dir / kMessagingInboxFileName, *log_, main_queue_);
+  }
 }
 
 void App::make_prompt_services(PlatformOverrides& o, const Config& config) {

@@ -1,8 +1,13 @@
 // quorvane: the game. Reads the command line, makes the App with the desktop
 // front end's services, and runs frames: in a window at up to 60 per second,
 // or headless on virtual time as fast as the machine allows.
+#include <signal.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +22,11 @@
 #include "app/app.h"
 #include "app/headless_run.h"
 #include "app/room_server_link.h"
+#include "app/screenshot_file.h"
 #include "app/script_runner.h"
 #include "common/config.h"
 #include "common/resources.h"
+#include "common/scenes.h"
 #include "platform/desktop/data_folder_lock.h"
 #include "platform/desktop/desktop_storage.h"
 #include "platform/log.h"
@@ -28,6 +35,26 @@
 namespace {
 
 constexpr double kHeadlessFrame_s = 1.0 / 60.0;
+
+// The signal that asked this process to end, 0 while none has. A handler may only
+// set a flag; the frame loops see it and quit the way a player does (saving).
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+extern "C" void request_stop(int signal_number) { g_stop_signal = signal_number; }
+
+/// SIGTERM and SIGINT end every kind of run through the quitting path. Installed
+/// before SDL starts, which then leaves them as they are.
+void install_stop_handlers() {
+  struct sigaction action {};
+  action.sa_handler = request_stop;
+  sigemptyset(&action.sa_mask);
+  for (const int s : {SIGTERM, SIGINT}) ::sigaction(s, &action, nullptr);
+}
+
+bool stop_requested() { return g_stop_signal != 0; }
+
+/// The exit status of a run a signal ended: the shell's 128 + signal number.
+int stopped_status() { return 128 + g_stop_signal; }
 
 struct CommandLine {
   qv::AppOptions app;
@@ -52,12 +79,13 @@ bool parse_number(std::string_view text, T& out) {
 
 std::filesystem::path default_resources(const char* argv0) {
   // Beside the executable first (a copied build), then an installed layout, else the build tree's.
+  // Every look is without throwing: a folder that cannot be searched is just not it.
   std::error_code ec;
   const auto exe = std::filesystem::canonical("/proc/self/exe", ec);
-  if (!ec && std::filesystem::exists(exe.parent_path() / "resources" / "quorvane.conf"))
+  if (!ec && std::filesystem::exists(exe.parent_path() / "resources" / "quorvane.conf", ec))
     return exe.parent_path() / "resources";
   // Installed: PREFIX/bin/quorvane and PREFIX/share/quorvane.
-  if (!ec && std::filesystem::exists(exe.parent_path().parent_path() / "share" / "quorvane" / "quorvane.conf"))
+  if (!ec && std::filesystem::exists(exe.parent_path().parent_path() / "share" / "quorvane" / "quorvane.conf", ec))
     return exe.parent_path().parent_path() / "share" / "quorvane";
   (void)argv0;
 #ifdef QV_DEFAULT_RESOURCES
@@ -100,10 +128,21 @@ std::optional<CommandLine> parse(int argc, char** argv) {
     } else if (arg == "--data-dir") {
       auto v = value(arg);
       if (!v) return std::nullopt;
+      // An empty value (an unset variable in a script) must never fall back to the real folder.
+      if (v->empty()) {
+        std::fprintf(stderr, "quorvane: --data-dir needs a folder, got an empty value\n");
+        return std::nullopt;
+      }
       cl.app.data_dir = std::filesystem::path(*v);
     } else if (arg == "--resources") {
       auto v = value(arg);
       if (!v) return std::nullopt;
+      std::error_code ec;
+      if (!std::filesystem::is_directory(*v, ec)) {
+        std::fprintf(stderr, "quorvane: --resources needs a folder, and \"%s\" is none (%s)\n", argv[i],
+                     ec ? ec.message().c_str() : "not a folder");
+        return std::nullopt;
+      }
       cl.app.resources_dir = std::filesystem::path(*v);
     } else if (arg == "--screenshot") {
       auto v = value(arg);
@@ -116,15 +155,18 @@ std::optional<CommandLine> parse(int argc, char** argv) {
     } else if (arg == "--after") {
       auto v = value(arg);
       if (!v) return std::nullopt;
-      if (!parse_number(*v, cl.after_s) || cl.after_s < 0) {
+      // from_chars reads "nan" and "inf" too; a run that never ends is refused.
+      if (!parse_number(*v, cl.after_s) || !std::isfinite(cl.after_s) || cl.after_s < 0) {
         std::fprintf(stderr, "quorvane: --after needs a number of seconds, got \"%s\"\n", argv[i]);
         return std::nullopt;
       }
     } else if (arg == "--scene") {
       auto v = value(arg);
       if (!v) return std::nullopt;
-      if (!parse_number(*v, cl.app.start_scene)) {
-        std::fprintf(stderr, "quorvane: --scene needs a scene number, got \"%s\"\n", argv[i]);
+      if (!parse_number(*v, cl.app.start_scene) || cl.app.start_scene < qv::scene::kSplash ||
+          cl.app.start_scene > qv::scene::kTicTac) {
+        std::fprintf(stderr, "quorvane: --scene needs a scene number from %d to %d, got \"%s\"\n", qv::scene::kSplash,
+                     qv::scene::kTicTac, argv[i]);
         return std::nullopt;
       }
     } else if (arg == "--seed") {
@@ -148,11 +190,14 @@ std::optional<CommandLine> parse(int argc, char** argv) {
 
 /// Runs the script (if any) before each frame; nullopt without one.
 std::optional<qv::ScriptRunner> make_runner(const std::vector<std::string>& lines, bool has_script,
-                                            qv::FrontEnd& front_end, qv::App& app) {
+                                            qv::FrontEnd& front_end, qv::App& app, qv::Log& log) {
   if (!has_script) return std::nullopt;
   qv::ScriptRunner runner(
       lines,
-      [&front_end, &app](const std::filesystem::path& png) { return front_end.save_screenshot(app.engine(), png); },
+      [&front_end, &app, &log](const std::filesystem::path& png) {
+        return qv::SaveScreenshotWhole(
+            png, [&](const std::filesystem::path& file) { return front_end.save_screenshot(app.engine(), file); }, log);
+      },
       std::cout, std::cerr);
   runner.set_text_fitter([&front_end](const qv::Node& node) {
     qv::FittedText f = front_end.fitted_text(node);
@@ -163,21 +208,22 @@ std::optional<qv::ScriptRunner> make_runner(const std::vector<std::string>& line
 
 /// A person plays in a window, at up to 60 frames a second.
 int run_windowed(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOverrides overrides,
-                 const std::vector<std::string>& script) {
+                 const std::vector<std::string>& script, qv::Log& log) {
   qv::App app(cl.app, std::move(overrides));
   app.engine().set_picture_size_provider(front_end.picture_size_provider());
   app.start();
-  std::optional<qv::ScriptRunner> runner = make_runner(script, cl.script.has_value(), front_end, app);
+  std::optional<qv::ScriptRunner> runner = make_runner(script, cl.script.has_value(), front_end, app, log);
   double dt = kHeadlessFrame_s;
   const auto opened = std::chrono::steady_clock::now();
   long frames = 0;
-  for (;;) {
+  while (!stop_requested()) {
     if (runner) {
       runner->before_frame(app, dt);
       if (runner->quit_requested()) break;
     }
     if (!front_end.pump_events(app.engine(), [&] { app.focus_lost(); })) break;
     app.update(dt);
+    app.context().prefs().retry_pending();
     front_end.draw(app.engine());
     app.end_frame();
     if (app.quit_requested()) break;
@@ -193,23 +239,24 @@ int run_windowed(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
                 static_cast<unsigned long long>(front_end.frames_skipped()), front_end.render_driver().c_str());
   qv::StderrLog().info(line);
   app.shutdown();
+  if (stop_requested()) return stopped_status();
   return runner && runner->error_count() > 0 ? 1 : 0;
 }
 
 /// No window: virtual time, as fast as the machine allows, until the script
 /// ends, the screenshot is taken or --after seconds have passed.
 int run_headless(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOverrides overrides,
-                 const std::vector<std::string>& script) {
+                 const std::vector<std::string>& script, qv::Log& log) {
   // The game's dates move with virtual time, so "wait 3600" in a script is an
   // hour for the daily reward, the spin timer, the reward track and the season.
   qv::HeadlessRun run(cl.app, std::move(overrides), {.frame_s = kHeadlessFrame_s, .dates_follow_virtual_time = true});
   run.engine().set_picture_size_provider(front_end.picture_size_provider());
   run.start();
-  std::optional<qv::ScriptRunner> runner = make_runner(script, cl.script.has_value(), front_end, run.app());
+  std::optional<qv::ScriptRunner> runner = make_runner(script, cl.script.has_value(), front_end, run.app(), log);
   int status = 0;
   double dt = run.frame_s();
   auto last = std::chrono::steady_clock::now();
-  for (;;) {
+  while (!stop_requested()) {
     if (cl.real_time) {
       // With --real-time a frame lasts what it lasts on the wall clock (at most
       // 60 a second), so waits and timers keep pace with a game across the network.
@@ -223,9 +270,16 @@ int run_headless(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
       if (runner->quit_requested() || (runner->finished() && !cl.screenshot)) break;
     }
     run.frame(dt);
+    run.ctx().prefs().retry_pending();
     const bool time_is_up = run.elapsed_s() + 1e-9 >= cl.after_s;
     if (cl.screenshot && time_is_up) {
-      if (!front_end.save_screenshot(run.engine(), *cl.screenshot)) status = 1;
+      const bool saved = qv::SaveScreenshotWhole(
+          *cl.screenshot,
+          [&](const std::filesystem::path& file) { return front_end.save_screenshot(run.engine(), file); }, log);
+      if (!saved) {
+        std::fprintf(stderr, "quorvane: the screenshot %s was not saved\n", cl.screenshot->c_str());
+        status = 1;
+      }
       break;
     }
     if (run.app().quit_requested()) break;
@@ -233,6 +287,7 @@ int run_headless(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
     if (!runner && !cl.screenshot && time_is_up) break;
   }
   run.app().shutdown();
+  if (stop_requested()) return stopped_status();
   if (runner && runner->error_count() > 0) status = 1;
   return status;
 }
@@ -240,6 +295,7 @@ int run_headless(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
 }  // namespace
 
 int main(int argc, char** argv) {
+  install_stop_handlers();
   auto cl = parse(argc, argv);
   if (!cl) return 2;
   // A misspelt key or a value of the wrong form stops the run before anything starts.
@@ -248,8 +304,20 @@ int main(int argc, char** argv) {
   if (!problems.empty()) return 2;
 
   // One data folder, one game: a second game on the same folder would overwrite the first one's progress.
+  // The folder is resolved once, to an absolute path, and the App is given that.
   std::unique_ptr<qv::DataFolderLock> lock;
-  if (auto dir = qv::resolve_data_dir(cl->app.data_dir.value_or(std::filesystem::path{}))) {
+  const std::optional<std::filesystem::path> dir =
+      qv::resolve_data_dir(cl->app.data_dir.value_or(std::filesystem::path{}));
+  if (cl->app.data_dir) {
+    // A folder the player named must be usable: quietly keeping nothing would lose the run.
+    std::string why = dir ? qv::data_dir_problem(*dir) : "the working folder cannot be named";
+    if (!why.empty()) {
+      std::fprintf(stderr, "quorvane: --data-dir %s cannot be used: %s\n", cl->app.data_dir->c_str(), why.c_str());
+      return 2;
+    }
+    cl->app.data_dir = *dir;
+  }
+  if (dir) {
     std::string why;
     lock = qv::DataFolderLock::acquire(*dir, why);
     if (!lock) {
@@ -294,8 +362,9 @@ int main(int argc, char** argv) {
 
   // Rooms need a clock that keeps pace with the other game: a window's, or --real-time.
   cl->app.remote_rooms = windowed || cl->real_time;
-  // The game as a player runs it asks for consent and, now and then, for a rating, in its window or headless.
-  cl->app.in_window_prompts = true;
+  // The game as a player starts it (from the splash) asks for consent and, now and then, for a
+  // rating, in its window or headless. --scene N is a look at one screen: no pop-up covers it.
+  cl->app.in_window_prompts = cl->app.start_scene == 0;
 
   qv::PlatformOverrides overrides;
   overrides.audio = windowed ? front_end.make_audio() : nullptr;
@@ -306,6 +375,6 @@ int main(int argc, char** argv) {
   overrides.open_url = front_end.make_open_url(toast_ref);
   overrides.vibrator = front_end.make_vibrator();
 
-  return windowed ? run_windowed(*cl, front_end, std::move(overrides), script)
-                  : run_headless(*cl, front_end, std::move(overrides), script);
+  return windowed ? run_windowed(*cl, front_end, std::move(overrides), script, log)
+                  : run_headless(*cl, front_end, std::move(overrides), script, log);
 }

@@ -139,19 +139,23 @@ PopUpNodes PopUp(Node& parent, std::string name, std::string title, Vec2 card_si
   return p;
 }
 
+Node& PopUpButton(Node& parent, std::string name, std::string caption, std::string_view icon, Vec2 pos, Color tint,
+                  std::function<void()> on_click) {
+  constexpr Vec2 kSize{480, 136};
+  const CaptionLook look{.size = 52, .color = palette::kText, .shadow = true, .offset = {34, 0}};
+  const std::string icon_name = name + "Icon";
+  Node& b = TextButton(parent, std::move(name), std::move(caption), pos, kSize, tint, std::move(on_click), look);
+  Picture(b, icon_name, icon, {-kSize.x / 2 + 70, 0}, {68, 68});
+  return b;
+}
+
 PopUpNodes PausePopUp(Node& parent, Vec2 card_size, PauseButtons buttons) {
   PopUpNodes p = PopUp(parent, "PausePanel", "Paused", card_size);
   const float foot = -card_size.y * 0.5f;
-  auto button = [&](std::string name, std::string caption, std::string_view icon, float y, Color tint,
-                    std::function<void()> on_click) {
-    constexpr Vec2 kSize{480, 136};
-    const CaptionLook look{.size = 52, .color = palette::kText, .shadow = true, .offset = {34, 0}};
-    Node& b = TextButton(*p.card, name, std::move(caption), {0, y}, kSize, tint, std::move(on_click), look);
-    Picture(b, name + "Icon", icon, {-kSize.x / 2 + 70, 0}, {68, 68});
-  };
-  button(std::move(buttons.resume_name), "Resume", res::kIconPlay, foot + 270, palette::kTeal,
-         std::move(buttons.on_resume));
-  button(std::move(buttons.home_name), "Home", res::kIconHome, foot + 110, palette::kCoral, std::move(buttons.on_home));
+  PopUpButton(*p.card, std::move(buttons.resume_name), "Resume", res::kIconPlay, {0, foot + 270}, palette::kTeal,
+              std::move(buttons.on_resume));
+  PopUpButton(*p.card, std::move(buttons.home_name), "Home", res::kIconHome, {0, foot + 110}, palette::kCoral,
+              std::move(buttons.on_home));
   return p;
 }
 

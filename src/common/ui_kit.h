@@ -104,6 +104,10 @@ struct PopUpNodes {
 /// content and buttons (TextButton, CloseButton) on the card.
 PopUpNodes PopUp(Node& parent, std::string name, std::string title, Vec2 card_size, Vec2 card_pos = {0, 0},
                  std::string card_name = "Card");
+/// A pop-up's wide button: an icon at its left and a white caption, the same
+/// on every pop-up (Resume, Home, ...); named after the operation it runs.
+Node& PopUpButton(Node& parent, std::string name, std::string caption, std::string_view icon, Vec2 pos, Color tint,
+                  std::function<void()> on_click);
 /// The pause pop-up of every match (one look for all of them): "Paused" on the
 /// ribbon, and at the foot of the card a Resume button (play icon) above a
 /// Home button (home icon), named after the operations they run. The match

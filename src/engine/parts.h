@@ -43,8 +43,8 @@ struct Text {
   bool shadow = false;  ///< soft drop shadow, for legibility over pictures
   bool enabled = true;
   /// > 0: the label fits its box (one line, the node's width): the renderer
-  /// shrinks the text down to this size, then cuts it with an ellipsis. Names
-  /// of players carry it, as their length is the player's choice.
+  /// shrinks the text down to this size, then cuts its words with an
+  /// ellipsis. Names of players carry it, as their length is the player's choice.
   float min_size = 0;
 };
 

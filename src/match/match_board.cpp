@@ -26,11 +26,15 @@ MatchBoard BuildMatchBoard(Context& ctx, Node& root) {
                            {kBoardSide, kBoardSide});
   b.board = &board;
 
-  // Waypoints 0..100 (0 is no square: it sits just below square 1).
+  // Waypoints 0..100. 0 is no square: it sits just below square 1, on the
+  // board's bottom edge where it reads as the start (and clear of the player's
+  // card under the board), yet far enough down that a token waiting there
+  // does not touch square 1's marker.
   Node& path = board.add_child("Path");
   for (int n = 0; n <= board::kSquares; ++n) {
-    const board::Point p = n == 0 ? board::Point{board::square_center(1).x, board::square_center(1).y - board::kCellPx}
-                                  : board::square_center(n);
+    const board::Point p =
+        n == 0 ? board::Point{board::square_center(1).x, board::square_center(1).y - board::kCellPx * 0.75f}
+               : board::square_center(n);
     Node& w = path.add_child("Waypoint" + std::to_string(n));
     w.set_local_position({p.x * board_scale, p.y * board_scale});
     w.set_size({0, 0});

@@ -30,7 +30,6 @@ constexpr Color kYellow = Color::hex(0xfacc15);
 constexpr Color kRed = Color::hex(0xef4444);
 constexpr Color kCard = Color::hex(0x1d1b3a, 0.72f);
 constexpr Color kButtonColor = Color::hex(0x4f46e5);
-constexpr Color kHomeColor = Color::hex(0x16a34a);
 constexpr int kRedAvatarOffline = 5;  // the second player's picture in the two-player match
 
 // The screen's own names for the shared builders (common/ui_kit), in the order
@@ -53,14 +52,6 @@ Node& label(Node& parent, std::string name, std::string text, Vec2 pos, Vec2 siz
 Node& icon_button(Node& parent, std::string name, std::string_view icon, Vec2 pos, float side,
                   std::function<void()> on_click) {
   return ui::RoundButton(parent, std::move(name), icon, pos, side, kButtonColor, std::move(on_click));
-}
-
-/// A wide text button named after the operation it calls: a white caption a touch above centre.
-Node& text_button(Node& parent, std::string name, std::string text, Vec2 pos, Color color,
-                  std::function<void()> on_click) {
-  constexpr ui::CaptionLook kCaption{.size = 52, .color = kInk, .shadow = true, .offset = {0, 4}, .inset = {20, 20}};
-  return ui::TextButton(parent, std::move(name), std::move(text), pos, {380, 130}, color, std::move(on_click),
-                        kCaption);
 }
 
 /// A round avatar picture in a coloured ring.
@@ -178,6 +169,13 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   }
   // Tokens that start before square 1 wait on waypoint 0, which gets a marker of its own.
   if (mode.pin_start_current == 0) {
+    // A start plate under the waiting tokens, on the board's edge below square 1.
+    // The tokens wait on its left end; its caption is clear of them.
+    const Vec2 start = shared.path->child(0).local_position();
+    Node& pad = panel_node(board, "StartPad", {start.x + 70, start.y}, {220, 56}, kYellow);
+    Node& caption =
+        label(pad, "StartCaption", "START", {45, 0}, {120, 50}, 28, Color::hex(0x1d1b3a), TextAlign::Center, true);
+    caption.text()->shadow = false;
     Node& m = BuildMarkerNode(board, shared, 0);
     dice.start_marker() = make_marker(dice, mode, 0);
     dice.start_marker()->bind(m);
@@ -221,7 +219,8 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
     avatar_in_ring(p, "Frame", std::move(dp_name), {0, trophy ? 10.0f : 120.0f}, trophy ? 220 : 260, accent, picture);
     ui::FitToBox(label(p, std::move(name_label), std::string(shown_name), {0, -145}, {700, 70}, 54, kInk,
                        TextAlign::Center, true));
-    text_button(p, "HomeScene", "Home", {0, -320}, kHomeColor, [&dice] { dice.HomeScene(); });
+    ui::PopUpButton(p, "HomeScene", "Home", res::kIconHome, {0, -320}, ui::palette::kCoral,
+                    [&dice] { dice.HomeScene(); });
     p.set_active(false);
     return p;
   };

@@ -51,7 +51,7 @@ void build_connection_lose_panel(Node& root, DiceOnlineScript& dice) {
   ui::Label(card, "Title", "Connection Lost", {0, 0}, 64, pal::kText, true, {760, 90});
   ui::TextBox(card, "Waiting", "Waiting for the internet connection to come back...", {0, -105}, {700, 110}, 40,
               pal::kTextSoft);
-  ui::TextButton(card, "HomeScene", "Home", {0, -250}, {380, 130}, pal::kGold, [&dice] { dice.HomeScene(); });
+  ui::PopUpButton(card, "HomeScene", "Home", res::kIconHome, {0, -250}, pal::kCoral, [&dice] { dice.HomeScene(); });
   p.set_active(false);
   dice.ConnectionLosePanel = &p;
 }

@@ -92,6 +92,7 @@ void build_chat(Node& root, TextChatController& chat) {
 
   Node& panel = ui::Panel(root, "Chatpanel", {0, 120}, {980, 1120}, pal::kPanelDeep);
   chat.lblRoomMessage = &ui::TextBox(panel, "lblRoomMessage", "", {0, 90}, {900, 900}, 36, pal::kText);
+  chat.lblRoomMessage->text()->align = TextAlign::Left;  // a log reads from the left edge
   chat.inputMessage = &ui::Field(panel, "inputMessage", "Say something...", {-150, -470}, {600, 110},
                                  static_cast<int>(kChatMaxCodePoints));
   ui::TextButton(panel, "SendBtnClick", "Send", {330, -470}, {240, 110}, pal::kGold, [&chat] { chat.SendBtnClick(); });

@@ -1,5 +1,7 @@
 #include "net/text_chat_controller.h"
 
+#include <algorithm>
+
 #include "common/audio_manager.h"
 #include "common/context.h"
 #include "engine/node.h"
@@ -85,6 +87,9 @@ void TextChatController::Chat(std::string_view newLine, const std::optional<RpcS
 void TextChatController::rebuild_label() {
   std::string all;
   for (const std::string& line : messages) all += line + "\n";
+  // The lines keep the tab after the name; the font has no picture for a tab
+  // (it would show as a box), so the label shows a space there.
+  std::replace(all.begin(), all.end(), '\t', ' ');
   set_text(lblRoomMessage, all);
 }
 

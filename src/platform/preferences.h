@@ -29,6 +29,9 @@ class Preferences {
   virtual void delete_key(std::string_view key) = 0;
   /// Forces everything written so far onto the disk.
   virtual void flush() = 0;
+  /// Writes what a store that was busy still holds, when it can do so without
+  /// waiting; the frame loop calls it once a frame. Nothing to do for most stores.
+  virtual void retry_pending() {}
 };
 
 }  // namespace qv

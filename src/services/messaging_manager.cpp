@@ -8,6 +8,17 @@
 
 namespace qv {
 
+namespace {
+/// The sender as one log line: it comes from outside, so a line break or another
+/// control character in it must not start a forged line of its own.
+std::string OneLine(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return out;
+}
+}  // namespace
+
 void MessagingManager::start() { engine().start_routine(node(), StartUp()); }
 
 Routine MessagingManager::StartUp() {
@@ -48,7 +59,7 @@ void MessagingManager::OnTokenReceived(std::string_view) {
 }
 
 void MessagingManager::OnMessageReceived(const PushMessage& message) {
-  ctx_.log().info("Received a new message from: " + message.from);
+  ctx_.log().info("Received a new message from: " + OneLine(message.from));
 }
 
 void CreateMessagingManager(Context& ctx, Node& parent) {

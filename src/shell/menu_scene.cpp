@@ -315,7 +315,7 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
   // Edit panels lie over the profile panel, as siblings drawn after it.
   Node* w = nullptr;
   // Short enough that its ribbon stays clear of the profile's.
-  Node& avatars = popup(root, "EditAvatarPanel", {1000, 1300}, "Choose Avatar", w);
+  Node& avatars = popup(root, "EditAvatarPanel", {1000, 1260}, "Choose Avatar", w);
   gc.EditAvatarPanel = &avatars;
   Node& grid = Group(*w, "content_all", {0, 40}, {900, 900});
   constexpr int kColumns = 6;
@@ -337,11 +337,11 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
   Picture(badge, "Tick", res::kIconTick, {0, 0}, {48, 48}, pal::kTextDark);
   nd.TickSelectedPic = &tick;
   nd.content_all = &grid;
-  TextButton(*w, "SaveDp", "Save", {0, -560}, {380, 120}, pal::kGold, [&nd, &gc] {
+  TextButton(*w, "SaveDp", "Save", {0, -540}, {380, 120}, pal::kGold, [&nd, &gc] {
     nd.SaveDp();
     gc.OnClickEditProfileCloseBtn();
   });
-  CloseButton(*w, "OnClickEditProfileCloseBtn", {450, 600}, [&gc] { gc.OnClickEditProfileCloseBtn(); });
+  CloseButton(*w, "OnClickEditProfileCloseBtn", {450, 580}, [&gc] { gc.OnClickEditProfileCloseBtn(); });
 
   Node& names = popup(root, "EditNamePanel", {900, 620}, "Your Name", w);
   gc.EditNamePanel = &names;

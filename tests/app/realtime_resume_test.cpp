@@ -49,9 +49,11 @@ TEST_P(RealtimeDrop, TheDeviceRejoinsWithItsTokenAndTheMatchGoesOnToOneEnd) {
   EXPECT_EQ(m.pin(kYellow, "RED").PinFinalvalue, 100);
   m.expect_won_by(kRed);
   for (int i = 0; i < 2; ++i)
-    for (const auto& line : m.phone(i).game.log().lines)
-      if (line.text.find("the match is over") == std::string::npos)
+    for (const auto& line : m.phone(i).game.log().lines) {
+      if (line.text.find("the match is over") == std::string::npos) {
         EXPECT_EQ(line.text.find("realtime: dropped"), std::string::npos) << i << ": " << line.text;
+      }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WithinTheTimeToLive, RealtimeDrop,
@@ -59,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(WithinTheTimeToLive, RealtimeDrop,
                                            DropCase{"yellowWhileItsOwnRollRolls", kYellow, 4, 3, 0},
                                            DropCase{"redDuringItsOwnTurnForFiveSeconds", kRed, 5, 5, 0},
                                            DropCase{"yellowOnASlowLink", kYellow, 6, 2, 300}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(RealtimeDropPastTheTimeToLive, TheDeviceIsOutOfTheRoomAndCanOnlyLeave) {
   HubNetwork net;

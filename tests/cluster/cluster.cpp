@@ -179,6 +179,8 @@ long long metric(const std::string& text, const std::string& name) {
 }
 
 Cluster::Cluster(int nodes, std::int64_t lease_ms, bool tls) : lease_ms_(lease_ms), tls_(tls) {
+  // Every cluster has a folder of its own: the nodes' data folders (each node
+  // keeps its game services store there) and the TLS certificate.
   char tmpl[] = "/tmp/qv-cluster-XXXXXX";
   dir_ = mkdtemp(tmpl) ? tmpl : "";
   if (tls_) {
@@ -206,7 +208,10 @@ Cluster::Cluster(int nodes, std::int64_t lease_ms, bool tls) : lease_ms_(lease_m
 
 Cluster::~Cluster() {
   nodes_.clear();
-  if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  if (!dir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
 }
 
 bool Cluster::start_redis() {
@@ -227,9 +232,9 @@ bool Cluster::start_node() {
                                    "127.0.0.1:" + std::to_string(redis_port_),
                                    "--lease-ms",
                                    std::to_string(lease_ms_),
-                                   "--quiet",
                                    "--data-dir",
-                                   dir_ + "/node" + std::to_string(nodes_.size())};
+                                   dir_ + "/node-" + std::to_string(next_node_++),
+                                   "--quiet"};
   if (tls_) {
     // The node's own address would name 127.0.0.1; the certificate is for localhost.
     const std::uint16_t port = free_port();

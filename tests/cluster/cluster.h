@@ -79,7 +79,8 @@ class Cluster {
 
   std::int64_t lease_ms_;
   bool tls_;
-  std::string dir_;  ///< temporary folder of the certificate
+  std::string dir_;  ///< temporary folder of the nodes' data folders and the certificate
+  int next_node_ = 0;
   std::string cert_;
   std::string key_;
   std::uint16_t redis_port_ = 0;

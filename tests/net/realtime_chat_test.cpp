@@ -3,6 +3,8 @@
 // empty send, peer text shown literally and cut to 120 code points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/resources.h"
 #include "engine/rich_text.h"
 #include "net/chat_text.h"
@@ -44,7 +46,11 @@ TEST(RealtimeChat, AMessageReachesBothLogsAndTheSendersBubbleForThreeSeconds) {
     for (int i = 0; i < 2; ++i) {
       ASSERT_FALSE(p.chat(i).messages.empty());
       EXPECT_EQ(p.chat(i).messages.back(), line);
-      EXPECT_NE(p.log_text(i).find(line + "\n"), std::string::npos);
+      // The label shows the tab after the name as a space (the font draws no tab).
+      std::string shown = line;
+      std::replace(shown.begin(), shown.end(), '\t', ' ');
+      EXPECT_NE(p.log_text(i).find(shown + "\n"), std::string::npos);
+      EXPECT_EQ(p.log_text(i).find('\t'), std::string::npos);
     }
     EXPECT_TRUE(p.bubble_shown(sender, 1));
     EXPECT_FALSE(p.bubble_shown(sender, 2));

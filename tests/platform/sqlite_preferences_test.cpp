@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "platform_test_support.h"
 
@@ -220,6 +223,128 @@ TEST_F(SqlitePreferencesTest, AStoreThatCannotBeCreatedFallsBackToMemory) {
   prefs->set_float("Music", 0.5f);
   EXPECT_EQ(prefs->get_float("Music"), 0.5f);
   EXPECT_EQ(read_bytes(dir_ / "data"), "a file where the data folder should be");
+}
+
+/// Another process's connection to the store that holds its write lock until released.
+class OtherWriter {
+ public:
+  explicit OtherWriter(const std::filesystem::path& file) {
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+  }
+  ~OtherWriter() {
+    release();
+    sqlite3_close(db_);
+  }
+  void release() {
+    if (locked_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    locked_ = false;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool locked_ = true;
+};
+
+TEST_F(SqlitePreferencesTest, WhileAnotherProcessHoldsTheLockValuesLiveInMemoryAndAreWrittenWhenItClears) {
+  auto prefs = open();
+  prefs->set_int("Bet", 1);
+  {
+    OtherWriter other(file());
+    for (int i = 0; i < 20; ++i) prefs->set_int("Bet", 100 + i);
+    prefs->set_string("lastClaimTime", "05/01/2024 10:04:03");
+    prefs->delete_key("SpinTimer");
+    prefs->flush();  // asks, does not wait
+    EXPECT_EQ(prefs->get_int("Bet"), 119) << "memory is the truth while the file is locked";
+    EXPECT_EQ(prefs->get_string("lastClaimTime"), "05/01/2024 10:04:03");
+    EXPECT_EQ(prefs->pending_count(), 3u);
+    int lock_lines = 0;
+    for (const auto& line : log_.lines) lock_lines += line.text.find("locked by another process") != std::string::npos;
+    EXPECT_EQ(lock_lines, 1) << "logged once, not once per set";
+  }
+  // The frame loop's retry writes them once the lock is gone (tried at most every quarter second).
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  prefs->retry_pending();
+  EXPECT_EQ(prefs->pending_count(), 0u);
+  auto reader = open();
+  EXPECT_EQ(reader->get_int("Bet"), 119);
+  EXPECT_EQ(reader->get_string("lastClaimTime"), "05/01/2024 10:04:03");
+  EXPECT_EQ(log_.count_at_least(LogLevel::Error), 0);
+}
+
+TEST_F(SqlitePreferencesTest, AtExitALockThatClearsInTimeLosesNothingAndOneThatStaysIsLoggedPerKey) {
+  {
+    auto prefs = open();
+    OtherWriter other(file());
+    prefs->set_int("currentDay", 4);
+    std::thread release([&other] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      other.release();
+    });
+    prefs.reset();  // waits for the lock, at most 2 s
+    release.join();
+  }
+  EXPECT_EQ(open()->get_int("currentDay"), 4);
+  EXPECT_EQ(log_.count_at_least(LogLevel::Error), 0);
+
+  {
+    auto prefs = open();
+    OtherWriter other(file());
+    prefs->set_int("currentDay", 5);
+    prefs->set_int("Coins", 7);
+    prefs.reset();
+  }
+  EXPECT_EQ(log_.count_at_least(LogLevel::Error), 2);
+  EXPECT_TRUE(log_.any_contains("\"currentDay\" could not be written before exit"));
+  EXPECT_TRUE(log_.any_contains("\"Coins\" could not be written before exit"));
+  EXPECT_EQ(open()->get_int("currentDay"), 4);
+}
+
+TEST_F(SqlitePreferencesTest, AStoreLockedAtOpeningSaysSoAndIsNotCalledDamaged) {
+  // A store not yet in WAL mode that another process writes in: even reading waits on it.
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  OtherWriter other(file());
+  auto prefs = open();
+  EXPECT_FALSE(prefs->is_persistent());
+  EXPECT_TRUE(log_.any_contains("is locked by another process"));
+  EXPECT_FALSE(log_.any_contains("Move it away"));
+}
+
+TEST_F(SqlitePreferencesTest, AStoreWithAnotherSchemaIsLeftByteIdenticalWithoutAJournalSwitch) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"other table", "CREATE TABLE settings (k TEXT, v TEXT); INSERT INTO settings VALUES ('a', 'b')", "settings"},
+      {"other columns", "CREATE TABLE prefs (name TEXT, value TEXT)", "name,value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(file());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const std::string before = read_bytes(file());
+    log_.lines.clear();
+
+    auto prefs = open();
+    EXPECT_FALSE(prefs->is_persistent());
+    EXPECT_TRUE(log_.any_contains(c.why));
+    EXPECT_TRUE(log_.any_contains("it is left as it is"));
+    prefs.reset();
+    EXPECT_EQ(read_bytes(file()), before) << "not even switched to WAL";
+    EXPECT_EQ(test::list_dir(dir_.path()), std::vector<std::string>{std::string(kPreferencesFileName)});
+  }
 }
 
 TEST_F(SqlitePreferencesTest, InMemoryStoreKeepsNothingAcrossInstances) {

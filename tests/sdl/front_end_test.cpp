@@ -194,7 +194,9 @@ TEST_F(FrontEndTest, AddressWithoutAHandlerIsToastedCopiedAndLogged) {
   SDL_free(clip);
   ASSERT_EQ(toast.shown.size(), 1u);
   EXPECT_EQ(toast.shown[0], CopiedAddressToast("mailto:support@example.com?subject=Feedback"));
-  EXPECT_NE(toast.shown[0].find("support@example.com"), std::string::npos);
+  EXPECT_EQ(toast.shown[0], "Copied to clipboard: support@example.com");
+  EXPECT_EQ(CopiedAddressToast("https://example.com/a/very/long/path/to/the/store/page?id=1"),
+            "Copied to clipboard: https://example.com/a/very/long/path/to/\xE2\x80\xA6");
   ASSERT_FALSE(log.lines.empty());
   EXPECT_NE(log.lines[0].find("could not open 'mailto:support@example.com"), std::string::npos);
 }

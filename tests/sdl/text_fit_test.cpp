@@ -3,6 +3,7 @@
 // offscreen renderer, where what is drawn must stay inside the box.
 #include <gtest/gtest.h>
 
+#include "engine/rich_text.h"
 #include "platform/sdl/text_fit.h"
 #include "render_fixture.h"
 
@@ -72,6 +73,30 @@ TEST_F(FittedLabelTest, LongNameIsDrawnInsideItsBoxAndAShortOneAsItIs) {
   EXPECT_EQ(count_in({-240, 200}, {120, 64}, white), 0) << "ink left of the box";
   EXPECT_EQ(count_in({240, 200}, {120, 64}, white), 0) << "ink right of the box";
   EXPECT_GT(count_in({0, 200}, {340, 64}, white, 2), 50);
+}
+
+TEST_F(FittedLabelTest, PeersNameAsALiteralRunIsFittedOnItsWordsAndStaysLiteral) {
+  Node* long_name = nullptr;
+  Node* short_name = nullptr;
+  show([&](Node& root) {
+    auto label = [&](const char* name, const std::string& text) -> Node& {
+      Node& n = root.add_child(name);
+      n.set_size({340, 64});
+      Text& t = n.add_text(text);
+      t.size = 46;
+      t.min_size = 28;
+      return n;
+    };
+    long_name = &label("LongName", literal_rich_text("<color=#ff0000>WWWWWWWWW"));
+    short_name = &label("ShortName", literal_rich_text("<b>Ada"));
+  });
+  draw();
+  const FittedText fitted = offscreen_->renderer()->fitted(*long_name);
+  const std::string words = strip_rich_text(fitted.text);
+  EXPECT_EQ(words.rfind("<color=#ff0000>", 0), 0u) << "the peer's markup stays words: " << words;
+  EXPECT_TRUE(words.ends_with(kEllipsis)) << words;
+  EXPECT_EQ(fitted.text, literal_rich_text(words));
+  EXPECT_EQ(offscreen_->renderer()->fitted(*short_name).text, literal_rich_text("<b>Ada"));
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ TEST_P(MessagingStartUp, ChecksAfterTwoSecondsAndLogsTheOutcome) {
     EXPECT_TRUE(game.log().contains("push messaging: received a registration token"));
     EXPECT_TRUE(game.log().contains("Received a new message from: season-news"));
     EXPECT_FALSE(game.log().contains(token)) << "the token's value stays out of the log";
+    messaging.handlers->on_message_received({.from = "x\n[error] forged\r", .data = {}});
+    EXPECT_TRUE(game.log().contains("Received a new message from: x?[error] forged?"))
+        << "a sender's control characters cannot start a line of their own";
   } else {
     EXPECT_FALSE(messaging.handlers) << "no subscription without the platform";
     EXPECT_EQ(errors(game.log(), error), 1) << error;

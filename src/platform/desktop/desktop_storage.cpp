@@ -1,5 +1,7 @@
 #include "platform/desktop/desktop_storage.h"
 
+#include "platform/desktop/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,20 +20,8 @@ namespace {
 
 std::string errno_text(int err) { return std::strerror(err); }
 
-/// The temporary files of `write_file_atomic`: ".<name>.tmp-<unique>".
-constexpr std::string_view kTempMarker = ".tmp-";
-
 bool is_our_temporary(const std::string& name) {
   return name.size() > 1 && name.front() == '.' && name.find(kTempMarker) != std::string::npos;
-}
-
-/// Syncs a folder so that a rename inside it survives a power cut.
-bool sync_dir(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -81,19 +71,20 @@ DesktopStorage::DesktopStorage(std::optional<fs::path> data_dir, Log& log, FileC
   prepare_folder();
 }
 
-void DesktopStorage::prepare_folder() {
+std::string data_dir_problem(const fs::path& dir) {
   std::error_code ec;
-  fs::create_directories(data_dir_, ec);
-  if (ec || !fs::is_directory(data_dir_, ec)) {
-    log_.error("data folder " + data_dir_.string() + " cannot be created (" +
-               (ec ? ec.message() : std::string("not a folder")) +
-               "); fix it or start with --data-dir DIR; this run keeps nothing");
-    return;
-  }
+  fs::create_directories(dir, ec);
+  if (ec) return "it cannot be created (" + ec.message() + ")";
+  if (!fs::is_directory(dir, ec)) return ec ? ec.message() : "it is not a folder";
   // Root ignores permission bits, so ask the kernel rather than look at them.
-  if (::access(data_dir_.c_str(), W_OK | X_OK) != 0) {
-    log_.error("data folder " + data_dir_.string() + " is not writable (" + errno_text(errno) +
-               "); fix its permissions or start with --data-dir DIR; this run keeps nothing");
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return "it is not writable (" + errno_text(errno) + ")";
+  return {};
+}
+
+void DesktopStorage::prepare_folder() {
+  if (const std::string why = data_dir_problem(data_dir_); !why.empty()) {
+    log_.error("data folder " + data_dir_.string() + " cannot be used: " + why +
+               "; fix it or start with --data-dir DIR; this run keeps nothing");
     return;
   }
   writable_ = true;
@@ -148,65 +139,7 @@ bool DesktopStorage::write_file_atomic(const fs::path& path, std::string_view te
     log_.error("cannot save " + path.string() + ": there is no data folder this run");
     return false;
   }
-  const fs::path named = full_path(path);
-  fs::path target = named;
-  std::error_code ec;
-  // A save file that is a link stays a link: the file it points to is replaced.
-  if (fs::is_symlink(fs::symlink_status(named, ec))) {
-    target = fs::weakly_canonical(named, ec);
-    if (ec) {
-      log_.error("cannot save " + named.string() + ": its link cannot be followed (" + ec.message() +
-                 "); the previous file is kept");
-      return false;
-    }
-  }
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp;
-
-  auto fail = [&](std::string_view step, int err, bool remove_temp) {
-    if (remove_temp) ::unlink(temp.c_str());
-    log_.error("cannot save " + named.string() + ": " + std::string(step) + " failed (" + errno_text(err) +
-               "); the previous file is kept");
-    return false;
-  };
-
-  // Created with 0666 so that the umask decides, as for any file the player makes.
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = (dir / ("." + target.filename().string() + std::string(kTempMarker) + std::to_string(::getpid()) + "-" +
-                   std::to_string(++temp_counter_)))
-               .string();
-    fd = calls_.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return fail("creating a temporary file", errno, false);
-  // A file being replaced keeps the permissions the player gave it.
-  struct stat old {};
-  if (calls_.stat(target.c_str(), &old) == 0 && calls_.fchmod(fd, old.st_mode & 07777) != 0)
-    log_.warn("saving " + named.string() + ": cannot keep its permissions (fchmod: " + errno_text(errno) + ")");
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = calls_.write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return fail("writing", err, true);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (calls_.fsync(fd) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return fail("syncing", err, true);
-  }
-  if (::close(fd) != 0) return fail("closing", errno, true);
-  if (calls_.rename(temp.c_str(), target.c_str()) != 0) return fail("replacing the old file", errno, true);
-  // The new file is in place; a failed folder sync only weakens durability.
-  if (!sync_dir(dir)) log_.warn("saved " + named.string() + " but could not sync its folder: " + errno_text(errno));
-  return true;
+  return WriteFileAtomic(full_path(path), text, log_, calls_);
 }
 
 FileProbe DesktopStorage::probe(const fs::path& path) {

@@ -30,6 +30,10 @@ std::optional<std::filesystem::path> resolve_data_dir(const std::filesystem::pat
 /// The same from this process's XDG_DATA_HOME and HOME.
 std::optional<std::filesystem::path> resolve_data_dir(const std::filesystem::path& data_dir_flag);
 
+/// Creates `dir` if needed; empty when it is a folder this process can write in,
+/// else what is wrong with it ("it is not a folder", "it is not writable (...)").
+std::string data_dir_problem(const std::filesystem::path& dir);
+
 class DesktopStorage final : public Storage {
  public:
   /// Creates `data_dir` (from `resolve_data_dir`) and checks it can be written;
@@ -61,7 +65,6 @@ class DesktopStorage final : public Storage {
   Log& log_;
   FileCalls calls_;
   bool writable_ = false;
-  unsigned temp_counter_ = 0;
 };
 
 }  // namespace qv

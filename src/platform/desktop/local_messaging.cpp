@@ -99,7 +99,7 @@ void LocalMessaging::deliver(PushMessage message) {
 
 void LocalMessaging::read_inbox() {
   std::error_code ec;
-  if (!std::filesystem::exists(inbox_, ec)) return;
+  if (inbox_.empty() || !std::filesystem::exists(inbox_, ec)) return;
   std::ifstream in(inbox_);
   if (!in) {
     log_.warn("push messaging: cannot read the inbox " + inbox_.string() + "; its messages wait for the next run");

@@ -28,7 +28,7 @@ inline constexpr std::string_view kMessagingInboxFileName = "push_inbox.jsonl";
 
 class LocalMessaging final : public Messaging {
  public:
-  /// `inbox`: the file read at subscription (may be absent). References must outlive the service.
+  /// `inbox`: the file read at subscription (may be absent; empty: no inbox). References must outlive the service.
   LocalMessaging(std::filesystem::path inbox, Log& log, MainThreadQueue& queue);
   ~LocalMessaging() override;
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/rich_text.h"
 #include "platform/log.h"
 #include "platform/sdl/screen_notices.h"
 
@@ -337,10 +339,11 @@ void Renderer::draw_radial(const Picture& pic, const Xform& x, float x0, float y
 // --- text ------------------------------------------------------------------------
 
 const FittedText& Renderer::fit(const Text& t, float box_w, float px_per_unit) {
+  // Asked for every fitted label every frame: the key is built in reused storage.
+  char numbers[96];
+  std::snprintf(numbers, sizeof numbers, "\x1f%g %g %g %g %d", t.size, t.min_size, box_w, px_per_unit, t.bold ? 1 : 0);
   fit_key_.assign(t.text);
-  fit_key_ += '\x1f';
-  fit_key_ += std::to_string(t.size) + ' ' + std::to_string(t.min_size) + ' ' + std::to_string(box_w) + ' ' +
-              std::to_string(px_per_unit) + (t.bold ? " b" : "");
+  fit_key_ += numbers;
   if (auto it = fits_.find(fit_key_); it != fits_.end()) return it->second;
   if (fits_.size() > 512) fits_.clear();  // names come and go; a few are in use at a time
   auto measure = [&](std::string_view text, float font_size) {
@@ -348,21 +351,32 @@ const FittedText& Renderer::fit(const Text& t, float box_w, float px_per_unit) {
     const int px = TextCache::quantise_px(exact);
     return static_cast<float>(texts_.measure(text, px, t.bold)) * (exact / static_cast<float>(px)) / px_per_unit;
   };
-  return fits_.emplace(fit_key_, fit_text(t.text, t.size, t.min_size, box_w, measure)).first->second;
+  // Fitted on its words: a tagged text (a peer's name is a literal run) keeps
+  // its tags when only shrunk; cut, it is shown as the literal words it keeps.
+  const bool tagged = t.text.find('<') != std::string::npos;
+  const std::string plain = tagged ? strip_rich_text(t.text) : std::string();
+  const std::string_view words = tagged ? std::string_view(plain) : std::string_view(t.text);
+  FittedText f = fit_text(words, t.size, t.min_size, box_w, measure);
+  if (f.text == words) {
+    f.text = t.text;
+  } else if (tagged) {
+    f.text = literal_rich_text(f.text);
+  }
+  return fits_.emplace(fit_key_, std::move(f)).first->second;
 }
 
 FittedText Renderer::fitted(const Node& node) {
   const Text* t = node.text();
   if (!t) return {};
-  if (t->min_size <= 0 || t->wrap || t->text.find('<') != std::string::npos) return {t->text, t->size};
+  if (t->min_size <= 0 || t->wrap) return {t->text, t->size};
   return fit(*t, node.size().x, 1.0f);
 }
 
 void Renderer::draw_text(const Xform& x, Vec2 size, const Text& t, float alpha) {
   if (t.text.empty()) return;
   const float sx = std::abs(x.scale.x), sy = std::abs(x.scale.y);
-  // A label with a fitting rule is drawn in its fitted form (tagged text is left as it is).
-  if (t.min_size > 0 && !t.wrap && &t != &fitted_label_ && t.text.find('<') == std::string::npos && sx > 0) {
+  // A label with a fitting rule is drawn in its fitted form.
+  if (t.min_size > 0 && !t.wrap && &t != &fitted_label_ && sx > 0) {
     const FittedText& f = fit(t, size.x * sx / std::max(sy, 1e-6f), sy * box_.scale);
     if (f.size != t.size || f.text != t.text) {
       fitted_label_ = t;

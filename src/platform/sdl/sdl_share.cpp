@@ -49,7 +49,14 @@ bool system_has_url_handler() {
 }  // namespace
 
 std::string CopiedAddressToast(std::string_view url) {
-  return "Could not open " + std::string(url) + " - copied to clipboard";
+  // The toast names the address as a person reads it (a mail address, a page
+  // without its query); the clipboard holds the whole of it.
+  std::string_view shown = url;
+  if (shown.rfind("mailto:", 0) == 0) shown.remove_prefix(7);
+  shown = shown.substr(0, shown.find('?'));
+  std::string text(shown.substr(0, 40));
+  if (shown.size() > 40) text += "\xE2\x80\xA6";
+  return "Copied to clipboard: " + text;
 }
 
 SdlOpenUrl::SdlOpenUrl(Toast& toast, Log& log, std::function<bool()> has_handler)
