@@ -50,7 +50,9 @@ int main(int argc, char** argv) {
 
   const bool quiet = options->quiet;
   const qv::server::LogFn log = [quiet](std::string_view line) {
-    if (quiet && line.rfind("cannot", 0) != 0) return;
+    // Quiet keeps failures and the state of the link to the shared room directory.
+    if (quiet && line.rfind("cannot", 0) != 0 && line.rfind("redis ", 0) != 0 && line.rfind("directory:", 0) != 0)
+      return;
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   };
   qv::server::NetOptions net = options->net;

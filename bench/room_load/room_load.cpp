@@ -2,7 +2,7 @@
 //
 //   room_load [--mode throughput|latency|idle] [--rooms R] [--inflight N] [--rate CALLS_PER_S]
 //             [--seconds S] [--threads T] [--idle-conns N] [--server PATH] [--server-threads N]
-//             [--busy-poll]
+//             [--busy-poll] [--nodes N] [--redis] [--ops N]
 //
 // throughput: R rooms of two; in each, one side sends calls to "others" keeping N
 //   (64) in flight, topping up as the other side receives them (closed loop); the
@@ -14,10 +14,23 @@
 //   sendmsg/recvmsg whose kernel work dominates, so try --rooms 4..10 and
 //   --busy-poll (load threads spin, so sends leave on time).
 // idle: the server's RSS with N (10000) idle connections, minus its RSS empty.
+// directory: N (2000) rooms made one after the other; the time of each create and
+//   of each join, the joiner on another node than the room's when there are
+//   several (its join is redirected and it follows: connect, hello, join with the
+//   seat), so the directory's cost per create and join shows against one node.
+//
+// --nodes N (1) starts N servers sharing a redis-server (started here on a free
+// port); --redis uses Redis with one node too. With several nodes the rooms are
+// spread round the nodes and each room's receiver joins through the next node
+// (redirected to the room's node), so relayed calls never cross nodes; the CPU
+// figure is the sum over the nodes.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +65,9 @@ struct Options {
   int idle_conns = 10000;
   int server_threads = 1;
   bool busy_poll = false;  ///< load threads spin instead of sleeping in epoll_wait
+  int nodes = 1;
+  bool redis = false;
+  int ops = 2000;
 };
 
 std::int64_t now_ns() {
@@ -63,17 +79,22 @@ struct Server {
   std::uint16_t port = 0;
 };
 
-Server spawn_server(const Options& o) {
+Server spawn_server(const Options& o, std::uint16_t redis_port) {
   int out[2];
   if (pipe(out) != 0) return {};
+  const std::string threads = std::to_string(o.server_threads);
+  std::vector<std::string> args = {o.server,           "--listen", "127.0.0.1:0", "--quiet", "--threads",    threads,
+                                   "--max-msgs-per-s", "1000000",  "--msg-burst", "1000000", "--no-services"};
+  if (redis_port != 0) args.insert(args.end(), {"--redis", "127.0.0.1:" + std::to_string(redis_port)});
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], 1);
     close(out[0]);
     close(out[1]);
-    const std::string threads = std::to_string(o.server_threads);
-    execl(o.server.c_str(), o.server.c_str(), "--listen", "127.0.0.1:0", "--quiet", "--threads", threads.c_str(),
-          "--max-msgs-per-s", "1000000", "--msg-burst", "1000000", static_cast<char*>(nullptr));
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(o.server.c_str(), argv.data());
     _exit(127);
   }
   close(out[1]);
@@ -125,6 +146,45 @@ void raise_open_files() {
   setrlimit(RLIMIT_NOFILE, &lim);
 }
 
+/// A loopback port nothing listens on now.
+std::uint16_t free_port() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+/// redis-server on a free loopback port, nothing saved.
+Server spawn_redis() {
+  Server s;
+  s.port = free_port();
+  const std::string port = std::to_string(s.port);
+  s.pid = fork();
+  if (s.pid == 0) {
+    execlp("redis-server", "redis-server", "--port", port.c_str(), "--bind", "127.0.0.1", "--save", "", "--appendonly",
+           "no", "--loglevel", "warning", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 500; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(s.port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool up = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    if (up) return s;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  s.port = 0;
+  return s;
+}
+
 std::unique_ptr<WsClient> connect_hello(std::uint16_t port, const std::string& user) {
   std::string error;
   auto c = WsClient::connect("127.0.0.1", port, error);
@@ -146,6 +206,51 @@ void expect(WsClient& c, const char* needle) {
   }
   std::fprintf(stderr, "did not get %s\n", needle);
   std::exit(1);
+}
+
+/// The next message with `"t":"<type>"` of any in `types`; the whole message text.
+std::string await_any(WsClient& c, const std::vector<std::string>& types) {
+  for (int i = 0; i < 100; ++i) {
+    auto m = c.read(5000);
+    if (!m) break;
+    for (const std::string& t : types)
+      if (m->find("\"t\":\"" + t + "\"") != std::string::npos) return *m;
+  }
+  std::fprintf(stderr, "no answer\n");
+  std::exit(1);
+}
+
+std::string field_of(const std::string& msg, const std::string& key) {
+  const std::string k = "\"" + key + "\":\"";
+  const auto b = msg.find(k);
+  if (b == std::string::npos) return {};
+  const auto e = msg.find('"', b + k.size());
+  return msg.substr(b + k.size(), e - b - k.size());
+}
+
+/// Joins `room` through `c`; when redirected, follows to the owner (as the game does) and
+/// returns that connection instead.
+std::unique_ptr<WsClient> join_following(std::unique_ptr<WsClient> c, const std::string& room,
+                                         const std::string& user) {
+  c->send_text("{\"t\":\"join\",\"room\":\"" + room + "\"}");
+  const std::string answer = await_any(*c, {"joined", "redirect", "join_failed"});
+  if (answer.find("\"redirect\"") == std::string::npos) {
+    if (answer.find("join_failed") != std::string::npos) {
+      std::fprintf(stderr, "join failed: %s\n", answer.c_str());
+      std::exit(1);
+    }
+    return c;
+  }
+  const std::string address = field_of(answer, "address");
+  const auto port = static_cast<std::uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
+  auto owner = connect_hello(port, user);
+  owner->send_text("{\"t\":\"join\",\"room\":\"" + room + "\",\"seat\":\"" + field_of(answer, "seat") + "\"}");
+  const std::string joined = await_any(*owner, {"joined", "join_failed"});
+  if (joined.find("join_failed") != std::string::npos) {
+    std::fprintf(stderr, "redirected join failed: %s\n", joined.c_str());
+    std::exit(1);
+  }
+  return owner;
 }
 
 constexpr std::size_t kRing = 4096;
@@ -269,17 +374,24 @@ double percentile(std::vector<std::uint32_t>& v, double p) {
   return v[k];
 }
 
-int run_rooms(const Options& o, const Server& s) {
+double cpu_seconds(const std::vector<Server>& nodes) {
+  double sum = 0;
+  for (const Server& s : nodes) sum += cpu_seconds(s.pid);
+  return sum;
+}
+
+int run_rooms(const Options& o, const std::vector<Server>& nodes) {
   std::vector<std::unique_ptr<RoomPair>> rooms;
+  const std::size_t n = nodes.size();
   for (int i = 0; i < o.rooms; ++i) {
     auto r = std::make_unique<RoomPair>();
-    r->sender = connect_hello(s.port, "s" + std::to_string(i));
-    r->receiver = connect_hello(s.port, "r" + std::to_string(i));
+    const std::size_t home = static_cast<std::size_t>(i) % n;
+    r->sender = connect_hello(nodes[home].port, "s" + std::to_string(i));
     const std::string name = "load" + std::to_string(i);
     r->sender->send_text("{\"t\":\"create\",\"room\":\"" + name + "\"}");
     expect(*r->sender, "\"joined\"");
-    r->receiver->send_text("{\"t\":\"join\",\"room\":\"" + name + "\"}");
-    expect(*r->receiver, "\"joined\"");
+    r->receiver = join_following(connect_hello(nodes[(home + 1) % n].port, "r" + std::to_string(i)), name,
+                                 "r" + std::to_string(i));
     expect(*r->sender, "\"entered\"");
     rooms.push_back(std::move(r));
   }
@@ -294,26 +406,62 @@ int run_rooms(const Options& o, const Server& s) {
     workers.emplace_back(run_worker, mine, std::cref(o), std::ref(totals), std::ref(lat[static_cast<std::size_t>(t)]));
   }
   std::this_thread::sleep_for(std::chrono::seconds(1));  // warm up
-  const double cpu0 = cpu_seconds(s.pid);
+  const double cpu0 = cpu_seconds(nodes);
   const auto t0 = Clock::now();
   totals.measuring = true;
   std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
   totals.measuring = false;
   const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
-  const double cpu1 = cpu_seconds(s.pid);
+  const double cpu1 = cpu_seconds(nodes);
   totals.stop = true;
   for (std::thread& w : workers) w.join();
   std::vector<std::uint32_t> all;
   for (auto& v : lat) all.insert(all.end(), v.begin(), v.end());
   const double calls = static_cast<double>(totals.received.load());
-  std::printf("mode %s: %d rooms, %s, %d load threads, %d server thread(s), %.1f s\n", o.mode.c_str(), o.rooms,
+  std::printf("mode %s: %d rooms, %s, %d load threads, %zu node(s)%s of %d thread(s), %.1f s\n", o.mode.c_str(),
+              o.rooms,
               o.mode == "latency" ? ("open loop at " + std::to_string(static_cast<long>(o.rate)) + " calls/s").c_str()
                                   : (std::to_string(o.inflight) + " in flight per room").c_str(),
-              threads, o.server_threads, elapsed);
+              threads, n, o.redis || n > 1 ? " on Redis" : "", o.server_threads, elapsed);
   std::printf("relayed calls/s      %.0f\n", calls / elapsed);
   std::printf("latency p50 / p99    %.0f us / %.0f us\n", percentile(all, 0.50), percentile(all, 0.99));
   std::printf("server CPU per call  %.2f us (%.2f CPU s)\n", calls > 0 ? (cpu1 - cpu0) / calls * 1e6 : 0.0,
               cpu1 - cpu0);
+  return 0;
+}
+
+int run_directory(const Options& o, const std::vector<Server>& nodes) {
+  const std::size_t n = nodes.size();
+  std::vector<std::uint32_t> create_us;
+  std::vector<std::uint32_t> join_us;
+  create_us.reserve(static_cast<std::size_t>(o.ops));
+  join_us.reserve(static_cast<std::size_t>(o.ops));
+  for (int i = 0; i < o.ops; ++i) {
+    const std::size_t home = static_cast<std::size_t>(i) % n;
+    const std::string name = "dir" + std::to_string(i);
+    auto creator = connect_hello(nodes[home].port, "c" + std::to_string(i));
+    auto joiner = connect_hello(nodes[(home + 1) % n].port, "j" + std::to_string(i));
+    const std::int64_t t0 = now_ns();
+    creator->send_text("{\"t\":\"create\",\"room\":\"" + name + "\",\"options\":{\"max_players\":2}}");
+    expect(*creator, "\"joined\"");
+    const std::int64_t t1 = now_ns();
+    auto in_room = join_following(std::move(joiner), name, "j" + std::to_string(i));
+    const std::int64_t t2 = now_ns();
+    create_us.push_back(static_cast<std::uint32_t>((t1 - t0) / 1000));
+    join_us.push_back(static_cast<std::uint32_t>((t2 - t1) / 1000));
+  }
+  auto mean = [](const std::vector<std::uint32_t>& v) {
+    double sum = 0;
+    for (auto x : v) sum += x;
+    return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+  };
+  const double create_mean = mean(create_us);
+  const double join_mean = mean(join_us);
+  std::printf("mode directory: %d rooms, %zu node(s)%s\n", o.ops, n, o.redis || n > 1 ? " on Redis" : " in memory");
+  std::printf("create  mean %.0f us  p50 %.0f us  p99 %.0f us\n", create_mean, percentile(create_us, 0.5),
+              percentile(create_us, 0.99));
+  std::printf("join    mean %.0f us  p50 %.0f us  p99 %.0f us%s\n", join_mean, percentile(join_us, 0.5),
+              percentile(join_us, 0.99), n > 1 ? " (redirected: connect, hello, join with the seat)" : "");
   return 0;
 }
 
@@ -358,6 +506,12 @@ int main(int argc, char** argv) {
       o.server_threads = std::atoi(next().c_str());
     else if (a == "--busy-poll")
       o.busy_poll = true;
+    else if (a == "--nodes")
+      o.nodes = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--redis")
+      o.redis = true;
+    else if (a == "--ops")
+      o.ops = std::max(1, std::atoi(next().c_str()));
     else {
       std::fprintf(stderr, "usage: see the top of bench/room_load/room_load.cpp\n");
       return 2;
@@ -365,12 +519,31 @@ int main(int argc, char** argv) {
   }
   signal(SIGPIPE, SIG_IGN);
   raise_open_files();
-  const Server s = spawn_server(o);
-  if (s.port == 0) {
-    std::fprintf(stderr, "could not start %s\n", o.server.c_str());
-    return 1;
+  Server redis;
+  if (o.redis || o.nodes > 1) {
+    redis = spawn_redis();
+    if (redis.port == 0) {
+      std::fprintf(stderr, "could not start redis-server\n");
+      return 1;
+    }
   }
-  const int rc = o.mode == "idle" ? run_idle(o, s) : run_rooms(o, s);
-  stop_server(s);
+  std::vector<Server> nodes;
+  for (int i = 0; i < o.nodes; ++i) {
+    nodes.push_back(spawn_server(o, redis.port));
+    if (nodes.back().port == 0) {
+      std::fprintf(stderr, "could not start %s\n", o.server.c_str());
+      return 1;
+    }
+  }
+  if (redis.port != 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));  // links to Redis come up
+  int rc = 0;
+  if (o.mode == "idle")
+    rc = run_idle(o, nodes[0]);
+  else if (o.mode == "directory")
+    rc = run_directory(o, nodes);
+  else
+    rc = run_rooms(o, nodes);
+  for (const Server& s : nodes) stop_server(s);
+  if (redis.port != 0) stop_server(redis);
   return rc;
 }

@@ -1,11 +1,14 @@
 // hiredis's asynchronous API on the node's Asio loop.
 #include "net/hiredis_link.h"
 
+#include <sys/socket.h>
+
 #include <hiredis/async.h>
 #include <hiredis/hiredis.h>
 
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -54,24 +57,48 @@ RedisReply convert(const redisReply* r) {
 
 }  // namespace
 
-HiredisLink::HiredisLink(Executor executor, std::string host, std::uint16_t port, LogFn log, std::int64_t retry_ms)
+HiredisLink::HiredisLink(Executor executor, std::string host, std::uint16_t port, LogFn log, std::int64_t retry_ms,
+                         std::int64_t answer_ms)
     : executor_(std::move(executor)),
       host_(std::move(host)),
       port_(port),
       log_(std::move(log)),
       retry_ms_(retry_ms),
-      retry_(executor_) {}
+      answer_ms_(answer_ms),
+      retry_(executor_),
+      watchdog_(executor_) {}
 
 HiredisLink::~HiredisLink() { stop(); }
 
 void HiredisLink::start() {
   stopped_ = false;
   connect();
+  watch_answers();
+}
+
+void HiredisLink::watch_answers() {
+  watchdog_.expires_after(std::chrono::milliseconds(std::max<std::int64_t>(50, answer_ms_ / 4)));
+  watchdog_.async_wait([this, alive = std::weak_ptr<char>(alive_)](boost::system::error_code ec) {
+    if (ec || alive.expired() || stopped_) return;
+    if (ctx_ && connected_ && !waiting_.empty() &&
+        std::chrono::steady_clock::now() - waiting_.front() > std::chrono::milliseconds(answer_ms_)) {
+      if (log_)
+        log_("redis " + host_ + ":" + std::to_string(port_) + ": no answer for " + std::to_string(answer_ms_) +
+             " ms; reconnecting");
+      connected_ = false;
+      // Shut the socket: hiredis reads the end of the stream on its usual path, answers
+      // every waiting command with no reply and frees the context; then we reconnect.
+      ::shutdown(ctx_->c.fd, SHUT_RDWR);
+      if (!reading_) add_read();
+    }
+    watch_answers();
+  });
 }
 
 void HiredisLink::stop() {
   stopped_ = true;
   retry_.cancel();
+  watchdog_.cancel();
   if (ctx_) {
     redisAsyncContext* ac = ctx_;
     // Pending callbacks run now with no reply; `stopped_` keeps them from the core.
@@ -145,6 +172,7 @@ void HiredisLink::cleanup() {
   }
   ctx_ = nullptr;
   connected_ = false;
+  waiting_.clear();
   schedule_retry();
 }
 
@@ -204,11 +232,14 @@ void HiredisLink::command(std::vector<std::string> argv, std::function<void(cons
   if (rc != REDIS_OK) {
     std::unique_ptr<Pending> own(pending);
     net::post(executor_, [done = std::move(own->done)] { done(RedisReply{}); });
+    return;
   }
+  waiting_.push_back(std::chrono::steady_clock::now());
 }
 
 void HiredisLink::on_reply(void* reply, void* privdata) {
   std::unique_ptr<Pending> pending(static_cast<Pending*>(privdata));
+  if (!waiting_.empty()) waiting_.pop_front();
   if (stopped_) return;
   // Answers go to the core after hiredis has returned, never from inside it.
   net::post(executor_, [done = std::move(pending->done), r = convert(static_cast<redisReply*>(reply))] { done(r); });

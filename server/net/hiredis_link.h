@@ -2,7 +2,9 @@
 // node's own Asio loop (hiredis 0.14 has no Asio adapter; this is it). Nothing
 // blocks: the socket is watched with async_wait and hiredis reads or writes when
 // it is ready. Replies are posted to the given executor (the core's strand), never
-// run inside hiredis. A lost connection is retried every `retry_ms`.
+// run inside hiredis. A lost connection is retried every `retry_ms`; a Redis that
+// stops answering (the oldest command waits past `answer_ms`) is disconnected, so
+// every waiting command is answered Disconnected and the players hear a refusal.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -10,7 +12,9 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,7 +30,8 @@ class HiredisLink final : public RedisLink {
   using Executor = boost::asio::strand<boost::asio::io_context::executor_type>;
   using LogFn = std::function<void(const std::string&)>;
 
-  HiredisLink(Executor executor, std::string host, std::uint16_t port, LogFn log, std::int64_t retry_ms = 500);
+  HiredisLink(Executor executor, std::string host, std::uint16_t port, LogFn log, std::int64_t retry_ms = 500,
+              std::int64_t answer_ms = 2000);
   ~HiredisLink() override;
   HiredisLink(const HiredisLink&) = delete;
   HiredisLink& operator=(const HiredisLink&) = delete;
@@ -54,15 +59,20 @@ class HiredisLink final : public RedisLink {
   void schedule_retry();
   void wait_read();
   void wait_write();
+  void watch_answers();
 
   Executor executor_;
   std::string host_;
   std::uint16_t port_;
   LogFn log_;
   std::int64_t retry_ms_;
+  std::int64_t answer_ms_;
   redisAsyncContext* ctx_ = nullptr;
+  /// When each command still waiting for its answer was sent (Redis answers in order).
+  std::deque<std::chrono::steady_clock::time_point> waiting_;
   std::unique_ptr<boost::asio::posix::stream_descriptor> socket_;
   boost::asio::steady_timer retry_;
+  boost::asio::steady_timer watchdog_;
   bool connected_ = false;
   bool stopped_ = false;
   bool want_read_ = false;

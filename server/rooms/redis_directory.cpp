@@ -63,7 +63,8 @@ void RedisDirectory::claim(std::string_view name, std::function<void(Claim)> don
                   if (r.kind == RedisReply::Kind::Nil) return done(Claim::Exists);
                   if (!r.ok()) {
                     ++metrics_.redis_failures;
-                    if (log_) log_("directory: claim of " + room + " failed: " + r.text);
+                    if (log_)
+                      log_("directory: claim of " + room + " failed: " + (r.text.empty() ? "no answer" : r.text));
                     return done(Claim::Unavailable);
                   }
                   owned_[room] = true;

@@ -69,7 +69,7 @@ constexpr const char* kUsage =
     "usage: quorvane [--data-dir DIR] [--offline] [--headless] [--scene N]\n"
     "                [--screenshot FILE --after SECONDS] [--script FILE]\n"
     "                [--seed N] [--set key=value ...] [--resources DIR]\n"
-    "                [--server ws://HOST:PORT] [--real-time]\n";
+    "                [--server ws[s]://HOST:PORT] [--real-time]\n";
 
 template <class T>
 bool parse_number(std::string_view text, T& out) {
@@ -78,12 +78,15 @@ bool parse_number(std::string_view text, T& out) {
 }
 
 std::filesystem::path default_resources(const char* argv0) {
-  // Beside the executable first (an installed or copied build), else the build tree's.
+  // Beside the executable first (a copied build), then an installed layout, else the build tree's.
   // Every look is without throwing: a folder that cannot be searched is just not it.
   std::error_code ec;
   const auto exe = std::filesystem::canonical("/proc/self/exe", ec);
   if (!ec && std::filesystem::exists(exe.parent_path() / "resources" / "quorvane.conf", ec))
     return exe.parent_path() / "resources";
+  // Installed: PREFIX/bin/quorvane and PREFIX/share/quorvane.
+  if (!ec && std::filesystem::exists(exe.parent_path().parent_path() / "share" / "quorvane" / "quorvane.conf", ec))
+    return exe.parent_path().parent_path() / "share" / "quorvane";
   (void)argv0;
 #ifdef QV_DEFAULT_RESOURCES
   return QV_DEFAULT_RESOURCES;
@@ -116,7 +119,7 @@ std::optional<CommandLine> parse(int argc, char** argv) {
       auto v = value(arg);
       if (!v) return std::nullopt;
       if (!qv::ParseServerAddress(*v)) {
-        std::fprintf(stderr, "quorvane: --server needs ws://HOST:PORT, got \"%s\"\n", argv[i]);
+        std::fprintf(stderr, "quorvane: --server needs ws://HOST:PORT or wss://HOST:PORT, got \"%s\"\n", argv[i]);
         return std::nullopt;
       }
       cl.app.server_address = std::string(*v);

@@ -18,9 +18,11 @@
 namespace qv {
 
 std::optional<ServerAddress> ParseServerAddress(std::string_view address) {
-  constexpr std::string_view kScheme = "ws://";
-  if (address.substr(0, kScheme.size()) != kScheme) return std::nullopt;
-  std::string_view rest = address.substr(kScheme.size());
+  constexpr std::string_view kPlain = "ws://";
+  constexpr std::string_view kTls = "wss://";
+  const bool tls = address.substr(0, kTls.size()) == kTls;
+  if (!tls && address.substr(0, kPlain.size()) != kPlain) return std::nullopt;
+  std::string_view rest = address.substr(tls ? kTls.size() : kPlain.size());
   rest = rest.substr(0, rest.find('/'));
   std::string_view host, port;
   if (!rest.empty() && rest.front() == '[') {  // [::1]:7641
@@ -38,7 +40,7 @@ std::optional<ServerAddress> ParseServerAddress(std::string_view address) {
   const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
   if (host.empty() || ec != std::errc() || end != port.data() + port.size() || value == 0 || value > 65535)
     return std::nullopt;
-  return ServerAddress{std::string(host), static_cast<std::uint16_t>(value)};
+  return ServerAddress{std::string(host), static_cast<std::uint16_t>(value), tls};
 }
 
 bool IsThisMachine(std::string_view host) {
@@ -87,10 +89,12 @@ std::unique_ptr<EmbeddedRooms> StartEmbeddedRoomsIfNeeded(std::string_view addre
   const std::optional<ServerAddress> where = ParseServerAddress(address);
   if (!where) {
     log.warn("rooms: \"" + std::string(address) +
-             "\" is not a ws://HOST:PORT address; realtime matches cannot connect");
+             "\" is not a ws://HOST:PORT or wss://HOST:PORT address; realtime matches cannot connect");
     return nullptr;
   }
   if (!IsThisMachine(where->host)) return nullptr;  // a server elsewhere: only a client here
+  // The embedded server speaks no TLS: a wss:// address always names a real server.
+  if (where->tls) return nullptr;
   if (SomethingAnswers(*where)) {
     log.info("rooms: a server answers at " + std::string(address) + "; joining it");
     return nullptr;

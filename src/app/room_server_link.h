@@ -17,13 +17,14 @@ namespace qv {
 
 class Log;
 
-/// "ws://HOST:PORT" (a path after the port is allowed).
+/// "ws://HOST:PORT" or "wss://HOST:PORT" (a path after the port is allowed).
 struct ServerAddress {
   std::string host;
   std::uint16_t port = 0;
+  bool tls = false;  ///< wss://
 };
 
-/// The host and port of a "ws://" address; nullopt when it is not one.
+/// The host and port of a "ws://" or "wss://" address; nullopt when it is not one.
 std::optional<ServerAddress> ParseServerAddress(std::string_view address);
 
 /// True for loopback names and addresses (localhost, 127.x.x.x, ::1).

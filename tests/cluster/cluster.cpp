@@ -65,6 +65,10 @@ int Child::wait() {
   return status;
 }
 
+void Child::signal(int sig) {
+  if (pid_ > 0) kill(pid_, sig);
+}
+
 void Child::stop(int signal) {
   if (pid_ > 0) {
     kill(pid_, signal);
@@ -217,6 +221,8 @@ bool Cluster::start_redis() {
 }
 
 void Cluster::stop_redis() { redis_.stop(SIGKILL); }
+
+void Cluster::pause_redis(bool paused) { redis_.signal(paused ? SIGSTOP : SIGCONT); }
 
 bool Cluster::start_node() {
   std::vector<std::string> argv = {QV_SERVER_BIN,

@@ -22,6 +22,8 @@ class Child {
   ~Child();
   /// Waits for the end; the wait status.
   int wait();
+  /// Sends `signal` and goes on (SIGSTOP, SIGCONT).
+  void signal(int sig);
   /// Sends `signal` and waits for the end.
   void stop(int signal);
   bool running() const { return pid_ > 0; }
@@ -69,6 +71,8 @@ class Cluster {
   /// Stops Redis (SIGKILL) and starts it again on the same port, empty.
   void stop_redis();
   bool start_redis();
+  /// Freezes Redis (SIGSTOP): connected, answering nothing; and thaws it.
+  void pause_redis(bool paused);
 
  private:
   bool start_node();

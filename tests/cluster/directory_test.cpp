@@ -2,7 +2,8 @@
 // raw WebSockets: a code is taken once across nodes, a join on the wrong node is
 // redirected with a seat that works once, a rejoin is redirected and its token
 // holds on the room's node, a killed node's codes come free, and with Redis away
-// creates and joins are refused while a running room goes on.
+// creates and joins are refused while a running room goes on, and a Redis that
+// stops answering is a refusal rather than a wait.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -245,6 +246,21 @@ TEST_F(ClusterDirectory, WithRedisAwayCreatesAndJoinsAreRefusedAndARunningRoomGo
   EXPECT_EQ(until("create_failed:room_exists", [&] { return kind(c.create("4714001")); }), "create_failed:room_exists");
   EXPECT_EQ(metric(http_get(cluster.port(0), "/metrics"), "qv_directory_lease_reclaims_total"), 1);
   EXPECT_EQ(kind(c.join("4714001")), "redirect");
+}
+
+TEST_F(ClusterDirectory, ARedisThatStopsAnsweringIsARefusalNotAWait) {
+  Peer a(cluster.port(0), "ann");
+  ASSERT_EQ(kind(a.create("4715001")), "joined");
+  cluster.pause_redis(true);
+  Peer c(cluster.port(1), "cid");
+  // The node gives up waiting and says so (the peer waits up to 5 s for an answer).
+  EXPECT_EQ(kind(c.create("4715002")), "create_failed:directory_unavailable");
+  cluster.pause_redis(false);
+  EXPECT_EQ(until("joined", [&] { return kind(c.create("4715002")); }), "joined");
+  EXPECT_EQ(kind(c.create("4715001")), "create_failed:in_room");
+  Peer d(cluster.port(2), "dan");
+  EXPECT_EQ(until("create_failed:room_exists", [&] { return kind(d.create("4715001")); }), "create_failed:room_exists")
+      << "the room's node kept or took back its code";
 }
 
 }  // namespace
