@@ -34,10 +34,10 @@ constexpr const char* kBoard = "quorvane_coins";
 std::int64_t draw_score(std::mt19937_64& rng) {
   std::uniform_real_distribution<double> u(0, 1);
   const double kind = u(rng);
-  if (kind < 0.40) return 5000;                                                   // never played for coins
+  if (kind < 0.40) return 5000;                                                            // never played for coins
   if (kind < 0.70) return 5000 + static_cast<std::int64_t>(-std::log(1 - u(rng)) * 2000);  // a few wins
-  if (kind < 0.90) return static_cast<std::int64_t>(u(rng) * 5000);               // spent some
-  const double tail = 5000 * std::exp(u(rng) * 12);                               // the long tail, to ~800 M
+  if (kind < 0.90) return static_cast<std::int64_t>(u(rng) * 5000);                        // spent some
+  const double tail = 5000 * std::exp(u(rng) * 12);                                        // the long tail, to ~800 M
   return std::min<std::int64_t>(2147483647, static_cast<std::int64_t>(tail));
 }
 
@@ -128,7 +128,8 @@ void BM_CountRows(benchmark::State& state) {
   sqlite3* db = nullptr;
   // A second reader cannot share the file the store holds exclusively: copy the rows into memory.
   sqlite3_open(":memory:", &db);
-  sqlite3_exec(db, "CREATE TABLE scores (board TEXT, user_id TEXT, score INTEGER, PRIMARY KEY (board, user_id)) "
+  sqlite3_exec(db,
+               "CREATE TABLE scores (board TEXT, user_id TEXT, score INTEGER, PRIMARY KEY (board, user_id)) "
                "WITHOUT ROWID; CREATE INDEX by_rank ON scores (board, score DESC, user_id);",
                nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;

@@ -30,7 +30,7 @@ struct TestGameOptions {
   std::filesystem::path data_dir;     ///< empty: a fresh temporary folder (removed afterwards)
   /// The game services, made with the App's queue; empty: the App's own (a board of this player alone).
   std::function<std::unique_ptr<GameServices>(Log&, MainThreadQueue&)> make_game_services;
-  bool in_window_prompts = false;     ///< the desktop's consent form and rating prompt (AppOptions)
+  bool in_window_prompts = false;  ///< the desktop's consent form and rating prompt (AppOptions)
 };
 
 class TestGame {
