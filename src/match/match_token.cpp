@@ -274,33 +274,10 @@ void MatchToken::PulseAndAddGem() {
 
 // --- shared squares -------------------------------------------------------------------------
 
-bool MatchToken::still_seated() const {
-  if (seat_square_ < 0 || seat_square_ != PinCurrentNumber || AlreadySmall) return false;
-  const Node& self = node();
-  if (!(self.local_position() == seat_at_) || !(self.scale() == Vec2{1, 1})) return false;
-  // The waypoint and the path it hangs on, as they were (local_target's quick case).
-  const Node* w = waypoint(PinCurrentNumber);
-  if (w != seat_waypoint_) return false;
-  const Node* path = w->parent();
-  return w->local_position() == seat_waypoint_at_ && path && path->parent() == self.parent() &&
-         path->local_position() == Vec2{} && path->scale() == Vec2{1, 1} && path->rotation() == 0;
-}
-
 void MatchToken::BigInSize() {
-  if (still_seated()) return;
   AlreadySmall = false;
-  seat_square_ = -1;
-  Node* w = waypoint(PinCurrentNumber);
-  if (w) node().set_local_position(local_target(*w));
+  if (Node* w = waypoint(PinCurrentNumber)) node().set_local_position(local_target(*w));
   node().set_scale(1.0f);
-  const Node* path = w ? w->parent() : nullptr;
-  if (path && path->parent() == node().parent() && path->local_position() == Vec2{} && path->scale() == Vec2{1, 1} &&
-      path->rotation() == 0) {
-    seat_square_ = PinCurrentNumber;
-    seat_waypoint_ = w;
-    seat_waypoint_at_ = w->local_position();
-    seat_at_ = node().local_position();
-  }
 }
 
 void MatchToken::SmallInSize(float x, float y, float /*z*/) {

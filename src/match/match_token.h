@@ -115,19 +115,6 @@ class MatchToken : public Component {
   void CountStat(std::int32_t PlayerData::*field);
   /// Where waypoint `w` lies in this token's parent space.
   Vec2 local_target(const Node& w) const;
-  /// Whether BigInSize would change nothing: the token still rests full size
-  /// where the last BigInSize put it, on the same square's waypoint, and
-  /// neither moved since. The markers report a resting token's contact 50
-  /// times a second, and this answers them without finding the waypoint again.
-  bool still_seated() const;
-
-  /// What the last BigInSize left (seat_square_ -1: nothing kept). Kept only
-  /// when the path lies untransformed beside the token, where the waypoint's
-  /// own position is the target.
-  int seat_square_ = -1;
-  const Node* seat_waypoint_ = nullptr;
-  Vec2 seat_waypoint_at_;
-  Vec2 seat_at_;
 
   Context& ctx_;
   const MatchMode& mode_;

@@ -79,9 +79,8 @@ TEST(SquareMarker, ObjectsWithoutATokenTagAreOnlyCounted) {
   EXPECT_EQ(marker.TotalPins, 0);
 }
 
-// A resting token answers its marker's stay reports without work, but only
-// while nothing has moved it, its square or the waypoints: each disturbance
-// below must be put right by the next stay report, as a full re-seat would.
+// A resting token is re-seated by its marker's stay reports: whatever moved
+// it, its square or the waypoints, the next report puts it right.
 struct Disturbance {
   const char* what;
   void (*apply)(MatchToken& token);
