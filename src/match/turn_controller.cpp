@@ -120,6 +120,13 @@ void TurnController::ColourTimer() {
   TimerImage->image()->color = dice_.timeLeft <= mode_.timer_warning_s ? Color::red() : Color::white();
 }
 
+namespace {
+/// "An active object tagged YPointer / RPointer": the scene's one pointer of
+/// that tag, asked through the controller's own reference every frame rather
+/// than by a look-up of the tag.
+bool shown(const Node* pointer) { return pointer && pointer->active_in_hierarchy() && !pointer->destroy_pending(); }
+}  // namespace
+
 void TurnController::update() {
   if (mode_.pause_without_connection) FollowConnection();
   if (mode_.timer_warning_s > 0) ColourTimer();
@@ -145,16 +152,16 @@ void TurnController::update() {
     Node* blinker = mode_.computer_taps_token ? engine().find_active_with_tag("Blinker") : nullptr;
     if (blinker && blinker->parent()) {
       if (MatchToken* t = token_of(*blinker->parent())) t->PinClick();
-    } else if (engine().find_active_with_tag("RPointer")) {
+    } else if (shown(RedPointer)) {
       OnMouseDownRed();
     }
   }
 
   if (dice_.timeLeft < 0) {
     // A side that has not rolled in time has its die rolled for it.
-    if (yellow && engine().find_active_with_tag("YPointer")) {
+    if (yellow && shown(YellowPointer)) {
       OnMouseDown();
-    } else if (!yellow && !mode_.computer_red && engine().find_active_with_tag("RPointer")) {
+    } else if (!yellow && !mode_.computer_red && shown(RedPointer)) {
       OnMouseDown();
     }
   }
