@@ -27,7 +27,13 @@ export DISPLAY=$display
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 
-printf 'wait %s\nquit\n' $(( warm + span + 2 )) >"$work/match.txt"
+# The first start asks for consent over the match; the player answers it at
+# once (QV_KEEP_PROMPTS=1 leaves the form up, to measure the match under it).
+if [ "${QV_KEEP_PROMPTS:-0}" = 1 ]; then
+  printf 'wait %s\nquit\n' $(( warm + span + 2 )) >"$work/match.txt"
+else
+  printf 'wait 3\ntap OnClickConsentDecline\nwait %s\nquit\n' $(( warm + span - 1 )) >"$work/match.txt"
+fi
 "${QV_GAME:-$build/quorvane}" --data-dir "$work/data" --scene 5 --script "$work/match.txt" "$@" 2>"$work/game.log" &
 game=$!
 QV_BLANK_SECONDS=$(( warm + span + 2 )) "$build/bench/blank_window" 2>"$work/blank.log" &

@@ -27,7 +27,7 @@ MatchResult PlayMatch(Context& ctx, const MatchMode& mode, const MatchRunOptions
   while (!dice->match_over() && t < options.limit_s) {
     frame(options.frame_s);
     t += options.frame_s;
-    const bool persons_turn = !mode.computer_red || dice->CurrentPlayer == "YELLOW";
+    const bool persons_turn = !mode.computer_red || dice->yellow_to_play();
     if (persons_turn && values.DiceClick && !dice->match_over()) dice->OnMouseDown();
   }
   result.finished = dice->match_over();

@@ -30,7 +30,7 @@ TurnController::TurnController(Context& ctx, const MatchMode& mode)
 
 TurnController::~TurnController() = default;
 
-MatchToken* TurnController::current_token() const { return CurrentPlayer == "YELLOW" ? YellowPin : RedPin; }
+MatchToken* TurnController::current_token() const { return yellow_to_play() ? YellowPin : RedPin; }
 
 MatchToken* TurnController::token_of(const Node& node) const {
   if (YellowPin && &YellowPin->node() == &node) return YellowPin;
@@ -56,7 +56,7 @@ void TurnController::pulse(Node* frame, double down_s) {
 }
 
 void TurnController::move_timer_to_current_frame() {
-  Node* frame = CurrentPlayer == "YELLOW" ? Yellowplayer : Redplayer;
+  Node* frame = yellow_to_play() ? Yellowplayer : Redplayer;
   if (TimerImage && frame) TimerImage->set_world_position(frame->world_position());
 }
 
@@ -73,7 +73,7 @@ void TurnController::start() {
   // Every match's first turn gets the whole turn timer, rather than whatever
   // the last match of this mode left behind (below 0 after a finished one).
   dice_.timeLeft = mode_.turn_s;
-  CurrentPlayer = "YELLOW";
+  set_side(Side::Yellow);
   if (YellowPointer) YellowPointer->set_active(true);
   if (RedPointer) RedPointer->set_active(false);
   if (DontClickPanel) DontClickPanel->set_active(false);
@@ -120,6 +120,13 @@ void TurnController::ColourTimer() {
   TimerImage->image()->color = dice_.timeLeft <= mode_.timer_warning_s ? Color::red() : Color::white();
 }
 
+namespace {
+/// "An active object tagged YPointer / RPointer": the scene's one pointer of
+/// that tag, asked through the controller's own reference every frame rather
+/// than by a look-up of the tag.
+bool shown(const Node* pointer) { return pointer && pointer->active_in_hierarchy() && !pointer->destroy_pending(); }
+}  // namespace
+
 void TurnController::update() {
   if (mode_.pause_without_connection) FollowConnection();
   if (mode_.timer_warning_s > 0) ColourTimer();
@@ -132,7 +139,7 @@ void TurnController::update() {
     }
   }
 
-  const bool yellow = CurrentPlayer == "YELLOW";
+  const bool yellow = yellow_to_play();
   if (dice_.timeLeft == mode_.turn_s) {  // the first frame of a turn
     move_timer_to_current_frame();
     if (mode_.computer_red && !yellow)
@@ -145,16 +152,16 @@ void TurnController::update() {
     Node* blinker = mode_.computer_taps_token ? engine().find_active_with_tag("Blinker") : nullptr;
     if (blinker && blinker->parent()) {
       if (MatchToken* t = token_of(*blinker->parent())) t->PinClick();
-    } else if (engine().find_active_with_tag("RPointer")) {
+    } else if (shown(RedPointer)) {
       OnMouseDownRed();
     }
   }
 
   if (dice_.timeLeft < 0) {
     // A side that has not rolled in time has its die rolled for it.
-    if (yellow && engine().find_active_with_tag("YPointer")) {
+    if (yellow && shown(YellowPointer)) {
       OnMouseDown();
-    } else if (!yellow && !mode_.computer_red && engine().find_active_with_tag("RPointer")) {
+    } else if (!yellow && !mode_.computer_red && shown(RedPointer)) {
       OnMouseDown();
     }
   }
@@ -163,7 +170,7 @@ void TurnController::update() {
 // --- rolling ------------------------------------------------------------------------------
 
 void TurnController::OnMouseDown() {
-  if (mode_.computer_red && CurrentPlayer != "YELLOW") return;  // the computer's turn is its own
+  if (mode_.computer_red && !yellow_to_play()) return;  // the computer's turn is its own
   if (!dice_.DiceClick) return;
   PlaySfx(ctx_, Sfx::DiceRoll);
   start_roll();
@@ -213,7 +220,7 @@ void TurnController::SpecificDice(int dicevalue) {
 // --- highlight, pointers, automatic move ------------------------------------------------
 
 void TurnController::Pointer() {
-  Node* p = CurrentPlayer == "YELLOW" ? YellowPointer : RedPointer;
+  Node* p = yellow_to_play() ? YellowPointer : RedPointer;
   if (p) p->set_active(true);
 }
 
@@ -240,10 +247,10 @@ void TurnController::StartPinsColorChange() { engine().start_routine(node(), Pin
 
 Routine TurnController::PinsColorChange() {
   co_await wait(TimeKind::Real, mode_.handover_wait_s);
-  const bool to_red = CurrentPlayer == "YELLOW";
+  const bool to_red = yellow_to_play();
   dice_.timeLeft = mode_.turn_s;
   dice_.DiceClick = true;
-  CurrentPlayer = to_red ? "RED" : "YELLOW";
+  set_side(to_red ? Side::Red : Side::Yellow);
   MatchToken* top = to_red ? RedPin : YellowPin;
   if (top) top->node().set_as_last_sibling();
   if (YellowPointer) YellowPointer->set_active(!to_red);

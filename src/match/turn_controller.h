@@ -84,7 +84,10 @@ class TurnController : public Component, public TokenLookup {
   Node* ConnectionLosePanel = nullptr;  ///< shown while there is no connection (modes that pause for it)
 
   // --- per-match state -------------------------------------------------------------
+  /// "YELLOW" or "RED": the design's name of the side to play, for whoever
+  /// reads it; the controller itself asks yellow_to_play(), set with it.
   std::string CurrentPlayer = "YELLOW";
+  bool yellow_to_play() const { return side_ == Side::Yellow; }
   float temp_red_timer_for_run = 0;  ///< timer value at which the computer rolls this turn
 
   // --- operations of the design -------------------------------------------------------
@@ -134,6 +137,13 @@ class TurnController : public Component, public TokenLookup {
   Context& ctx() { return ctx_; }
 
  private:
+  /// The side to play, as the controller compares it every frame; CurrentPlayer follows it.
+  enum class Side : unsigned char { Yellow, Red };
+  Side side_ = Side::Yellow;
+  void set_side(Side side) {
+    side_ = side;
+    CurrentPlayer = side == Side::Yellow ? "YELLOW" : "RED";
+  }
   /// The roll of any side: 1 s of rolling, then the value and the highlight.
   Routine RollDice();
   Routine PinsColorChange();

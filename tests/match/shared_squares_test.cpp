@@ -2,6 +2,8 @@
 // token left alone returns to full size on its square's centre.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "match/match_fixture.h"
 
 namespace qv::test {
@@ -76,6 +78,46 @@ TEST(SquareMarker, ObjectsWithoutATokenTagAreOnlyCounted) {
   marker.OnTriggerExit(stone);
   EXPECT_EQ(marker.TotalPins, 0);
 }
+
+// A resting token is re-seated by its marker's stay reports: whatever moved
+// it, its square or the waypoints, the next report puts it right.
+struct Disturbance {
+  const char* what;
+  void (*apply)(MatchToken& token);
+  int square;  ///< where the token must sit afterwards
+};
+
+const Disturbance kDisturbances[] = {
+    {"TokenNudged", [](MatchToken& t) { t.node().set_local_x(t.node().local_position().x + 30); }, 5},
+    {"TokenScaled", [](MatchToken& t) { t.node().set_scale(0.6f); }, 5},
+    {"SquareChanged",
+     [](MatchToken& t) {
+       // Moved to square 6 in the record only: the token is still over square 5's marker.
+       t.PinCurrentNumber = 6;
+     },
+     6},
+    {"WaypointMoved", [](MatchToken& t) { t.waypoint(5)->set_local_y(t.waypoint(5)->local_position().y + 12); }, 5},
+    {"PathMoved", [](MatchToken& t) { t.Path->set_local_x(4); }, 5},
+};
+
+void PrintTo(const Disturbance& d, std::ostream* os) { *os << d.what; }
+
+class StaySeating : public ::testing::TestWithParam<Disturbance> {};
+
+TEST_P(StaySeating, TheNextStayReportReseatsADisturbedToken) {
+  MatchFixture m(6);
+  ASSERT_TRUE(m.ready());
+  m.place(*m.yellow, 5);
+  m.game.advance(0.2);  // the contact begins and a few stay reports pass
+  ExpectNear(m.yellow->node().world_position(), m.waypoint_pos(5));
+  GetParam().apply(*m.yellow);
+  m.game.advance(0.05);  // at least two steps of 50 Hz
+  ExpectNear(m.yellow->node().world_position(), m.waypoint_pos(GetParam().square));
+  EXPECT_FLOAT_EQ(m.yellow->node().scale().x, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disturbances, StaySeating, ::testing::ValuesIn(kDisturbances),
+                         [](const auto& named) { return std::string(named.param.what); });
 
 }  // namespace
 }  // namespace qv::test

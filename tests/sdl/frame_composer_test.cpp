@@ -96,6 +96,13 @@ void veil(Node& parent) {
   picture(parent, "Subject", res::kWhite, {0, 0}, {kDesignWidth, kDesignHeight}).image()->color = Color{0, 0, 0, 0};
 }
 
+/// The board with a token, under a half-dark veil over the whole screen and a dialog on it (a consent form, a pause).
+void veiled_board(Node& root) {
+  board_with(root, token);
+  picture(root, "Veil", res::kWhite, {0, 0}, {kDesignWidth, kDesignHeight}).image()->color = Color{0, 0, 0, 0.55f};
+  picture(root, "Dialog", res::kPanel, {0, 0}, {800, 500});
+}
+
 const ScriptCase kScripts[] = {
     // A token walks across the board, over the other token, and off the board's edge.
     {"TokenWalks", [](Node& r) { board_with(r, token); },
@@ -124,6 +131,11 @@ const ScriptCase kScripts[] = {
      [](Node& s, int f) {
        if (f == 5) s.set_as_last_sibling();
        s.set_local_y(500.0f + 10 * f);
+     }},
+    // Under a veil and a dialog: the veil is cut to what changed, the dialog drawn whole where it is touched.
+    {"TokenWalksUnderAVeil", veiled_board,
+     [](Node& s, int f) {
+       s.set_local_position({-450.0f + 31.0f * f, -150.0f + 9.0f * f});
      }},
     // A veil over everything fades in: the whole screen changes each frame.
     {"ScreenFades", [](Node& r) { board_with(r, veil); },
@@ -163,6 +175,22 @@ TEST_F(FrameComposerBoardTest, AMovingTokenRedrawsLittleMoreThanItsOwnPath) {
     if (f < 130) continue;  // by then the layer has settled under the token
     EXPECT_FALSE(both.last().layer_redrawn) << "frame " << f;
     // The token is 48 x 48 window pixels; old and new places, with their margins, and the panel's text above nothing.
+    EXPECT_LT(both.last().pixels_restored, 60 * 60) << "frame " << f;
+  }
+}
+
+TEST_F(FrameComposerBoardTest, AVeilOverTheScreenDoesNotMakeAllOfItDirty) {
+  show(veiled_board);
+  Node* subject = engine_.scenes().active()->root().find("Subject");
+  subject->set_local_position({0, -700});  // below the dialog
+  SideBySide both(resources_);
+  ASSERT_TRUE(both.ok());
+  for (int f = 0; f < 140; ++f) {
+    subject->set_local_x(-300.0f + 4 * f);
+    engine_.step(1.0 / 60);
+    ASSERT_EQ(both.differing_pixels(engine_), 0) << "frame " << f;
+    if (f < 130) continue;
+    EXPECT_FALSE(both.last().layer_redrawn) << "frame " << f;
     EXPECT_LT(both.last().pixels_restored, 60 * 60) << "frame " << f;
   }
 }

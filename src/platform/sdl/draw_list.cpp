@@ -158,6 +158,16 @@ void DrawList::replay_command(SDL_Renderer* sdl, std::size_t i, std::int32_t cli
   submit(sdl, commands_[i]);
 }
 
+void DrawList::replay_command_within(SDL_Renderer* sdl, std::size_t i, std::int32_t clip,
+                                     const SDL_Rect& within) const {
+  if (commands_[i].op == DrawCommand::Op::Clip) return;
+  SDL_Rect cut = within;
+  const DrawCommand* c = clip >= 0 ? &commands_[static_cast<std::size_t>(clip)] : nullptr;
+  if (c && c->count && !SDL_IntersectRect(&within, &c->rect, &cut)) return;
+  SDL_RenderSetClipRect(sdl, &cut);
+  submit(sdl, commands_[i]);
+}
+
 void DrawList::apply_clip(SDL_Renderer* sdl, std::int32_t clip) const {
   const DrawCommand* c = clip >= 0 ? &commands_[static_cast<std::size_t>(clip)] : nullptr;
   SDL_RenderSetClipRect(sdl, c && c->count ? &c->rect : nullptr);

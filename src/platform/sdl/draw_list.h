@@ -102,6 +102,12 @@ class DrawList {
   void replay_range(SDL_Renderer* sdl, std::size_t first, std::size_t last) const;
   /// Submits the one command `i` under `clip` (a footprint's). Clip commands are not submitted.
   void replay_command(SDL_Renderer* sdl, std::size_t i, std::int32_t clip) const;
+  /// Whether command `i` puts the same pixels inside any clip rect as without
+  /// it, so that part of it can be drawn alone: a fill does; a scaled copy or
+  /// a mesh, whose sampling SDL fits to the clipped part, does not.
+  bool exact_under_clip(std::size_t i) const { return commands_[i].op == DrawCommand::Op::Fill; }
+  /// Submits command `i` cut to `within` as well as to `clip`.
+  void replay_command_within(SDL_Renderer* sdl, std::size_t i, std::int32_t clip, const SDL_Rect& within) const;
 
  private:
   void submit(SDL_Renderer* sdl, const DrawCommand& c) const;

@@ -11,6 +11,10 @@ constexpr int kQuietFramesToGrow = 120;
 /// A dirty area over this share of the output is redrawn as one piece.
 constexpr double kWholeShare = 0.6;
 
+/// How a command after the layer is drawn again: not, whole, or cut to the dirty rects.
+constexpr unsigned char kWhole = 1;
+constexpr unsigned char kCut = 2;
+
 bool empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
 
 void copy_opaque(SDL_Renderer* sdl, SDL_Texture* from, const SDL_Rect* area) {
@@ -137,6 +141,8 @@ void FrameComposer::redraw_dirty(const DrawList& list) {
   }
   // Every command that reaches into the dirty area is drawn again whole, so
   // the area grows by its bounds, until no command crosses the area's edge.
+  // A fill is the exception: cut to the area it gives the same pixels there,
+  // so a veil over the screen does not make all of it dirty.
   touched_.assign(n - std::min(from, n), 0);
   for (bool grew = true; grew;) {
     grew = false;
@@ -144,7 +150,11 @@ void FrameComposer::redraw_dirty(const DrawList& list) {
       if (touched_[j - from] || empty(current_[j].bounds)) continue;
       for (const SDL_Rect& d : dirty_)
         if (SDL_HasIntersection(&d, &current_[j].bounds)) {
-          touched_[j - from] = 1;
+          if (list.exact_under_clip(j)) {
+            touched_[j - from] = kCut;
+            break;  // the area may still grow under it: asked again below
+          }
+          touched_[j - from] = kWhole;
           add_dirty(current_[j].bounds);
           grew = true;
           break;
@@ -162,11 +172,17 @@ void FrameComposer::redraw_dirty(const DrawList& list) {
   }
   for (const SDL_Rect& d : dirty_) copy_opaque(sdl_, layer_, &d);
   stats_.pixels_restored = area;
-  for (std::size_t j = from; j < n; ++j)
-    if (touched_[j - from]) {
+  for (std::size_t j = from; j < n; ++j) {
+    if (touched_[j - from] == kWhole) {
       list.replay_command(sdl_, j, current_[j].clip);
       ++stats_.commands_submitted;
+    } else if (touched_[j - from] == kCut) {
+      // The dirty rects are disjoint: each pixel is filled once, as in a full redraw.
+      for (const SDL_Rect& d : dirty_)
+        if (SDL_HasIntersection(&d, &current_[j].bounds)) list.replay_command_within(sdl_, j, current_[j].clip, d);
+      ++stats_.commands_submitted;
     }
+  }
   SDL_RenderSetClipRect(sdl_, nullptr);
 }
 
