@@ -703,7 +703,9 @@ void ServerCore::free_slot(Room& room, std::int32_t actor, std::string_view reas
   Slot* s = room.find(actor);
   if (!s) return;
   if (s->active()) {
-    if (Connection* c = conn(s->conn)) {
+    // A leaver has been told already and is out of the room (on_leave).
+    Connection* c = conn(s->conn);
+    if (c && c->room == &room) {
       c->room = nullptr;
       c->actor = 0;
       message(*c).begin_object().field("t", "left_room").field("room", room.name).field("reason", reason).end_object();

@@ -148,6 +148,21 @@ TEST(Room, MasterPassesToTheNextActivePlayerWhenTheMasterLeavesOrGoesInactive) {
   EXPECT_EQ(msgs[1]["actor"], 3);
 }
 
+TEST(Room, ALeaverIsToldOnceWhetherItLeavesForGoodOrInactive) {
+  for (bool inactive : {false, true}) {
+    SCOPED_TRACE(inactive ? "inactive" : "for good");
+    CoreHarness h;
+    const ConnId a = h.connect("alice"), b = h.connect("bob");
+    h.create(a, "r", json{{"player_ttl_ms", 10000}});
+    h.join(b, "r");
+    h.take(b);
+    h.send(b, json{{"t", "leave"}, {"inactive", inactive}});
+    int left_room = 0;
+    for (const json& m : h.take(b)) left_room += m["t"] == "left_room" ? 1 : 0;
+    EXPECT_EQ(left_room, 1);
+  }
+}
+
 TEST(Room, InAClosedRoomTheMasterKeepsTheRoleWhileItsSlotIsKept) {
   CoreHarness h;
   const ConnId a = h.connect("alice"), b = h.connect("bob");
