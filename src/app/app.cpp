@@ -23,6 +23,7 @@
 #include "economy/economy_menu.h"
 #include "match/bet_menu.h"
 #include "match/match_scenes.h"
+#include "match/win_odds.h"
 #include "net/realtime_match_scene.h"
 #include "net/rooms_menu.h"
 #include "common/audio_manager.h"
@@ -125,6 +126,8 @@ App::App(AppOptions options, PlatformOverrides overrides) : options_(std::move(o
   ads_manager_ = std::make_unique<AdsManager>(*context_);
   reward_track_ = std::make_unique<RewardTrackState>();
   services_manager_ = std::make_unique<ServicesManager>(*context_);
+  win_odds_ = std::make_unique<WinOdds>();
+  context_->win_odds = win_odds_.get();
   context_->set_long_lived({.data_manager = data_manager_.get(),
                             .audio_manager = audio_manager_.get(),
                             .ads_manager = ads_manager_.get(),

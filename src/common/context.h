@@ -46,6 +46,7 @@ class Review;
 class Consent;
 class Messaging;
 class MainThreadQueue;
+class WinOdds;
 
 /// The platform services, not owned (the App owns them).
 struct Services {
@@ -112,6 +113,8 @@ class Context {
   ClickParticleManager* click_particles = nullptr;
   GameController* game_controller = nullptr;  ///< the menu controller's `instance`
   SpinWheelManager* spin_wheel = nullptr;     ///< the spin wheel's `instance`
+  /// The exact race odds the match screens' odds bar reads; owned by the App, set once at start.
+  const WinOdds* win_odds = nullptr;
 
   // Class-wide values of the turn controllers, one set per mode.
   DiceValues offline_dice{};

@@ -13,6 +13,7 @@
 #include "engine/scene.h"
 #include "match/match_board.h"
 #include "match/match_token.h"
+#include "match/odds_bar.h"
 #include "match/online_dice.h"
 #include "match/online_screen.h"
 #include "match/square_marker.h"
@@ -271,6 +272,11 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   dice.Gemtext = &gemtext;
   dice.DontClickPanel = blocker;
   if (mode.id == MatchModeId::Online) BuildOnlineExtras(ctx, scene, static_cast<DiceOnlineScript&>(dice));
+  BuildOddsBar(ctx, root, {0, kOddsBarY}, [&dice]() -> std::optional<OddsPosition> {
+    if (!dice.YellowPin || !dice.RedPin || !(dice.values().DiceClick || dice.match_over())) return std::nullopt;
+    return OddsPosition{dice.YellowPin->PinFinalvalue, dice.RedPin->PinFinalvalue,
+                        dice.CurrentPlayer == "YELLOW" ? SideToMove::Yellow : SideToMove::Red};
+  });
   return dice;
 }
 

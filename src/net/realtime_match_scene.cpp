@@ -12,6 +12,7 @@
 #include "engine/scene_manager.h"
 #include "match/match_board.h"
 #include "match/match_screen.h"
+#include "match/odds_bar.h"
 #include "net/chat_text.h"
 #include "net/dice_controller.h"
 #include "net/emoji_chat_controller.h"
@@ -199,6 +200,11 @@ DiceController& BuildRealtimeMatchScreen(Context& ctx, Scene& scene) {
   ui::Panel(root, "GemBar", {0, kTopBarY}, {300, 100}, kCardColor, false);
   Node& gem_icon = ui::Sprite(root, "GemIcon", res::kGem, {-95, kTopBarY}, {72, 72});
   dice.Gemtext = &ui::Label(root, "Gemtext", "0", {30, kTopBarY}, 50, pal::kText, true, {180, 70});
+  BuildOddsBar(ctx, root, {0, kOddsBarY}, [&dice]() -> std::optional<OddsPosition> {
+    if (!dice.YellowPin || !dice.RedPin || !(dice.values().DiceClick || dice.match_over())) return std::nullopt;
+    return OddsPosition{dice.YellowPin->PinFinalvalue, dice.RedPin->PinFinalvalue,
+                        dice.CurrentPlayer == "YELLOW" ? SideToMove::Yellow : SideToMove::Red};
+  });
 
   Node& chat_node = root.add_child("TextChat");
   TextChatController& chat = chat_node.add_component<TextChatController>(ctx);
