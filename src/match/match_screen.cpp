@@ -151,6 +151,12 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   Node& die = BuildDieNode(root, yellow_rest.local_position(), 90);
   TurnController& dice = make_controller(die, ctx, mode);
   die.add_button().on_click = [&dice] { dice.OnMouseDown(); };
+  // The odds bar under the yellow card, below every pop-up of the screen.
+  BuildOddsBar(ctx, root, {0, kOddsBarY}, [&dice]() -> std::optional<OddsPosition> {
+    if (!dice.YellowPin || !dice.RedPin || !(dice.values().DiceClick || dice.match_over())) return std::nullopt;
+    return OddsPosition{dice.YellowPin->PinFinalvalue, dice.RedPin->PinFinalvalue,
+                        dice.CurrentPlayer == "YELLOW" ? SideToMove::Yellow : SideToMove::Red};
+  });
 
   Node& roll_fx = root.add_child("RollHitParticles");
   roll_fx.set_size({0, 0});
@@ -272,11 +278,6 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   dice.Gemtext = &gemtext;
   dice.DontClickPanel = blocker;
   if (mode.id == MatchModeId::Online) BuildOnlineExtras(ctx, scene, static_cast<DiceOnlineScript&>(dice));
-  BuildOddsBar(ctx, root, {0, kOddsBarY}, [&dice]() -> std::optional<OddsPosition> {
-    if (!dice.YellowPin || !dice.RedPin || !(dice.values().DiceClick || dice.match_over())) return std::nullopt;
-    return OddsPosition{dice.YellowPin->PinFinalvalue, dice.RedPin->PinFinalvalue,
-                        dice.CurrentPlayer == "YELLOW" ? SideToMove::Yellow : SideToMove::Red};
-  });
   return dice;
 }
 

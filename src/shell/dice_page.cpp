@@ -39,7 +39,8 @@ Node& BuildDicePage(Context& ctx, Node& root) {
   constexpr int kColumns = 3;
   for (int face = 1; face <= 6; ++face) {
     const int i = face - 1;
-    const Vec2 at{-280.0f + 280.0f * static_cast<float>(i % kColumns), 230.0f - 250.0f * static_cast<float>(i / kColumns)};
+    const Vec2 at{-280.0f + 280.0f * static_cast<float>(i % kColumns),
+                  230.0f - 250.0f * static_cast<float>(i / kColumns)};
     Node& cell = ui::Panel(card, "DiceCell" + std::to_string(face), at, {250, 220}, pal::kPanelDeep, false);
     ui::Picture(cell, "Face", res::dice_face(face), {0, 35}, {110, 110});
     page.FaceCounts[static_cast<std::size_t>(i)] =

@@ -84,7 +84,8 @@ TEST(OddsBar, TextIsWholePercent) {
   const struct {
     double chance;
     const char* text;
-  } cases[] = {{0, "Yellow 0%"}, {1, "Yellow 100%"}, {0.509591, "Yellow 51%"}, {0.004, "Yellow 0%"}, {0.996, "Yellow 100%"}};
+  } cases[] = {
+      {0, "Yellow 0%"}, {1, "Yellow 100%"}, {0.509591, "Yellow 51%"}, {0.004, "Yellow 0%"}, {0.996, "Yellow 100%"}};
   for (const auto& c : cases) EXPECT_EQ(OddsText(c.chance), c.text) << c.chance;
 }
 
