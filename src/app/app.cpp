@@ -87,7 +87,8 @@ class NoVibrator final : public Vibrator {
 
 App::App(AppOptions options, PlatformOverrides overrides) : options_(std::move(options)) {
   make_services(overrides);
-  engine_ = std::make_unique<Engine>(pick_seed(options_.seed));
+  const std::uint64_t seed = pick_seed(options_.seed);
+  engine_ = std::make_unique<Engine>(seed);
 
   Config config;
   config.load_file(options_.resources_dir / "quorvane.conf", *log_);
@@ -120,6 +121,7 @@ App::App(AppOptions options, PlatformOverrides overrides) : options_(std::move(o
   services.main_queue = &main_queue_;
   context_ = std::make_unique<Context>(*engine_, services, std::move(config));
   context_->resources_dir = options_.resources_dir;
+  context_->run_seed = seed;
   local_clock_ = std::make_unique<LocalClock>();
   data_manager_ = std::make_unique<DataManager>(*context_);
   audio_manager_ = std::make_unique<AudioManager>(*context_);

@@ -8,6 +8,7 @@
 // (the realtime tests play two of them against one server).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -81,6 +82,7 @@ class Context {
   Services services;
   Config config;
   std::filesystem::path resources_dir;  ///< where "<path>.png" and "<path>.wav" live
+  std::uint64_t run_seed = 0;           ///< the random source's seed this run started with (kept in replays)
 
   Log& log() { return *services.log; }
   Preferences& prefs() { return *services.prefs; }

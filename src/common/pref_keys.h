@@ -70,6 +70,8 @@ inline constexpr IntKey kCurrentTheme{"Current_Theme", 0, 0, 8};  ///< 0 default
 /// The player's own rolls on this device, DiceTally's one-line form; absent before the first roll.
 inline constexpr TextKey kDiceTally{"DiceTally", ""};
 inline constexpr IntKey kOddsBar{"OddsBar", 0, 0, 1};  ///< 1: the match screens show yellow's chance to win
+/// The replay slot the next finished or left match is written to ("replay-07.txt"), 0..19.
+inline constexpr IntKey kReplayNext{"ReplayNext", 0, 0, 19};
 
 // --- stem keys ------------------------------------------------------------------
 inline constexpr std::string_view kLock = "lock";
@@ -100,7 +102,7 @@ struct KeyInfo {
   std::string_view name;
   PrefType type;
 };
-inline constexpr std::array<KeyInfo, 20> kFixedKeys{{
+inline constexpr std::array<KeyInfo, 21> kFixedKeys{{
     {kMusic.name, PrefType::Float},
     {kSfx.name, PrefType::Float},
     {kSpinTimer.name, PrefType::Text},
@@ -121,6 +123,7 @@ inline constexpr std::array<KeyInfo, 20> kFixedKeys{{
     {kCurrentTheme.name, PrefType::Int},
     {kDiceTally.name, PrefType::Text},
     {kOddsBar.name, PrefType::Int},
+    {kReplayNext.name, PrefType::Int},
 }};
 
 // --- the creation rule: test for the key, store the initial value if missing ----

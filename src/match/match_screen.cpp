@@ -14,6 +14,7 @@
 #include "match/match_board.h"
 #include "match/match_token.h"
 #include "match/odds_bar.h"
+#include "match/replay_recorder.h"
 #include "match/online_dice.h"
 #include "match/online_screen.h"
 #include "match/square_marker.h"
@@ -278,6 +279,7 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   dice.Gemtext = &gemtext;
   dice.DontClickPanel = blocker;
   if (mode.id == MatchModeId::Online) BuildOnlineExtras(ctx, scene, static_cast<DiceOnlineScript&>(dice));
+  root.add_child("ReplayRecorder").add_component<ReplayRecorder>(ctx, dice);
   return dice;
 }
 

@@ -1,0 +1,69 @@
+#include "match/replay_recorder.h"
+
+#include <string>
+
+#include "common/context.h"
+#include "common/pref_keys.h"
+#include "common/ranged_read.h"
+#include "engine/node.h"
+#include "match/turn_controller.h"
+#include "platform/storage.h"
+
+namespace qv {
+
+std::filesystem::path ReplaySlotPath(Context& ctx, int slot) {
+  const std::string n = std::to_string(slot);
+  return ctx.services.storage->data_dir() / ("replay-" + std::string(n.size() < 2 ? "0" : "") + n + ".txt");
+}
+
+bool SaveReplay(Context& ctx, const Replay& replay) {
+  if (!ctx.services.storage) return false;
+  const int slot = ReadInRange(ctx.prefs(), ctx.log(), keys::kReplayNext);
+  if (!ctx.services.storage->write_file_atomic(ReplaySlotPath(ctx, slot), FormatReplay(replay))) {
+    ctx.log().warn("the replay of this " + replay.mode + " match could not be kept");
+    return false;
+  }
+  ctx.prefs().set_int(keys::kReplayNext, (slot + 1) % kReplaySlots);
+  return true;
+}
+
+std::optional<Replay> LoadReplay(Context& ctx, int slot) {
+  if (!ctx.services.storage) return std::nullopt;
+  const std::filesystem::path path = ReplaySlotPath(ctx, slot);
+  if (!ctx.services.storage->exists(path)) return std::nullopt;
+  const std::optional<std::string> text = ctx.services.storage->read_file(path);
+  if (!text) return std::nullopt;
+  ReplayParse parsed = ParseReplay(*text);
+  if (!parsed.replay) ctx.log().warn("replay " + path.filename().string() + " is damaged, " + parsed.error);
+  return std::move(parsed.replay);
+}
+
+ReplayRecorder::ReplayRecorder(Context& ctx, TurnController& dice) : ctx_(ctx), dice_(dice) {}
+
+void ReplayRecorder::start() {
+  replay_.mode = std::string(dice_.mode().name);
+  replay_.board = ReadInRange(ctx_.prefs(), ctx_.log(), keys::kCurrentBoard);
+  replay_.theme = ReadInRange(ctx_.prefs(), ctx_.log(), keys::kCurrentTheme);
+  replay_.seed = ctx_.run_seed;
+  started_game_s_ = engine().clock().now_s(TimeKind::Game);
+}
+
+void ReplayRecorder::late_update() {
+  // A roll shows its value at least a second after the one before, and the turn
+  // passes only after the move, so the side to move is the side that rolled.
+  if (dice_.stats().rolls > rolls_seen_) {
+    rolls_seen_ = dice_.stats().rolls;
+    replay_.moves.push_back({"roll", dice_.CurrentPlayer, dice_.values().DiceCurrentValue,
+                             engine().clock().now_s(TimeKind::Game) - started_game_s_});
+  }
+  replay_.finished = dice_.match_over();
+}
+
+void ReplayRecorder::on_destroy() {
+  // The turn controller may be gone already: only what was gathered is written.
+  if (written_ || replay_.mode.empty()) return;
+  written_ = true;
+  SaveReplay(ctx_, replay_);
+}
+
+}  // namespace qv
