@@ -279,7 +279,7 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   dice.Gemtext = &gemtext;
   dice.DontClickPanel = blocker;
   if (mode.id == MatchModeId::Online) BuildOnlineExtras(ctx, scene, static_cast<DiceOnlineScript&>(dice));
-  root.add_child("ReplayRecorder").add_component<ReplayRecorder>(ctx, dice);
+  RecordReplay(ctx, root, dice);
   return dice;
 }
 

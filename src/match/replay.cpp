@@ -53,8 +53,8 @@ bool valid_move(const ReplayMove& m) {
 
 std::string FormatReplay(const Replay& r) {
   std::string out(kHeader);
-  out += "\nmode " + r.mode + "\nboard " + std::to_string(r.board) + "\ntheme " + std::to_string(r.theme) +
-         "\nseed " + std::to_string(r.seed) + "\nend " + (r.finished ? "finished" : "left") + "\n";
+  out += "\nmode " + r.mode + "\nboard " + std::to_string(r.board) + "\ntheme " + std::to_string(r.theme) + "\nseed " +
+         std::to_string(r.seed) + "\nend " + (r.finished ? "finished" : "left") + "\n";
   for (const ReplayMove& m : r.moves)
     out += m.kind + " " + m.side + " " + std::to_string(m.value) + " " + time_text(m.game_s) + "\n";
   return out;
@@ -64,7 +64,9 @@ ReplayParse ParseReplay(std::string_view text) {
   Replay r;
   int line_no = 0;
   bool header = false, have_mode = false, have_end = false;
-  auto fail = [&](std::string why) { return ReplayParse{std::nullopt, "line " + std::to_string(line_no) + ": " + why}; };
+  auto fail = [&](std::string why) {
+    return ReplayParse{std::nullopt, "line " + std::to_string(line_no) + ": " + why};
+  };
   while (!text.empty()) {
     const std::size_t nl = text.find('\n');
     std::string_view line = text.substr(0, nl);

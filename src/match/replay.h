@@ -26,7 +26,7 @@ namespace qv {
 
 struct ReplayMove {
   std::string kind;  ///< "roll" (a die value 1..6) or "mark" (a tic-tac-toe cell 0..8)
-  std::string side;  ///< "YELLOW" / "RED" for a roll, "X" / "O" for a mark
+  std::string side;  ///< "YELLOW" / "RED" for a roll; for a mark "X" the player, "O" the other side
   int value = 0;
   double game_s = 0;  ///< game time since the match began
   bool operator==(const ReplayMove&) const = default;

@@ -38,10 +38,12 @@ std::optional<Replay> LoadReplay(Context& ctx, int slot) {
   return std::move(parsed.replay);
 }
 
-ReplayRecorder::ReplayRecorder(Context& ctx, TurnController& dice) : ctx_(ctx), dice_(dice) {}
+ReplayRecorder::ReplayRecorder(Context& ctx, std::string mode, std::function<void(ReplayRecorder&)> watch)
+    : ctx_(ctx), watch_(std::move(watch)) {
+  replay_.mode = std::move(mode);
+}
 
 void ReplayRecorder::start() {
-  replay_.mode = std::string(dice_.mode().name);
   replay_.board = ReadInRange(ctx_.prefs(), ctx_.log(), keys::kCurrentBoard);
   replay_.theme = ReadInRange(ctx_.prefs(), ctx_.log(), keys::kCurrentTheme);
   replay_.seed = ctx_.run_seed;
@@ -49,21 +51,40 @@ void ReplayRecorder::start() {
 }
 
 void ReplayRecorder::late_update() {
-  // A roll shows its value at least a second after the one before, and the turn
-  // passes only after the move, so the side to move is the side that rolled.
-  if (dice_.stats().rolls > rolls_seen_) {
-    rolls_seen_ = dice_.stats().rolls;
-    replay_.moves.push_back({"roll", dice_.CurrentPlayer, dice_.values().DiceCurrentValue,
-                             engine().clock().now_s(TimeKind::Game) - started_game_s_});
-  }
-  replay_.finished = dice_.match_over();
+  if (watch_) watch_(*this);
+}
+
+void ReplayRecorder::note_move(std::string kind, std::string side, int value) {
+  replay_.moves.push_back(
+      {std::move(kind), std::move(side), value, engine().clock().now_s(TimeKind::Game) - started_game_s_});
+}
+
+void ReplayRecorder::write_and_restart() {
+  SaveReplay(ctx_, replay_);
+  replay_.moves.clear();
+  replay_.finished = false;
+  started_game_s_ = engine().clock().now_s(TimeKind::Game);
+  restarted_ = true;
 }
 
 void ReplayRecorder::on_destroy() {
-  // The turn controller may be gone already: only what was gathered is written.
-  if (written_ || replay_.mode.empty()) return;
+  // The match's controllers may be gone already: only what was gathered is written.
+  if (written_ || replay_.mode.empty() || (restarted_ && replay_.moves.empty())) return;
   written_ = true;
   SaveReplay(ctx_, replay_);
+}
+
+ReplayRecorder& RecordReplay(Context& ctx, Node& parent, TurnController& dice) {
+  // A roll shows its value at least a second after the one before, and the turn
+  // passes only after the move, so the side to move is the side that rolled.
+  auto watch = [&dice, seen = 0](ReplayRecorder& r) mutable {
+    if (dice.stats().rolls > seen) {
+      seen = dice.stats().rolls;
+      r.note_move("roll", dice.CurrentPlayer, dice.values().DiceCurrentValue);
+    }
+    r.set_finished(dice.match_over());
+  };
+  return parent.add_child("ReplayRecorder").add_component<ReplayRecorder>(ctx, std::string(dice.mode().name), watch);
 }
 
 }  // namespace qv

@@ -3,13 +3,15 @@
 // "replay-00.txt" .. "replay-19.txt" taken in turn ("ReplayNext" names the
 // next), so the folder never grows and no file is ever deleted.
 //
-// ReplayRecorder sits in a match scene and watches its turn controller: every
-// roll, by side, with the game time since the match began; when the scene
-// goes (the match finished or left, or the game quits) it writes the replay.
+// ReplayRecorder sits in a match scene and notes every roll, by side, with the
+// game time since the match began; when the scene goes (the match finished or
+// left, or the game quits) it writes the replay.
 // A replay that cannot be written is logged and the game goes on.
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <optional>
 
 #include "engine/component.h"
@@ -18,6 +20,7 @@
 namespace qv {
 
 class Context;
+class Node;
 class TurnController;
 
 inline constexpr int kReplaySlots = 20;
@@ -29,24 +32,36 @@ bool SaveReplay(Context& ctx, const Replay& replay);
 /// The replay kept in `slot`, or nothing (a missing slot; a damaged one is logged).
 std::optional<Replay> LoadReplay(Context& ctx, int slot);
 
+/// Gathers one match's replay while its scene lives and writes it when the
+/// scene goes. What counts as a move is the match's own affair: `watch` runs
+/// after each frame's routines (so a roll shown in the frame the match is left
+/// is kept) and reports moves with note_move and the end with set_finished.
 class ReplayRecorder : public Component {
  public:
-  ReplayRecorder(Context& ctx, TurnController& dice);
+  ReplayRecorder(Context& ctx, std::string mode, std::function<void(ReplayRecorder&)> watch);
 
   void start() override;
-  /// After the frame's routines, so a roll shown in the frame the match is left is kept.
   void late_update() override;
   void on_destroy() override;
 
+  /// One roll or mark, stamped with the game time since the match began.
+  void note_move(std::string kind, std::string side, int value);
+  void set_finished(bool finished) { replay_.finished = finished; }
+  /// Writes what was gathered as one replay now and starts the next (a
+  /// tic-tac-toe replay is one game); an empty one is not written at the end.
+  void write_and_restart();
   const Replay& replay() const { return replay_; }
 
  private:
   Context& ctx_;
-  TurnController& dice_;
+  std::function<void(ReplayRecorder&)> watch_;
   Replay replay_;
-  int rolls_seen_ = 0;
   double started_game_s_ = 0;
   bool written_ = false;
+  bool restarted_ = false;
 };
+
+/// The recorder of a match on one device: every roll of `dice`, by side.
+ReplayRecorder& RecordReplay(Context& ctx, Node& parent, TurnController& dice);
 
 }  // namespace qv

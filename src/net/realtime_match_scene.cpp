@@ -13,6 +13,7 @@
 #include "match/match_board.h"
 #include "match/match_screen.h"
 #include "match/odds_bar.h"
+#include "match/replay_recorder.h"
 #include "net/chat_text.h"
 #include "net/dice_controller.h"
 #include "net/emoji_chat_controller.h"
@@ -225,6 +226,17 @@ DiceController& BuildRealtimeMatchScreen(Context& ctx, Scene& scene) {
   dice.DiceinitRed = &opponent_spot;
   dice.Dice = &die;
   for (PinController* t : {&yellow_pin, &red_pin}) t->_1Gemimage = &gem_icon;
+
+  // The replay keeps each roll this copy accepted, whichever device drew it.
+  auto watch = [&dice, was_rolled = false](ReplayRecorder& r) mutable {
+    const bool rolled = dice.turn().rolled;
+    if (rolled && !was_rolled) r.note_move("roll", dice.CurrentPlayer, dice.turn().roll);
+    was_rolled = rolled;
+    // A leave also ends the copy; only a token on 100 finishes the match.
+    r.set_finished((dice.YellowPin && dice.YellowPin->PinFinalvalue == 100) ||
+                   (dice.RedPin && dice.RedPin->PinFinalvalue == 100));
+  };
+  root.add_child("ReplayRecorder").add_component<ReplayRecorder>(ctx, "realtime", watch);
 
   // The network link last: it starts after everything it hands calls to.
   Node& network = root.add_child("Network");

@@ -5,6 +5,7 @@
 
 #include "common/pref_keys.h"
 #include "match/dice_record.h"
+#include "match/replay_recorder.h"
 #include "match/win_odds.h"
 #include "net/realtime_fixture.h"
 
@@ -63,6 +64,36 @@ TEST(RealtimeOddsBar, BothPhonesShowTheSameOddsAfterEachMove) {
   p.frame();
   for (int i = 0; i < 2; ++i)
     EXPECT_FLOAT_EQ(fill(i), static_cast<float>(odds.yellow_wins(43, 70, SideToMove::Red))) << i;
+}
+
+TEST(RealtimeReplay, BothPhonesKeepEveryRollOfTheMatch) {
+  std::vector<ReplayMove> rolls;
+  {
+    RealtimePair p;
+    ASSERT_TRUE(p.ready());
+    p.place("YELLOW", 10);
+    p.place("RED", 10);
+    for (int turn = 0; turn < 4; ++turn) {
+      const int i = p.mover();
+      p.dice(i).SpecificDice(0);
+      ASSERT_EQ(p.game(i).tap("Dice"), TapResult::Ok);
+      rolls.push_back({"roll", i == kMaster ? "YELLOW" : "RED", p.dice(i).Temp_dice_value, 0});
+      ASSERT_TRUE(p.run_until_turn(i == kMaster ? "RED" : "YELLOW"));
+    }
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      p.game(i).load_scene(1);  // each phone leaves the match
+      const std::optional<Replay> r = LoadReplay(p.game(i).ctx(), 0);
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->mode, "realtime");
+      EXPECT_FALSE(r->finished);
+      ASSERT_EQ(r->moves.size(), rolls.size());
+      for (std::size_t k = 0; k < rolls.size(); ++k) {
+        EXPECT_EQ(r->moves[k].side, rolls[k].side) << k;
+        EXPECT_EQ(r->moves[k].value, rolls[k].value) << k;
+      }
+    }
+  }
 }
 
 }  // namespace
