@@ -31,7 +31,7 @@ bool number(std::string_view text, T& out) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-bool game_time(std::string_view text, double& out) {
+bool plain_decimal(std::string_view text, double& out) {
   // Plain digits with an optional fraction: no signs, exponents or "nan".
   if (text.empty() || text.find_first_not_of("0123456789.") != std::string_view::npos) return false;
   return number(text, out) && std::isfinite(out);
@@ -55,8 +55,15 @@ std::string FormatReplay(const Replay& r) {
   std::string out(kHeader);
   out += "\nmode " + r.mode + "\nboard " + std::to_string(r.board) + "\ntheme " + std::to_string(r.theme) + "\nseed " +
          std::to_string(r.seed) + "\nend " + (r.finished ? "finished" : "left") + "\n";
-  for (const ReplayMove& m : r.moves)
-    out += m.kind + " " + m.side + " " + std::to_string(m.value) + " " + time_text(m.game_s) + "\n";
+  for (const ReplayMove& m : r.moves) {
+    out += m.kind + " " + m.side + " " + std::to_string(m.value) + " " + time_text(m.game_s);
+    if (m.kind == "roll" && m.yellow_odds >= 0 && m.yellow_odds <= 1) {
+      char odds[16];
+      std::snprintf(odds, sizeof odds, " %.6f", m.yellow_odds);
+      out += odds;
+    }
+    out += "\n";
+  }
   return out;
 }
 
@@ -101,8 +108,11 @@ ReplayParse ParseReplay(std::string_view text) {
       ReplayMove m;
       m.kind = key;
       m.side = word(line);
-      if (!number(word(line), m.value) || !game_time(word(line), m.game_s) || !valid_move(m))
+      if (!number(word(line), m.value) || !plain_decimal(word(line), m.game_s) || !valid_move(m))
         return fail("bad " + m.kind);
+      if (const std::string_view odds = word(line); !odds.empty()) {
+        if (m.kind != "roll" || !plain_decimal(odds, m.yellow_odds) || m.yellow_odds > 1) return fail("bad odds");
+      }
       if (!r.moves.empty() && m.game_s < r.moves.back().game_s) return fail("moves out of time order");
       r.moves.push_back(std::move(m));
     } else {

@@ -9,9 +9,12 @@
 //   theme 3
 //   seed 12345
 //   end finished
-//   roll YELLOW 4 11.350
-//   roll RED 6 13.200
+//   roll YELLOW 4 11.350 0.509591
+//   roll RED 6 13.200 0.476120
 //   mark X 4 2.500
+//
+// A roll may carry yellow's chance to win just before it (the odds bar's
+// number, six places); a mark carries none.
 //
 // A file that does not parse is refused whole (the reader says which line).
 #pragma once
@@ -28,7 +31,8 @@ struct ReplayMove {
   std::string kind;  ///< "roll" (a die value 1..6) or "mark" (a tic-tac-toe cell 0..8)
   std::string side;  ///< "YELLOW" / "RED" for a roll; for a mark "X" the player, "O" the other side
   int value = 0;
-  double game_s = 0;  ///< game time since the match began
+  double game_s = 0;        ///< game time since the match began
+  double yellow_odds = -1;  ///< P(yellow wins) before a roll, 0..1; -1: not kept
   bool operator==(const ReplayMove&) const = default;
 };
 

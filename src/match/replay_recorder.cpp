@@ -6,7 +6,9 @@
 #include "common/pref_keys.h"
 #include "common/ranged_read.h"
 #include "engine/node.h"
+#include "match/match_token.h"
 #include "match/turn_controller.h"
+#include "match/win_odds.h"
 #include "platform/storage.h"
 
 namespace qv {
@@ -54,9 +56,14 @@ void ReplayRecorder::late_update() {
   if (watch_) watch_(*this);
 }
 
-void ReplayRecorder::note_move(std::string kind, std::string side, int value) {
+void ReplayRecorder::note_move(std::string kind, std::string side, int value, double yellow_odds) {
   replay_.moves.push_back(
-      {std::move(kind), std::move(side), value, engine().clock().now_s(TimeKind::Game) - started_game_s_});
+      {std::move(kind), std::move(side), value, engine().clock().now_s(TimeKind::Game) - started_game_s_, yellow_odds});
+}
+
+double OddsBeforeRoll(Context& ctx, int yellow_square, int red_square, const std::string& side) {
+  if (!ctx.win_odds || yellow_square < 1 || yellow_square > 100 || red_square < 1 || red_square > 100) return -1;
+  return ctx.win_odds->yellow_wins(yellow_square, red_square, side == "YELLOW" ? SideToMove::Yellow : SideToMove::Red);
 }
 
 void ReplayRecorder::write_and_restart() {
@@ -77,10 +84,14 @@ void ReplayRecorder::on_destroy() {
 ReplayRecorder& RecordReplay(Context& ctx, Node& parent, TurnController& dice) {
   // A roll shows its value at least a second after the one before, and the turn
   // passes only after the move, so the side to move is the side that rolled.
-  auto watch = [&dice, seen = 0](ReplayRecorder& r) mutable {
+  // The token starts its walk 0.3 s after the roll, so the squares are still those before it.
+  auto watch = [&ctx, &dice, seen = 0](ReplayRecorder& r) mutable {
     if (dice.stats().rolls > seen) {
       seen = dice.stats().rolls;
-      r.note_move("roll", dice.CurrentPlayer, dice.values().DiceCurrentValue);
+      const double odds = dice.YellowPin && dice.RedPin ? OddsBeforeRoll(ctx, dice.YellowPin->PinFinalvalue,
+                                                                         dice.RedPin->PinFinalvalue, dice.CurrentPlayer)
+                                                        : -1;
+      r.note_move("roll", dice.CurrentPlayer, dice.values().DiceCurrentValue, odds);
     }
     r.set_finished(dice.match_over());
   };

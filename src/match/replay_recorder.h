@@ -44,8 +44,9 @@ class ReplayRecorder : public Component {
   void late_update() override;
   void on_destroy() override;
 
-  /// One roll or mark, stamped with the game time since the match began.
-  void note_move(std::string kind, std::string side, int value);
+  /// One roll or mark, stamped with the game time since the match began; a
+  /// roll may carry yellow's chance to win just before it.
+  void note_move(std::string kind, std::string side, int value, double yellow_odds = -1);
   void set_finished(bool finished) { replay_.finished = finished; }
   /// Writes what was gathered as one replay now and starts the next (a
   /// tic-tac-toe replay is one game); an empty one is not written at the end.
@@ -61,7 +62,10 @@ class ReplayRecorder : public Component {
   bool restarted_ = false;
 };
 
-/// The recorder of a match on one device: every roll of `dice`, by side.
+/// Yellow's chance before a roll from these squares with `side` to roll, or -1 without the table.
+double OddsBeforeRoll(Context& ctx, int yellow_square, int red_square, const std::string& side);
+
+/// The recorder of a match on one device: every roll of `dice`, by side, with the odds before it.
 ReplayRecorder& RecordReplay(Context& ctx, Node& parent, TurnController& dice);
 
 }  // namespace qv

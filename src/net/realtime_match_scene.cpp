@@ -228,9 +228,11 @@ DiceController& BuildRealtimeMatchScreen(Context& ctx, Scene& scene) {
   for (PinController* t : {&yellow_pin, &red_pin}) t->_1Gemimage = &gem_icon;
 
   // The replay keeps each roll this copy accepted, whichever device drew it.
-  auto watch = [&dice, was_rolled = false](ReplayRecorder& r) mutable {
+  auto watch = [&ctx, &dice, was_rolled = false](ReplayRecorder& r) mutable {
     const bool rolled = dice.turn().rolled;
-    if (rolled && !was_rolled) r.note_move("roll", dice.CurrentPlayer, dice.turn().roll);
+    if (rolled && !was_rolled && dice.YellowPin && dice.RedPin)
+      r.note_move("roll", dice.CurrentPlayer, dice.turn().roll,
+                  OddsBeforeRoll(ctx, dice.YellowPin->PinFinalvalue, dice.RedPin->PinFinalvalue, dice.CurrentPlayer));
     was_rolled = rolled;
     // A leave also ends the copy; only a token on 100 finishes the match.
     r.set_finished((dice.YellowPin && dice.YellowPin->PinFinalvalue == 100) ||

@@ -7,6 +7,7 @@
 #include "match/match_fixture.h"
 #include "match/replay.h"
 #include "match/replay_recorder.h"
+#include "match/win_odds.h"
 
 namespace qv::test {
 namespace {
@@ -18,7 +19,7 @@ TEST(ReplayText, RoundTrips) {
        .theme = 8,
        .seed = 18446744073709551615u,
        .finished = true,
-       .moves = {{"roll", "YELLOW", 4, 11.35}, {"roll", "RED", 6, 13.2}, {"roll", "YELLOW", 1, 15.875}}},
+       .moves = {{"roll", "YELLOW", 4, 11.35, 0.509591}, {"roll", "RED", 6, 13.2}, {"roll", "YELLOW", 1, 15.875, 1}}},
       {.mode = "tictac", .seed = 7, .moves = {{"mark", "X", 4, 2.5}, {"mark", "O", 0, 3.75}, {"mark", "X", 8, 5}}},
       {.mode = "robot"},
   };
@@ -45,8 +46,11 @@ TEST(ReplayText, RefusesADamagedFileNamingTheLine) {
       {head + "roll RED 3 nan\n", "line 7: bad roll"},
       {head + "mark X 9 1.000\n", "line 7: bad mark"},
       {head + "roll RED 3 5.000\nroll YELLOW 2 4.000\n", "line 8: moves out of time order"},
-      {head + "roll RED 3 1.000 extra\n", "line 7: extra text"},
+      {head + "roll RED 3 1.000 extra\n", "line 7: bad odds"},
       {head + "chat hello\n", "line 7: unknown item"},
+      {head + "roll RED 3 1.000 1.5\n", "line 7: bad odds"},
+      {head + "mark X 3 1.000 0.5\n", "line 7: bad odds"},
+      {head + "roll RED 3 1.000 0.5 x\n", "line 7: extra text"},
       {"quorvane replay 1\nseed -4\n", "line 2: bad seed"},
   };
   for (const auto& c : cases) {
@@ -61,8 +65,11 @@ std::vector<ReplayMove> PlayRolls(MatchFixture& m, int rolls) {
   std::vector<ReplayMove> seen;
   m.run_until(
       [&] {
-        if (m.dice->stats().rolls > static_cast<int>(seen.size()))
-          seen.push_back({"roll", m.dice->CurrentPlayer, m.values().DiceCurrentValue, 0});
+        if (m.dice->stats().rolls > static_cast<int>(seen.size())) {
+          const SideToMove side = m.dice->CurrentPlayer == "YELLOW" ? SideToMove::Yellow : SideToMove::Red;
+          seen.push_back({"roll", m.dice->CurrentPlayer, m.values().DiceCurrentValue, 0,
+                          m.game.ctx().win_odds->yellow_wins(m.yellow->PinFinalvalue, m.red->PinFinalvalue, side)});
+        }
         if (m.values().DiceClick && !m.dice->match_over()) m.game.tap("Dice");
         return static_cast<int>(seen.size()) >= rolls || m.dice->match_over();
       },
@@ -87,9 +94,11 @@ TEST(ReplayWriter, ALeftMatchLeavesItsRollsInTheDataFolder) {
   for (std::size_t i = 0; i < seen.size(); ++i) {
     EXPECT_EQ(r->moves[i].side, seen[i].side) << i;
     EXPECT_EQ(r->moves[i].value, seen[i].value) << i;
+    EXPECT_NEAR(r->moves[i].yellow_odds, seen[i].yellow_odds, 5e-7) << "the odds before the roll, six places";
     if (i) EXPECT_GT(r->moves[i].game_s, r->moves[i - 1].game_s + 0.9) << "a roll takes a second";
   }
   EXPECT_GE(r->moves[0].game_s, 1.0 - kFrame_s) << "the first roll shows after its second of rolling";
+  EXPECT_NEAR(r->moves[0].yellow_odds, 0.509591, 5e-7) << "both on square 1, yellow to roll";
   EXPECT_EQ(m.game.prefs().get_int(keys::kReplayNext), 1);
 }
 
@@ -105,7 +114,7 @@ TEST(ReplayWriter, AFinishedMatchIsMarkedFinished) {
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->finished);
   ASSERT_EQ(r->moves.size(), 1u);
-  EXPECT_EQ(r->moves[0], (ReplayMove{"roll", "YELLOW", 3, r->moves[0].game_s}));
+  EXPECT_EQ(r->moves[0], (ReplayMove{"roll", "YELLOW", 3, r->moves[0].game_s, r->moves[0].yellow_odds}));
 }
 
 TEST(ReplayWriter, KeepsTheLastTwenty) {
