@@ -24,6 +24,7 @@
 #include "economy/economy_menu.h"
 #include "match/bet_menu.h"
 #include "match/match_scenes.h"
+#include "match/win_odds.h"
 #include "net/realtime_match_scene.h"
 #include "net/rooms_menu.h"
 #include "common/audio_manager.h"
@@ -87,7 +88,8 @@ class NoVibrator final : public Vibrator {
 
 App::App(AppOptions options, PlatformOverrides overrides) : options_(std::move(options)) {
   make_services(overrides);
-  engine_ = std::make_unique<Engine>(pick_seed(options_.seed));
+  const std::uint64_t seed = pick_seed(options_.seed);
+  engine_ = std::make_unique<Engine>(seed);
 
   Config config;
   config.load_file(options_.resources_dir / "quorvane.conf", *log_);
@@ -120,12 +122,15 @@ App::App(AppOptions options, PlatformOverrides overrides) : options_(std::move(o
   services.main_queue = &main_queue_;
   context_ = std::make_unique<Context>(*engine_, services, std::move(config));
   context_->resources_dir = options_.resources_dir;
+  context_->run_seed = seed;
   local_clock_ = std::make_unique<LocalClock>();
   data_manager_ = std::make_unique<DataManager>(*context_);
   audio_manager_ = std::make_unique<AudioManager>(*context_);
   ads_manager_ = std::make_unique<AdsManager>(*context_);
   reward_track_ = std::make_unique<RewardTrackState>();
   services_manager_ = std::make_unique<ServicesManager>(*context_);
+  win_odds_ = std::make_unique<WinOdds>();
+  context_->win_odds = win_odds_.get();
   context_->set_long_lived({.data_manager = data_manager_.get(),
                             .audio_manager = audio_manager_.get(),
                             .ads_manager = ads_manager_.get(),

@@ -28,6 +28,7 @@ namespace qv {
 
 class EmbeddedRooms;
 class ServicesManager;
+class WinOdds;
 
 struct AppOptions {
   std::optional<std::filesystem::path> data_dir;  ///< --data-dir; else XDG
@@ -141,6 +142,7 @@ class App {
   std::unique_ptr<AdsManager> ads_manager_;
   std::unique_ptr<RewardTrackState> reward_track_;
   std::unique_ptr<ServicesManager> services_manager_;  ///< after data_manager_: it hears the record's saves
+  std::unique_ptr<WinOdds> win_odds_;                  ///< the odds bar's table, computed once at start
   bool shut_down_ = false;
   bool rooms_given_ = false;          ///< the caller handed in its own room service
   bool game_services_given_ = false;  ///< the caller handed in its own game services

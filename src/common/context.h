@@ -8,6 +8,7 @@
 // (the realtime tests play two of them against one server).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -46,6 +47,7 @@ class Review;
 class Consent;
 class Messaging;
 class MainThreadQueue;
+class WinOdds;
 
 /// The platform services, not owned (the App owns them).
 struct Services {
@@ -80,6 +82,7 @@ class Context {
   Services services;
   Config config;
   std::filesystem::path resources_dir;  ///< where "<path>.png" and "<path>.wav" live
+  std::uint64_t run_seed = 0;           ///< the random source's seed this run started with (kept in replays)
 
   Log& log() { return *services.log; }
   Preferences& prefs() { return *services.prefs; }
@@ -112,6 +115,8 @@ class Context {
   ClickParticleManager* click_particles = nullptr;
   GameController* game_controller = nullptr;  ///< the menu controller's `instance`
   SpinWheelManager* spin_wheel = nullptr;     ///< the spin wheel's `instance`
+  /// The exact race odds the match screens' odds bar reads; owned by the App, set once at start.
+  const WinOdds* win_odds = nullptr;
 
   // Class-wide values of the turn controllers, one set per mode.
   DiceValues offline_dice{};

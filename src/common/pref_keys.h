@@ -67,6 +67,11 @@ inline constexpr IntKey kSeasonMission{"SeasonMission", -1};  ///< mission in pr
 inline constexpr TextKey kStartTime{"StartTime", ""};
 inline constexpr IntKey kCurrentBoard{"Current_Board", 0, 0, 9};  ///< 0 default board, 1..9 a bought one
 inline constexpr IntKey kCurrentTheme{"Current_Theme", 0, 0, 8};  ///< 0 default theme, 1..8 a bought one
+/// The player's own rolls on this device, DiceTally's one-line form; absent before the first roll.
+inline constexpr TextKey kDiceTally{"DiceTally", ""};
+inline constexpr IntKey kOddsBar{"OddsBar", 0, 0, 1};  ///< 1: the match screens show yellow's chance to win
+/// The replay slot the next finished or left match is written to ("replay-07.txt"), 0..19.
+inline constexpr IntKey kReplayNext{"ReplayNext", 0, 0, 19};
 
 // --- stem keys ------------------------------------------------------------------
 inline constexpr std::string_view kLock = "lock";
@@ -97,7 +102,7 @@ struct KeyInfo {
   std::string_view name;
   PrefType type;
 };
-inline constexpr std::array<KeyInfo, 18> kFixedKeys{{
+inline constexpr std::array<KeyInfo, 21> kFixedKeys{{
     {kMusic.name, PrefType::Float},
     {kSfx.name, PrefType::Float},
     {kSpinTimer.name, PrefType::Text},
@@ -116,6 +121,9 @@ inline constexpr std::array<KeyInfo, 18> kFixedKeys{{
     {kStartTime.name, PrefType::Text},
     {kCurrentBoard.name, PrefType::Int},
     {kCurrentTheme.name, PrefType::Int},
+    {kDiceTally.name, PrefType::Text},
+    {kOddsBar.name, PrefType::Int},
+    {kReplayNext.name, PrefType::Int},
 }};
 
 // --- the creation rule: test for the key, store the initial value if missing ----

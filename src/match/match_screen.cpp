@@ -13,6 +13,8 @@
 #include "engine/scene.h"
 #include "match/match_board.h"
 #include "match/match_token.h"
+#include "match/odds_bar.h"
+#include "match/replay_recorder.h"
 #include "match/online_dice.h"
 #include "match/online_screen.h"
 #include "match/square_marker.h"
@@ -150,6 +152,12 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   Node& die = BuildDieNode(root, yellow_rest.local_position(), 90);
   TurnController& dice = make_controller(die, ctx, mode);
   die.add_button().on_click = [&dice] { dice.OnMouseDown(); };
+  // The odds bar under the yellow card, below every pop-up of the screen.
+  BuildOddsBar(ctx, root, {0, kOddsBarY}, [&dice]() -> std::optional<OddsPosition> {
+    if (!dice.YellowPin || !dice.RedPin || !(dice.values().DiceClick || dice.match_over())) return std::nullopt;
+    return OddsPosition{dice.YellowPin->PinFinalvalue, dice.RedPin->PinFinalvalue,
+                        dice.CurrentPlayer == "YELLOW" ? SideToMove::Yellow : SideToMove::Red};
+  });
 
   Node& roll_fx = root.add_child("RollHitParticles");
   roll_fx.set_size({0, 0});
@@ -271,6 +279,7 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   dice.Gemtext = &gemtext;
   dice.DontClickPanel = blocker;
   if (mode.id == MatchModeId::Online) BuildOnlineExtras(ctx, scene, static_cast<DiceOnlineScript&>(dice));
+  RecordReplay(ctx, root, dice);
   return dice;
 }
 

@@ -24,6 +24,7 @@ namespace match_layout {
 inline constexpr float kBoardSide = 1040;  ///< the board picture's displayed side
 inline constexpr float kCardY = 690;       ///< player cards: red at +kCardY, yellow at -kCardY
 inline constexpr float kTopBarY = 880;
+inline constexpr float kOddsBarY = -870;  ///< the odds bar, under the yellow card
 inline constexpr float kTokenSide = 84;
 inline constexpr float kTokenBodyHalf = 12;  ///< trigger body half side of a token
 inline constexpr float kMarkerHalf = 42;     ///< trigger area half side of a square marker

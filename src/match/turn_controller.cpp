@@ -5,6 +5,7 @@
 #include "economy/season_counter.h"
 #include "economy/wallet.h"
 #include "match/bet_levels.h"
+#include "match/dice_record.h"
 #include "common/pref_keys.h"
 #include "engine/node.h"
 #include "match/match_token.h"
@@ -197,6 +198,8 @@ Routine TurnController::RollDice() {
     Dice->set_scale(kDieRestScale);
   }
   const int value = dice_.specificvalue == 0 ? engine().random().range(1, 7) : dice_.specificvalue;
+  // The person's own drawn rolls feed the dice page (the computer's red never does).
+  if (dice_.specificvalue == 0 && !(mode_.computer_red && CurrentPlayer != "YELLOW")) RecordOwnRoll(ctx_, value);
   dice_.DiceCurrentValue = value;
   ++stats_.rolls;
   if (spriteRenderer && spriteRenderer->image() && value >= 0 && static_cast<std::size_t>(value) < Array.size())

@@ -12,6 +12,7 @@
 #include "economy/wallet.h"
 #include "engine/node.h"
 #include "engine/rich_text.h"
+#include "match/dice_record.h"
 #include "match/match_mode.h"
 #include "net/chat_text.h"
 #include "net/match_messages.h"
@@ -160,6 +161,7 @@ void DiceController::place_die_and_pointer() {
 void DiceController::OnMouseDown() {
   if (over_ || !local_turn() || !dice_.DiceClick) return;
   const std::int32_t value = dice_.specificvalue != 0 ? dice_.specificvalue : engine().random().range(1, 7);
+  if (dice_.specificvalue == 0) RecordOwnRoll(ctx_, value);  // this device's own roll, for the dice page
   Temp_dice_value = value;
   send(net_object::kDice, "DiceRollMethod", RoomTarget::All, {value});
 }

@@ -12,6 +12,8 @@
 #include "engine/scene_manager.h"
 #include "match/match_board.h"
 #include "match/match_screen.h"
+#include "match/odds_bar.h"
+#include "match/replay_recorder.h"
 #include "net/chat_text.h"
 #include "net/dice_controller.h"
 #include "net/emoji_chat_controller.h"
@@ -199,6 +201,11 @@ DiceController& BuildRealtimeMatchScreen(Context& ctx, Scene& scene) {
   ui::Panel(root, "GemBar", {0, kTopBarY}, {300, 100}, kCardColor, false);
   Node& gem_icon = ui::Sprite(root, "GemIcon", res::kGem, {-95, kTopBarY}, {72, 72});
   dice.Gemtext = &ui::Label(root, "Gemtext", "0", {30, kTopBarY}, 50, pal::kText, true, {180, 70});
+  BuildOddsBar(ctx, root, {0, kOddsBarY}, [&dice]() -> std::optional<OddsPosition> {
+    if (!dice.YellowPin || !dice.RedPin || !(dice.values().DiceClick || dice.match_over())) return std::nullopt;
+    return OddsPosition{dice.YellowPin->PinFinalvalue, dice.RedPin->PinFinalvalue,
+                        dice.CurrentPlayer == "YELLOW" ? SideToMove::Yellow : SideToMove::Red};
+  });
 
   Node& chat_node = root.add_child("TextChat");
   TextChatController& chat = chat_node.add_component<TextChatController>(ctx);
@@ -219,6 +226,19 @@ DiceController& BuildRealtimeMatchScreen(Context& ctx, Scene& scene) {
   dice.DiceinitRed = &opponent_spot;
   dice.Dice = &die;
   for (PinController* t : {&yellow_pin, &red_pin}) t->_1Gemimage = &gem_icon;
+
+  // The replay keeps each roll this copy accepted, whichever device drew it.
+  auto watch = [&ctx, &dice, was_rolled = false](ReplayRecorder& r) mutable {
+    const bool rolled = dice.turn().rolled;
+    if (rolled && !was_rolled && dice.YellowPin && dice.RedPin)
+      r.note_move("roll", dice.CurrentPlayer, dice.turn().roll,
+                  OddsBeforeRoll(ctx, dice.YellowPin->PinFinalvalue, dice.RedPin->PinFinalvalue, dice.CurrentPlayer));
+    was_rolled = rolled;
+    // A leave also ends the copy; only a token on 100 finishes the match.
+    r.set_finished((dice.YellowPin && dice.YellowPin->PinFinalvalue == 100) ||
+                   (dice.RedPin && dice.RedPin->PinFinalvalue == 100));
+  };
+  root.add_child("ReplayRecorder").add_component<ReplayRecorder>(ctx, "realtime", watch);
 
   // The network link last: it starts after everything it hands calls to.
   Node& network = root.add_child("Network");

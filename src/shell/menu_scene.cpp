@@ -9,6 +9,7 @@
 #include "common/pref_keys.h"
 #include "common/audio_manager.h"
 #include "shell/bottom_bar.h"
+#include "shell/dice_page.h"
 #include "shell/game_controller.h"
 #include "shell/name_and_dp.h"
 #include "common/ui_kit.h"
@@ -219,15 +220,27 @@ void build_bottom_bar(Context& ctx, Node& root, GameController& gc) {
   }
 }
 
-void build_settings(Node& root, GameController& gc) {
+std::string odds_bar_caption(bool on) { return on ? "Odds bar: On" : "Odds bar: Off"; }
+
+void build_settings(Context& ctx, Node& root, GameController& gc) {
   Node* w = nullptr;
-  Node& p = popup(root, "SettingPanel", {900, 760}, "Settings", w);
+  Node& p = popup(root, "SettingPanel", {900, 900}, "Settings", w);
   gc.SettingPanel = &p;
-  gc.musicSlider = &LabeledSlider(*w, "musicSlider", "Music", {110, 120}, 480);
-  gc.sfxSlider = &LabeledSlider(*w, "sfxSlider", "Sound", {110, -60}, 480);
+  gc.musicSlider = &LabeledSlider(*w, "musicSlider", "Music", {110, 190}, 480);
+  gc.sfxSlider = &LabeledSlider(*w, "sfxSlider", "Sound", {110, 30}, 480);
   gc.musicSlider->slider()->on_value_changed = [&gc](float) { gc.MusicSliderSet(); };
   gc.sfxSlider->slider()->on_value_changed = [&gc](float) { gc.SfxSliderSet(); };
-  TextButton(*w, "OnClickSettingCloseBtn", "Done", {0, -270}, {360, 120}, pal::kGold,
+  // The odds bar of the match screens: off until the player switches it on, stored at once.
+  const bool odds_on = ctx.prefs().get_int(keys::kOddsBar, keys::kOddsBar.initial) == 1;
+  Node& odds = TextButton(*w, "OnClickOddsBar", odds_bar_caption(odds_on), {0, -130}, {640, 110}, pal::kPanelDeep, {},
+                          {.color = pal::kText});
+  odds.button()->on_click = [&ctx, &odds] {
+    PlaySfx(ctx, Sfx::Click);
+    const bool on = ctx.prefs().get_int(keys::kOddsBar, keys::kOddsBar.initial) != 1;
+    ctx.prefs().set_int(keys::kOddsBar, on ? 1 : 0);
+    if (Text* caption = Caption(odds)) caption->text = odds_bar_caption(on);
+  };
+  TextButton(*w, "OnClickSettingCloseBtn", "Done", {0, -320}, {360, 120}, pal::kGold,
              [&gc] { gc.OnClickSettingCloseBtn(); });
 }
 
@@ -301,6 +314,12 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
     stat_labels[i] = &Label(cell, rows[i].name, "0", {0, -24}, 58, pal::kText, true, {400, 70});
   }
   Node& version = Label(p, "Version", "", {0, -860}, 32, pal::kTextSoft, false);
+  // The dice page lies over the profile, like the edit panels.
+  Node& dice_page = BuildDicePage(ctx, root);
+  TextButton(p, "OnClickDiceBtn", "Dice", {0, -765}, {360, 100}, pal::kTeal, [&gc, &dice_page] {
+    PlaySfx(gc.context(), Sfx::Click);
+    ShowOnTop(&dice_page);
+  });
 
   NameandDp& nd = p.add_component<NameandDp>(ctx);
   nd.HomeDP = home_dp;
@@ -432,7 +451,7 @@ void BuildMenuScene(Context& ctx, Scene& scene) {
   build_hooked_popup(
       ctx, root, "SpinWheelPanel", "Spin Wheel", ctx.menu.build_spin_wheel_panel,
       [&gc] { gc.OnClickSpinWheelPanelClose(); }, "OnClickSpinWheelPanelClose", gc.SpinWheelPanel);
-  build_settings(root, gc);
+  build_settings(ctx, root, gc);
   build_profile(ctx, root, gc, home_dp);
   build_exit(root, gc);
 

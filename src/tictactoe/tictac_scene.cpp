@@ -15,6 +15,7 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/scene_manager.h"
+#include "match/replay_recorder.h"
 #include "common/pref_keys.h"
 #include "common/ranged_read.h"
 #include "common/scenes.h"
@@ -148,6 +149,19 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   ui::Sprite(board, "Board", res::kTicTacBoard, {0, 0}, {900, 900});
 
   auto& game = controller_node.add_component<GameControllerOnline>(ctx);
+  // Each game of the series is one replay: its marks in order, written when it ends.
+  auto watch = [&game, last = TicTacBoard{}, was_over = false](ReplayRecorder& r) mutable {
+    for (std::size_t c = 0; c < game.board.size(); ++c)
+      if (game.board[c] != 0 && last[c] == 0) r.note_move("mark", game.board[c] < 0 ? "X" : "O", static_cast<int>(c));
+    last = game.board;
+    const bool over = game.game_finished();
+    if (over && !was_over) {
+      r.set_finished(true);
+      r.write_and_restart();
+    }
+    was_over = over;
+  };
+  controller_node.add_child("ReplayRecorder").add_component<ReplayRecorder>(ctx, "tictac", watch);
   game.playerIcons = {std::string(res::kTicTacX), std::string(res::kTicTacO)};
   for (int i = 0; i < 9; ++i) {
     const int row = i / 3, col = i % 3;

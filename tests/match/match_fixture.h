@@ -27,7 +27,11 @@ inline TestGameOptions seeded(std::uint64_t seed) {
 
 class MatchFixture {
  public:
-  explicit MatchFixture(int scene_number, TestGameOptions options = {}) : game(options) {
+  /// `prepare` runs on the fresh game before the match scene is built (stored settings, say).
+  explicit MatchFixture(int scene_number, TestGameOptions options = {},
+                        const std::function<void(TestGame&)>& prepare = {})
+      : game(options) {
+    if (prepare) prepare(game);
     game.load_scene(scene_number);
     Node* die = game.find_any("Dice");
     if (die) dice = die->get_component<TurnController>();

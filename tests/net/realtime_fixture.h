@@ -33,6 +33,7 @@ struct PairOptions {
   std::string other_name = "Bobby";
   std::int32_t master_pic = 3;
   std::int32_t other_pic = 12;
+  bool odds_bar = false;  ///< both phones have the odds bar switched on
 };
 
 class RealtimePair {
@@ -41,6 +42,7 @@ class RealtimePair {
     setup(0, o.master_name, o.master_pic);
     setup(1, o.other_name, o.other_pic);
     for (int i = 0; i < 2; ++i) {
+      if (o.odds_bar) game(i).prefs().set_int("OddsBar", 1);
       game(i).load_scene(4);
       Node* die = game(i).find_any("Dice");
       dice_[i] = die ? die->get_component<DiceController>() : nullptr;

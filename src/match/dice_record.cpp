@@ -1,0 +1,25 @@
+#include "match/dice_record.h"
+
+#include <string>
+
+#include "common/context.h"
+#include "common/pref_keys.h"
+
+namespace qv {
+
+DiceTally LoadDiceTally(Context& ctx) {
+  const std::string line = ctx.prefs().get_string(keys::kDiceTally, keys::kDiceTally.initial);
+  if (line.empty()) return {};
+  if (std::optional<DiceTally> tally = ParseDiceTally(line)) return *tally;
+  ctx.log().warn("the stored dice tally \"" + line + "\" is damaged; the count starts again from no rolls");
+  return {};
+}
+
+void RecordOwnRoll(Context& ctx, int face) {
+  if (face < 1 || face > 6) return;
+  DiceTally tally = LoadDiceTally(ctx);
+  tally.add(face);
+  ctx.prefs().set_string(keys::kDiceTally, FormatDiceTally(tally));
+}
+
+}  // namespace qv

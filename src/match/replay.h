@@ -1,0 +1,57 @@
+// A compact replay of one match: what it was (mode, board, theme, the run's
+// seed, whether it was finished or left) and each side's rolls — or, for
+// tic-tac-toe, marks — with the game time at which they came. Plain text, one
+// item per line, so a replay file can be read and mended by hand:
+//
+//   quorvane replay 1
+//   mode offline
+//   board 0
+//   theme 3
+//   seed 12345
+//   end finished
+//   roll YELLOW 4 11.350 0.509591
+//   roll RED 6 13.200 0.476120
+//   mark X 4 2.500
+//
+// A roll may carry yellow's chance to win just before it (the odds bar's
+// number, six places); a mark carries none.
+//
+// A file that does not parse is refused whole (the reader says which line).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+struct ReplayMove {
+  std::string kind;  ///< "roll" (a die value 1..6) or "mark" (a tic-tac-toe cell 0..8)
+  std::string side;  ///< "YELLOW" / "RED" for a roll; for a mark "X" the player, "O" the other side
+  int value = 0;
+  double game_s = 0;        ///< game time since the match began
+  double yellow_odds = -1;  ///< P(yellow wins) before a roll, 0..1; -1: not kept
+  bool operator==(const ReplayMove&) const = default;
+};
+
+struct Replay {
+  std::string mode;  ///< "offline", "robot", "online", "realtime", "tictac"
+  int board = 0;
+  int theme = 0;
+  std::uint64_t seed = 0;
+  bool finished = false;  ///< true: played to the end; false: left before it
+  std::vector<ReplayMove> moves;
+  bool operator==(const Replay&) const = default;
+};
+
+std::string FormatReplay(const Replay& replay);
+
+struct ReplayParse {
+  std::optional<Replay> replay;
+  std::string error;  ///< what was wrong, with the line number, when `replay` is empty
+};
+ReplayParse ParseReplay(std::string_view text);
+
+}  // namespace qv

@@ -1,0 +1,59 @@
+#include "shell/dice_page.h"
+
+#include <cmath>
+#include <string>
+
+#include "common/audio_manager.h"
+#include "common/resources.h"
+#include "common/ui_kit.h"
+#include "engine/node.h"
+#include "match/dice_record.h"
+
+namespace qv {
+
+namespace pal = ui::palette;
+
+std::string PercentText(double share) {
+  if (!std::isfinite(share) || share < 0) share = 0;
+  const long tenths = std::lround(share * 1000.0);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
+}
+
+void DicePage::on_enable() { Refresh(); }
+
+void DicePage::Refresh() {
+  const DiceTally tally = LoadDiceTally(ctx_);
+  for (std::size_t i = 0; i < FaceCounts.size(); ++i) ui::SetText(FaceCounts[i], std::to_string(tally.faces[i]));
+  ui::SetText(SixShare, "Sixes: " + PercentText(tally.six_share()));
+  ui::SetText(Verdict, FairnessVerdict(tally));
+  ui::SetText(LongestWithoutSix, "Longest run without a six: " + std::to_string(tally.longest_without_six));
+}
+
+Node& BuildDicePage(Context& ctx, Node& root) {
+  const ui::PopUpNodes p = ui::PopUp(root, "DicePanel", "Dice", {940, 1180}, {0, 0}, "Window");
+  Node& card = *p.card;
+  ui::Label(card, "DiceHint", "Every roll of your own on this device", {0, 440}, 36, pal::kTextSoft, false, {840, 60});
+
+  // On the holder, so the numbers are read again each time the page is shown.
+  DicePage& page = p.screen->add_component<DicePage>(ctx);
+  constexpr int kColumns = 3;
+  for (int face = 1; face <= 6; ++face) {
+    const int i = face - 1;
+    const Vec2 at{-280.0f + 280.0f * static_cast<float>(i % kColumns),
+                  230.0f - 250.0f * static_cast<float>(i / kColumns)};
+    Node& cell = ui::Panel(card, "DiceCell" + std::to_string(face), at, {250, 220}, pal::kPanelDeep, false);
+    ui::Picture(cell, "Face", res::dice_face(face), {0, 35}, {110, 110});
+    page.FaceCounts[static_cast<std::size_t>(i)] =
+        &ui::Label(cell, "DiceFace" + std::to_string(face), "0", {0, -65}, 44, pal::kText, true, {230, 60});
+  }
+  page.SixShare = &ui::Label(card, "SixShare", "", {0, -170}, 46, pal::kGold, true, {840, 70});
+  page.Verdict = &ui::TextBox(card, "DiceVerdict", "", {0, -270}, {840, 110}, 42, pal::kText, true);
+  page.LongestWithoutSix = &ui::Label(card, "LongestWithoutSix", "", {0, -370}, 38, pal::kTextSoft, false, {840, 60});
+  ui::TextButton(card, "OnClickDiceClose", "Done", {0, -490}, {360, 110}, pal::kGold, [&ctx, screen = p.screen] {
+    PlaySfx(ctx, Sfx::Click);
+    screen->set_active(false);
+  });
+  return *p.screen;
+}
+
+}  // namespace qv

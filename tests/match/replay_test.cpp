@@ -1,0 +1,141 @@
+// Replays: the text form reads back exactly what was written and refuses a
+// damaged file with the line at fault; a match on this device, finished or
+// left, leaves its replay in the data folder; the last 20 are kept.
+#include <gtest/gtest.h>
+
+#include "common/pref_keys.h"
+#include "match/match_fixture.h"
+#include "match/replay.h"
+#include "match/replay_recorder.h"
+#include "match/win_odds.h"
+
+namespace qv::test {
+namespace {
+
+TEST(ReplayText, RoundTrips) {
+  const Replay cases[] = {
+      {.mode = "offline",
+       .board = 3,
+       .theme = 8,
+       .seed = 18446744073709551615u,
+       .finished = true,
+       .moves = {{"roll", "YELLOW", 4, 11.35, 0.509591}, {"roll", "RED", 6, 13.2}, {"roll", "YELLOW", 1, 15.875, 1}}},
+      {.mode = "tictac", .seed = 7, .moves = {{"mark", "X", 4, 2.5}, {"mark", "O", 0, 3.75}, {"mark", "X", 8, 5}}},
+      {.mode = "robot"},
+  };
+  for (const Replay& r : cases) {
+    const ReplayParse back = ParseReplay(FormatReplay(r));
+    ASSERT_TRUE(back.replay) << back.error;
+    EXPECT_EQ(*back.replay, r) << FormatReplay(r);
+  }
+}
+
+TEST(ReplayText, RefusesADamagedFileNamingTheLine) {
+  const std::string head = "quorvane replay 1\nmode offline\nboard 0\ntheme 0\nseed 1\nend left\n";
+  const struct {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"", "empty file"},
+      {"quorvane replay 2\n", "line 1: not a replay"},
+      {"quorvane replay 1\nmode chess\n", "line 2: unknown mode"},
+      {"quorvane replay 1\nmode offline\n", "missing mode or end"},
+      {head + "roll YELLOW 7 1.000\n", "line 7: bad roll"},
+      {head + "roll GREEN 3 1.000\n", "line 7: bad roll"},
+      {head + "roll RED 3 -1\n", "line 7: bad roll"},
+      {head + "roll RED 3 nan\n", "line 7: bad roll"},
+      {head + "mark X 9 1.000\n", "line 7: bad mark"},
+      {head + "roll RED 3 5.000\nroll YELLOW 2 4.000\n", "line 8: moves out of time order"},
+      {head + "roll RED 3 1.000 extra\n", "line 7: bad odds"},
+      {head + "chat hello\n", "line 7: unknown item"},
+      {head + "roll RED 3 1.000 1.5\n", "line 7: bad odds"},
+      {head + "mark X 3 1.000 0.5\n", "line 7: bad odds"},
+      {head + "roll RED 3 1.000 0.5 x\n", "line 7: extra text"},
+      {"quorvane replay 1\nseed -4\n", "line 2: bad seed"},
+  };
+  for (const auto& c : cases) {
+    const ReplayParse p = ParseReplay(c.text);
+    EXPECT_FALSE(p.replay) << c.text;
+    EXPECT_NE(p.error.find(c.error), std::string::npos) << c.text << " -> " << p.error;
+  }
+}
+
+/// Plays `rolls` rolls of a seeded match, noting each as the recorder should.
+std::vector<ReplayMove> PlayRolls(MatchFixture& m, int rolls) {
+  std::vector<ReplayMove> seen;
+  m.run_until(
+      [&] {
+        if (m.dice->stats().rolls > static_cast<int>(seen.size())) {
+          const SideToMove side = m.dice->CurrentPlayer == "YELLOW" ? SideToMove::Yellow : SideToMove::Red;
+          seen.push_back({"roll", m.dice->CurrentPlayer, m.values().DiceCurrentValue, 0,
+                          m.game.ctx().win_odds->yellow_wins(m.yellow->PinFinalvalue, m.red->PinFinalvalue, side)});
+        }
+        if (m.values().DiceClick && !m.dice->match_over()) m.game.tap("Dice");
+        return static_cast<int>(seen.size()) >= rolls || m.dice->match_over();
+      },
+      300);
+  return seen;
+}
+
+TEST(ReplayWriter, ALeftMatchLeavesItsRollsInTheDataFolder) {
+  MatchFixture m(5, seeded(4242), [](TestGame& g) { g.prefs().set_int(keys::kCurrentTheme, 2); });
+  ASSERT_TRUE(m.ready());
+  const std::vector<ReplayMove> seen = PlayRolls(m, 9);
+  ASSERT_EQ(seen.size(), 9u);
+  m.game.load_scene(1);  // leave the match
+
+  const std::optional<Replay> r = LoadReplay(m.game.ctx(), 0);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->mode, "robot");
+  EXPECT_EQ(r->theme, 2);
+  EXPECT_EQ(r->seed, 4242u);
+  EXPECT_FALSE(r->finished);
+  ASSERT_EQ(r->moves.size(), seen.size());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(r->moves[i].side, seen[i].side) << i;
+    EXPECT_EQ(r->moves[i].value, seen[i].value) << i;
+    EXPECT_NEAR(r->moves[i].yellow_odds, seen[i].yellow_odds, 5e-7) << "the odds before the roll, six places";
+    if (i) EXPECT_GT(r->moves[i].game_s, r->moves[i - 1].game_s + 0.9) << "a roll takes a second";
+  }
+  EXPECT_GE(r->moves[0].game_s, 1.0 - kFrame_s) << "the first roll shows after its second of rolling";
+  EXPECT_NEAR(r->moves[0].yellow_odds, 0.509591, 5e-7) << "both on square 1, yellow to roll";
+  EXPECT_EQ(m.game.prefs().get_int(keys::kReplayNext), 1);
+}
+
+TEST(ReplayWriter, AFinishedMatchIsMarkedFinished) {
+  MatchFixture m(6);
+  ASSERT_TRUE(m.ready());
+  m.place(*m.yellow, 97);
+  ASSERT_EQ(m.roll(3), TapResult::Ok);
+  ASSERT_GE(m.run_until([&] { return m.dice->match_over(); }), 0);
+  m.game.frame();
+  m.game.load_scene(1);
+  const std::optional<Replay> r = LoadReplay(m.game.ctx(), 0);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->finished);
+  ASSERT_EQ(r->moves.size(), 1u);
+  EXPECT_EQ(r->moves[0], (ReplayMove{"roll", "YELLOW", 3, r->moves[0].game_s, r->moves[0].yellow_odds}));
+}
+
+TEST(ReplayWriter, KeepsTheLastTwenty) {
+  TestGame game;
+  for (std::uint64_t n = 0; n < 23; ++n) ASSERT_TRUE(SaveReplay(game.ctx(), {.mode = "offline", .seed = n}));
+  for (int slot = 0; slot < kReplaySlots; ++slot) {
+    const std::optional<Replay> r = LoadReplay(game.ctx(), slot);
+    ASSERT_TRUE(r) << slot;
+    EXPECT_EQ(r->seed, static_cast<std::uint64_t>(slot < 3 ? 20 + slot : slot)) << slot;
+  }
+  EXPECT_EQ(game.prefs().get_int(keys::kReplayNext), 3);
+  EXPECT_FALSE(std::filesystem::exists(game.data_dir() / "replay-20.txt"));
+}
+
+TEST(ReplayWriter, ADamagedSlotIsLoggedAndReadAsNone) {
+  TestGame game;
+  ASSERT_TRUE(game.ctx().services.storage->write_file_atomic(ReplaySlotPath(game.ctx(), 4), "garbage\n"));
+  EXPECT_FALSE(LoadReplay(game.ctx(), 4));
+  EXPECT_TRUE(game.log().contains("replay-04.txt is damaged"));
+  EXPECT_FALSE(LoadReplay(game.ctx(), 5)) << "an empty slot";
+}
+
+}  // namespace
+}  // namespace qv::test
