@@ -57,7 +57,7 @@ TEST_P(OwnRolls, CountsExactlyThePersonsDrawnRolls) {
 INSTANTIATE_TEST_SUITE_P(Modes, OwnRolls,
                          ::testing::Values(ModeCase{"Offline", 6, true}, ModeCase{"Robot", 5, false},
                                            ModeCase{"Bet", 3, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(OwnRolls, ForcedRollsAreNotTheDie) {
   MatchFixture m(6);

@@ -95,7 +95,9 @@ TEST(ReplayWriter, ALeftMatchLeavesItsRollsInTheDataFolder) {
     EXPECT_EQ(r->moves[i].side, seen[i].side) << i;
     EXPECT_EQ(r->moves[i].value, seen[i].value) << i;
     EXPECT_NEAR(r->moves[i].yellow_odds, seen[i].yellow_odds, 5e-7) << "the odds before the roll, six places";
-    if (i) EXPECT_GT(r->moves[i].game_s, r->moves[i - 1].game_s + 0.9) << "a roll takes a second";
+    if (i) {
+      EXPECT_GT(r->moves[i].game_s, r->moves[i - 1].game_s + 0.9) << "a roll takes a second";
+    }
   }
   EXPECT_GE(r->moves[0].game_s, 1.0 - kFrame_s) << "the first roll shows after its second of rolling";
   EXPECT_NEAR(r->moves[0].yellow_odds, 0.509591, 5e-7) << "both on square 1, yellow to roll";
