@@ -2,6 +2,7 @@
 // here field by field (the local, robot and bet matches and their season
 // counters), and the same values as a player meets them in a running match:
 // the hand-over wait, the computer's roll window and the win panels' titles.
+// The realtime match's season counters are checked against the same table.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -169,6 +170,15 @@ TEST(ComputerRoll, ComesWithinItsModesWindowOfTheTurn) {
     EXPECT_LT(earliest, t.turn_s - t.roll_to_s + 0.5 * (t.roll_to_s - t.roll_from_s)) << "early rolls happen";
     EXPECT_GT(latest, t.turn_s - t.roll_from_s - 0.5 * (t.roll_to_s - t.roll_from_s)) << "late rolls happen";
   }
+}
+
+// The realtime match's row: only its season counters are checked here (its flow
+// is played on two devices in net/). "X" is not in the row: it has its own rule.
+TEST(RealtimeRow, CountsTheDesignsSeasonCounters) {
+  const MatchMode& m = match_mode(MatchModeId::Realtime);
+  ExpectCounters(m.start_counters, {{"D", 3, 3, 4}}, "start");
+  ExpectCounters(m.yellow_win_counters, {{"O", 14, 25, 15}}, "yellow win");
+  ExpectCounters(m.ladder_counters, {{"U", 20, 25, 21}}, "ladder");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ModeRow, ::testing::ValuesIn(kTables),
