@@ -24,9 +24,9 @@ constexpr std::array<SeasonCounter, 2> kOnlineStart{{SeasonCounterOf(2), SeasonC
 constexpr std::array<SeasonCounter, 2> kOnlineYellowWin{{SeasonCounterOf(5), SeasonCounterOf(13)}};
 constexpr std::array<SeasonCounter, 2> kOnlineLadder{{SeasonCounterOf(11), SeasonCounterOf(19)}};
 
-constexpr std::array<SeasonCounter, 1> kRealtimeStart{{{"D", 3, 3, 4}}};  // "X" has its own two-step rule
-constexpr std::array<SeasonCounter, 1> kRealtimeYellowWin{{{"O", 14, 25, 15}}};
-constexpr std::array<SeasonCounter, 1> kRealtimeLadder{{{"U", 20, 25, 21}}};
+constexpr std::array<SeasonCounter, 1> kRealtimeStart{{SeasonCounterOf(3)}};  // "X" has its own two-step rule
+constexpr std::array<SeasonCounter, 1> kRealtimeYellowWin{{SeasonCounterOf(14)}};
+constexpr std::array<SeasonCounter, 1> kRealtimeLadder{{SeasonCounterOf(20)}};
 
 const MatchMode kOffline{
     .id = MatchModeId::Offline,
