@@ -340,8 +340,16 @@ void ServerCore::on_service(Connection& c, const Decoded& msg) {
     send_error(c, ErrorCode::UnknownType, "this server keeps no game services", ref);
     return;
   }
-  JsonWriter w = message(c);
-  config_.services->handle(c.id, msg, now_ms_, w);
+  const ConnId id = c.id;
+  config_.services->handle(c.id, msg, now_ms_, [this, id](const std::function<void(JsonWriter&)>& write) {
+    // At once (inside this receive) or later, when the store answered.
+    begin(now_ms_);
+    if (Connection* to = conn(id)) {
+      JsonWriter w = message(*to);
+      write(w);
+    }
+    end();
+  });
 }
 
 bool ServerCore::apply_identity(Connection& c, const std::optional<std::string>& nickname,

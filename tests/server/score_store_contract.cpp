@@ -4,28 +4,28 @@
 namespace qv::server::testing {
 
 TEST_P(ScoreStoreContract, RegistersAUserIdOnce) {
-  ASSERT_EQ(store().add_user(make_user("u1")), StoreStatus::Ok);
+  ASSERT_EQ(add_user(make_user("u1")), StoreStatus::Ok);
   UserRecord other = make_user("u1", "Mallory", 7);
   other.secret_hash = "hash-of-another-device";
-  EXPECT_EQ(store().add_user(other), StoreStatus::Exists);
+  EXPECT_EQ(add_user(other), StoreStatus::Exists);
   UserRecord found;
-  ASSERT_EQ(store().find_user("u1", found), StoreStatus::Ok);
+  ASSERT_EQ(find_user("u1", found), StoreStatus::Ok);
   EXPECT_EQ(found.secret_hash, "hash-u1");
   EXPECT_EQ(found.salt, "salt-u1");
   EXPECT_EQ(found.name, "Ann");
   EXPECT_EQ(found.avatar, 2);
-  EXPECT_EQ(store().find_user("nobody", found), StoreStatus::NotFound);
+  EXPECT_EQ(find_user("nobody", found), StoreStatus::NotFound);
 }
 
 TEST_P(ScoreStoreContract, ProfilesOfKnownIdsInTheOrderAsked) {
   // Text that would change a query if it were pasted into one is kept as it is.
   const std::string odd = "Bob'); DROP TABLE users;--";
-  ASSERT_EQ(store().add_user(make_user("a", "Ann", 1)), StoreStatus::Ok);
-  ASSERT_EQ(store().add_user(make_user("b", odd, 2)), StoreStatus::Ok);
-  ASSERT_EQ(store().set_profile("a", "Anna ü", 5), StoreStatus::Ok);
-  EXPECT_EQ(store().set_profile("ghost", "x", 1), StoreStatus::NotFound);
+  ASSERT_EQ(add_user(make_user("a", "Ann", 1)), StoreStatus::Ok);
+  ASSERT_EQ(add_user(make_user("b", odd, 2)), StoreStatus::Ok);
+  ASSERT_EQ(set_profile("a", "Anna ü", 5), StoreStatus::Ok);
+  EXPECT_EQ(set_profile("ghost", "x", 1), StoreStatus::NotFound);
   std::vector<Profile> got;
-  ASSERT_EQ(store().profiles({"b", "ghost", "a"}, got), StoreStatus::Ok);
+  ASSERT_EQ(profiles({"b", "ghost", "a"}, got), StoreStatus::Ok);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].user_id, "b");
   EXPECT_EQ(got[0].name, odd);
@@ -43,8 +43,8 @@ TEST_P(ScoreStoreContract, KeepsEachPlayersBest) {
   EXPECT_EQ(entry("b", "u").score, 7000);
   EXPECT_EQ(entry("b", "u").rank, 1);
   RankedScore none;
-  EXPECT_EQ(store().entry("b", "someone-else", none), StoreStatus::NotFound);
-  EXPECT_EQ(store().entry("other-board", "u", none), StoreStatus::NotFound);
+  EXPECT_EQ(entry("b", "someone-else", none), StoreStatus::NotFound);
+  EXPECT_EQ(entry("other-board", "u", none), StoreStatus::NotFound);
 }
 
 TEST_P(ScoreStoreContract, TiesShareTheBetterRank) {
