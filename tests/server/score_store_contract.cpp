@@ -68,6 +68,25 @@ TEST_P(ScoreStoreContract, TiesShareTheBetterRank) {
   EXPECT_EQ(entry("b", "c").rank, 3);
 }
 
+TEST_P(ScoreStoreContract, ATieAcrossTheLastRowGoesByUserId) {
+  // The rows cut through a tie: which of the tied players are shown must not
+  // depend on the store's own order among equal scores.
+  submit("b", "zed", 200);
+  submit("b", "bea", 200);
+  submit("b", "max", 200);
+  submit("b", "amy", 300);
+  submit("b", "low", 100);
+  const std::vector<std::vector<std::string>> want = {
+      {"amy"}, {"amy", "bea"}, {"amy", "bea", "max"}, {"amy", "bea", "max", "zed"}};
+  for (std::size_t n = 1; n <= want.size(); ++n) {
+    const auto rows = top("b", static_cast<std::int32_t>(n));
+    std::vector<std::string> ids;
+    for (const RankedScore& row : rows) ids.push_back(row.user_id);
+    EXPECT_EQ(ids, want[n - 1]) << "top " << n;
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].rank, 2) << "top " << n << " row " << i;
+  }
+}
+
 TEST_P(ScoreStoreContract, AShortBoardGivesWhatItHolds) {
   EXPECT_TRUE(top("b", 3).empty());
   submit("b", "solo", 5000);

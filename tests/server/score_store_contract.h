@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <optional>
 #include <utility>
 #include <random>
@@ -43,6 +44,8 @@ struct StoreBackend {
   const char* name;
   std::function<StoreUnderTest(const std::filesystem::path& dir)> make;
 };
+/// Names the backend in test output.
+inline void PrintTo(const StoreBackend& backend, std::ostream* os) { *os << backend.name; }
 
 class ScoreStoreContract : public ::testing::TestWithParam<StoreBackend> {
  protected:
