@@ -56,7 +56,12 @@ ServerCore::ServerCore(CoreConfig config) : config_(std::move(config)) {
   }
 }
 
-ServerCore::~ServerCore() = default;
+ServerCore::~ServerCore() {
+  // The services may answer later; they must not answer into a core that is gone.
+  if (config_.services)
+    for (auto& [id, c] : conns_)
+      if (!c->closed) config_.services->closed(id);
+}
 
 // --- entry points ----------------------------------------------------------
 

@@ -50,7 +50,19 @@ void GameServicesCore::handle(ConnId conn, const Decoded& msg, std::int64_t now_
     fresh.serial = next_serial_++;
     it = sessions_.emplace(conn, std::move(fresh)).first;
   }
-  it->second.waiting.push_back(Waiting{msg, now_ms, std::move(answer)});
+  Session& s = it->second;
+  if (s.waiting.size() < config_.max_waiting) {
+    s.waiting.push_back(Waiting{msg, now_ms, std::move(answer)});
+  } else {
+    // Only the refusal is kept, not the message: it goes out in this message's turn.
+    std::string ref = "sign_in";
+    if (std::holds_alternative<ReportScoreMsg>(msg)) ref = kReport;
+    if (std::holds_alternative<LoadScoresMsg>(msg)) ref = kLoadScores;
+    if (std::holds_alternative<LoadUsersMsg>(msg)) ref = kLoadUsers;
+    s.waiting.push_back(
+        Waiting{DecodeError{ErrorCode::TooManyRequests, "too many requests waiting for the store", std::move(ref)},
+                now_ms, std::move(answer)});
+  }
   run_next(conn);
 }
 
@@ -73,6 +85,8 @@ void GameServicesCore::dispatch(Session& s, const Ticket& t, const Waiting& w) {
   if (const auto* m = std::get_if<ReportScoreMsg>(&w.msg)) return report(s, t, *m, w.now_ms);
   if (const auto* m = std::get_if<LoadScoresMsg>(&w.msg)) return load_scores(s, t, *m);
   if (const auto* m = std::get_if<LoadUsersMsg>(&w.msg)) return load_users(s, t, *m);
+  if (const auto* refused = std::get_if<DecodeError>(&w.msg))
+    return error(t, refused->code, refused->message, refused->ref);
   error(t, ErrorCode::UnknownType, "not a game services message", "");
 }
 

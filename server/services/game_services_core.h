@@ -20,10 +20,13 @@
 // - The store may answer later. A connection's messages are taken one at a
 //   time, in order (a report right after a sign-in sees the sign-in), so its
 //   answers go out in the order asked; a connection that closed meanwhile gets
-//   nothing, and its waiting messages are dropped.
+//   nothing, and its waiting messages are dropped. At most `max_waiting` wait
+//   in full; those past it are answered too_many_requests in their turn (a
+//   stalled store must not make a flooding client's messages pile up).
 // - Single-threaded, like the core that calls it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -45,6 +48,7 @@ struct GameServicesConfig {
   double report_burst = 10;                                        ///< score reports per user, bucket size
   double sign_ins_per_s = 0.2;                                     ///< sign-in attempts per connection, refill
   double sign_in_burst = 5;                                        ///< sign-in attempts per connection, bucket size
+  std::size_t max_waiting = 16;  ///< messages of one connection kept while the store answers an earlier one
 };
 
 class GameServicesCore final : public ServiceHandler {

@@ -139,8 +139,7 @@ void RedisScoreStore::add_user(const UserRecord& user, StatusDone done) {
 void RedisScoreStore::set_profile(std::string_view user_id, std::string_view name, std::int32_t avatar,
                                   StatusDone done) {
   send(
-      "set_profile",
-      {"EVAL", kSetProfileScript, "1", user_key(user_id), std::string(name), std::to_string(avatar)},
+      "set_profile", {"EVAL", kSetProfileScript, "1", user_key(user_id), std::string(name), std::to_string(avatar)},
       [done](const RedisReply& r) { done(as_int(r) == 1 ? StoreStatus::Ok : StoreStatus::NotFound); },
       [done] { done(StoreStatus::Failed); });
 }
@@ -195,8 +194,7 @@ void RedisScoreStore::profiles(const std::vector<std::string>& user_ids, Profile
 void RedisScoreStore::submit_score(std::string_view board, std::string_view user_id, std::int64_t score,
                                    BestDone done) {
   send(
-      "submit_score",
-      {"EVAL", kSubmitScript, "1", board_key(board), std::string(user_id), std::to_string(score)},
+      "submit_score", {"EVAL", kSubmitScript, "1", board_key(board), std::string(user_id), std::to_string(score)},
       [this, done](const RedisReply& r) {
         const auto best = as_int(r);
         if (!best) {
@@ -249,7 +247,8 @@ void RedisScoreStore::top(std::string_view board, std::int32_t count, RowsDone d
         if (rows.size() > static_cast<std::size_t>(count)) rows.resize(static_cast<std::size_t>(count));
         // Every player above the last row is among the rows, so ranks follow from them.
         for (std::size_t i = 0; i < rows.size(); ++i)
-          rows[i].rank = (i > 0 && rows[i].score == rows[i - 1].score) ? rows[i - 1].rank : static_cast<std::int64_t>(i) + 1;
+          rows[i].rank =
+              (i > 0 && rows[i].score == rows[i - 1].score) ? rows[i - 1].rank : static_cast<std::int64_t>(i) + 1;
         done(StoreStatus::Ok, std::move(rows));
       },
       [done] { done(StoreStatus::Failed, {}); });

@@ -353,6 +353,23 @@ TEST_F(GameServicesLaterTest, AFailingStoreIsAnErrorAndTheNextMessageIsStillAnsw
   EXPECT_EQ(got[0]["best"], 20);  // nothing of the failed report was kept
 }
 
+TEST_F(GameServicesLaterTest, WhileTheStoreIsSlowOnlyAFewMessagesWaitTheRestAreRefusedInTurn) {
+  const ConnId ann = h_.connect("ann");
+  sign_in(ann, "ann", kSecretA);
+  store_.run();
+  h_.take(ann);
+  const std::size_t kept = GameServicesConfig{}.max_waiting;
+  // One message with the store and `kept` waiting; the rest are refused.
+  for (std::size_t i = 0; i < kept + 4; ++i) load(ann);
+  store_.run();
+  const auto got = types(h_.take(ann));
+  ASSERT_EQ(got.size(), kept + 4);
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], i <= kept ? "scores" : "error:too_many_requests") << i;
+  load(ann);  // once the store has caught up, messages are served again
+  store_.run();
+  EXPECT_EQ(types(h_.take(ann)), (std::vector<std::string>{"scores"}));
+}
+
 TEST_F(GameServicesLaterTest, AConnectionThatClosedMeanwhileGetsNothing) {
   const ConnId ann = h_.connect("ann");
   sign_in(ann, "ann", kSecretA);
