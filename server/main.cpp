@@ -57,7 +57,12 @@ int main(int argc, char** argv) {
   };
   qv::server::NetOptions net = options->net;
   std::optional<qv::server::ServicesSetup> services;
-  if (!options->no_services) {
+  if (!options->no_services && !net.redis.empty()) {
+    // Several nodes share one Redis: the leaderboards live there, so that every
+    // node ranks the same players.
+    net.services_on_redis = true;
+    if (!options->boards.empty()) net.redis_services.boards = options->boards;
+  } else if (!options->no_services) {
     qv::server::GameServicesConfig config;
     if (!options->boards.empty()) config.boards = options->boards;
     const bool chosen = !options->data_dir.empty();

@@ -47,6 +47,11 @@ RedisReply convert(const redisReply* r) {
     case REDIS_REPLY_NIL:
       out.kind = RedisReply::Kind::Nil;
       break;
+    case REDIS_REPLY_ARRAY:
+      out.kind = RedisReply::Kind::Array;
+      out.elements.reserve(r->elements);
+      for (std::size_t i = 0; i < r->elements; ++i) out.elements.push_back(convert(r->element[i]));
+      break;
     default:
       out.kind = RedisReply::Kind::Error;
       out.text = "unexpected reply type";

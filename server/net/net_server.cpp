@@ -6,6 +6,7 @@
 
 #include "net/hiredis_link.h"
 #include "rooms/redis_directory.h"
+#include "services/redis_score_store.h"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -47,7 +48,9 @@ struct NetServerState {
   Strand core_strand;
   std::optional<net::ssl::context> tls;
   std::unique_ptr<HiredisLink> redis;
-  std::unique_ptr<RedisDirectory> directory;  ///< shared with other nodes; null: this node's rooms only
+  std::unique_ptr<RedisDirectory> directory;         ///< shared with other nodes; null: this node's rooms only
+  std::unique_ptr<RedisScoreStore> redis_store;      ///< the leaderboards, when kept in Redis
+  std::unique_ptr<GameServicesCore> redis_services;  ///< the game services over it
   ServerCore core;
   tcp::acceptor acceptor;
   net::steady_timer tick;
@@ -70,7 +73,14 @@ struct NetServerState {
                                                              if (l) l(line);
                                                            })
                         : nullptr),
-        core(CoreConfig{o.limits, directory.get(), log, o.services}),
+        redis_store(redis && o.services_on_redis
+                        ? std::make_unique<RedisScoreStore>(*redis,
+                                                            [l = log](const std::string& line) {
+                                                              if (l) l(line);
+                                                            })
+                        : nullptr),
+        redis_services(redis_store ? std::make_unique<GameServicesCore>(*redis_store, o.redis_services, log) : nullptr),
+        core(CoreConfig{o.limits, directory.get(), log, redis_services ? redis_services.get() : o.services}),
         acceptor(core_strand),
         tick(core_strand),
         grace(core_strand) {}
@@ -494,6 +504,7 @@ std::unique_ptr<NetServer> NetServer::create(const NetOptions& options, LogFn lo
     }
     raw->directory->advertise(advertised);
     if (raw->log) raw->log("room directory on redis " + options.redis + "; this node is " + advertised);
+    if (raw->log && raw->redis_services) raw->log("game services on redis " + options.redis);
   }
   net::dispatch(raw->core_strand, [raw] {
     if (raw->redis) raw->redis->start();

@@ -12,6 +12,7 @@
 
 #include "rooms/limits.h"
 #include "rooms/server_core.h"
+#include "services/game_services_core.h"
 
 namespace qv::server {
 
@@ -31,6 +32,10 @@ struct NetOptions {
   std::string advertise;
   std::int64_t lease_ms = 5000;  ///< lease of a room code in the directory
   std::int64_t seat_ms = 10000;  ///< how long a seat reserved by a redirect is kept
+  /// With `redis`: the game services are served here with their users and
+  /// leaderboards in that Redis (shared by every node), and `services` is ignored.
+  bool services_on_redis = false;
+  GameServicesConfig redis_services;
   /// PEM certificate chain and private key: with both, every connection is TLS
   /// (wss://, https:// for /metrics), so tokens and device ids never travel in clear.
   std::string tls_cert;

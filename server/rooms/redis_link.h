@@ -9,12 +9,13 @@
 
 namespace qv::server {
 
-/// A Redis reply in plain values (arrays are not needed by the directory).
+/// A Redis reply in plain values.
 struct RedisReply {
-  enum class Kind { Disconnected, Error, Nil, Integer, String };
+  enum class Kind { Disconnected, Error, Nil, Integer, String, Array };
   Kind kind = Kind::Disconnected;
   std::string text;  ///< a string, a status ("OK") or an error message
   long long integer = 0;
+  std::vector<RedisReply> elements;  ///< of an array (a range of a sorted set, the fields of a hash)
   bool ok() const { return kind != Kind::Disconnected && kind != Kind::Error; }
 };
 

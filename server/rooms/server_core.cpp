@@ -56,7 +56,12 @@ ServerCore::ServerCore(CoreConfig config) : config_(std::move(config)) {
   }
 }
 
-ServerCore::~ServerCore() = default;
+ServerCore::~ServerCore() {
+  // The services may answer later; they must not answer into a core that is gone.
+  if (config_.services)
+    for (auto& [id, c] : conns_)
+      if (!c->closed) config_.services->closed(id);
+}
 
 // --- entry points ----------------------------------------------------------
 
@@ -340,8 +345,16 @@ void ServerCore::on_service(Connection& c, const Decoded& msg) {
     send_error(c, ErrorCode::UnknownType, "this server keeps no game services", ref);
     return;
   }
-  JsonWriter w = message(c);
-  config_.services->handle(c.id, msg, now_ms_, w);
+  const ConnId id = c.id;
+  config_.services->handle(c.id, msg, now_ms_, [this, id](const std::function<void(JsonWriter&)>& write) {
+    // At once (inside this receive) or later, when the store answered.
+    begin(now_ms_);
+    if (Connection* to = conn(id)) {
+      JsonWriter w = message(*to);
+      write(w);
+    }
+    end();
+  });
 }
 
 bool ServerCore::apply_identity(Connection& c, const std::optional<std::string>& nickname,

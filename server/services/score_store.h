@@ -12,10 +12,14 @@
 // - `top` orders by score, higher first, and by user id among equal scores.
 // - Failed means the backend failed (I/O, a lost connection); the store has
 //   logged why. Nothing half-done is left behind.
+// - Every operation answers through its callback, exactly once. A store may
+//   answer at once (SQLite) or later (a store across the network); it then
+//   answers on the thread that drives the room core, never blocking it.
 // - Called from one thread (the room core's).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,25 +53,31 @@ struct RankedScore {
 
 class ScoreStore {
  public:
+  using StatusDone = std::function<void(StoreStatus)>;
+  using UserDone = std::function<void(StoreStatus, UserRecord)>;
+  using ProfilesDone = std::function<void(StoreStatus, std::vector<Profile>)>;
+  using BestDone = std::function<void(StoreStatus, std::int64_t best)>;
+  using RowDone = std::function<void(StoreStatus, RankedScore)>;
+  using RowsDone = std::function<void(StoreStatus, std::vector<RankedScore>)>;
+
   virtual ~ScoreStore() = default;
 
-  /// The record of `user_id` into `out`; NotFound when unknown.
-  virtual StoreStatus find_user(std::string_view user_id, UserRecord& out) = 0;
+  /// The record of `user_id`; NotFound when unknown.
+  virtual void find_user(std::string_view user_id, UserDone done) = 0;
   /// Registers a user; Exists (nothing changed) when the id is taken.
-  virtual StoreStatus add_user(const UserRecord& user) = 0;
+  virtual void add_user(const UserRecord& user, StatusDone done) = 0;
   /// Sets the profile of a registered user; NotFound when unknown.
-  virtual StoreStatus set_profile(std::string_view user_id, std::string_view name, std::int32_t avatar) = 0;
+  virtual void set_profile(std::string_view user_id, std::string_view name, std::int32_t avatar, StatusDone done) = 0;
   /// The profiles of the known ids among `user_ids` (unknown ones are left out), in the order asked.
-  virtual StoreStatus profiles(const std::vector<std::string>& user_ids, std::vector<Profile>& out) = 0;
+  virtual void profiles(const std::vector<std::string>& user_ids, ProfilesDone done) = 0;
 
   /// Records `score` on `board` for `user_id`, keeping the better of it and the
-  /// stored best; `best` gets the best after.
-  virtual StoreStatus submit_score(std::string_view board, std::string_view user_id, std::int64_t score,
-                                   std::int64_t& best) = 0;
+  /// stored best; answers the best after.
+  virtual void submit_score(std::string_view board, std::string_view user_id, std::int64_t score, BestDone done) = 0;
   /// The player's own row; NotFound when the player has no score on the board.
-  virtual StoreStatus entry(std::string_view board, std::string_view user_id, RankedScore& out) = 0;
+  virtual void entry(std::string_view board, std::string_view user_id, RowDone done) = 0;
   /// The best `count` rows of `board` (fewer when the board is short).
-  virtual StoreStatus top(std::string_view board, std::int32_t count, std::vector<RankedScore>& out) = 0;
+  virtual void top(std::string_view board, std::int32_t count, RowsDone done) = 0;
 };
 
 }  // namespace qv::server

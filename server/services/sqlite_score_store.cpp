@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <optional>
+#include <utility>
 
 namespace qv::server {
 
@@ -287,6 +288,46 @@ StoreStatus SqliteScoreStore::top(std::string_view board, std::int32_t count, st
   }
   if (rc != SQLITE_DONE) return fail("read top scores");
   return StoreStatus::Ok;
+}
+
+// --- the store interface: answered at once ---------------------------------
+
+void SqliteScoreStore::find_user(std::string_view user_id, UserDone done) {
+  UserRecord out;
+  const StoreStatus status = find_user(user_id, out);
+  done(status, std::move(out));
+}
+
+void SqliteScoreStore::add_user(const UserRecord& user, StatusDone done) { done(add_user(user)); }
+
+void SqliteScoreStore::set_profile(std::string_view user_id, std::string_view name, std::int32_t avatar,
+                                   StatusDone done) {
+  done(set_profile(user_id, name, avatar));
+}
+
+void SqliteScoreStore::profiles(const std::vector<std::string>& user_ids, ProfilesDone done) {
+  std::vector<Profile> out;
+  const StoreStatus status = profiles(user_ids, out);
+  done(status, std::move(out));
+}
+
+void SqliteScoreStore::submit_score(std::string_view board, std::string_view user_id, std::int64_t score,
+                                    BestDone done) {
+  std::int64_t best = 0;
+  const StoreStatus status = submit_score(board, user_id, score, best);
+  done(status, best);
+}
+
+void SqliteScoreStore::entry(std::string_view board, std::string_view user_id, RowDone done) {
+  RankedScore out;
+  const StoreStatus status = entry(board, user_id, out);
+  done(status, std::move(out));
+}
+
+void SqliteScoreStore::top(std::string_view board, std::int32_t count, RowsDone done) {
+  std::vector<RankedScore> out;
+  const StoreStatus status = top(board, count, out);
+  done(status, std::move(out));
 }
 
 }  // namespace qv::server

@@ -33,14 +33,23 @@ class SqliteScoreStore final : public ScoreStore {
   SqliteScoreStore(const SqliteScoreStore&) = delete;
   SqliteScoreStore& operator=(const SqliteScoreStore&) = delete;
 
-  StoreStatus find_user(std::string_view user_id, UserRecord& out) override;
-  StoreStatus add_user(const UserRecord& user) override;
-  StoreStatus set_profile(std::string_view user_id, std::string_view name, std::int32_t avatar) override;
-  StoreStatus profiles(const std::vector<std::string>& user_ids, std::vector<Profile>& out) override;
-  StoreStatus submit_score(std::string_view board, std::string_view user_id, std::int64_t score,
-                           std::int64_t& best) override;
-  StoreStatus entry(std::string_view board, std::string_view user_id, RankedScore& out) override;
-  StoreStatus top(std::string_view board, std::int32_t count, std::vector<RankedScore>& out) override;
+  void find_user(std::string_view user_id, UserDone done) override;
+  void add_user(const UserRecord& user, StatusDone done) override;
+  void set_profile(std::string_view user_id, std::string_view name, std::int32_t avatar, StatusDone done) override;
+  void profiles(const std::vector<std::string>& user_ids, ProfilesDone done) override;
+  void submit_score(std::string_view board, std::string_view user_id, std::int64_t score, BestDone done) override;
+  void entry(std::string_view board, std::string_view user_id, RowDone done) override;
+  void top(std::string_view board, std::int32_t count, RowsDone done) override;
+
+  // The same operations answered in place: SQLite on this machine answers at once
+  // (tools, benchmarks and the store's own tests use these).
+  StoreStatus find_user(std::string_view user_id, UserRecord& out);
+  StoreStatus add_user(const UserRecord& user);
+  StoreStatus set_profile(std::string_view user_id, std::string_view name, std::int32_t avatar);
+  StoreStatus profiles(const std::vector<std::string>& user_ids, std::vector<Profile>& out);
+  StoreStatus submit_score(std::string_view board, std::string_view user_id, std::int64_t score, std::int64_t& best);
+  StoreStatus entry(std::string_view board, std::string_view user_id, RankedScore& out);
+  StoreStatus top(std::string_view board, std::int32_t count, std::vector<RankedScore>& out);
 
   /// Many scores in one transaction, each as `submit_score` (benchmarks and
   /// imports; a million rows take seconds this way instead of minutes).

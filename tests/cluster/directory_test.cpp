@@ -263,5 +263,54 @@ TEST_F(ClusterDirectory, ARedisThatStopsAnsweringIsARefusalNotAWait) {
       << "the room's node kept or took back its code";
 }
 
+// The game services of every node keep their users and leaderboards in the one
+// Redis: a score reported through one node is ranked by the other.
+TEST(ClusterLeaderboard, RowsAgreeWhicheverNodeAnswers) {
+  Cluster cluster{2};
+  ASSERT_TRUE(cluster.ok()) << cluster.problem();
+  const std::string board = "quorvane_coins";
+  auto sign_in = [](Peer& p, const std::string& user, char secret) {
+    p.send({{"t", "sign_in"}, {"user_id", user}, {"secret", std::string(40, secret)}, {"name", user}, {"avatar", 2}});
+  };
+  Peer ann(cluster.port(0), "ann");
+  Peer bob(cluster.port(1), "bob");
+  ASSERT_TRUE(ann.ok() && bob.ok());
+  sign_in(ann, "ann", 'a');
+  ASSERT_EQ(ann.next("signed_in").value("user_id", ""), "ann");
+  sign_in(bob, "bob", 'b');
+  ASSERT_EQ(bob.next("signed_in").value("user_id", ""), "bob");
+  ann.send({{"t", "report_score"}, {"board", board}, {"score", 5200}});
+  EXPECT_EQ(ann.next("score_reported").value("best", -1), 5200);
+  bob.send({{"t", "report_score"}, {"board", board}, {"score", 6100}});
+  EXPECT_EQ(bob.next("score_reported").value("best", -1), 6100);
+  bob.send({{"t", "report_score"}, {"board", board}, {"score", 10}});
+  EXPECT_EQ(bob.next("score_reported").value("best", -1), 6100);  // the best is kept
+
+  ann.send({{"t", "load_scores"}, {"board", board}, {"count", 3}});
+  bob.send({{"t", "load_scores"}, {"board", board}, {"count", 3}});
+  const json on_first = ann.next("scores");
+  const json on_second = bob.next("scores");
+  const json rows = json::array(
+      {{{"user_id", "bob"}, {"rank", 1}, {"score", 6100}}, {{"user_id", "ann"}, {"rank", 2}, {"score", 5200}}});
+  EXPECT_EQ(on_first["rows"], rows) << on_first;
+  EXPECT_EQ(on_second["rows"], rows) << on_second;
+  EXPECT_EQ(on_first["player"]["rank"], 2);
+  EXPECT_EQ(on_second["player"]["rank"], 1);
+
+  // Ann's id is registered for every node: another device cannot take it on the other one.
+  Peer thief(cluster.port(1), "thief");
+  sign_in(thief, "ann", 't');
+  EXPECT_EQ(thief.next("error").value("name", ""), "bad_credentials");
+  thief.send({{"t", "load_users"}, {"user_ids", {"ann"}}});
+  EXPECT_EQ(thief.next("error").value("name", ""), "not_signed_in");
+
+  // With Redis away a load is an error answer, not a wait and not an empty board.
+  cluster.stop_redis();
+  ann.send({{"t", "load_scores"}, {"board", board}, {"count", 3}});
+  const json refused = ann.next("error");
+  EXPECT_EQ(refused.value("name", ""), "store_failed") << refused;
+  EXPECT_EQ(refused.value("ref", ""), "load_scores");
+}
+
 }  // namespace
 }  // namespace qv::cluster

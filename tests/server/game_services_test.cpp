@@ -2,6 +2,7 @@
 // sign-in with a device secret, best scores and ranks, profiles, bad input.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -224,6 +225,178 @@ TEST_F(GameServicesTest, SignInIsPerConnectionAndNeedsHello) {
   const ConnId other = h_.connect("other");
   EXPECT_EQ(load(other)["name"], "not_signed_in");
   EXPECT_EQ(ask(other, json{{"t", "load_users"}, {"user_ids", {"ann"}}})["name"], "not_signed_in");
+}
+
+/// A store that answers later, when the test says: each question waits in a queue
+/// and goes to the SQLite store behind it on `run`, as a store across the network
+/// would answer on a later turn of the loop. With `fail` set it answers Failed.
+class LaterStore final : public ScoreStore {
+ public:
+  explicit LaterStore(ScoreStore& inner) : inner_(inner) {}
+  bool fail = false;
+  /// Answers everything asked so far and what those answers ask in turn.
+  void run() {
+    while (!queue_.empty()) {
+      auto next = std::move(queue_.front());
+      queue_.pop_front();
+      next();
+    }
+  }
+  std::size_t waiting() const { return queue_.size(); }
+
+  void find_user(std::string_view id, UserDone done) override {
+    later([this, id = std::string(id), done] { fail ? done(StoreStatus::Failed, {}) : inner_.find_user(id, done); });
+  }
+  void add_user(const UserRecord& user, StatusDone done) override {
+    later([this, user, done] { fail ? done(StoreStatus::Failed) : inner_.add_user(user, done); });
+  }
+  void set_profile(std::string_view id, std::string_view name, std::int32_t avatar, StatusDone done) override {
+    later([this, id = std::string(id), name = std::string(name), avatar, done] {
+      fail ? done(StoreStatus::Failed) : inner_.set_profile(id, name, avatar, done);
+    });
+  }
+  void profiles(const std::vector<std::string>& ids, ProfilesDone done) override {
+    later([this, ids, done] { fail ? done(StoreStatus::Failed, {}) : inner_.profiles(ids, done); });
+  }
+  void submit_score(std::string_view board, std::string_view id, std::int64_t score, BestDone done) override {
+    later([this, board = std::string(board), id = std::string(id), score, done] {
+      fail ? done(StoreStatus::Failed, 0) : inner_.submit_score(board, id, score, done);
+    });
+  }
+  void entry(std::string_view board, std::string_view id, RowDone done) override {
+    later([this, board = std::string(board), id = std::string(id), done] {
+      fail ? done(StoreStatus::Failed, {}) : inner_.entry(board, id, done);
+    });
+  }
+  void top(std::string_view board, std::int32_t count, RowsDone done) override {
+    later([this, board = std::string(board), count, done] {
+      fail ? done(StoreStatus::Failed, {}) : inner_.top(board, count, done);
+    });
+  }
+
+ private:
+  void later(std::function<void()> f) { queue_.push_back(std::move(f)); }
+  ScoreStore& inner_;
+  std::deque<std::function<void()>> queue_;
+};
+
+class GameServicesLaterTest : public ::testing::Test {
+ protected:
+  GameServicesLaterTest()
+      : sqlite_(SqliteScoreStore::open(dir_.path() / "store.sqlite", nullptr)),
+        store_(*sqlite_),
+        services_(store_, GameServicesConfig{}, nullptr),
+        h_(Limits{}, nullptr, &services_) {}
+
+  void sign_in(ConnId c, const std::string& user, const std::string& secret) {
+    h_.send(c, json{{"t", "sign_in"}, {"user_id", user}, {"secret", secret}, {"name", user}, {"avatar", 1}});
+  }
+  void report(ConnId c, int score) { h_.send(c, json{{"t", "report_score"}, {"board", kBoard}, {"score", score}}); }
+  void load(ConnId c) { h_.send(c, json{{"t", "load_scores"}, {"board", kBoard}, {"count", 3}}); }
+  static std::vector<std::string> types(const std::vector<json>& msgs) {
+    std::vector<std::string> out;
+    for (const json& m : msgs)
+      out.push_back(m.value("t", "?") +
+                    (m.contains("name") && m["t"] == "error" ? ":" + m["name"].get<std::string>() : ""));
+    return out;
+  }
+
+  TempDir dir_;
+  std::unique_ptr<SqliteScoreStore> sqlite_;
+  LaterStore store_;
+  GameServicesCore services_;
+  CoreHarness h_;
+};
+
+TEST_F(GameServicesLaterTest, AnswersGoOutWhenTheStoreAnswersInTheOrderAsked) {
+  const ConnId ann = h_.connect("ann");
+  const ConnId bob = h_.connect("bob");
+  // Sent together, before the store has answered anything: the report must see
+  // the sign-in, and the load must see the report.
+  sign_in(ann, "ann", kSecretA);
+  report(ann, 5200);
+  load(ann);
+  sign_in(bob, "bob", kSecretB);
+  report(bob, 6100);
+  EXPECT_TRUE(h_.take(ann).empty());  // nothing is answered before the store answers
+  EXPECT_TRUE(h_.take(bob).empty());
+  store_.run();
+  const auto got = h_.take(ann);
+  ASSERT_EQ(types(got), (std::vector<std::string>{"signed_in", "score_reported", "scores"}));
+  EXPECT_EQ(got[1]["best"], 5200);
+  EXPECT_EQ(types(h_.take(bob)), (std::vector<std::string>{"signed_in", "score_reported"}));
+  // Ann's page was answered after her report; the two boards agree now.
+  load(bob);
+  store_.run();
+  const auto page = h_.take(bob);
+  ASSERT_EQ(page.size(), 1u);
+  ASSERT_EQ(page[0]["rows"].size(), 2u);
+  EXPECT_EQ(page[0]["rows"][0]["user_id"], "bob");
+  EXPECT_EQ(page[0]["player"]["rank"], 1);
+}
+
+TEST_F(GameServicesLaterTest, AFailingStoreIsAnErrorAndTheNextMessageIsStillAnswered) {
+  const ConnId ann = h_.connect("ann");
+  sign_in(ann, "ann", kSecretA);
+  store_.run();
+  ASSERT_EQ(types(h_.take(ann)), (std::vector<std::string>{"signed_in"}));
+  store_.fail = true;
+  report(ann, 10);
+  load(ann);
+  store_.run();
+  EXPECT_EQ(types(h_.take(ann)), (std::vector<std::string>{"error:store_failed", "error:store_failed"}));
+  store_.fail = false;
+  report(ann, 20);
+  store_.run();
+  const auto got = h_.take(ann);
+  ASSERT_EQ(types(got), (std::vector<std::string>{"score_reported"}));
+  EXPECT_EQ(got[0]["best"], 20);  // nothing of the failed report was kept
+}
+
+TEST_F(GameServicesLaterTest, WhileTheStoreIsSlowOnlyAFewMessagesWaitTheRestAreRefusedInTurn) {
+  const ConnId ann = h_.connect("ann");
+  sign_in(ann, "ann", kSecretA);
+  store_.run();
+  h_.take(ann);
+  const std::size_t kept = GameServicesConfig{}.max_waiting;
+  // One message with the store and `kept` waiting; the rest are refused.
+  for (std::size_t i = 0; i < kept + 4; ++i) load(ann);
+  store_.run();
+  const auto got = types(h_.take(ann));
+  ASSERT_EQ(got.size(), kept + 4);
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], i <= kept ? "scores" : "error:too_many_requests") << i;
+  load(ann);  // once the store has caught up, messages are served again
+  store_.run();
+  EXPECT_EQ(types(h_.take(ann)), (std::vector<std::string>{"scores"}));
+}
+
+TEST_F(GameServicesLaterTest, AConnectionThatClosedMeanwhileGetsNothing) {
+  const ConnId ann = h_.connect("ann");
+  sign_in(ann, "ann", kSecretA);
+  report(ann, 100);
+  h_.core().close(ann, CloseReason::Dropped, h_.now_ms);
+  const ConnId bob = h_.connect("bob");
+  sign_in(bob, "bob", kSecretB);
+  store_.run();
+  EXPECT_TRUE(h_.take(ann).empty());
+  EXPECT_EQ(types(h_.take(bob)), (std::vector<std::string>{"signed_in"}));
+  // Ann's waiting report was dropped with her connection: her board has no row.
+  RankedScore row;
+  EXPECT_EQ(sqlite_->entry(kBoard, "ann", row), StoreStatus::NotFound);
+}
+
+TEST(GameServicesLater, AnswersAfterTheServicesAreGoneAreDropped) {
+  TempDir dir;
+  auto sqlite = SqliteScoreStore::open(dir.path() / "store.sqlite", nullptr);
+  LaterStore store(*sqlite);
+  auto services = std::make_unique<GameServicesCore>(store, GameServicesConfig{}, nullptr);
+  int answers = 0;
+  services->handle(1, SignInMsg{"ann", kSecretA, "Ann", 1}, 0,
+                   [&answers](const std::function<void(JsonWriter&)>&) { ++answers; });
+  ASSERT_GT(store.waiting(), 0u);
+  services.reset();
+  store.run();  // must not reach the services that are gone
+  EXPECT_EQ(answers, 0);
 }
 
 TEST(GameServicesOff, AServerWithoutThemSaysSo) {

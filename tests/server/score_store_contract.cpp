@@ -4,28 +4,28 @@
 namespace qv::server::testing {
 
 TEST_P(ScoreStoreContract, RegistersAUserIdOnce) {
-  ASSERT_EQ(store().add_user(make_user("u1")), StoreStatus::Ok);
+  ASSERT_EQ(add_user(make_user("u1")), StoreStatus::Ok);
   UserRecord other = make_user("u1", "Mallory", 7);
   other.secret_hash = "hash-of-another-device";
-  EXPECT_EQ(store().add_user(other), StoreStatus::Exists);
+  EXPECT_EQ(add_user(other), StoreStatus::Exists);
   UserRecord found;
-  ASSERT_EQ(store().find_user("u1", found), StoreStatus::Ok);
+  ASSERT_EQ(find_user("u1", found), StoreStatus::Ok);
   EXPECT_EQ(found.secret_hash, "hash-u1");
   EXPECT_EQ(found.salt, "salt-u1");
   EXPECT_EQ(found.name, "Ann");
   EXPECT_EQ(found.avatar, 2);
-  EXPECT_EQ(store().find_user("nobody", found), StoreStatus::NotFound);
+  EXPECT_EQ(find_user("nobody", found), StoreStatus::NotFound);
 }
 
 TEST_P(ScoreStoreContract, ProfilesOfKnownIdsInTheOrderAsked) {
   // Text that would change a query if it were pasted into one is kept as it is.
   const std::string odd = "Bob'); DROP TABLE users;--";
-  ASSERT_EQ(store().add_user(make_user("a", "Ann", 1)), StoreStatus::Ok);
-  ASSERT_EQ(store().add_user(make_user("b", odd, 2)), StoreStatus::Ok);
-  ASSERT_EQ(store().set_profile("a", "Anna ü", 5), StoreStatus::Ok);
-  EXPECT_EQ(store().set_profile("ghost", "x", 1), StoreStatus::NotFound);
+  ASSERT_EQ(add_user(make_user("a", "Ann", 1)), StoreStatus::Ok);
+  ASSERT_EQ(add_user(make_user("b", odd, 2)), StoreStatus::Ok);
+  ASSERT_EQ(set_profile("a", "Anna ü", 5), StoreStatus::Ok);
+  EXPECT_EQ(set_profile("ghost", "x", 1), StoreStatus::NotFound);
   std::vector<Profile> got;
-  ASSERT_EQ(store().profiles({"b", "ghost", "a"}, got), StoreStatus::Ok);
+  ASSERT_EQ(profiles({"b", "ghost", "a"}, got), StoreStatus::Ok);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].user_id, "b");
   EXPECT_EQ(got[0].name, odd);
@@ -43,8 +43,8 @@ TEST_P(ScoreStoreContract, KeepsEachPlayersBest) {
   EXPECT_EQ(entry("b", "u").score, 7000);
   EXPECT_EQ(entry("b", "u").rank, 1);
   RankedScore none;
-  EXPECT_EQ(store().entry("b", "someone-else", none), StoreStatus::NotFound);
-  EXPECT_EQ(store().entry("other-board", "u", none), StoreStatus::NotFound);
+  EXPECT_EQ(entry("b", "someone-else", none), StoreStatus::NotFound);
+  EXPECT_EQ(entry("other-board", "u", none), StoreStatus::NotFound);
 }
 
 TEST_P(ScoreStoreContract, TiesShareTheBetterRank) {
@@ -66,6 +66,25 @@ TEST_P(ScoreStoreContract, TiesShareTheBetterRank) {
   EXPECT_EQ(entry("b", "d").rank, 2);
   EXPECT_EQ(entry("b", "b").rank, 3);
   EXPECT_EQ(entry("b", "c").rank, 3);
+}
+
+TEST_P(ScoreStoreContract, ATieAcrossTheLastRowGoesByUserId) {
+  // The rows cut through a tie: which of the tied players are shown must not
+  // depend on the store's own order among equal scores.
+  submit("b", "zed", 200);
+  submit("b", "bea", 200);
+  submit("b", "max", 200);
+  submit("b", "amy", 300);
+  submit("b", "low", 100);
+  const std::vector<std::vector<std::string>> want = {
+      {"amy"}, {"amy", "bea"}, {"amy", "bea", "max"}, {"amy", "bea", "max", "zed"}};
+  for (std::size_t n = 1; n <= want.size(); ++n) {
+    const auto rows = top("b", static_cast<std::int32_t>(n));
+    std::vector<std::string> ids;
+    for (const RankedScore& row : rows) ids.push_back(row.user_id);
+    EXPECT_EQ(ids, want[n - 1]) << "top " << n;
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].rank, 2) << "top " << n << " row " << i;
+  }
 }
 
 TEST_P(ScoreStoreContract, AShortBoardGivesWhatItHolds) {

@@ -8,8 +8,9 @@
 namespace qv::server::testing {
 namespace {
 
-std::unique_ptr<ScoreStore> open_sqlite(const std::filesystem::path& dir) {
-  return SqliteScoreStore::open(dir / "store.sqlite", nullptr);
+StoreUnderTest open_sqlite(const std::filesystem::path& dir) {
+  // SQLite answers at once: no pump.
+  return StoreUnderTest{nullptr, SqliteScoreStore::open(dir / "store.sqlite", nullptr), nullptr};
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, ScoreStoreContract, ::testing::Values(StoreBackend{"sqlite", open_sqlite}),
