@@ -1,6 +1,8 @@
 // The room directory in Redis: atomic claims with leases, lookups, seat reservations.
 #include "rooms/redis_directory.h"
 
+#include "rooms/metrics_text.h"
+
 #include <utility>
 
 namespace qv::server {
@@ -187,19 +189,7 @@ void RedisDirectory::renew_all() {
 std::string RedisDirectory::render_metrics() const {
   std::string out;
   auto metric = [&out](const char* name, const char* type, const char* help, std::uint64_t value) {
-    out += "# HELP ";
-    out += name;
-    out += ' ';
-    out += help;
-    out += "\n# TYPE ";
-    out += name;
-    out += ' ';
-    out += type;
-    out += '\n';
-    out += name;
-    out += ' ';
-    out += std::to_string(value);
-    out += '\n';
+    AppendMetric(out, name, type, help, value);
   };
   const RedisDirectoryMetrics& m = metrics_;
   metric("qv_directory_up", "gauge", "1 while the room directory in Redis takes new codes.",

@@ -1,6 +1,8 @@
 // The room server's logic: messages in, routing, room rules, messages out.
 #include "rooms/server_core.h"
 
+#include "rooms/metrics_text.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -919,19 +921,7 @@ void ServerCore::log(const std::string& line) {
 std::string ServerCore::render_metrics() const {
   std::string out;
   auto metric = [&out](const char* name, const char* type, const char* help, std::uint64_t value) {
-    out += "# HELP ";
-    out += name;
-    out += ' ';
-    out += help;
-    out += "\n# TYPE ";
-    out += name;
-    out += ' ';
-    out += type;
-    out += '\n';
-    out += name;
-    out += ' ';
-    out += std::to_string(value);
-    out += '\n';
+    AppendMetric(out, name, type, help, value);
   };
   const CoreMetrics& m = metrics_;
   metric("qv_connections", "gauge", "Open client connections.", m.connections);
