@@ -21,6 +21,7 @@
 
 #include "app/app.h"
 #include "app/headless_run.h"
+#include "app/replay_playback.h"
 #include "app/room_server_link.h"
 #include "app/screenshot_file.h"
 #include "app/script_runner.h"
@@ -63,13 +64,14 @@ struct CommandLine {
   std::optional<std::filesystem::path> screenshot;
   double after_s = 0;
   std::optional<std::filesystem::path> script;
+  std::optional<std::filesystem::path> replay;  ///< --replay FILE: play it back first
 };
 
 constexpr const char* kUsage =
     "usage: quorvane [--data-dir DIR] [--offline] [--headless] [--scene N]\n"
     "                [--screenshot FILE --after SECONDS] [--script FILE]\n"
     "                [--seed N] [--set key=value ...] [--resources DIR]\n"
-    "                [--server ws[s]://HOST:PORT] [--real-time]\n";
+    "                [--server ws[s]://HOST:PORT] [--real-time] [--replay FILE]\n";
 
 template <class T>
 bool parse_number(std::string_view text, T& out) {
@@ -152,6 +154,10 @@ std::optional<CommandLine> parse(int argc, char** argv) {
       auto v = value(arg);
       if (!v) return std::nullopt;
       cl.script = std::filesystem::path(*v);
+    } else if (arg == "--replay") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      cl.replay = std::filesystem::path(*v);
     } else if (arg == "--after") {
       auto v = value(arg);
       if (!v) return std::nullopt;
@@ -208,15 +214,53 @@ std::optional<qv::ScriptRunner> make_runner(const std::vector<std::string>& line
 
 /// A person plays in a window, at up to 60 frames a second.
 int run_windowed(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOverrides overrides,
-                 const std::vector<std::string>& script, qv::Log& log) {
+                 const std::vector<std::string>& script, std::unique_ptr<qv::ReplayPlayback> playback, qv::Log& log) {
   qv::App app(cl.app, std::move(overrides));
   app.engine().set_picture_size_provider(front_end.picture_size_provider());
-  app.start();
+  // A replay given on the command line plays first; the game starts when the player leaves it.
+  bool started = false;
+  if (!playback) {
+    app.start();
+    started = true;
+  }
+  // A tap in the profile's replay list: the playback takes the window after the frame.
+  std::optional<std::filesystem::path> asked;
+  app.context().play_replay = [&asked](const std::filesystem::path& file) { asked = file; };
   std::optional<qv::ScriptRunner> runner = make_runner(script, cl.script.has_value(), front_end, app, log);
   double dt = kHeadlessFrame_s;
   const auto opened = std::chrono::steady_clock::now();
   long frames = 0;
   while (!stop_requested()) {
+    if (asked) {
+      qv::ReplayFileRead read = qv::ReadReplayFile(*asked);
+      if (read.replay) {
+        playback = std::make_unique<qv::ReplayPlayback>(
+            std::move(*read.replay), qv::ReplayPlaybackOptions{.resources_dir = cl.app.resources_dir});
+      } else {
+        app.context().show_toast("This replay cannot be played back");
+        log.warn("replay " + asked->string() + ": " + read.error);
+      }
+      asked.reset();
+    }
+    if (playback) {
+      if (playback->engine().scenes().active_number() < 0) {
+        playback->engine().set_picture_size_provider(front_end.picture_size_provider());
+        playback->start();
+      }
+      // The game waits, untouched, while its replay plays in the sandbox.
+      if (!front_end.pump_events(playback->engine(), [] {})) break;
+      playback->update(dt);
+      front_end.draw(playback->engine());
+      playback->end_frame();
+      if (playback->ended()) playback.reset();
+      if (!playback && !started) {
+        app.start();
+        started = true;
+      }
+      dt = front_end.present_and_wait();
+      ++frames;
+      continue;
+    }
     if (runner) {
       runner->before_frame(app, dt);
       if (runner->quit_requested()) break;
@@ -292,6 +336,40 @@ int run_headless(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
   return status;
 }
 
+/// A replay played back with no window: on virtual time until the script ends
+/// or the screenshot is taken (--after SECONDS of playback).
+int run_replay_headless(const CommandLine& cl, qv::FrontEnd& front_end, qv::ReplayPlayback& playback,
+                        const std::vector<std::string>& script, qv::Log& log) {
+  playback.engine().set_picture_size_provider(front_end.picture_size_provider());
+  playback.start();
+  std::optional<qv::ScriptRunner> runner = make_runner(script, cl.script.has_value(), front_end, playback.app(), log);
+  int status = 0;
+  double elapsed_s = 0;
+  while (!stop_requested() && !playback.ended()) {
+    if (runner) {
+      runner->before_frame(playback.app(), kHeadlessFrame_s);
+      if (runner->quit_requested() || (runner->finished() && !cl.screenshot)) break;
+    }
+    playback.frame(kHeadlessFrame_s);
+    elapsed_s += kHeadlessFrame_s;
+    const bool time_is_up = elapsed_s + 1e-9 >= cl.after_s;
+    if (cl.screenshot && time_is_up) {
+      const bool saved = qv::SaveScreenshotWhole(
+          *cl.screenshot,
+          [&](const std::filesystem::path& file) { return front_end.save_screenshot(playback.engine(), file); }, log);
+      if (!saved) {
+        std::fprintf(stderr, "quorvane: the screenshot %s was not saved\n", cl.screenshot->c_str());
+        status = 1;
+      }
+      break;
+    }
+    if (!runner && !cl.screenshot && time_is_up) break;
+  }
+  if (stop_requested()) return stopped_status();
+  if (runner && runner->error_count() > 0) status = 1;
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -328,6 +406,18 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> script;
   if (cl->script && !qv::ScriptRunner::read_file(*cl->script, script, std::cerr)) return 2;
+
+  std::unique_ptr<qv::ReplayPlayback> playback;
+  if (cl->replay) {
+    qv::ReplayFileRead read = qv::ReadReplayFile(*cl->replay);
+    if (!read.replay) {
+      std::fprintf(stderr, "quorvane: --replay %s cannot be played back: %s\n", cl->replay->c_str(),
+                   read.error.c_str());
+      return 2;
+    }
+    playback = std::make_unique<qv::ReplayPlayback>(std::move(*read.replay),
+                                                    qv::ReplayPlaybackOptions{.resources_dir = cl->app.resources_dir});
+  }
 
   qv::StderrLog log;
   qv::FrontEndOptions fe_options;
@@ -375,6 +465,7 @@ int main(int argc, char** argv) {
   overrides.open_url = front_end.make_open_url(toast_ref);
   overrides.vibrator = front_end.make_vibrator();
 
-  return windowed ? run_windowed(*cl, front_end, std::move(overrides), script, log)
+  if (playback && !windowed) return run_replay_headless(*cl, front_end, *playback, script, log);
+  return windowed ? run_windowed(*cl, front_end, std::move(overrides), script, std::move(playback), log)
                   : run_headless(*cl, front_end, std::move(overrides), script, log);
 }

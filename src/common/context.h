@@ -124,6 +124,11 @@ class Context {
   DiceValues online_dice{.timeLeft = 15};
   DiceValues realtime_dice{};  ///< DiceCurrentValue, DiceClick, specificvalue (no turn timer)
 
+  /// Plays the replay file back in a sandbox, set by a front end that can (the
+  /// window); empty: no playback here. Called from a tap; the front end starts
+  /// the playback after the frame.
+  std::function<void(const std::filesystem::path& replay_file)> play_replay;
+
   /// Set by "quit the application"; the front end ends the run after the frame.
   bool quit_requested = false;
 

@@ -63,6 +63,16 @@ case "$case_name" in
     [[ $got != 0 ]] || fail "exit status 0 for a screenshot cut short"
     grep -q "could not be written whole\|cannot save" err.txt || fail "no message about the screenshot"
     [[ "$(cat shot.png)" == old ]] || fail "the old screenshot was replaced" ;;
+  replay_missing) run 2 "--replay nothing.txt cannot be played back: no such file" --replay nothing.txt --after 0.1 ;;
+  replay_damaged)
+    printf 'quorvane replay 1\nmode robot\nboard 0\ntheme 0\nseed 1\nend left\nroll YELLOW 9 2.000\n' >r.txt
+    run 2 "--replay r.txt cannot be played back: line 7: bad roll" --replay r.txt --after 0.1 --data-dir d ;;
+  replay_screenshot)
+    # A playback draws the match it replays and leaves nothing in the data folder.
+    printf 'quorvane replay 1\nmode offline\nboard 1\ntheme 2\nseed 9\nend left\nroll YELLOW 6 1.200\nroll RED 3 4.100\n' >r.txt
+    run 0 "" --replay r.txt --screenshot shot.png --after 6 --data-dir d
+    [[ -s shot.png ]] || fail "no screenshot"
+    [[ -z "$(ls -A d 2>/dev/null | grep -v '^quorvane.lock$')" ]] || fail "the playback wrote into the data folder: $(ls -A d)" ;;
   unsearchable_resources)
     # Resources beside the executable that cannot be looked into (a link loop) are passed over.
     ln "$exe" quorvane 2>/dev/null || cp "$exe" quorvane
