@@ -10,6 +10,7 @@
 #include "common/audio_manager.h"
 #include "shell/bottom_bar.h"
 #include "shell/dice_page.h"
+#include "shell/replay_list.h"
 #include "shell/game_controller.h"
 #include "shell/name_and_dp.h"
 #include "common/ui_kit.h"
@@ -316,9 +317,14 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
   Node& version = Label(p, "Version", "", {0, -860}, 32, pal::kTextSoft, false);
   // The dice page lies over the profile, like the edit panels.
   Node& dice_page = BuildDicePage(ctx, root);
-  TextButton(p, "OnClickDiceBtn", "Dice", {0, -765}, {360, 100}, pal::kTeal, [&gc, &dice_page] {
+  TextButton(p, "OnClickDiceBtn", "Dice", {-200, -765}, {360, 100}, pal::kTeal, [&gc, &dice_page] {
     PlaySfx(gc.context(), Sfx::Click);
     ShowOnTop(&dice_page);
+  });
+  Node& replay_list = BuildReplayList(ctx, root);
+  TextButton(p, "OnClickReplaysBtn", "Replays", {200, -765}, {360, 100}, pal::kTeal, [&gc, &replay_list] {
+    PlaySfx(gc.context(), Sfx::Click);
+    ShowOnTop(&replay_list);
   });
 
   NameandDp& nd = p.add_component<NameandDp>(ctx);

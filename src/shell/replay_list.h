@@ -1,0 +1,46 @@
+// The profile's "Replays" page: the replays kept on this device, newest first
+// (mode, slot, finished or left, and how many turns), read again each time the
+// page is shown. A tap on a row asks the front end to play that replay back
+// (Context::play_replay); a front end that plays none, or a replay of a mode
+// that cannot be played back, gets a toast instead.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/component.h"
+#include "match/replay.h"
+#include "match/replay_recorder.h"
+
+namespace qv {
+
+class Context;
+class Node;
+
+class ReplayList : public Component {
+ public:
+  explicit ReplayList(Context& ctx) : ctx_(ctx) {}
+
+  void on_enable() override;
+  /// Reads the slots again and writes the rows.
+  void Refresh();
+  /// The row's replay is played back (bound to the row buttons "ReplayRow0".."ReplayRow19").
+  void OnClickReplayRow(int row);
+
+  std::array<Node*, kReplaySlots> Rows{};
+  Node* EmptyText = nullptr;  ///< shown while there is no replay
+
+ private:
+  Context& ctx_;
+  std::array<int, kReplaySlots> slot_of_row_{};
+  std::array<std::string, kReplaySlots> mode_of_row_{};
+};
+
+/// "Robot match - slot 07 - finished - 34 turns": one row's text.
+std::string ReplayRowText(const Replay& replay, int slot);
+
+/// Builds the hidden "ReplaysPanel" pop-up under `root` (its close button is
+/// "OnClickReplaysClose") and returns its full-screen holder.
+Node& BuildReplayList(Context& ctx, Node& root);
+
+}  // namespace qv
