@@ -1,5 +1,6 @@
 #include "match/replay.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -49,6 +50,103 @@ bool valid_move(const ReplayMove& m) {
   return false;
 }
 
+/// A name of an object or method: letters, digits and '_' only, as every catalogue name is.
+bool plain_name(std::string_view w) {
+  if (w.empty() || w.size() > 64) return false;
+  for (const char c : w)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  return true;
+}
+
+std::string escape(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c <= ' ' || c == '%' || c == 0x7f) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> unescape(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    unsigned value = 0;
+    if (i + 2 >= text.size()) return std::nullopt;
+    const auto [end, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
+    if (ec != std::errc() || end != text.data() + i + 3) return std::nullopt;
+    out += static_cast<char>(value);
+    i += 2;
+  }
+  return out;
+}
+
+std::string arg_text(const RpcValue& v) {
+  if (const auto* i = std::get_if<std::int32_t>(&v)) return "i:" + std::to_string(*i);
+  if (const auto* f = std::get_if<float>(&v)) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "f:%.9g", static_cast<double>(*f));
+    return buf;
+  }
+  if (const auto* b = std::get_if<bool>(&v)) return *b ? "b:1" : "b:0";
+  if (const auto* t = std::get_if<std::string>(&v)) return "s:" + escape(*t);
+  std::string out = "l:";
+  const auto& list = std::get<std::vector<std::int32_t>>(v);
+  for (std::size_t k = 0; k < list.size(); ++k) out += (k ? "," : "") + std::to_string(list[k]);
+  return out;
+}
+
+std::optional<RpcValue> parse_arg(std::string_view w) {
+  if (w.size() < 2 || w[1] != ':') return std::nullopt;
+  const std::string_view body = w.substr(2);
+  switch (w[0]) {
+    case 'i': {
+      std::int32_t i = 0;
+      if (!number(body, i)) return std::nullopt;
+      return RpcValue{i};
+    }
+    case 'f': {
+      float f = 0;
+      if (!number(body, f) || !std::isfinite(f)) return std::nullopt;
+      return RpcValue{f};
+    }
+    case 'b':
+      if (body != "0" && body != "1") return std::nullopt;
+      return RpcValue{body == "1"};
+    case 's': {
+      std::optional<std::string> t = unescape(body);
+      if (!t) return std::nullopt;
+      return RpcValue{std::move(*t)};
+    }
+    case 'l': {
+      std::vector<std::int32_t> list;
+      std::string_view rest = body;
+      while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        std::int32_t i = 0;
+        if (!number(rest.substr(0, comma), i)) return std::nullopt;
+        list.push_back(i);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+        if (rest.empty()) return std::nullopt;  // a trailing comma
+      }
+      return RpcValue{std::move(list)};
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::string FormatReplay(const Replay& r) {
@@ -62,6 +160,11 @@ std::string FormatReplay(const Replay& r) {
       std::snprintf(odds, sizeof odds, " %.6f", m.yellow_odds);
       out += odds;
     }
+    out += "\n";
+  }
+  for (const ReplayCall& c : r.calls) {
+    out += "call " + time_text(c.game_s) + (c.from_here ? " here " : " peer ") + c.object_id + " " + c.method;
+    for (const RpcValue& a : c.args) out += " " + arg_text(a);
     out += "\n";
   }
   return out;
@@ -115,6 +218,21 @@ ReplayParse ParseReplay(std::string_view text) {
       }
       if (!r.moves.empty() && m.game_s < r.moves.back().game_s) return fail("moves out of time order");
       r.moves.push_back(std::move(m));
+    } else if (key == "call") {
+      ReplayCall c;
+      const std::string_view when = word(line), who = word(line);
+      if (!plain_decimal(when, c.game_s) || (who != "here" && who != "peer")) return fail("bad call");
+      c.from_here = who == "here";
+      c.object_id = word(line);
+      c.method = word(line);
+      if (!plain_name(c.object_id) || !plain_name(c.method)) return fail("bad call");
+      for (std::string_view w = word(line); !w.empty(); w = word(line)) {
+        std::optional<RpcValue> arg = parse_arg(w);
+        if (!arg) return fail("bad call argument \"" + std::string(w.substr(0, 40)) + "\"");
+        c.args.push_back(std::move(*arg));
+      }
+      if (!r.calls.empty() && c.game_s < r.calls.back().game_s) return fail("calls out of time order");
+      r.calls.push_back(std::move(c));
     } else {
       return fail("unknown item \"" + std::string(key) + "\"");
     }

@@ -16,6 +16,17 @@
 // A roll may carry yellow's chance to win just before it (the odds bar's
 // number, six places); a mark carries none.
 //
+// A realtime match also keeps the calls the device received, in order, with
+// their game time, whether they were its own ("here", run inside its own send)
+// or the other device's ("peer"), the object and the method, and each
+// argument typed: i:INT, f:FLOAT, b:0|1, s:TEXT (percent-escaped: no spaces,
+// no line breaks), l:INT,INT,... (an empty list is "l:").
+//
+//   call 12.500 peer Dice DiceRollMethod i:4
+//   call 14.020 here TextChat Chat s:good%20luck
+//
+// Older files have no call lines and read as before.
+//
 // A file that does not parse is refused whole (the reader says which line).
 #pragma once
 
@@ -24,6 +35,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/rpc_value.h"
 
 namespace qv {
 
@@ -36,6 +49,16 @@ struct ReplayMove {
   bool operator==(const ReplayMove&) const = default;
 };
 
+/// One remote call the device received in a realtime match.
+struct ReplayCall {
+  double game_s = 0;       ///< game time since the match began
+  bool from_here = false;  ///< the device's own call (run inside its send), else the other device's
+  std::string object_id;   ///< "Dice", "YellowPin", "TextChat", ...
+  std::string method;
+  RpcArgs args;
+  bool operator==(const ReplayCall&) const = default;
+};
+
 struct Replay {
   std::string mode;  ///< "offline", "robot", "online", "realtime", "tictac"
   int board = 0;
@@ -43,6 +66,7 @@ struct Replay {
   std::uint64_t seed = 0;
   bool finished = false;  ///< true: played to the end; false: left before it
   std::vector<ReplayMove> moves;
+  std::vector<ReplayCall> calls;  ///< realtime only: the calls received, in order
   bool operator==(const Replay&) const = default;
 };
 

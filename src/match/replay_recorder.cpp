@@ -61,6 +61,12 @@ void ReplayRecorder::note_move(std::string kind, std::string side, int value, do
       {std::move(kind), std::move(side), value, engine().clock().now_s(TimeKind::Game) - started_game_s_, yellow_odds});
 }
 
+void ReplayRecorder::note_call(const std::string& object_id, const std::string& method, const RpcArgs& args,
+                               bool from_here) {
+  replay_.calls.push_back(
+      {engine().clock().now_s(TimeKind::Game) - started_game_s_, from_here, object_id, method, args});
+}
+
 double OddsBeforeRoll(Context& ctx, int yellow_square, int red_square, const std::string& side) {
   if (!ctx.win_odds || yellow_square < 1 || yellow_square > 100 || red_square < 1 || red_square > 100) return -1;
   return ctx.win_odds->yellow_wins(yellow_square, red_square, side == "YELLOW" ? SideToMove::Yellow : SideToMove::Red);
@@ -69,6 +75,7 @@ double OddsBeforeRoll(Context& ctx, int yellow_square, int red_square, const std
 void ReplayRecorder::write_and_restart() {
   SaveReplay(ctx_, replay_);
   replay_.moves.clear();
+  replay_.calls.clear();
   replay_.finished = false;
   started_game_s_ = engine().clock().now_s(TimeKind::Game);
   restarted_ = true;

@@ -47,6 +47,8 @@ class ReplayRecorder : public Component {
   /// One roll or mark, stamped with the game time since the match began; a
   /// roll may carry yellow's chance to win just before it.
   void note_move(std::string kind, std::string side, int value, double yellow_odds = -1);
+  /// One remote call received in a realtime match, stamped like a move.
+  void note_call(const std::string& object_id, const std::string& method, const RpcArgs& args, bool from_here);
   void set_finished(bool finished) { replay_.finished = finished; }
   /// Writes what was gathered as one replay now and starts the next (a
   /// tic-tac-toe replay is one game); an empty one is not written at the end.

@@ -1,6 +1,8 @@
 #include "net/realtime_match_scene.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "common/board.h"
 #include "common/context.h"
@@ -29,6 +31,35 @@ namespace {
 
 using namespace match_layout;
 namespace pal = ui::palette;
+
+/// The replay's ear on the link: each networked object is attached through a
+/// tap that notes the call, then hands it to the object. Lives with the scene,
+/// on the recorder's node.
+class CallTaps : public Component {
+ public:
+  explicit CallTaps(ReplayRecorder& recorder) : recorder_(recorder) {}
+
+  NetworkedObject& tap(NetworkedObject& target) {
+    taps_.push_back(std::make_unique<Tap>(recorder_, target));
+    return *taps_.back();
+  }
+
+ private:
+  class Tap final : public NetworkedObject {
+   public:
+    Tap(ReplayRecorder& recorder, NetworkedObject& target) : recorder_(recorder), target_(target) {}
+    void handle_call(const RemoteCall& call, bool from_here) override {
+      recorder_.note_call(call.object_id, call.method, call.args, from_here);
+      target_.handle_call(call, from_here);
+    }
+
+   private:
+    ReplayRecorder& recorder_;
+    NetworkedObject& target_;
+  };
+  ReplayRecorder& recorder_;
+  std::vector<std::unique_ptr<Tap>> taps_;
+};
 
 constexpr Color kCardColor = Color::hex(0x1d1b3a, 0.72f);
 constexpr Color kButtonColor = Color::hex(0x4f46e5);
@@ -238,7 +269,9 @@ DiceController& BuildRealtimeMatchScreen(Context& ctx, Scene& scene) {
     r.set_finished((dice.YellowPin && dice.YellowPin->PinFinalvalue == 100) ||
                    (dice.RedPin && dice.RedPin->PinFinalvalue == 100));
   };
-  root.add_child("ReplayRecorder").add_component<ReplayRecorder>(ctx, "realtime", watch);
+  Node& recorder_node = root.add_child("ReplayRecorder");
+  ReplayRecorder& recorder = recorder_node.add_component<ReplayRecorder>(ctx, "realtime", watch);
+  CallTaps& taps = recorder_node.add_component<CallTaps>(recorder);
 
   // The network link last: it starts after everything it hands calls to.
   Node& network = root.add_child("Network");
@@ -246,11 +279,12 @@ DiceController& BuildRealtimeMatchScreen(Context& ctx, Scene& scene) {
   dice.link = &link;
   chat.link = &link;
   emoji.link = &link;
-  link.attach(net_object::kDice, dice);
-  link.attach(net_object::kYellowPin, yellow_pin);
-  link.attach(net_object::kRedPin, red_pin);
-  link.attach(net_object::kTextChat, chat);
-  link.attach(net_object::kEmojiChat, emoji);
+  // Every call the link hands on is kept in the replay first, in the order received.
+  link.attach(net_object::kDice, taps.tap(dice));
+  link.attach(net_object::kYellowPin, taps.tap(yellow_pin));
+  link.attach(net_object::kRedPin, taps.tap(red_pin));
+  link.attach(net_object::kTextChat, taps.tap(chat));
+  link.attach(net_object::kEmojiChat, taps.tap(emoji));
   link.on_left_room_cb = [&dice] { dice.LeftRoom(); };
   return dice;
 }

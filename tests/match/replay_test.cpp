@@ -22,12 +22,27 @@ TEST(ReplayText, RoundTrips) {
        .moves = {{"roll", "YELLOW", 4, 11.35, 0.509591}, {"roll", "RED", 6, 13.2}, {"roll", "YELLOW", 1, 15.875, 1}}},
       {.mode = "tictac", .seed = 7, .moves = {{"mark", "X", 4, 2.5}, {"mark", "O", 0, 3.75}, {"mark", "X", 8, 5}}},
       {.mode = "robot"},
+      {.mode = "realtime",
+       .moves = {{"roll", "YELLOW", 5, 3.5}},
+       .calls = {{2.5, true, "Dice", "DiceRollMethod", {std::int32_t{5}}},
+                 {2.5, false, "TextChat", "Chat", {std::string("good luck 100% \n\tof\x7f it")}},
+                 {4.25, false, "RedPin", "Mixed", {-3, 1.25f, true, false, std::string(), std::vector<std::int32_t>{}}},
+                 {9, true, "Dice", "List", {std::vector<std::int32_t>{1, -2, 3}}},
+                 {9, false, "Dice", "NoArgs", {}}}},
   };
   for (const Replay& r : cases) {
     const ReplayParse back = ParseReplay(FormatReplay(r));
     ASSERT_TRUE(back.replay) << back.error;
     EXPECT_EQ(*back.replay, r) << FormatReplay(r);
   }
+}
+
+TEST(ReplayText, AFileOfTheFirstFormReadsAsBefore) {
+  const ReplayParse p = ParseReplay(
+      "quorvane replay 1\nmode realtime\nboard 2\ntheme 1\nseed 8\nend left\nroll YELLOW 4 11.350 0.509591\n");
+  ASSERT_TRUE(p.replay) << p.error;
+  EXPECT_EQ(p.replay->moves.size(), 1u);
+  EXPECT_TRUE(p.replay->calls.empty());
 }
 
 TEST(ReplayText, RefusesADamagedFileNamingTheLine) {
@@ -52,6 +67,18 @@ TEST(ReplayText, RefusesADamagedFileNamingTheLine) {
       {head + "mark X 3 1.000 0.5\n", "line 7: bad odds"},
       {head + "roll RED 3 1.000 0.5 x\n", "line 7: extra text"},
       {"quorvane replay 1\nseed -4\n", "line 2: bad seed"},
+      {head + "call 1.000 both Dice DiceRollMethod i:3\n", "line 7: bad call"},
+      {head + "call 1.000 peer Dice.x DiceRollMethod i:3\n", "line 7: bad call"},
+      {head + "call 1.000 peer Dice\n", "line 7: bad call"},
+      {head + "call x peer Dice M\n", "line 7: bad call"},
+      {head + "call 1.000 peer Dice M i:3.5\n", "line 7: bad call argument"},
+      {head + "call 1.000 peer Dice M f:nan\n", "line 7: bad call argument"},
+      {head + "call 1.000 peer Dice M b:2\n", "line 7: bad call argument"},
+      {head + "call 1.000 peer Dice M s:a%2\n", "line 7: bad call argument"},
+      {head + "call 1.000 peer Dice M s:a%zz\n", "line 7: bad call argument"},
+      {head + "call 1.000 peer Dice M l:1,\n", "line 7: bad call argument"},
+      {head + "call 1.000 peer Dice M x:1\n", "line 7: bad call argument"},
+      {head + "call 2.000 peer Dice M\ncall 1.000 peer Dice M\n", "line 8: calls out of time order"},
   };
   for (const auto& c : cases) {
     const ReplayParse p = ParseReplay(c.text);

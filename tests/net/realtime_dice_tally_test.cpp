@@ -92,6 +92,18 @@ TEST(RealtimeReplay, BothPhonesKeepEveryRollOfTheMatch) {
         EXPECT_EQ(r->moves[k].side, rolls[k].side) << k;
         EXPECT_EQ(r->moves[k].value, rolls[k].value) << k;
       }
+      // The calls received, in order: each roll's value as it came, marked as this phone's own or the other's.
+      std::vector<const ReplayCall*> roll_calls;
+      for (const ReplayCall& c : r->calls)
+        if (c.object_id == "Dice" && c.method == "DiceRollMethod") roll_calls.push_back(&c);
+      ASSERT_EQ(roll_calls.size(), rolls.size());
+      for (std::size_t k = 0; k < rolls.size(); ++k) {
+        ASSERT_EQ(roll_calls[k]->args.size(), 1u) << k;
+        EXPECT_EQ(roll_calls[k]->args[0], RpcValue{rolls[k].value}) << k;
+        EXPECT_EQ(roll_calls[k]->from_here, (rolls[k].side == "YELLOW") == (i == kMaster)) << k;
+      }
+      for (std::size_t k = 1; k < r->calls.size(); ++k) EXPECT_GE(r->calls[k].game_s, r->calls[k - 1].game_s) << k;
+      EXPECT_GT(r->calls.size(), rolls.size()) << "the moves and hand-overs are calls too";
     }
   }
 }
