@@ -43,7 +43,7 @@ bool CanPlayBack(const std::string& mode);
 
 struct ReplayPlaybackOptions {
   std::filesystem::path resources_dir;
-  std::unique_ptr<Log> log;  ///< absent: warnings and errors on standard error
+  std::unique_ptr<Log> log;          ///< absent: warnings and errors on standard error
   double seek_frame_s = 1.0 / 60.0;  ///< the frame step of a seek's re-run
 };
 

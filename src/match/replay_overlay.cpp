@@ -28,7 +28,8 @@ void ReplayOverlayView::late_update() {
     Seek->slider()->set_value_silently(count > 0 ? static_cast<float>(done) / static_cast<float>(count) : 0.0f);
   const int speed = controls_.speed ? controls_.speed() : 1;
   for (int i = 0; i < 3; ++i)
-    if (Node* b = SpeedButtons[i]; b && b->image()) b->image()->color = ReplaySpeedOf(i) == speed ? pal::kGold : pal::kCardLight;
+    if (Node* b = SpeedButtons[i]; b && b->image())
+      b->image()->color = ReplaySpeedOf(i) == speed ? pal::kGold : pal::kCardLight;
 }
 
 Node& BuildReplayOverlay(Node& root, ReplayDriver& driver, ReplayControls& controls) {

@@ -19,10 +19,10 @@ class ReplayDriver;
 
 /// What the overlay's controls ask of the playback's host.
 struct ReplayControls {
-  std::function<int()> speed;            ///< the speed now: 1, 2 or 4
-  std::function<void(int)> set_speed;    ///< from the next frame on
-  std::function<void(int turn)> seek;    ///< re-run the replay to just after `turn` turns
-  std::function<void()> back_to_menu;    ///< ends the playback
+  std::function<int()> speed;          ///< the speed now: 1, 2 or 4
+  std::function<void(int)> set_speed;  ///< from the next frame on
+  std::function<void(int turn)> seek;  ///< re-run the replay to just after `turn` turns
+  std::function<void()> back_to_menu;  ///< ends the playback
 };
 
 /// Keeps the turn label, the seek bar and the lit speed button in step with the playback.

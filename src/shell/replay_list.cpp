@@ -73,9 +73,9 @@ Node& BuildReplayList(Context& ctx, Node& root) {
   ui::Label(card, "ReplaysHint", "The last 20 matches on this device", {0, 640}, 36, pal::kTextSoft, false, {840, 60});
   ReplayList& list = p.screen->add_component<ReplayList>(ctx);
   for (int i = 0; i < kReplaySlots; ++i) {
-    Node& row = ui::TextButton(card, "ReplayRow" + std::to_string(i), "", {0, kFirstRowY - kRowPitch * static_cast<float>(i)},
-                               {860, 50}, pal::kCardLight, [&list, i] { list.OnClickReplayRow(i); },
-                               {.size = 28, .color = pal::kText});
+    Node& row = ui::TextButton(card, "ReplayRow" + std::to_string(i), "",
+                               {0, kFirstRowY - kRowPitch * static_cast<float>(i)}, {860, 50}, pal::kCardLight,
+                               [&list, i] { list.OnClickReplayRow(i); }, {.size = 28, .color = pal::kText});
     row.set_active(false);
     list.Rows[static_cast<std::size_t>(i)] = &row;
   }

@@ -41,7 +41,7 @@ void TicTacReplayPlayer::update() {
   if (game_.whoseTurn != side) {
     if (done_ > 0) {
       ctx_.log().warn("replay: mark " + std::to_string(done_ + 1) + " is " + mark.side +
-                             "'s out of turn; the playback stops here");
+                      "'s out of turn; the playback stops here");
       out_of_step_ = true;
       return;
     }

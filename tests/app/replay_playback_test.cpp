@@ -178,8 +178,7 @@ TEST_P(ReplayPlaybackTest, EveryTurnEndsOnTheMatchsSquares) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ReplayPlaybackTest,
                          ::testing::Values(Case{"offline", 6, 31, 1, 1.0 / 45}, Case{"robot", 5, 77, 1, 1.0 / 60},
-                                           Case{"robot_at_4x", 5, 78, 4, 1.0 / 30},
-                                           Case{"tictac", 0, 5, 1, 1.0 / 50}),
+                                           Case{"robot_at_4x", 5, 78, 4, 1.0 / 30}, Case{"tictac", 0, 5, 1, 1.0 / 50}),
                          [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 TEST(ReplayPlayback, TheMenuButtonEndsIt) {
@@ -199,7 +198,8 @@ TEST(ReplayFile, ARefusedFileSaysWhy) {
     const char* error;
   } cases[] = {
       {nullptr, "no such file"},
-      {"quorvane replay 1\nmode offline\nboard 0\ntheme 0\nseed 1\nend left\nroll YELLOW 9 1.000\n", "line 7: bad roll"},
+      {"quorvane replay 1\nmode offline\nboard 0\ntheme 0\nseed 1\nend left\nroll YELLOW 9 1.000\n",
+       "line 7: bad roll"},
       {"quorvane replay 1\nmode realtime\nend left\n", "cannot be played back"},
       {"hello\n", "line 1: not a replay"},
   };

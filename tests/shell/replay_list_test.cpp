@@ -30,8 +30,8 @@ TEST(ReplayList, NewestFirstAndATapPlaysThatSlot) {
   Context& ctx = game.ctx();
   ASSERT_TRUE(SaveReplay(ctx, {.mode = "offline", .finished = true, .moves = {{"roll", "YELLOW", 3, 1.0}}}));
   ASSERT_TRUE(SaveReplay(ctx, {.mode = "robot"}));  // slot 1, then damaged by hand below
-  ASSERT_TRUE(SaveReplay(ctx, {.mode = "tictac", .finished = true,
-                               .moves = {{"mark", "X", 4, 1.0}, {"mark", "O", 0, 2.0}}}));
+  ASSERT_TRUE(
+      SaveReplay(ctx, {.mode = "tictac", .finished = true, .moves = {{"mark", "X", 4, 1.0}, {"mark", "O", 0, 2.0}}}));
   ASSERT_TRUE(SaveReplay(ctx, {.mode = "realtime"}));
   ASSERT_TRUE(ctx.services.storage->write_file_atomic(ReplaySlotPath(ctx, 1), "not a replay\n"));
   std::vector<std::filesystem::path> asked;
