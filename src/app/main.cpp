@@ -234,6 +234,8 @@ int run_windowed(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
     if (asked) {
       qv::ReplayFileRead read = qv::ReadReplayFile(*asked);
       if (read.replay) {
+        log.info("playing back " + asked->string() + " (" + read.replay->mode + ", " +
+                 std::to_string(read.replay->moves.size()) + " turns)");
         playback = std::make_unique<qv::ReplayPlayback>(
             std::move(*read.replay), qv::ReplayPlaybackOptions{.resources_dir = cl.app.resources_dir});
       } else {
