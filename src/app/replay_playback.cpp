@@ -12,6 +12,11 @@
 #include "match/match_mode.h"
 #include "match/match_screen.h"
 #include "match/replay_player.h"
+#include "net/dice_controller.h"
+#include "net/realtime_match_scene.h"
+#include "net/realtime_replay_player.h"
+#include "net/replay_room_service.h"
+#include "net/room_link.h"
 #include "platform/messaging.h"
 #include "tictactoe/game_controller_online.h"
 #include "tictactoe/tictac_replay_player.h"
@@ -60,22 +65,24 @@ ReplayFileRead ReadReplayFile(const std::filesystem::path& path) {
   if (in.bad()) return {std::nullopt, "cannot be read"};
   ReplayParse parsed = ParseReplay(text);
   if (!parsed.replay) return {std::nullopt, parsed.error};
-  if (!CanPlayBack(parsed.replay->mode))
-    return {std::nullopt, "a " + parsed.replay->mode + " replay cannot be played back"};
   return {std::move(parsed.replay), {}};
 }
-
-bool CanPlayBack(const std::string& mode) { return CanPlayBackReplay(mode); }
 
 ReplayPlayback::ReplayPlayback(Replay replay, ReplayPlaybackOptions options)
     : replay_(std::move(replay)), options_(std::move(options)) {
   const std::optional<MatchModeId> id = match_mode_of(replay_.mode);
-  scene_number_ = id ? match_mode(*id).scene_number : scene::kTicTac;
+  const bool realtime = replay_.mode == "realtime";
+  scene_number_ = id ? match_mode(*id).scene_number : (realtime ? scene::kRealtime : scene::kTicTac);
 
   // Everything the sandbox could write goes to memory; its services are the stand-ins.
   PlatformOverrides o = InMemoryServices();
   if (options_.log) o.log = std::move(options_.log);
   o.messaging = std::make_unique<SilentMessaging>();
+  if (realtime) {
+    auto rooms = std::make_unique<ReplayRoomService>(replay_);
+    rooms_ = rooms.get();
+    o.rooms = std::move(rooms);
+  }
   AppOptions a;
   a.resources_dir = options_.resources_dir;
   a.seed = replay_.seed != 0 ? replay_.seed : 1;
@@ -83,6 +90,7 @@ ReplayPlayback::ReplayPlayback(Replay replay, ReplayPlaybackOptions options)
   app_ = std::make_unique<App>(std::move(a), std::move(o));
 
   Context& ctx = app_->context();
+  if (rooms_) rooms_->set_log(&ctx.log());
   ctx.prefs().set_int(keys::kCurrentBoard, replay_.board);
   ctx.prefs().set_int(keys::kCurrentTheme, replay_.theme);
   controls_.speed = [this] { return speed_; };
@@ -107,6 +115,17 @@ void ReplayPlayback::build(Scene& scene) {
   if (const std::optional<MatchModeId> id = match_mode_of(replay_.mode)) {
     TurnController& dice = BuildMatchScreen(ctx, scene, match_mode(*id));
     driver_ = &root.add_child("ReplayPlayer").add_component<ReplayPlayer>(dice, replay_);
+  } else if (rooms_) {
+    rooms_->rewind();  // each copy of the match hears the recording from its start
+    DiceController& dice = BuildRealtimeMatchScreen(ctx, scene);
+    Node* network = scene.find("Network");
+    RoomLink* link = network ? network->get_component<RoomLink>() : nullptr;
+    if (!link) {
+      ctx.log().error("replay: the realtime screen has no room link");
+      ended_ = true;
+      return;
+    }
+    driver_ = &root.add_child("ReplayPlayer").add_component<RealtimeReplayPlayer>(dice, *link, *rooms_, replay_);
   } else {
     BuildTicTacScene(ctx, scene);
     Node* holder = scene.find("GameControllerOnline");

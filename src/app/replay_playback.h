@@ -3,9 +3,9 @@
 // stand-ins (no network, no leaderboard, no ads, no messaging), so nothing a
 // playback does — the match's own saves, counters, prize, dice tally or
 // replay writing included — can reach the player's data folder or the
-// player's game. The match screen is the mode's real one (the same scene
-// builder), with the replay's board and theme, a player that makes the
-// recorded rolls or marks, and the overlay.
+// player's game. A realtime replay plays in a room of its own that replays the
+// recorded calls (net/replay_room_service.h); no network is touched. The match screen is the mode's real one (the same
+// scene builder), with the replay's board and theme, a player that makes the recorded rolls or marks, and the overlay.
 //
 // Speed: each frame of the host runs 1, 2 or 4 frames of the sandbox, so the
 // real-time waits of a match (the die's second of rolling, the hand-overs)
@@ -30,6 +30,7 @@
 namespace qv {
 
 class ReplayDriver;
+class ReplayRoomService;
 
 /// A replay file read and checked; `error` says why not ("line 7: bad roll").
 struct ReplayFileRead {
@@ -37,9 +38,6 @@ struct ReplayFileRead {
   std::string error;
 };
 ReplayFileRead ReadReplayFile(const std::filesystem::path& path);
-
-/// Whether a replay of `mode` can be played back (the modes on one device and tic-tac-toe).
-bool CanPlayBack(const std::string& mode);
 
 struct ReplayPlaybackOptions {
   std::filesystem::path resources_dir;
@@ -49,7 +47,7 @@ struct ReplayPlaybackOptions {
 
 class ReplayPlayback {
  public:
-  /// `replay` must be of a mode CanPlayBack accepts.
+  /// Any replay that parsed: every mode plays back.
   ReplayPlayback(Replay replay, ReplayPlaybackOptions options);
   ~ReplayPlayback();
   ReplayPlayback(const ReplayPlayback&) = delete;
@@ -88,6 +86,7 @@ class ReplayPlayback {
   std::unique_ptr<App> app_;
   ReplayControls controls_;
   ReplayDriver* driver_ = nullptr;
+  ReplayRoomService* rooms_ = nullptr;  ///< a realtime replay's room (the App owns it)
   int speed_ = 1;
   std::optional<int> pending_seek_;  ///< asked by the seek bar; run once it has settled
   double pending_for_s_ = 0;

@@ -15,10 +15,6 @@ namespace {
 constexpr double kRollShows_s = 1.0;
 }  // namespace
 
-bool CanPlayBackReplay(std::string_view mode) {
-  return mode == "offline" || mode == "robot" || mode == "online" || mode == "tictac";
-}
-
 ReplayPlayer::ReplayPlayer(TurnController& dice, const Replay& replay) : dice_(dice) {
   for (const ReplayMove& m : replay.moves)
     if (m.kind == "roll") rolls_.push_back(m);

@@ -11,7 +11,6 @@
 // running, so the overlay can still seek.
 #pragma once
 
-#include <string_view>
 #include <vector>
 
 #include "engine/component.h"
@@ -20,9 +19,6 @@
 namespace qv {
 
 class TurnController;
-
-/// Whether a replay of `mode` can be played back: the matches on one device and tic-tac-toe.
-bool CanPlayBackReplay(std::string_view mode);
 
 /// What a playback shows of its progress, whatever the game: the overlay's
 /// seek bar and turn label read it, the host seeks with it, tests compare

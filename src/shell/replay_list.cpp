@@ -6,7 +6,6 @@
 #include "common/ranged_read.h"
 #include "common/ui_kit.h"
 #include "engine/node.h"
-#include "match/replay_player.h"
 
 namespace qv {
 
@@ -43,7 +42,6 @@ void ReplayList::Refresh() {
     const std::optional<Replay> replay = LoadReplay(ctx_, slot);
     if (!replay) continue;
     slot_of_row_[row] = slot;
-    mode_of_row_[row] = replay->mode;
     if (Node* r = Rows[row]) {
       if (Text* caption = ui::Caption(*r)) caption->text = ReplayRowText(*replay, slot);
       r->set_active(true);
@@ -58,9 +56,7 @@ void ReplayList::OnClickReplayRow(int row) {
   PlaySfx(ctx_, Sfx::Click);
   if (row < 0 || row >= kReplaySlots) return;
   const auto i = static_cast<std::size_t>(row);
-  if (!CanPlayBackReplay(mode_of_row_[i])) {
-    ctx_.show_toast("This replay cannot be played back");
-  } else if (!ctx_.play_replay) {
+  if (!ctx_.play_replay) {
     ctx_.show_toast("Replays play back in the game's window");
   } else {
     ctx_.play_replay(ReplaySlotPath(ctx_, slot_of_row_[i]));

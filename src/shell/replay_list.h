@@ -1,8 +1,7 @@
 // The profile's "Replays" page: the replays kept on this device, newest first
 // (mode, slot, finished or left, and how many turns), read again each time the
 // page is shown. A tap on a row asks the front end to play that replay back
-// (Context::play_replay); a front end that plays none, or a replay of a mode
-// that cannot be played back, gets a toast instead.
+// (Context::play_replay); a front end that plays none says so in a toast.
 #pragma once
 
 #include <array>
@@ -33,7 +32,6 @@ class ReplayList : public Component {
  private:
   Context& ctx_;
   std::array<int, kReplaySlots> slot_of_row_{};
-  std::array<std::string, kReplaySlots> mode_of_row_{};
 };
 
 /// "Robot match - slot 07 - finished - 34 turns": one row's text.

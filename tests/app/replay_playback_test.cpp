@@ -200,7 +200,7 @@ TEST(ReplayFile, ARefusedFileSaysWhy) {
       {nullptr, "no such file"},
       {"quorvane replay 1\nmode offline\nboard 0\ntheme 0\nseed 1\nend left\nroll YELLOW 9 1.000\n",
        "line 7: bad roll"},
-      {"quorvane replay 1\nmode realtime\nend left\n", "cannot be played back"},
+      {"quorvane replay 1\nmode offline\nend left\ncall 1.000 peer Dice M q:1\n", "line 4: bad call argument"},
       {"hello\n", "line 1: not a replay"},
   };
   int n = 0;

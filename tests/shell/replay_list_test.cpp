@@ -1,6 +1,6 @@
 // The profile's replay list: the kept replays newest first, a damaged slot
 // left out, and a tap on a row asking the front end to play that slot's file
-// back — or a toast when the replay's mode or the front end cannot.
+// back — or a toast when the front end cannot.
 #include <gtest/gtest.h>
 
 #include "common/ui_kit.h"
@@ -48,9 +48,9 @@ TEST(ReplayList, NewestFirstAndATapPlaysThatSlot) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], ReplaySlotPath(ctx, 0));
   ASSERT_EQ(game.tap("ReplayRow0"), TapResult::Ok);
-  EXPECT_EQ(asked.size(), 1u) << "a friends' match is not played back";
-  ASSERT_FALSE(game.toasts().shown.empty());
-  EXPECT_EQ(game.toasts().shown.back().text, "This replay cannot be played back");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1], ReplaySlotPath(ctx, 3));
+  EXPECT_TRUE(game.toasts().shown.empty());
 
   ctx.play_replay = nullptr;
   ASSERT_EQ(game.tap("ReplayRow1"), TapResult::Ok);

@@ -1,0 +1,65 @@
+// A realtime match played back from either phone's replay: the rolls and both
+// tokens' squares after every turn are the match's, in a sandbox whose room
+// plays the calls the phone received.
+#include <gtest/gtest.h>
+
+#include "app/replay_playback.h"
+#include "match/replay_player.h"
+#include "match/replay_recorder.h"
+#include "net/realtime_fixture.h"
+
+namespace qv::test {
+namespace {
+
+using Positions = std::vector<std::vector<int>>;
+
+Positions PlayBack(const Replay& replay, double frame_s, int speed) {
+  ReplayPlayback pb(replay, {.resources_dir = "resources"});
+  pb.start();
+  pb.set_speed(speed);
+  Positions seen;
+  for (int f = 0; f < 60 * 60 * 10; ++f) {
+    pb.frame(frame_s);
+    ReplayDriver* d = pb.driver();
+    if (!d) break;
+    while (static_cast<int>(seen.size()) < d->turns_done()) seen.push_back(d->position());
+    if (d->played_out()) break;
+  }
+  return seen;
+}
+
+TEST(RealtimePlayback, EitherPhonesReplayEndsEveryTurnOnTheMatchsSquares) {
+  Positions after_turn;
+  std::vector<int> values;
+  std::optional<Replay> replays[2];
+  {
+    RealtimePair p;
+    ASSERT_TRUE(p.ready());
+    for (int turn = 0; turn < 14; ++turn) {
+      const int i = p.mover();
+      p.dice(i).SpecificDice(0);
+      p.advance(0.1 * (turn % 4));  // the players take their time, unevenly
+      ASSERT_EQ(p.game(i).tap("Dice"), TapResult::Ok);
+      values.push_back(p.dice(i).Temp_dice_value);
+      ASSERT_TRUE(p.run_until_turn(i == kMaster ? "RED" : "YELLOW")) << turn;
+      after_turn.push_back({p.pin(kMaster, "YELLOW").PinFinalvalue, p.pin(kMaster, "RED").PinFinalvalue});
+    }
+    for (int i = 0; i < 2; ++i) {
+      p.game(i).load_scene(1);
+      replays[i] = LoadReplay(p.game(i).ctx(), 0);
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == kMaster ? "the master's replay" : "the other phone's replay");
+    ASSERT_TRUE(replays[i]);
+    ASSERT_EQ(replays[i]->moves.size(), values.size());
+    for (std::size_t k = 0; k < values.size(); ++k) EXPECT_EQ(replays[i]->moves[k].value, values[k]) << k;
+    for (const auto& [frame_s, speed] : {std::pair{1.0 / 60, 1}, std::pair{1.0 / 60, 4}, std::pair{1.0 / 45, 1}}) {
+      SCOPED_TRACE(testing::Message() << "frames of " << frame_s << " s at " << speed << "x");
+      EXPECT_EQ(PlayBack(*replays[i], frame_s, speed), after_turn);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
