@@ -53,7 +53,7 @@ void ReplayRoomService::send_remote_call(std::string_view object_id, std::string
   if (own >= calls_.size() || calls_[own].object_id != object_id || calls_[own].method != method) {
     if (!warned_ && log_)
       log_->warn("replay: this copy sent " + std::string(object_id) + "." + std::string(method) +
-                ", which the recording does not have next; such calls are not run");
+                 ", which the recording does not have next; such calls are not run");
     warned_ = true;
     return;
   }

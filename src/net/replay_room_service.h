@@ -50,7 +50,9 @@ class ReplayRoomService final : public RoomService {
   ConnectionState state() const override { return ConnectionState::InRoom; }
   void set_automatically_sync_scene(bool) override {}
   void set_local_nickname(std::string_view nickname) override { local_.nickname = nickname; }
-  void set_local_property(std::string_view key, RpcValue value) override { local_.properties[std::string(key)] = value; }
+  void set_local_property(std::string_view key, RpcValue value) override {
+    local_.properties[std::string(key)] = value;
+  }
   RoomPlayer local_player() const override { return local_; }
   bool create_room(std::string_view, const RoomOptions&) override { return false; }
   bool join_room(std::string_view) override { return false; }

@@ -178,8 +178,44 @@ TEST_P(ReplayPlaybackTest, EveryTurnEndsOnTheMatchsSquares) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ReplayPlaybackTest,
                          ::testing::Values(Case{"offline", 6, 31, 1, 1.0 / 45}, Case{"robot", 5, 77, 1, 1.0 / 60},
-                                           Case{"robot_at_4x", 5, 78, 4, 1.0 / 30}, Case{"tictac", 0, 5, 1, 1.0 / 50}),
+                                           Case{"robot_at_4x", 5, 78, 4, 1.0 / 30},
+                                           Case{"bet_match", 3, 12, 2, 1.0 / 60}, Case{"tictac", 0, 5, 1, 1.0 / 50}),
                          [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+
+TEST(ReplayPlayback, TheOverlaySetsTheSpeedAndSeeksWhereTheBarIsTapped) {
+  Replay r{.mode = "offline"};
+  for (int k = 0; k < 10; ++k) r.moves.push_back({"roll", k % 2 ? "RED" : "YELLOW", 1, 1.5 + 4.0 * k});
+  ReplayPlayback pb(r, SandboxOptions());
+  pb.start();
+  pb.frame(1.0 / 60);
+  Input& input = pb.engine().input();
+  ASSERT_EQ(input.tap(*pb.engine().find_active("ReplaySpeed4")), TapResult::Ok);
+  pb.frame(1.0 / 60);
+  EXPECT_EQ(pb.speed(), 4);
+  ASSERT_EQ(input.tap(*pb.engine().find_active("ReplaySeek")), TapResult::Ok);  // the bar's middle: turn 5
+  for (int f = 0; f < 9; ++f) pb.frame(1.0 / 60);
+  EXPECT_EQ(pb.driver()->turns_done(), 0) << "a seek waits until the bar has settled";
+  for (int f = 0; f < 6; ++f) pb.frame(1.0 / 60);  // then the re-run
+  ASSERT_TRUE(pb.driver());
+  EXPECT_EQ(pb.driver()->turns_done(), 5);
+  // Ones from square 1: yellow 2, 3, then 4 and up its ladder to 16; red 2, 3.
+  EXPECT_EQ(pb.driver()->position(), (std::vector<int>{16, 3}));
+  ASSERT_EQ(input.tap(*pb.engine().find_active("ReplaySpeed1")), TapResult::Ok);
+  pb.frame(1.0 / 60);
+  EXPECT_EQ(pb.speed(), 1);
+}
+
+TEST(ReplayPlayback, ALeftMatchStandsStillAfterItsLastRoll) {
+  ReplayPlayback pb({.mode = "robot", .moves = {{"roll", "YELLOW", 2, 1.2}, {"roll", "RED", 5, 4.0}}},
+                    SandboxOptions());
+  pb.start();
+  for (int f = 0; f < 60 * 60; ++f) pb.frame(1.0 / 60);  // a minute: the turn timer would roll on by itself
+  TurnController* dice = pb.engine().find_active("Dice")->get_component<TurnController>();
+  ASSERT_TRUE(dice);
+  EXPECT_EQ(dice->stats().rolls, 2);
+  ASSERT_TRUE(pb.driver());
+  EXPECT_EQ(pb.driver()->position(), (std::vector<int>{3, 6})) << "the computer's roll is the recorded one too";
+}
 
 TEST(ReplayPlayback, TheMenuButtonEndsIt) {
   ReplayPlayback pb({.mode = "offline", .finished = false, .moves = {{"roll", "YELLOW", 3, 2.0}}}, SandboxOptions());
