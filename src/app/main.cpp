@@ -28,6 +28,7 @@
 #include "common/config.h"
 #include "common/resources.h"
 #include "common/scenes.h"
+#include "record/data_manager.h"
 #include "platform/desktop/data_folder_lock.h"
 #include "platform/desktop/desktop_storage.h"
 #include "platform/log.h"
@@ -236,8 +237,11 @@ int run_windowed(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
       if (read.replay) {
         log.info("playing back " + asked->string() + " (" + read.replay->mode + ", " +
                  std::to_string(read.replay->moves.size()) + " turns)");
+        const qv::PlayerData& player = app.context().data_manager().playerData;
         playback = std::make_unique<qv::ReplayPlayback>(
-            std::move(*read.replay), qv::ReplayPlaybackOptions{.resources_dir = cl.app.resources_dir});
+            std::move(*read.replay),
+            qv::ReplayPlaybackOptions{
+                .resources_dir = cl.app.resources_dir, .player_name = player.name, .player_avatar = player.avatar});
       } else {
         app.context().show_toast("This replay cannot be played back");
         log.warn("replay " + asked->string() + ": " + read.error);

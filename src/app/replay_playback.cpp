@@ -7,6 +7,7 @@
 
 #include "app/in_memory_services.h"
 #include "common/pref_keys.h"
+#include "record/data_manager.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "match/match_mode.h"
@@ -140,7 +141,16 @@ void ReplayPlayback::build(Scene& scene) {
   BuildReplayOverlay(root, *driver_, controls_);
 }
 
-void ReplayPlayback::start() { app_->start(); }
+void ReplayPlayback::start() {
+  app_->start();
+  // The record is made by the start; the match reads it when its first frame starts.
+  if (!options_.player_name.empty()) {
+    PlayerData& d = app_->context().data_manager().playerData;
+    d.name = options_.player_name;
+    d.avatar = options_.player_avatar;
+    if (rooms_) rooms_->set_local_nickname(options_.player_name);
+  }
+}
 
 ReplayDriver* ReplayPlayback::driver() {
   return engine().scenes().active_number() == scene_number_ ? driver_ : nullptr;

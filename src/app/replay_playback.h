@@ -43,6 +43,10 @@ struct ReplayPlaybackOptions {
   std::filesystem::path resources_dir;
   std::unique_ptr<Log> log;          ///< absent: warnings and errors on standard error
   double seek_frame_s = 1.0 / 60.0;  ///< the frame step of a seek's re-run
+  /// The player's name and picture for the playback's cards (the sandbox's
+  /// record is a fresh one); empty: the fresh record's.
+  std::string player_name;
+  int player_avatar = 0;
 };
 
 class ReplayPlayback {

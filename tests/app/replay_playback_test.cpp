@@ -217,6 +217,17 @@ TEST(ReplayPlayback, ALeftMatchStandsStillAfterItsLastRoll) {
   EXPECT_EQ(pb.driver()->position(), (std::vector<int>{3, 6})) << "the computer's roll is the recorded one too";
 }
 
+TEST(ReplayPlayback, ShowsThePlayersOwnNameOnTheCards) {
+  ReplayPlaybackOptions o = SandboxOptions();
+  o.player_name = "Ada";
+  ReplayPlayback pb({.mode = "offline", .moves = {{"roll", "YELLOW", 3, 2.0}}}, std::move(o));
+  pb.start();
+  pb.frame(1.0 / 60);
+  Node* name = pb.engine().find_active("YellowPlayerName");
+  ASSERT_TRUE(name && name->text());
+  EXPECT_EQ(name->text()->text, "Ada");
+}
+
 TEST(ReplayPlayback, TheMenuButtonEndsIt) {
   ReplayPlayback pb({.mode = "offline", .finished = false, .moves = {{"roll", "YELLOW", 3, 2.0}}}, SandboxOptions());
   pb.start();
