@@ -13,6 +13,7 @@
 #include "match/match_mode.h"
 #include "match/match_screen.h"
 #include "match/replay_player.h"
+#include "match/replay_recorder.h"
 #include "net/dice_controller.h"
 #include "net/realtime_match_scene.h"
 #include "net/realtime_replay_player.h"
@@ -138,6 +139,9 @@ void ReplayPlayback::build(Scene& scene) {
     }
     driver_ = &holder->add_child("ReplayPlayer").add_component<TicTacReplayPlayer>(ctx, *game, replay_);
   }
+  // The screen records its match as every match does; a playback is no match of its own.
+  if (Node* n = scene.find("ReplayRecorder"))
+    if (ReplayRecorder* recorder = n->get_component<ReplayRecorder>()) recorder->discard();
   BuildReplayOverlay(root, *driver_, controls_);
 }
 

@@ -73,7 +73,7 @@ double OddsBeforeRoll(Context& ctx, int yellow_square, int red_square, const std
 }
 
 void ReplayRecorder::write_and_restart() {
-  SaveReplay(ctx_, replay_);
+  if (!discarded_) SaveReplay(ctx_, replay_);
   replay_.moves.clear();
   replay_.calls.clear();
   replay_.finished = false;
@@ -83,7 +83,7 @@ void ReplayRecorder::write_and_restart() {
 
 void ReplayRecorder::on_destroy() {
   // The match's controllers may be gone already: only what was gathered is written.
-  if (written_ || replay_.mode.empty() || (restarted_ && replay_.moves.empty())) return;
+  if (discarded_ || written_ || replay_.mode.empty() || (restarted_ && replay_.moves.empty())) return;
   written_ = true;
   SaveReplay(ctx_, replay_);
 }

@@ -54,6 +54,8 @@ class ReplayRecorder : public Component {
   /// tic-tac-toe replay is one game); an empty one is not written at the end.
   void write_and_restart();
   const Replay& replay() const { return replay_; }
+  /// Nothing this recorder gathers is ever written (a replay's own playback).
+  void discard() { discarded_ = true; }
 
  private:
   Context& ctx_;
@@ -62,6 +64,7 @@ class ReplayRecorder : public Component {
   double started_game_s_ = 0;
   bool written_ = false;
   bool restarted_ = false;
+  bool discarded_ = false;
 };
 
 /// Yellow's chance before a roll from these squares with `side` to roll, or -1 without the table.

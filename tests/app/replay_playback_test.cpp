@@ -164,6 +164,9 @@ TEST_P(ReplayPlaybackTest, EveryTurnEndsOnTheMatchsSquares) {
       EXPECT_EQ(pb.driver()->turns_done(), turn);
       EXPECT_EQ(pb.driver()->position(), played.after_turn[static_cast<std::size_t>(turn - 1)]) << "seek to " << turn;
     }
+    pb.app().engine().scenes().load(1);  // the match screen goes, as on leaving the playback
+    pb.frame(1.0 / 60);
+    EXPECT_FALSE(LoadReplay(pb.app().context(), 0)) << "a playback writes no replay of itself, not even in memory";
   }
 
   EXPECT_EQ(Snapshot(game.data_dir()), before) << "the save file, preferences, analytics and replays are untouched";

@@ -58,6 +58,15 @@ TEST(RealtimePlayback, EitherPhonesReplayEndsEveryTurnOnTheMatchsSquares) {
       SCOPED_TRACE(testing::Message() << "frames of " << frame_s << " s at " << speed << "x");
       EXPECT_EQ(PlayBack(*replays[i], frame_s, speed), after_turn);
     }
+    // A seek re-runs the room's calls from the first, backwards as well as forwards.
+    ReplayPlayback pb(*replays[i], {.resources_dir = "resources"});
+    pb.start();
+    for (const int turn : {9, 3, 14}) {
+      pb.seek(turn);
+      ASSERT_TRUE(pb.driver());
+      EXPECT_EQ(pb.driver()->turns_done(), turn);
+      EXPECT_EQ(pb.driver()->position(), after_turn[static_cast<std::size_t>(turn - 1)]) << "seek to " << turn;
+    }
   }
 }
 
