@@ -19,6 +19,8 @@
 #include "net/realtime_replay_player.h"
 #include "net/replay_room_service.h"
 #include "net/room_link.h"
+#include "platform/consent.h"
+#include "platform/main_thread_queue.h"
 #include "platform/messaging.h"
 #include "tictactoe/game_controller_online.h"
 #include "tictactoe/tictac_replay_player.h"
@@ -41,6 +43,26 @@ class SilentMessaging final : public Messaging {
  public:
   void check_and_fix_dependencies(std::function<void(DependencyCheck)>) override {}
   void subscribe(MessagingHandlers) override {}
+};
+
+/// Consent that a playback never needs: no ad is shown in it. Answers through
+/// the sandbox's queue, once the sandbox exists.
+class NoConsentNeeded final : public Consent {
+ public:
+  void set_queue(MainThreadQueue* queue) { queue_ = queue; }
+  void update_consent_info(const ConsentRequestParameters&,
+                           std::function<void(std::optional<std::string> error)> on_done) override {
+    if (on_done && queue_) queue_->post([cb = std::move(on_done)] { cb(std::nullopt); });
+  }
+  bool is_form_available() const override { return false; }
+  ConsentStatus status() const override { return ConsentStatus::NotRequired; }
+  void load_form(std::function<void(ConsentFormLoad)> on_done) override {
+    if (on_done && queue_)
+      queue_->post([cb = std::move(on_done)] { cb(ConsentFormLoad{nullptr, "no form in a replay"}); });
+  }
+
+ private:
+  MainThreadQueue* queue_ = nullptr;
 };
 
 std::optional<MatchModeId> match_mode_of(const std::string& mode) {
@@ -80,6 +102,9 @@ ReplayPlayback::ReplayPlayback(Replay replay, ReplayPlaybackOptions options)
   PlatformOverrides o = InMemoryServices();
   if (options_.log) o.log = std::move(options_.log);
   o.messaging = std::make_unique<SilentMessaging>();
+  auto consent = std::make_unique<NoConsentNeeded>();
+  NoConsentNeeded& consent_ref = *consent;
+  o.consent = std::move(consent);
   if (realtime) {
     auto rooms = std::make_unique<ReplayRoomService>(replay_);
     rooms_ = rooms.get();
@@ -90,6 +115,7 @@ ReplayPlayback::ReplayPlayback(Replay replay, ReplayPlaybackOptions options)
   a.seed = replay_.seed != 0 ? replay_.seed : 1;
   a.start_scene = scene_number_;
   app_ = std::make_unique<App>(std::move(a), std::move(o));
+  consent_ref.set_queue(&app_->main_queue());
 
   Context& ctx = app_->context();
   if (rooms_) rooms_->set_log(&ctx.log());
