@@ -195,15 +195,17 @@ std::optional<CommandLine> parse(int argc, char** argv) {
   return cl;
 }
 
-/// Runs the script (if any) before each frame; nullopt without one.
+/// Runs the script (if any) before each frame; nullopt without one. `shown`
+/// names the engine on the screen now (a playback's while one runs), which a
+/// `shot` draws.
 std::optional<qv::ScriptRunner> make_runner(const std::vector<std::string>& lines, bool has_script,
-                                            qv::FrontEnd& front_end, qv::App& app, qv::Log& log) {
+                                            qv::FrontEnd& front_end, std::function<qv::Engine&()> shown, qv::Log& log) {
   if (!has_script) return std::nullopt;
   qv::ScriptRunner runner(
       lines,
-      [&front_end, &app, &log](const std::filesystem::path& png) {
+      [&front_end, shown = std::move(shown), &log](const std::filesystem::path& png) {
         return qv::SaveScreenshotWhole(
-            png, [&](const std::filesystem::path& file) { return front_end.save_screenshot(app.engine(), file); }, log);
+            png, [&](const std::filesystem::path& file) { return front_end.save_screenshot(shown(), file); }, log);
       },
       std::cout, std::cerr);
   runner.set_text_fitter([&front_end](const qv::Node& node) {
@@ -227,7 +229,9 @@ int run_windowed(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
   // A tap in the profile's replay list: the playback takes the window after the frame.
   std::optional<std::filesystem::path> asked;
   app.context().play_replay = [&asked](const std::filesystem::path& file) { asked = file; };
-  std::optional<qv::ScriptRunner> runner = make_runner(script, cl.script.has_value(), front_end, app, log);
+  std::optional<qv::ScriptRunner> runner = make_runner(
+      script, cl.script.has_value(), front_end,
+      [&app, &playback]() -> qv::Engine& { return playback ? playback->engine() : app.engine(); }, log);
   double dt = kHeadlessFrame_s;
   const auto opened = std::chrono::steady_clock::now();
   long frames = 0;
@@ -253,7 +257,12 @@ int run_windowed(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
         playback->engine().set_picture_size_provider(front_end.picture_size_provider());
         playback->start();
       }
-      // The game waits, untouched, while its replay plays in the sandbox.
+      // The game waits, untouched, while its replay plays in the sandbox; a
+      // script acts on what is on the screen, the playback.
+      if (runner) {
+        runner->before_frame(playback->app(), dt);
+        if (runner->quit_requested()) break;
+      }
       if (!front_end.pump_events(playback->engine(), [] {})) break;
       playback->update(dt);
       front_end.draw(playback->engine());
@@ -302,7 +311,8 @@ int run_headless(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
   qv::HeadlessRun run(cl.app, std::move(overrides), {.frame_s = kHeadlessFrame_s, .dates_follow_virtual_time = true});
   run.engine().set_picture_size_provider(front_end.picture_size_provider());
   run.start();
-  std::optional<qv::ScriptRunner> runner = make_runner(script, cl.script.has_value(), front_end, run.app(), log);
+  std::optional<qv::ScriptRunner> runner = make_runner(
+      script, cl.script.has_value(), front_end, [&run]() -> qv::Engine& { return run.engine(); }, log);
   int status = 0;
   double dt = run.frame_s();
   auto last = std::chrono::steady_clock::now();
@@ -348,7 +358,8 @@ int run_replay_headless(const CommandLine& cl, qv::FrontEnd& front_end, qv::Repl
                         const std::vector<std::string>& script, qv::Log& log) {
   playback.engine().set_picture_size_provider(front_end.picture_size_provider());
   playback.start();
-  std::optional<qv::ScriptRunner> runner = make_runner(script, cl.script.has_value(), front_end, playback.app(), log);
+  std::optional<qv::ScriptRunner> runner = make_runner(
+      script, cl.script.has_value(), front_end, [&playback]() -> qv::Engine& { return playback.engine(); }, log);
   int status = 0;
   double elapsed_s = 0;
   while (!stop_requested() && !playback.ended()) {

@@ -73,6 +73,18 @@ case "$case_name" in
     run 0 "" --replay r.txt --screenshot shot.png --after 6 --data-dir d
     [[ -s shot.png ]] || fail "no screenshot"
     [[ -z "$(ls -A d 2>/dev/null | grep -v '^quorvane.lock$')" ]] || fail "the playback wrote into the data folder: $(ls -A d)" ;;
+  replay_window_script)
+    # In a window a script acts on the playback while it is on the screen, then
+    # on the game that starts when the player leaves it.
+    printf 'quorvane replay 1\nmode robot\nboard 0\ntheme 0\nseed 3\nend left\nroll YELLOW 5 2.000\n' >r.txt
+    printf 'wait 2\nshot playing.png\ntap ReplayMenu\nwait 2\ndump\nquit\n' >s.txt
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 "$exe" --offline --data-dir d --replay r.txt \
+      --script s.txt >out.txt 2>err.txt
+    status=$?
+    [[ $status == 0 ]] || fail "exit status $status, expected 0"
+    [[ -s playing.png ]] || fail "no screenshot of the playback"
+    grep -q '"ReplayMenu"' out.txt && fail "the dump after leaving the playback still shows it"
+    grep -q '"path":"Scene0"' out.txt || fail "the game did not start after the playback" ;;
   unsearchable_resources)
     # Resources beside the executable that cannot be looked into (a link loop) are passed over.
     ln "$exe" quorvane 2>/dev/null || cp "$exe" quorvane
