@@ -93,6 +93,15 @@ void TriggerWorld::advance(double game_dt_s) {
   }
 }
 
+void TriggerWorld::advance_at_rest(double game_dt_s) {
+  // The same arithmetic as advance, so the steps after the jump fall where they would have.
+  accumulator_s_ += game_dt_s;
+  while (accumulator_s_ >= kStep_s - 1e-9) {
+    accumulator_s_ -= kStep_s;
+    ++steps_;
+  }
+}
+
 void TriggerWorld::test_pair(Node* body, const Box& body_box, Node* area, const Box& area_box) {
   if (!area->active_in_hierarchy() || !overlaps(body_box, area_box)) return;
   for (Contact& c : contacts_) {
@@ -166,6 +175,7 @@ void TriggerWorld::step() {
     classify_pending_ = false;
   }
   if (grid_dirty_) rebuild_grid();
+  ++steps_;
   enters_.clear();
   stays_.clear();
   exits_.clear();
@@ -203,6 +213,7 @@ void TriggerWorld::step() {
   for (const Contact& c : contacts_)
     if (!c.seen) exits_.push_back({c.body, c.area});
   std::erase_if(contacts_, [](const Contact& c) { return !c.seen; });
+  contact_changes_ += enters_.size() + exits_.size();
 
   // Enters, then stays, then leaves; each side's handlers are told.
   using Handler = std::function<void(Node&)> TriggerArea::*;

@@ -37,6 +37,16 @@ class TriggerWorld {
   void step();
   std::size_t contact_count() const { return contacts_.size(); }
 
+  // --- for a headless run that jumps over idle frames ---------------------------
+  /// Steps run (or passed over by `advance_at_rest`) so far.
+  std::uint64_t steps() const { return steps_; }
+  /// Enters and leaves reported so far: unchanged while every contact stayed.
+  std::uint64_t contact_changes() const { return contact_changes_; }
+  bool has_bodies() const { return !bodies_.empty(); }
+  /// Counts the steps `advance(game_dt_s)` would run, without running them: for
+  /// frames in which nothing moves, where a step would only repeat the last one.
+  void advance_at_rest(double game_dt_s);
+
  private:
   struct Box {
     float min_x, min_y, max_x, max_y;
@@ -99,6 +109,8 @@ class TriggerWorld {
     for (BodyQuery& q : body_queries_) q.valid = false;
   }
   double accumulator_s_ = 0;
+  std::uint64_t steps_ = 0;
+  std::uint64_t contact_changes_ = 0;
 };
 
 }  // namespace qv

@@ -166,6 +166,7 @@ TweenHandle Tweens::allocate(Node& owner) {
     slots_.push_back(&tweens_.emplace_back());
   }
   ++in_use_;
+  ++activity_;
   Tween& t = tweens_[slot];
   const std::uint32_t generation = t.generation + 1;
   t = Tween{};
@@ -214,6 +215,7 @@ void Tweens::release(Tween& t) {
   if (!t.in_use) return;
   t.in_use = false;
   --in_use_;
+  ++activity_;
   t.active = false;
   t.steps.clear();
   t.on_complete = nullptr;
@@ -279,6 +281,13 @@ std::size_t Tweens::active_count() const {
   std::size_t n = 0;
   for (const Tween& t : tweens_) n += t.in_use && t.active;
   return n;
+}
+
+bool Tweens::any_playing() const {
+  if (in_use_ == 0) return false;
+  for (const Tween* t : slots_)
+    if (t->in_use && t->active && !t->paused && !t->group_paused) return true;
+  return false;
 }
 
 void Tweens::evaluate_step(Step& s, double local_time) {
@@ -398,6 +407,7 @@ void Tweens::update() {
   for (std::size_t i = 0; i < n; ++i) {
     Tween& t = *slots_[i];
     if (!t.in_use || !t.active || t.paused || t.group_paused || t.born_frame == frame) continue;
+    ++activity_;
     advance(t, clock_.delta_s(t.clock));
   }
 }

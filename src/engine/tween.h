@@ -106,6 +106,10 @@ class Tweens {
   void update();
   /// Tweens not yet completed or killed.
   std::size_t active_count() const;
+  /// Some tween would be advanced by the next frame (not held by id or by its scene).
+  bool any_playing() const;
+  /// Counts tweens made, advanced and ended: unchanged while none moved.
+  std::uint64_t activity() const { return activity_; }
 
  private:
   friend class TweenHandle;
@@ -164,6 +168,7 @@ class Tweens {
   std::vector<std::uint32_t> free_;
   std::size_t in_use_ = 0;  ///< slots holding a tween; none: the frame's pass is skipped
   std::vector<const void*> paused_groups_;
+  std::uint64_t activity_ = 0;
 };
 
 }  // namespace qv

@@ -49,6 +49,10 @@ void MatchToken::update() {
   }
 }
 
+std::int64_t MatchToken::idle_frames(double /*game_dt_s*/, std::int64_t max) const {
+  return MovedOn && endMarker ? 0 : max;
+}
+
 Vec2 MatchToken::local_target(const Node& w) const {
   // The usual layout: the path lies untransformed beside the tokens on the
   // board, so a waypoint's local position is already in the token's space.

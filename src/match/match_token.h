@@ -34,6 +34,8 @@ class MatchToken : public Component {
   MatchToken(Context& ctx, const MatchMode& mode);
 
   void update() override;
+  /// Idle unless gliding up a ladder.
+  std::int64_t idle_frames(double game_dt_s, std::int64_t max) const override;
 
   // --- scene references (set by the screen setup, plain pointers into the scene) ---
   Node* Path = nullptr;            ///< its children are the waypoints 0..100
