@@ -94,8 +94,8 @@ TEST(IdleJump, SeededMatchesPlayTheSameWithJumpsAsFrameByFrame) {
   constexpr int kMatches = 6;
 #endif
   const Case cases[] = {
-      {MatchModeId::Robot, 1, 1.0 / 30},   {MatchModeId::Robot, 20240, 1.0 / 30}, {MatchModeId::Robot, 7, 1.0 / 60},
-      {MatchModeId::Offline, 3, 1.0 / 30}, {MatchModeId::Offline, 99, 1.0 / 60}, {MatchModeId::Online, 5, 1.0 / 30},
+      {MatchModeId::Robot, 1, 1.0 / 30},     {MatchModeId::Robot, 20240, 1.0 / 30}, {MatchModeId::Robot, 7, 1.0 / 60},
+      {MatchModeId::Offline, 3, 1.0 / 30},   {MatchModeId::Offline, 99, 1.0 / 60},  {MatchModeId::Online, 5, 1.0 / 30},
       {MatchModeId::Online, 4242, 1.0 / 60},
   };
   for (const Case& c : cases) {
@@ -118,7 +118,8 @@ TEST(IdleJump, SeededMatchesPlayTheSameWithJumpsAsFrameByFrame) {
       EXPECT_EQ(a.result.stats.ladders, b.result.stats.ladders);
       EXPECT_EQ(a.result.stats.snakes, b.result.stats.snakes);
       EXPECT_EQ(a.result.virtual_s, b.result.virtual_s);
-      EXPECT_TRUE(a.replay == b.replay) << "the rolls differ:\n" << FormatReplay(a.replay) << "\n---\n"
+      EXPECT_TRUE(a.replay == b.replay) << "the rolls differ:\n"
+                                        << FormatReplay(a.replay) << "\n---\n"
                                         << FormatReplay(b.replay);
       EXPECT_EQ(a.frames, b.frames);
       EXPECT_EQ(a.game_s, b.game_s);
