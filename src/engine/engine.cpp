@@ -54,8 +54,8 @@ void Engine::end_frame() {
 // --- jumping over idle frames ----------------------------------------------------
 
 std::uint64_t Engine::activity() const {
-  return activity_ + transform_epoch_ + routines_.activity() + invoker_.activity() + tweens_.activity() +
-         triggers_.contact_changes();
+  return activity_ + (transform_epoch_ - tweens_.visual_moves()) + routines_.activity() + invoker_.activity() +
+         tweens_.activity() + triggers_.contact_changes();
 }
 
 void Engine::watch_idle(bool on) {
@@ -74,7 +74,6 @@ std::int64_t Engine::idle_frames(double real_dt_s, std::int64_t max) const {
   // token that has just stopped, say. A step within the calm stretch showed
   // that a step now repeats itself.
   if (triggers_.has_bodies() && triggers_.steps() == calm_since_step_) return 0;
-  if (tweens_.any_playing()) return 0;
   constexpr double kNever = std::numeric_limits<double>::infinity();
   double due_s[2] = {kNever, kNever};  // game, real
   if (!routines_.earliest_wake(due_s)) return 0;
@@ -84,10 +83,11 @@ std::int64_t Engine::idle_frames(double real_dt_s, std::int64_t max) const {
   Clock ahead = clock_;
   ahead.begin_frame(real_dt_s);
   const double game_dt_s = ahead.delta_s(TimeKind::Game);
-  std::int64_t n = max;
-  if (due_s[0] < kNever || due_s[1] < kNever) {
+  std::int64_t n = tweens_.quiet_frames(game_dt_s, ahead.delta_s(TimeKind::Real), max);
+  if (n > 0 && (due_s[0] < kNever || due_s[1] < kNever)) {
+    const std::int64_t cap = n;
     n = 0;
-    while (n < max && ahead.now_s(TimeKind::Game) < due_s[0] && ahead.now_s(TimeKind::Real) < due_s[1]) {
+    while (n < cap && ahead.now_s(TimeKind::Game) < due_s[0] && ahead.now_s(TimeKind::Real) < due_s[1]) {
       ++n;
       ahead.begin_frame(real_dt_s);
     }
@@ -111,6 +111,7 @@ void Engine::skip_frames(std::int64_t frames, double real_dt_s) {
     triggers_.advance_at_rest(clock_.delta_s(TimeKind::Game));
   }
   const double game_dt_s = clock_.delta_s(TimeKind::Game);
+  tweens_.pass_over(frames, game_dt_s, clock_.delta_s(TimeKind::Real));
   // Each component once, in the update order: those that update, then those that only late-update.
   for (Component* c : updating_)
     if (c->started_ && c->has_update_ && updates_now(*c)) c->catch_up(frames, game_dt_s);

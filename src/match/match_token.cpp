@@ -228,30 +228,39 @@ void MatchToken::ShowComboVfx() {
   banner.set_active(true);
   PlaySfx(ctx_, Sfx::Combo);
   Tweens& tw = engine().tweens();
-  tw.to(banner, TweenProperty::LocalY, 355, 0.5).ease(Ease::InOutSine);
-  tw.to(banner, TweenProperty::Scale, 1.4f, 0.5).ease(Ease::InOutSine).on_complete([this, gem, &banner, &picture] {
-    Tweens& t = banner.engine().tweens();
-    t.to(banner, TweenProperty::Scale, 1.0f, 0.3).ease(Ease::InOutSine).on_complete([this, gem, &banner, &picture] {
-      Tweens& t2 = banner.engine().tweens();
-      t2.to(banner, TweenProperty::LocalY, 195, 0.3)
-          .delay(0.3)
-          .ease(Ease::InOutSine)
-          .on_complete([this, gem, &banner, &picture] {
-            Tweens& t3 = banner.engine().tweens();
-            t3.to(banner, TweenProperty::LocalY, 565, 0.3).ease(Ease::InOutSine);
-            t3.to(picture, TweenProperty::Opacity, 0.0f, 0.3)
-                .ease(Ease::InOutSine)
-                .on_complete([this, gem, &banner, &picture] {
-                  picture.set_active(false);
-                  Tweens& t4 = banner.engine().tweens();
-                  t4.to(banner, TweenProperty::LocalY, -515, 0.005);
-                  t4.to(picture, TweenProperty::Opacity, 1.0f, 0.005);
-                  t4.to(banner, TweenProperty::Scale, 0.5f, 0.005);
-                  ComboEnded(gem);
-                });
-          });
-    });
-  });
+  // The banner is only looked at: its tweens may be passed over between their callbacks.
+  tw.to(banner, TweenProperty::LocalY, 355, 0.5).ease(Ease::InOutSine).visual();
+  tw.to(banner, TweenProperty::Scale, 1.4f, 0.5)
+      .ease(Ease::InOutSine)
+      .visual()
+      .on_complete([this, gem, &banner, &picture] {
+        Tweens& t = banner.engine().tweens();
+        t.to(banner, TweenProperty::Scale, 1.0f, 0.3)
+            .ease(Ease::InOutSine)
+            .visual()
+            .on_complete([this, gem, &banner, &picture] {
+              Tweens& t2 = banner.engine().tweens();
+              t2.to(banner, TweenProperty::LocalY, 195, 0.3)
+                  .delay(0.3)
+                  .ease(Ease::InOutSine)
+                  .visual()
+                  .on_complete([this, gem, &banner, &picture] {
+                    Tweens& t3 = banner.engine().tweens();
+                    t3.to(banner, TweenProperty::LocalY, 565, 0.3).ease(Ease::InOutSine).visual();
+                    t3.to(picture, TweenProperty::Opacity, 0.0f, 0.3)
+                        .ease(Ease::InOutSine)
+                        .visual()
+                        .on_complete([this, gem, &banner, &picture] {
+                          picture.set_active(false);
+                          Tweens& t4 = banner.engine().tweens();
+                          t4.to(banner, TweenProperty::LocalY, -515, 0.005);
+                          t4.to(picture, TweenProperty::Opacity, 1.0f, 0.005);
+                          t4.to(banner, TweenProperty::Scale, 0.5f, 0.005);
+                          ComboEnded(gem);
+                        });
+                  });
+            });
+      });
 }
 
 void MatchToken::ComboEnded(bool gem) {
@@ -273,6 +282,7 @@ void MatchToken::PulseAndAddGem() {
       .sequence(*_1Gemimage)
       .append(*_1Gemimage, TweenProperty::Scale, kGemPulseScale, kGemPulseHalf_s)
       .append(*_1Gemimage, TweenProperty::Scale, 1.0f, kGemPulseHalf_s)
+      .visual()
       .on_complete(give_gem);
 }
 

@@ -53,7 +53,8 @@ void TurnController::pulse(Node* frame, double down_s) {
       .append(*frame, TweenProperty::Scale, kPulseScale, down_s)
       .ease(Ease::Linear)
       .append(*frame, TweenProperty::Scale, 1.0f, kPulseUp_s)
-      .ease(Ease::Linear);
+      .ease(Ease::Linear)
+      .visual();  // a frame's look: nothing reads its scale
 }
 
 void TurnController::move_timer_to_current_frame() {
