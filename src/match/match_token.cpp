@@ -53,14 +53,17 @@ std::int64_t MatchToken::idle_frames(double /*game_dt_s*/, std::int64_t max) con
   return MovedOn && endMarker ? 0 : max;
 }
 
+bool MatchToken::seat_is_local(const Node& w) const {
+  const Node* path = w.parent();
+  return path && path->parent() == node().parent() && path->local_position() == Vec2{} && path->scale() == Vec2{1, 1} &&
+         path->rotation() == 0;
+}
+
 Vec2 MatchToken::local_target(const Node& w) const {
   // The usual layout: the path lies untransformed beside the tokens on the
   // board, so a waypoint's local position is already in the token's space.
   // The markers re-seat a token on every contact event, so this is hot.
-  const Node* path = w.parent();
-  if (path && path->parent() == node().parent() && path->local_position() == Vec2{} && path->scale() == Vec2{1, 1} &&
-      path->rotation() == 0)
-    return w.local_position();
+  if (seat_is_local(w)) return w.local_position();
   const Vec2 world = w.world_position();
   const Node* parent = node().parent();
   if (!parent) return world;
@@ -289,9 +292,21 @@ void MatchToken::PulseAndAddGem() {
 // --- shared squares -------------------------------------------------------------------------
 
 void MatchToken::BigInSize() {
+  Node* w = waypoint(PinCurrentNumber);
+  // The markers report a resting token fifty times a second: one still seated
+  // where the last call left it (nothing of the token, the waypoint or the
+  // path moved since) needs nothing.
+  if (w && !AlreadySmall && seat_.square == PinCurrentNumber && seat_.token == node().local_version() &&
+      seat_.waypoint == w->local_version() && seat_.path == w->parent()->local_version())
+    return;
   AlreadySmall = false;
-  if (Node* w = waypoint(PinCurrentNumber)) node().set_local_position(local_target(*w));
+  if (w) node().set_local_position(local_target(*w));
   node().set_scale(1.0f);
+  if (w && seat_is_local(*w)) {
+    seat_ = {PinCurrentNumber, node().local_version(), w->local_version(), w->parent()->local_version()};
+  } else {
+    seat_ = {};
+  }
 }
 
 void MatchToken::SmallInSize(float x, float y, float /*z*/) {

@@ -117,6 +117,16 @@ class MatchToken : public Component {
   void CountStat(std::int32_t PlayerData::*field);
   /// Where waypoint `w` lies in this token's parent space.
   Vec2 local_target(const Node& w) const;
+  /// The path lies untransformed beside the token: a waypoint's local position is the token's seat.
+  bool seat_is_local(const Node& w) const;
+
+  /// The last seat BigInSize gave the token, with the versions of the token,
+  /// its waypoint and the path then: while none changed, it still sits there.
+  struct Seat {
+    int square = -1;
+    std::uint64_t token = 0, waypoint = 0, path = 0;
+  };
+  Seat seat_;
 
   Context& ctx_;
   const MatchMode& mode_;
