@@ -1,6 +1,7 @@
 #include "match/match_token.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/board.h"
 #include "common/context.h"
@@ -49,8 +50,14 @@ void MatchToken::update() {
   }
 }
 
-std::int64_t MatchToken::idle_frames(double /*game_dt_s*/, std::int64_t max) const {
-  return MovedOn && endMarker ? 0 : max;
+std::int64_t MatchToken::idle_frames(double game_dt_s, std::int64_t max) const {
+  if (!MovedOn || !endMarker) return max;
+  // The markers seat a climbing token on the ladder's top at once; from then
+  // on the glide's step leaves it where it is, bit for bit.
+  const float dt = static_cast<float>(game_dt_s);
+  const Vec2 here = node().local_position();
+  const Vec2 next = lerp(here, local_target(*endMarker), std::min(1.0f, kGlidePerSecond * dt));
+  return std::memcmp(&here, &next, sizeof here) == 0 ? max : 0;
 }
 
 bool MatchToken::seat_is_local(const Node& w) const {
