@@ -84,7 +84,8 @@ struct World {
     Node& holder = *s.find("Holder");
     engine.start_routine(holder, waits(*s.find("Body")));
     engine.invoke(holder, "Step", 0.7, [this] { note("invoke after 0.7 s"); });
-    engine.invoke_repeating(holder, "Tick", 0.2, 0.9, [this] { note("tick"); }, TimeKind::Real);
+    engine.invoke_repeating(
+        holder, "Tick", 0.2, 0.9, [this] { note("tick"); }, TimeKind::Real);
     engine.tweens()
         .sequence(*tweened)
         .append(*tweened, TweenProperty::Scale, 2.0f, 0.8)
