@@ -60,7 +60,10 @@ class HeadlessRun {
   }
   /// Jumps over the coming frames of `dt_s` in which nothing is due, at most
   /// `max` of them, and returns how many (0: the next frame must run). The
-  /// first call starts the watch and jumps nothing.
+  /// first call starts the watch and jumps nothing. What the caller changes
+  /// between frames must go through the engine (a routine, a step, a tween, a
+  /// move, a switch, as a tap does), or be followed by one `frame`, for the
+  /// engine to see that something happened.
   std::int64_t skip_idle(std::int64_t max, double dt_s);
   /// `advance`, jumping over the frames in which nothing is due.
   void advance_skipping(double seconds, double frame_s);
