@@ -68,12 +68,15 @@ bool Engine::updates_now(const Component& c) const {
 }
 
 std::int64_t Engine::idle_frames(double real_dt_s, std::int64_t max) const {
-  if (!watch_idle_ || max <= 0 || !frame_calm_ || activity() != calm_mark_) return 0;
+  if (!watch_idle_ || max <= 0) return 0;
   if (scenes_.load_pending() || !destroy_queue_.empty() || !pending_awake_.empty() || !input_.idle()) return 0;
-  // The contacts settle only in a step after the last change: it re-seats a
-  // token that has just stopped, say. A step within the calm stretch showed
-  // that a step now repeats itself.
-  if (triggers_.has_bodies() && triggers_.steps() == calm_since_step_) return 0;
+  // The trigger steps of the jumped frames must change nothing. Either the
+  // contacts' handlers say so for the step as it would run now, or a calm
+  // stretch shows it: a step taken within it, after the last change, repeated
+  // itself (the step after a token stops re-seats it, say).
+  const bool calm_stretch =
+      frame_calm_ && activity() == calm_mark_ && (!triggers_.has_bodies() || triggers_.steps() != calm_since_step_);
+  if (!calm_stretch && !triggers_.at_rest()) return 0;
   constexpr double kNever = std::numeric_limits<double>::infinity();
   double due_s[2] = {kNever, kNever};  // game, real
   if (!routines_.earliest_wake(due_s)) return 0;

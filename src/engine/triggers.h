@@ -46,6 +46,10 @@ class TriggerWorld {
   /// Counts the steps `advance(game_dt_s)` would run, without running them: for
   /// frames in which nothing moves, where a step would only repeat the last one.
   void advance_at_rest(double game_dt_s);
+  /// A step now would report no enter and no leave, and each stay it would
+  /// report changes nothing (its handlers say so): every step until something
+  /// else happens would change nothing. Looks only; runs no handler.
+  bool at_rest() const;
 
  private:
   struct Box {
@@ -69,7 +73,7 @@ class TriggerWorld {
   void reclassify();
   void test_pair(Node* body, const Box& body_box, Node* area, const Box& area_box);
   /// The static areas (indices) whose boxes `box` overlaps, in grid order.
-  void query_grid(const Box& box, std::vector<std::uint32_t>& hits);
+  void query_grid(const Box& box, std::vector<std::uint32_t>& hits) const;
   /// Index of the grid cell holding (cx, cy), or -1 outside the grid.
   int cell_index(int cx, int cy) const {
     const int x = cx - grid_x0_;
@@ -91,8 +95,9 @@ class TriggerWorld {
   std::vector<Event> enters_;
   std::vector<Event> stays_;
   std::vector<Event> exits_;
-  std::vector<std::uint32_t> stamp_;  ///< per static area: last body query that saw it
-  std::uint32_t query_ = 0;
+  mutable std::vector<std::uint32_t> stamp_;  ///< per static area: last body query that saw it
+  mutable std::uint32_t query_ = 0;
+  mutable std::vector<std::uint32_t> probe_hits_;  ///< at_rest's own grid answers
   /// Per body (same index as bodies_): its last box, with the transform count
   /// and half extents it was computed from, and the static areas that box
   /// overlapped, whether active or not.

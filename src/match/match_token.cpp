@@ -298,14 +298,19 @@ void MatchToken::PulseAndAddGem() {
 
 // --- shared squares -------------------------------------------------------------------------
 
+bool MatchToken::seated() const {
+  // Still where the last BigInSize left it: nothing of the token, the
+  // waypoint or the path moved since.
+  const Node* w = waypoint(PinCurrentNumber);
+  if (!w) return !AlreadySmall && node().scale() == Vec2{1, 1};
+  return !AlreadySmall && seat_.square == PinCurrentNumber && seat_.token == node().local_version() &&
+         seat_.waypoint == w->local_version() && seat_.path == w->parent()->local_version();
+}
+
 void MatchToken::BigInSize() {
   Node* w = waypoint(PinCurrentNumber);
-  // The markers report a resting token fifty times a second: one still seated
-  // where the last call left it (nothing of the token, the waypoint or the
-  // path moved since) needs nothing.
-  if (w && !AlreadySmall && seat_.square == PinCurrentNumber && seat_.token == node().local_version() &&
-      seat_.waypoint == w->local_version() && seat_.path == w->parent()->local_version())
-    return;
+  // The markers report a resting token fifty times a second: one still seated needs nothing.
+  if (w && seated()) return;
   AlreadySmall = false;
   if (w) node().set_local_position(local_target(*w));
   node().set_scale(1.0f);

@@ -71,6 +71,8 @@ class MatchToken : public Component {
   void UpdateComboVfx();
   /// Full size, centred on the waypoint of PinCurrentNumber.
   void BigInSize();
+  /// BigInSize now would change nothing: the token sits, at full size, where the last one seated it.
+  bool seated() const;
   /// Scale 0.6 and shifted by (x, y) in the parent's units, once until BigInSize.
   void SmallInSize(float x, float y, float z);
 

@@ -133,5 +133,77 @@ TEST(IdleJump, SeededMatchesPlayTheSameWithJumpsAsFrameByFrame) {
   }
 }
 
+/// The board as the players see it: each token's square, seat and size, each
+/// marker's counts, the die and the timer, bit for bit.
+std::string Board(HeadlessRun& game) {
+  Scene* scene = game.engine().scenes().active();
+  TurnController* dice = scene->find("Dice")->get_component<TurnController>();
+  std::string out;
+  auto add_float = [&out](float f) { out += std::to_string(bits(f)) + " "; };
+  for (MatchToken* t : {dice->YellowPin, dice->RedPin}) {
+    out +=
+        std::to_string(t->PinCurrentNumber) + "/" + std::to_string(t->PinFinalvalue) + (t->AlreadySmall ? "s " : " ");
+    add_float(t->node().local_position().x);
+    add_float(t->node().local_position().y);
+    add_float(t->node().scale().x);
+  }
+  for (const auto& m : dice->markers())
+    if (m->TotalPins != 0)
+      out += "@" + std::to_string(m->square()) + ":" + std::to_string(m->YellowPins_Counter) + "," +
+             std::to_string(m->RedPins_Counter) + " ";
+  add_float(dice->values().timeLeft);
+  out += std::to_string(dice->values().DiceCurrentValue) + (dice->values().DiceClick ? "c " : " ");
+  out += dice->CurrentPlayer + " " + std::to_string(game.engine().clock().frame());
+  return out;
+}
+
+TEST(IdleJump, TheBoardIsTheSameAtEveryFrameTheJumpingRunShows) {
+  // A run frame by frame follows a jumping one, frame for frame, tapping the
+  // die as the match runner does after every frame; wherever the jumping run
+  // stops, the two boards must agree (a jump over a frame that would have
+  // re-seated, shrunk or restored a token shows here, even if the match ends alike).
+  const Case cases[] = {
+      {MatchModeId::Robot, 17, 1.0 / 30}, {MatchModeId::Offline, 8, 1.0 / 60}, {MatchModeId::Online, 23, 1.0 / 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(match_mode(c.mode).name) + " seed " + std::to_string(c.seed));
+    const MatchMode& mode = match_mode(c.mode);
+    AppOptions a, b;
+    a.seed = b.seed = c.seed;
+    HeadlessRun plain(std::move(a), InMemoryServices(), {.frame_s = c.frame_s});
+    HeadlessRun jumped(std::move(b), InMemoryServices(), {.frame_s = c.frame_s});
+    for (HeadlessRun* g : {&plain, &jumped}) {
+      g->start_without_scene();
+      g->load_scene(mode.scene_number);
+    }
+    auto dice_of = [](HeadlessRun& g) {
+      return g.engine().scenes().active()->find("Dice")->get_component<TurnController>();
+    };
+    auto tap = [&mode](TurnController& d) {
+      if ((!mode.computer_red || d.yellow_to_play()) && d.values().DiceClick && !d.match_over()) d.OnMouseDown();
+    };
+    TurnController& pd = *dice_of(plain);
+    TurnController& jd = *dice_of(jumped);
+    int shown = 0;
+    while (!jd.match_over() && jumped.elapsed_s() < 3600) {
+      std::int64_t n = jumped.skip_idle(1 << 20, c.frame_s);
+      if (n == 0) {
+        jumped.frame();
+        tap(jd);
+        n = 1;
+      }
+      for (std::int64_t i = 0; i < n; ++i) {
+        plain.frame();
+        tap(pd);
+      }
+      ASSERT_EQ(Board(plain), Board(jumped)) << "after frame " << jumped.frames();
+      ++shown;
+    }
+    EXPECT_TRUE(jd.match_over());
+    EXPECT_EQ(pd.match_over(), jd.match_over());
+    EXPECT_GT(jumped.skipped_frames(), 0);
+    EXPECT_GT(shown, 50);
+  }
+}
+
 }  // namespace
 }  // namespace qv::test
