@@ -70,13 +70,6 @@ bool Engine::updates_now(const Component& c) const {
 std::int64_t Engine::idle_frames(double real_dt_s, std::int64_t max) const {
   if (!watch_idle_ || max <= 0) return 0;
   if (scenes_.load_pending() || !destroy_queue_.empty() || !pending_awake_.empty() || !input_.idle()) return 0;
-  // The trigger steps of the jumped frames must change nothing. Either the
-  // contacts' handlers say so for the step as it would run now, or a calm
-  // stretch shows it: a step taken within it, after the last change, repeated
-  // itself (the step after a token stops re-seats it, say).
-  const bool calm_stretch =
-      frame_calm_ && activity() == calm_mark_ && (!triggers_.has_bodies() || triggers_.steps() != calm_since_step_);
-  if (!calm_stretch && !triggers_.at_rest()) return 0;
   constexpr double kNever = std::numeric_limits<double>::infinity();
   double due_s[2] = {kNever, kNever};  // game, real
   if (!routines_.earliest_wake(due_s)) return 0;
@@ -104,7 +97,14 @@ std::int64_t Engine::idle_frames(double real_dt_s, std::int64_t max) const {
       n = std::min(n, c->idle_frames(game_dt_s, n));
     }
   }
-  return n;
+  if (n == 0) return 0;
+  // The trigger steps of the jumped frames must change nothing. Either a calm
+  // stretch shows it (a step taken within it, after the last change, repeated
+  // itself: the step after a token stops re-seats it, say), or the contacts'
+  // handlers say so for the step as it would run now. Asked last: it costs most.
+  const bool calm_stretch =
+      frame_calm_ && activity() == calm_mark_ && (!triggers_.has_bodies() || triggers_.steps() != calm_since_step_);
+  return calm_stretch || triggers_.at_rest() ? n : 0;
 }
 
 void Engine::skip_frames(std::int64_t frames, double real_dt_s) {
