@@ -4,6 +4,7 @@
 // at the frame, and with the clocks and floats, of a run frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -64,8 +65,9 @@ struct World {
     note("routine after 0.1 s game");
   }
 
-  explicit World(bool with_silent = false) {
-    engine.scenes().register_scene(1, "Timed", [this, with_silent](Scene& s) {
+  /// `seating_area`: the area's stay puts the body back on its centre, and says when that would change nothing.
+  explicit World(bool with_silent = false, bool seating_area = false) {
+    engine.scenes().register_scene(1, "Timed", [this, with_silent, seating_area](Scene& s) {
       Node& holder = s.root().add_child("Holder");
       accumulator = &holder.add_component<Accumulator>();
       if (with_silent) holder.add_component<Silent>();
@@ -73,6 +75,14 @@ struct World {
       Node& area = s.root().add_child("Area");
       area.add_trigger({50, 50}, false).is_static = true;
       area.trigger()->on_stay = [](Node&) {};  // a resting body's stays change nothing
+      if (seating_area) {
+        area.trigger()->on_stay = [this](Node& body) {
+          if (body.local_position().x == 0) return;
+          body.set_local_x(0);
+          note("seated");
+        };
+        area.trigger()->stay_changes_nothing = [](const Node& body) { return body.local_position().x == 0; };
+      }
       Node& body = s.root().add_child("Body");
       body.add_trigger({10, 10}, true);
       body.trigger()->on_enter = [this](Node&) { note("enter"); };
@@ -141,6 +151,21 @@ TEST(IdleFrames, AJumpStopsWhereAVisualTweenWouldBeHalfwayAndShowsItThere) {
   EXPECT_EQ(plain.log, jumped.log);
   EXPECT_NE(plain.tweened->scale().x, 1.0f);
   EXPECT_EQ(plain.tweened->scale().x, jumped.tweened->scale().x);
+}
+
+TEST(IdleFrames, StaysThatSayTheyChangeNothingLetARunJumpRightAfterAMove) {
+  World plain(false, true), jumped(false, true), unsaid;
+  constexpr std::int64_t kFrames = 150;
+  plain.run(kFrames, false);
+  const std::int64_t stepped = jumped.run(kFrames, true);
+  EXPECT_EQ(plain.log, jumped.log);
+  const bool seated = std::any_of(plain.log.begin(), plain.log.end(),
+                                  [](const std::string& line) { return line.rfind("seated", 0) == 0; });
+  EXPECT_TRUE(seated);
+  EXPECT_EQ(plain.engine.scenes().active()->find("Body")->local_position().x,
+            jumped.engine.scenes().active()->find("Body")->local_position().x);
+  // Without the handlers' word a frame more must run after each change.
+  EXPECT_LT(stepped, unsaid.run(kFrames, true));
 }
 
 TEST(IdleFrames, AComponentThatSaysNothingKeepsTheRunFrameByFrame) {
