@@ -104,9 +104,10 @@ class Engine {
   /// which `idle_frames` needs. Off by default: a run frame by frame pays nothing.
   void watch_idle(bool on);
   /// How many of the coming frames of `real_dt_s` (at most `max`) may be jumped
-  /// over: nothing moves, no trigger body is in motion, no tween plays, no
+  /// over: the trigger steps in them would change nothing, only visual tweens
+  /// play (and none starts a step, fires a callback or ends in them), no
   /// routine or scheduled step is due in them and every updating component says
-  /// it is idle for them. 0 while anything is under way (or not watching).
+  /// it is idle for them. 0 while anything else is under way (or not watching).
   std::int64_t idle_frames(double real_dt_s, std::int64_t max) const;
   /// Passes over `frames` frames that `idle_frames` allowed: the clock runs
   /// them one by one (the same sums), the trigger steps' time too, and each
