@@ -205,5 +205,33 @@ TEST(IdleJump, TheBoardIsTheSameAtEveryFrameTheJumpingRunShows) {
   }
 }
 
+TEST(IdleJump, AdvanceSkippingEndsWhereAdvanceEndsWithNobodyTapping) {
+  // No one taps: the turn timer runs out and rolls for the person, and the
+  // computer rolls at its drawn moment; a run that jumps ends where one frame
+  // by frame does, its last shorter frame included.
+  for (const MatchModeId id : {MatchModeId::Robot, MatchModeId::Offline, MatchModeId::Online}) {
+    SCOPED_TRACE(std::string(match_mode(id).name));
+    AppOptions a, b;
+    a.seed = b.seed = 77;
+    HeadlessRun plain(std::move(a), InMemoryServices(), {.frame_s = 1.0 / 60});
+    HeadlessRun jumped(std::move(b), InMemoryServices(), {.frame_s = 1.0 / 60});
+    for (HeadlessRun* g : {&plain, &jumped}) {
+      g->start_without_scene();
+      g->load_scene(match_mode(id).scene_number);
+    }
+    for (int leg = 0; leg < 4; ++leg) {
+      plain.advance(45.125);
+      jumped.advance_skipping(45.125);
+      ASSERT_EQ(Board(plain), Board(jumped)) << "after leg " << leg;
+      EXPECT_EQ(plain.frames(), jumped.frames());
+      EXPECT_EQ(plain.elapsed_s(), jumped.elapsed_s());
+      EXPECT_EQ(plain.engine().clock().now_s(TimeKind::Real), jumped.engine().clock().now_s(TimeKind::Real));
+    }
+    const TurnController* dice = plain.engine().scenes().active()->find("Dice")->get_component<TurnController>();
+    EXPECT_GT(dice->stats().rolls, 10);  // the timer and the computer rolled on their own
+    EXPECT_GT(jumped.skipped_frames(), jumped.frames() / 2);
+  }
+}
+
 }  // namespace
 }  // namespace qv::test
