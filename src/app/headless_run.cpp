@@ -28,6 +28,40 @@ void HeadlessRun::load_scene(int number) {
   engine().scenes().apply_pending();
 }
 
+std::int64_t HeadlessRun::skip_idle(std::int64_t max, double dt_s) {
+  Engine& e = engine();
+  if (!watching_) {
+    watching_ = true;
+    e.watch_idle(true);
+    return 0;
+  }
+  if (app_->main_queue().pending() > 0) return 0;
+  const std::int64_t n = e.idle_frames(dt_s, max);
+  if (n <= 0) return 0;
+  e.skip_frames(n, dt_s);
+  frames_ += n;
+  skipped_ += n;
+  for (std::int64_t i = 0; i < n; ++i) elapsed_s_ += dt_s;  // the sum frame by frame would make
+  return n;
+}
+
+void HeadlessRun::advance_skipping(double seconds, double frame_s) {
+  double done = 0;
+  while (done + 1e-9 < seconds) {
+    // Jumps stop two frames short of the end, so that every frame jumped is a
+    // whole one and the last, shorter one runs as in `advance`.
+    const double whole = (seconds - done) / frame_s;
+    const std::int64_t room = whole > 3 ? static_cast<std::int64_t>(whole) - 2 : 0;
+    if (const std::int64_t n = room > 0 ? skip_idle(room, frame_s) : 0; n > 0) {
+      for (std::int64_t i = 0; i < n; ++i) done += frame_s;
+      continue;
+    }
+    const double dt = std::min(frame_s, seconds - done);
+    frame(dt);
+    done += dt;
+  }
+}
+
 void HeadlessRun::advance(double seconds, double frame_s) {
   double done = 0;
   while (done + 1e-9 < seconds) {

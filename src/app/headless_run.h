@@ -7,6 +7,10 @@
 //   run.start_without_scene();
 //   run.load_scene(6);
 //   run.advance(2.5);   // 75 frames of 1/30 s
+//
+// It may also jump over the frames in which nothing is due (`skip_idle`,
+// `advance_skipping`): the game then goes on exactly as it would frame by frame,
+// only sooner. `frame` and `advance` always run every frame.
 #pragma once
 
 #include <cstdint>
@@ -48,10 +52,22 @@ class HeadlessRun {
   void frame() { frame(options_.frame_s); }
   /// One frame of `dt_s` virtual seconds.
   void frame(double dt_s) {
+    // A service's answer run at the start of the frame is news the engine cannot see.
+    if (app_->main_queue().pending() > 0) engine().note_activity();
     app_->frame(dt_s);
     ++frames_;
     elapsed_s_ += dt_s;
   }
+  /// Jumps over the coming frames of `dt_s` in which nothing is due, at most
+  /// `max` of them, and returns how many (0: the next frame must run). The
+  /// first call starts the watch and jumps nothing. What the caller changes
+  /// between frames must go through the engine (a routine, a step, a tween, a
+  /// move, a switch, as a tap does), or be followed by one `frame`, for the
+  /// engine to see that something happened.
+  std::int64_t skip_idle(std::int64_t max, double dt_s);
+  /// `advance`, jumping over the frames in which nothing is due.
+  void advance_skipping(double seconds, double frame_s);
+  void advance_skipping(double seconds) { advance_skipping(seconds, options_.frame_s); }
   /// Runs frames of `frame_s` until `seconds` have passed; the last one is
   /// shorter when `seconds` is not a whole number of frames.
   void advance(double seconds, double frame_s);
@@ -59,6 +75,8 @@ class HeadlessRun {
 
   /// Frames run so far.
   std::int64_t frames() const { return frames_; }
+  /// Of those, frames jumped over by skip_idle.
+  std::int64_t skipped_frames() const { return skipped_; }
   /// Virtual seconds run so far.
   double elapsed_s() const { return elapsed_s_; }
 
@@ -67,6 +85,8 @@ class HeadlessRun {
   std::unique_ptr<App> app_;
   std::int64_t frames_ = 0;
   double elapsed_s_ = 0;
+  std::int64_t skipped_ = 0;
+  bool watching_ = false;  ///< the engine notes calm frames (from the first skip_idle on)
 };
 
 }  // namespace qv

@@ -22,6 +22,10 @@ class BackKeyPress : public Component {
     if (held && !was_held_ && on_press_) on_press_();
     was_held_ = held;
   }
+  /// Idle while the key stays as it was.
+  std::int64_t idle_frames(double /*game_dt_s*/, std::int64_t max) const override {
+    return engine().input().back_key_held() == was_held_ ? max : 0;
+  }
 
  private:
   std::function<void()> on_press_;

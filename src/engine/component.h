@@ -14,6 +14,7 @@
 // `declares_update` below.
 #pragma once
 
+#include <cstdint>
 #include <type_traits>
 
 namespace qv {
@@ -38,6 +39,20 @@ class Component {
   virtual void late_update() {}
   virtual void on_disable() {}
   virtual void on_destroy() {}
+
+  // --- jumping over idle frames (headless runs only) --------------------------
+  // A headless run may jump over frames in which nothing is due. It asks every
+  // component that updates whether it may: how many of the coming frames (each
+  // of `game_dt_s` game seconds, at most `max`) its update and late_update
+  // would spend doing no more than `catch_up` replays, provided nothing else in
+  // the game happens meanwhile. 0, the default, keeps the run going frame by
+  // frame while the component updates, so a component that says nothing is
+  // always updated as it always was.
+  virtual std::int64_t idle_frames(double /*game_dt_s*/, std::int64_t /*max*/) const { return 0; }
+  /// Does what `frames` updates (and late updates) of `game_dt_s` would have
+  /// done in frames `idle_frames` allowed, bit for bit (per-frame float sums
+  /// are summed frame by frame). Nothing to do by default.
+  virtual void catch_up(std::int64_t /*frames*/, double /*game_dt_s*/) {}
 
  protected:
   /// Lets update and late_update run while the component's scene is paused

@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/node.h"
 
@@ -21,6 +22,14 @@ void Engine::shutdown() {
 // --- frame -------------------------------------------------------------------
 
 void Engine::update(double real_dt_s) {
+  if (watch_idle_) {
+    // A calm stretch goes on while each frame, and the time between frames,
+    // changed nothing; the trigger steps taken within it repeated themselves.
+    const bool stretch_goes_on = frame_calm_ && activity() == calm_mark_;
+    if (!stretch_goes_on) calm_since_step_ = triggers_.steps();
+    frame_calm_ = true;
+    calm_mark_ = activity();
+  }
   clock_.begin_frame(real_dt_s);
   triggers_.advance(clock_.delta_s(TimeKind::Game));
   input_.process();
@@ -36,6 +45,81 @@ void Engine::end_frame() {
   scenes_.apply_pending();
   flush_destroyed();
   input_.end_frame();
+  if (watch_idle_) {
+    frame_calm_ = frame_calm_ && activity() == calm_mark_;
+    calm_mark_ = activity();
+  }
+}
+
+// --- jumping over idle frames ----------------------------------------------------
+
+std::uint64_t Engine::activity() const {
+  return activity_ + (transform_epoch_ - tweens_.visual_moves()) + routines_.activity() + invoker_.activity() +
+         tweens_.activity() + triggers_.contact_changes();
+}
+
+void Engine::watch_idle(bool on) {
+  watch_idle_ = on;
+  frame_calm_ = false;
+}
+
+bool Engine::updates_now(const Component& c) const {
+  return !c.destroyed_ && c.awoken_ && c.node_->active_in_hierarchy() && !held(c);
+}
+
+std::int64_t Engine::idle_frames(double real_dt_s, std::int64_t max) const {
+  if (!watch_idle_ || max <= 0) return 0;
+  if (scenes_.load_pending() || !destroy_queue_.empty() || !pending_awake_.empty() || !input_.idle()) return 0;
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  double due_s[2] = {kNever, kNever};  // game, real
+  if (!routines_.earliest_wake(due_s)) return 0;
+  invoker_.earliest_due(due_s);
+  // Whole frames before the first at which a wait or a step is due, counted on
+  // a copy of the clock so that its sums are those of the frames themselves.
+  Clock ahead = clock_;
+  ahead.begin_frame(real_dt_s);
+  const double game_dt_s = ahead.delta_s(TimeKind::Game);
+  std::int64_t n = tweens_.quiet_frames(game_dt_s, ahead.delta_s(TimeKind::Real), max);
+  if (n > 0 && (due_s[0] < kNever || due_s[1] < kNever)) {
+    const std::int64_t cap = n;
+    n = 0;
+    while (n < cap && ahead.now_s(TimeKind::Game) < due_s[0] && ahead.now_s(TimeKind::Real) < due_s[1]) {
+      ++n;
+      ahead.begin_frame(real_dt_s);
+    }
+  }
+  for (const std::vector<Component*>* list : {&updating_, &late_updating_}) {
+    for (const Component* c : *list) {
+      if (n == 0) return 0;
+      if (!updates_now(*c)) continue;
+      if (!c->started_) return 0;  // its start runs in the next frame
+      if (list == &updating_ && !c->has_update_) continue;
+      n = std::min(n, c->idle_frames(game_dt_s, n));
+    }
+  }
+  if (n == 0) return 0;
+  // The trigger steps of the jumped frames must change nothing. Either a calm
+  // stretch shows it (a step taken within it, after the last change, repeated
+  // itself: the step after a token stops re-seats it, say), or the contacts'
+  // handlers say so for the step as it would run now. Asked last: it costs most.
+  const bool calm_stretch =
+      frame_calm_ && activity() == calm_mark_ && (!triggers_.has_bodies() || triggers_.steps() != calm_since_step_);
+  return calm_stretch || triggers_.at_rest() ? n : 0;
+}
+
+void Engine::skip_frames(std::int64_t frames, double real_dt_s) {
+  if (frames <= 0) return;
+  for (std::int64_t i = 0; i < frames; ++i) {
+    clock_.begin_frame(real_dt_s);
+    triggers_.advance_at_rest(clock_.delta_s(TimeKind::Game));
+  }
+  const double game_dt_s = clock_.delta_s(TimeKind::Game);
+  tweens_.pass_over(frames, game_dt_s, clock_.delta_s(TimeKind::Real));
+  // Each component once, in the update order: those that update, then those that only late-update.
+  for (Component* c : updating_)
+    if (c->started_ && c->has_update_ && updates_now(*c)) c->catch_up(frames, game_dt_s);
+  for (Component* c : late_updating_)
+    if (c->started_ && !c->has_update_ && updates_now(*c)) c->catch_up(frames, game_dt_s);
 }
 
 void Engine::run_updates(bool late) {
@@ -48,7 +132,9 @@ void Engine::run_updates(bool late) {
       Component* c = late_updating_[i];
       if (c->destroyed_ || !c->awoken_ || !c->node_->active_in_hierarchy()) continue;
       if (held(*c)) continue;
-      if (c->started_) c->late_update();
+      if (!c->started_) continue;
+      if (watch_idle_ && frame_calm_ && !c->has_update_ && c->idle_frames(clock_.delta_s(), 1) < 1) frame_calm_ = false;
+      c->late_update();
     }
     return;
   }
@@ -58,12 +144,15 @@ void Engine::run_updates(bool late) {
     if (c->destroyed_ || !c->awoken_ || !c->node_->active_in_hierarchy()) continue;
     if (held(*c)) continue;
     if (!c->started_) {
+      frame_calm_ = false;
       c->started_ = true;
       if (!c->has_update_) updating_stale_ = true;
       c->start();
       if (c->destroyed_ || !c->node_->active_in_hierarchy()) continue;
     }
-    if (c->has_update_) c->update();
+    if (!c->has_update_) continue;
+    if (watch_idle_ && frame_calm_ && c->idle_frames(clock_.delta_s(), 1) < 1) frame_calm_ = false;
+    c->update();
   }
   if (updating_stale_) {
     updating_stale_ = false;
@@ -92,6 +181,7 @@ void Engine::resume_scene(Scene& scene) {
 // --- components and nodes ------------------------------------------------------
 
 void Engine::on_component_added(Component& component) {
+  ++activity_;
   updating_.push_back(&component);
   if (component.has_late_update_) late_updating_.push_back(&component);
   if (building_ > 0) {
@@ -130,6 +220,7 @@ void Engine::on_tag_changed(Node& node, const std::string& old_tag) {
 }
 
 void Engine::on_active_changed(Node& node, bool now_active) {
+  ++activity_;
   if (Particles* p = node.particles(); p && now_active && p->play_on_enable) {
     p->playing = true;
     p->started_real_s = clock_.now_s(TimeKind::Real);
@@ -231,7 +322,10 @@ void Engine::set_native_size(Node& node) const {
 
 // --- destruction ----------------------------------------------------------------
 
-void Engine::queue_destroy(Node& node) { destroy_queue_.push_back(&node); }
+void Engine::queue_destroy(Node& node) {
+  ++activity_;
+  destroy_queue_.push_back(&node);
+}
 
 void Engine::run_destroy_hooks(Node& node) {
   // By index: an on_destroy may add components (they are forgotten too).

@@ -8,6 +8,12 @@
 //   (the front end draws here)
 //   end_frame(): end-of-frame routines -> scene load -> queued destructions
 //
+// A headless run may also jump over frames in which nothing is due
+// (`idle_frames`, `skip_frames`): the clocks, the trigger steps' time and every
+// component's per-frame sums move on as if the frames had run, and the first
+// frame at which something is due runs as usual, so the game goes on exactly as
+// frame by frame.
+//
 // Nothing changes the tree or the component list under a walk: destruction
 // and scene loads are queued and applied in end_frame().
 #pragma once
@@ -93,6 +99,23 @@ class Engine {
   /// Carries the scene on exactly where `pause_scene` held it.
   void resume_scene(Scene& scene);
 
+  // --- jumping over idle frames (headless runs) --------------------------------
+  /// Starts noting which frames change nothing but what components catch up,
+  /// which `idle_frames` needs. Off by default: a run frame by frame pays nothing.
+  void watch_idle(bool on);
+  /// How many of the coming frames of `real_dt_s` (at most `max`) may be jumped
+  /// over: the trigger steps in them would change nothing, only visual tweens
+  /// play (and none starts a step, fires a callback or ends in them), no
+  /// routine or scheduled step is due in them and every updating component says
+  /// it is idle for them. 0 while anything else is under way (or not watching).
+  std::int64_t idle_frames(double real_dt_s, std::int64_t max) const;
+  /// Passes over `frames` frames that `idle_frames` allowed: the clock runs
+  /// them one by one (the same sums), the trigger steps' time too, and each
+  /// updating component catches up.
+  void skip_frames(std::int64_t frames, double real_dt_s);
+  /// Something outside the engine changed the game between frames (a service's answer).
+  void note_activity() { ++activity_; }
+
   /// Moves a root-level node (and its logic) into the persistent scene.
   void dont_destroy_on_load(Node& node);
 
@@ -127,6 +150,11 @@ class Engine {
   void forget_node(Node& node);        ///< drops every reference the engine holds to a dying node
   void forget_subtree(Node& root);     ///< hooks of the whole subtree, then its references
   void finish_awakes();
+  /// Sum of every count of things done (routines, steps, tweens, transforms,
+  /// activations, contacts, components made): the same twice means nothing happened between.
+  std::uint64_t activity() const;
+  /// The component updates or late-updates now (its hooks would run this frame).
+  bool updates_now(const Component& c) const;
 
   Clock clock_;
   Random random_;
@@ -154,6 +182,12 @@ class Engine {
   std::vector<Node*> destroy_queue_;
   PictureSizeFn picture_size_;
   std::uint64_t transform_epoch_ = 1;  ///< before scenes_: every node points at it
+  // Watching for idle frames.
+  bool watch_idle_ = false;
+  std::uint64_t activity_ = 0;         ///< activations, components made, destructions queued, outside news
+  bool frame_calm_ = false;            ///< the last frame did nothing beyond what components catch up
+  std::uint64_t calm_mark_ = 0;        ///< activity() at the start (while running) or end of the last frame
+  std::uint64_t calm_since_step_ = 0;  ///< trigger steps counted when the current calm stretch began
   SceneManager scenes_;                // last: its scenes' nodes call back into the members above while dying
 };
 

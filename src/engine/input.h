@@ -60,6 +60,8 @@ class Input {
   void end_frame();
   /// Drops references into a scene or node about to be destroyed.
   void forget(const Node& node);
+  /// No pointer event waits for the next frame.
+  bool idle() const { return queue_.empty(); }
 
  private:
   enum class Kind { Down, Move, Up };

@@ -20,6 +20,7 @@ void Invoker::invoke_repeating(const void* owner, const void* group, std::string
   e.period_s = period_s;
   e.step = std::move(step);
   e.order = ++next_order_;
+  ++activity_;
   if (group_paused(group)) {
     e.paused = true;
     e.left_s = std::max(0.0, delay_s);
@@ -41,19 +42,28 @@ bool Invoker::is_pending(const void* owner) const {
 
 void Invoker::cancel(const void* owner, std::string_view name) {
   for (Entry& e : entries_)
-    if (e.owner == owner && e.name == name) e.cancelled = true;
+    if (e.owner == owner && e.name == name && !e.cancelled) {
+      e.cancelled = true;
+      ++activity_;
+    }
   compact();
 }
 
 void Invoker::cancel_owner(const void* owner) {
   for (Entry& e : entries_)
-    if (e.owner == owner) e.cancelled = true;
+    if (e.owner == owner && !e.cancelled) {
+      e.cancelled = true;
+      ++activity_;
+    }
   compact();
 }
 
 void Invoker::cancel_group(const void* group) {
   for (Entry& e : entries_)
-    if (e.group == group) e.cancelled = true;
+    if (e.group == group && !e.cancelled) {
+      e.cancelled = true;
+      ++activity_;
+    }
   compact();
 }
 
@@ -117,6 +127,7 @@ void Invoker::run_due() {
     // moves) or cancel its own entry. A one-off entry is done, so its step is
     // moved out rather than copied; a repeating one keeps its own.
     std::function<void()> step;
+    ++activity_;
     if (e.period_s >= 0) {
       step = e.step;
       e.due_s += std::max(e.period_s, 1e-6);
@@ -128,6 +139,14 @@ void Invoker::run_due() {
   }
   --running_;
   compact();
+}
+
+void Invoker::earliest_due(double (&due_s)[2]) const {
+  for (const Entry& e : entries_) {
+    if (e.cancelled || e.paused) continue;
+    double& d = due_s[e.clock == TimeKind::Game ? 0 : 1];
+    d = std::min(d, e.due_s);
+  }
 }
 
 void Invoker::compact() {

@@ -42,6 +42,11 @@ class Invoker {
   /// Runs the steps that are due, earliest first.
   void run_due();
 
+  /// Counts steps scheduled, run and cancelled: unchanged while nothing happened.
+  std::uint64_t activity() const { return activity_; }
+  /// Lowers `due_s[clock]` (0 game, 1 real) to the earliest step of each clock that is not held.
+  void earliest_due(double (&due_s)[2]) const;
+
  private:
   struct Entry {
     const void* owner = nullptr;
@@ -64,6 +69,7 @@ class Invoker {
   std::vector<std::size_t> due_;  ///< scratch list reused every pass (no allocation per frame)
   std::uint64_t next_order_ = 0;
   int running_ = 0;
+  std::uint64_t activity_ = 0;
 };
 
 }  // namespace qv

@@ -99,6 +99,10 @@ class Node {
   /// Changes whenever any transform or parent of the engine's nodes changes:
   /// a value computed from world transforms stays right while it is the same.
   std::uint64_t transform_epoch() const { return *transform_epoch_; }
+  /// Changes whenever this node's own transform or parent changes (not its
+  /// ancestors'): a value computed from the node's local transform stays right
+  /// while it is the same.
+  std::uint64_t local_version() const { return local_version_; }
   /// Width and height of the node's rect, centred on its position (before scale).
   Vec2 size() const { return size_; }
   void set_size(Vec2 s) { size_ = s; }
@@ -162,10 +166,13 @@ class Node {
   /// makes every kept world transform of the engine stale.
   template <class T>
   void assign_transform(T& field, T value) {
-    if (std::memcmp(&field, &value, sizeof(T)) != 0) ++*transform_epoch_;
+    if (std::memcmp(&field, &value, sizeof(T)) != 0) transform_changed();
     field = value;
   }
-  void transform_changed() { ++*transform_epoch_; }
+  void transform_changed() {
+    ++*transform_epoch_;
+    ++local_version_;
+  }
 
   Engine* engine_;
   Scene* scene_;
@@ -182,6 +189,7 @@ class Node {
   Vec2 size_{100, 100};
   std::uint64_t* transform_epoch_;         ///< the engine's count of transform changes
   mutable std::uint64_t world_epoch_ = 0;  ///< the count `world_` was computed at (0: never)
+  std::uint64_t local_version_ = 0;
   mutable WorldTransform world_;
   std::unique_ptr<Image> image_;
   std::unique_ptr<Text> text_;

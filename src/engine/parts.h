@@ -98,6 +98,10 @@ struct TriggerArea {
   std::function<void(Node& other)> on_enter;
   std::function<void(Node& other)> on_stay;
   std::function<void(Node& other)> on_exit;
+  /// Whether on_stay with that other node would change nothing now. With it a
+  /// headless run may jump over trigger steps that would only repeat such
+  /// stays; without it (and with an on_stay) a stay counts as a change.
+  std::function<bool(const Node& other)> stay_changes_nothing;
 };
 
 enum class ParticleStyle { Burst, Confetti, Sparkle, Ring, Smoke };

@@ -125,6 +125,7 @@ RoutineId RoutineRunner::start(const void* owner, const void* group, Routine rou
     raw->since_frame = clock_.frame();
     return id;
   }
+  ++activity_;
   ++resuming_;
   raw->leaf.resume();  // up to the first wait, as the design's steps expect
   --resuming_;
@@ -238,10 +239,21 @@ void RoutineRunner::resume_matching(bool end_of_frame_pass) {
     if (!due || task->finished) continue;
     task->wait = WaitKind::None;
     task->until = nullptr;
+    ++activity_;
     task->leaf.resume();
   }
   --resuming_;
   if (resuming_ == 0) collect();
+}
+
+bool RoutineRunner::earliest_wake(double (&wake_s)[2]) const {
+  for (const auto& task : tasks_) {
+    if (task->finished || task->paused) continue;
+    if (task->wait != WaitKind::Seconds) return false;
+    double& w = wake_s[task->clock == TimeKind::Game ? 0 : 1];
+    w = std::min(w, task->wake_s);
+  }
+  return true;
 }
 
 void RoutineRunner::collect() {

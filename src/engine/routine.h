@@ -169,7 +169,16 @@ class RoutineRunner {
   void finish(RoutineTask& task) {
     task.finished = true;
     any_finished_ = true;
+    ++activity_;
   }
+
+  /// Counts starts, resumptions and ends: unchanged while no routine did anything.
+  std::uint64_t activity() const { return activity_; }
+  /// Lowers `wake_s[clock]` (0 game, 1 real) to the earliest timed wait of each
+  /// clock among the routines that are not held. False when one waits for
+  /// something else (a frame, the frame's end, a condition): then the next
+  /// frame must run.
+  bool earliest_wake(double (&wake_s)[2]) const;
 
  private:
   void resume_matching(bool end_of_frame_pass);
@@ -183,6 +192,7 @@ class RoutineRunner {
   std::uint64_t next_id_ = 0;
   int resuming_ = 0;           ///< >0 while a pass walks the tasks: frames are destroyed only after it
   bool any_finished_ = false;  ///< some task was finished since the last collect
+  std::uint64_t activity_ = 0;
 };
 
 }  // namespace qv

@@ -93,6 +93,15 @@ void TriggerWorld::advance(double game_dt_s) {
   }
 }
 
+void TriggerWorld::advance_at_rest(double game_dt_s) {
+  // The same arithmetic as advance, so the steps after the jump fall where they would have.
+  accumulator_s_ += game_dt_s;
+  while (accumulator_s_ >= kStep_s - 1e-9) {
+    accumulator_s_ -= kStep_s;
+    ++steps_;
+  }
+}
+
 void TriggerWorld::test_pair(Node* body, const Box& body_box, Node* area, const Box& area_box) {
   if (!area->active_in_hierarchy() || !overlaps(body_box, area_box)) return;
   for (Contact& c : contacts_) {
@@ -106,7 +115,7 @@ void TriggerWorld::test_pair(Node* body, const Box& body_box, Node* area, const 
   enters_.push_back({body, area});
 }
 
-void TriggerWorld::query_grid(const Box& bb, std::vector<std::uint32_t>& hits) {
+void TriggerWorld::query_grid(const Box& bb, std::vector<std::uint32_t>& hits) const {
   hits.clear();
   ++query_;
   // Cells relative to the grid's corner: only boxes inside it can meet a static area.
@@ -131,6 +140,45 @@ void TriggerWorld::query_grid(const Box& bb, std::vector<std::uint32_t>& hits) {
       }
     }
   }
+}
+
+bool TriggerWorld::at_rest() const {
+  // What step() would see, asked the way it asks: the same boxes, the same
+  // grid answers, the same activity tests.
+  if (classify_pending_ || grid_dirty_ || body_queries_.size() != bodies_.size()) return false;
+  auto stay_is_quiet = [](const TriggerArea* side, const Node& other) {
+    return !side->on_stay || (side->stay_changes_nothing && side->stay_changes_nothing(other));
+  };
+  std::size_t seen = 0;
+  auto pair_rests = [&](Node* body, const Box& bb, Node* area, const Box& ab) {
+    if (!area->active_in_hierarchy() || !overlaps(bb, ab)) return true;
+    for (const Contact& c : contacts_) {
+      if (c.body != body || c.area != area) continue;
+      ++seen;
+      return stay_is_quiet(area->trigger(), *body) && stay_is_quiet(body->trigger(), *area);
+    }
+    return false;  // it would enter
+  };
+  for (std::size_t b = 0; b < bodies_.size(); ++b) {
+    Node* body = bodies_[b];
+    if (!body->active_in_hierarchy()) continue;  // its contacts would leave (counted below)
+    if (body->scene().paused()) {
+      for (const Contact& c : contacts_) seen += c.body == body ? 1 : 0;
+      continue;
+    }
+    const BodyQuery& q = body_queries_[b];
+    const Box fresh = box_of(*body);
+    const std::vector<std::uint32_t>* hits = &q.hits;
+    if (!q.valid || !same_box(q.box, fresh)) {
+      query_grid(fresh, probe_hits_);
+      hits = &probe_hits_;
+    }
+    for (std::uint32_t i : *hits)
+      if (!pair_rests(body, fresh, static_areas_[i], static_boxes_[i])) return false;
+    for (Node* area : moving_areas_)
+      if (!pair_rests(body, fresh, area, box_of(*area))) return false;
+  }
+  return seen == contacts_.size();  // otherwise a contact would leave
 }
 
 void TriggerWorld::reclassify() {
@@ -166,6 +214,7 @@ void TriggerWorld::step() {
     classify_pending_ = false;
   }
   if (grid_dirty_) rebuild_grid();
+  ++steps_;
   enters_.clear();
   stays_.clear();
   exits_.clear();
@@ -203,6 +252,7 @@ void TriggerWorld::step() {
   for (const Contact& c : contacts_)
     if (!c.seen) exits_.push_back({c.body, c.area});
   std::erase_if(contacts_, [](const Contact& c) { return !c.seen; });
+  contact_changes_ += enters_.size() + exits_.size();
 
   // Enters, then stays, then leaves; each side's handlers are told.
   using Handler = std::function<void(Node&)> TriggerArea::*;

@@ -37,6 +37,20 @@ class TriggerWorld {
   void step();
   std::size_t contact_count() const { return contacts_.size(); }
 
+  // --- for a headless run that jumps over idle frames ---------------------------
+  /// Steps run (or passed over by `advance_at_rest`) so far.
+  std::uint64_t steps() const { return steps_; }
+  /// Enters and leaves reported so far: unchanged while every contact stayed.
+  std::uint64_t contact_changes() const { return contact_changes_; }
+  bool has_bodies() const { return !bodies_.empty(); }
+  /// Counts the steps `advance(game_dt_s)` would run, without running them: for
+  /// frames in which nothing moves, where a step would only repeat the last one.
+  void advance_at_rest(double game_dt_s);
+  /// A step now would report no enter and no leave, and each stay it would
+  /// report changes nothing (its handlers say so): every step until something
+  /// else happens would change nothing. Looks only; runs no handler.
+  bool at_rest() const;
+
  private:
   struct Box {
     float min_x, min_y, max_x, max_y;
@@ -59,7 +73,7 @@ class TriggerWorld {
   void reclassify();
   void test_pair(Node* body, const Box& body_box, Node* area, const Box& area_box);
   /// The static areas (indices) whose boxes `box` overlaps, in grid order.
-  void query_grid(const Box& box, std::vector<std::uint32_t>& hits);
+  void query_grid(const Box& box, std::vector<std::uint32_t>& hits) const;
   /// Index of the grid cell holding (cx, cy), or -1 outside the grid.
   int cell_index(int cx, int cy) const {
     const int x = cx - grid_x0_;
@@ -81,8 +95,9 @@ class TriggerWorld {
   std::vector<Event> enters_;
   std::vector<Event> stays_;
   std::vector<Event> exits_;
-  std::vector<std::uint32_t> stamp_;  ///< per static area: last body query that saw it
-  std::uint32_t query_ = 0;
+  mutable std::vector<std::uint32_t> stamp_;  ///< per static area: last body query that saw it
+  mutable std::uint32_t query_ = 0;
+  mutable std::vector<std::uint32_t> probe_hits_;  ///< at_rest's own grid answers
   /// Per body (same index as bodies_): its last box, with the transform count
   /// and half extents it was computed from, and the static areas that box
   /// overlapped, whether active or not.
@@ -99,6 +114,8 @@ class TriggerWorld {
     for (BodyQuery& q : body_queries_) q.valid = false;
   }
   double accumulator_s_ = 0;
+  std::uint64_t steps_ = 0;
+  std::uint64_t contact_changes_ = 0;
 };
 
 }  // namespace qv

@@ -103,6 +103,10 @@ TweenHandle& TweenHandle::on_complete(std::function<void()> fn) {
   if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) t->on_complete = std::move(fn);
   return *this;
 }
+TweenHandle& TweenHandle::visual(bool on) {
+  if (auto* t = tweens_ ? tweens_->get(*this) : nullptr) t->visual = on;
+  return *this;
+}
 TweenHandle& TweenHandle::append(Node& target, TweenProperty property, float end, double duration_s) {
   if (auto* t = tweens_ ? tweens_->get(*this) : nullptr)
     tweens_->add_step(*t, target, property, end, duration_s, false);
@@ -166,6 +170,7 @@ TweenHandle Tweens::allocate(Node& owner) {
     slots_.push_back(&tweens_.emplace_back());
   }
   ++in_use_;
+  ++activity_;
   Tween& t = tweens_[slot];
   const std::uint32_t generation = t.generation + 1;
   t = Tween{};
@@ -214,6 +219,7 @@ void Tweens::release(Tween& t) {
   if (!t.in_use) return;
   t.in_use = false;
   --in_use_;
+  ++activity_;
   t.active = false;
   t.steps.clear();
   t.on_complete = nullptr;
@@ -279,6 +285,81 @@ std::size_t Tweens::active_count() const {
   std::size_t n = 0;
   for (const Tween& t : tweens_) n += t.in_use && t.active;
   return n;
+}
+
+bool Tweens::any_playing() const {
+  if (in_use_ == 0) return false;
+  for (const Tween* t : slots_)
+    if (playing(*t)) return true;
+  return false;
+}
+
+std::int64_t Tweens::quiet_frames_of(const Tween& t, double dt, std::int64_t max) {
+  // The same arithmetic as advance, frame by frame, stopping before the first
+  // frame that would capture a step's start, fire a callback or end a loop.
+  const bool backwards = t.loop_type == LoopType::Yoyo && t.loop_index % 2 == 1;
+  double delay = t.delay_left_s;
+  double elapsed = t.elapsed_s;
+  for (std::int64_t k = 0; k < max; ++k) {
+    double d = dt;
+    if (delay > 0) {
+      delay -= d;
+      if (delay > 0) continue;
+      d = -delay;
+      delay = 0;
+    }
+    elapsed += d;
+    if (elapsed >= t.total_s) return k;
+    const double local = backwards ? t.total_s - elapsed : elapsed;
+    for (const Step& s : t.steps) {
+      if (s.target) {
+        if (!s.captured && local >= s.at_s) return k;
+      } else if (!backwards && !s.fired && elapsed >= s.at_s) {
+        return k;
+      }
+    }
+  }
+  return max;
+}
+
+std::int64_t Tweens::quiet_frames(double game_dt_s, double real_dt_s, std::int64_t max) const {
+  if (in_use_ == 0) return max;
+  std::int64_t n = max;
+  for (const Tween* t : slots_) {
+    if (n == 0) break;
+    if (!playing(*t)) continue;
+    if (!t->visual) return 0;
+    n = std::min(n, quiet_frames_of(*t, t->clock == TimeKind::Game ? game_dt_s : real_dt_s, n));
+  }
+  return n;
+}
+
+void Tweens::pass_over(std::int64_t frames, double game_dt_s, double real_dt_s) {
+  if (in_use_ == 0 || frames <= 0) return;
+  for (Tween* tp : slots_) {
+    Tween& t = *tp;
+    if (!playing(t)) continue;
+    const double dt = t.clock == TimeKind::Game ? game_dt_s : real_dt_s;
+    bool moved = false;
+    for (std::int64_t k = 0; k < frames; ++k) {
+      double d = dt;
+      if (t.delay_left_s > 0) {
+        t.delay_left_s -= d;
+        if (t.delay_left_s > 0) continue;
+        d = -t.delay_left_s;
+        t.delay_left_s = 0;
+      }
+      t.elapsed_s += d;
+      moved = true;
+    }
+    if (!moved) continue;
+    // Every step met in these frames had started already, so where the last
+    // frame would leave each one depends on its time alone.
+    const std::uint64_t before = t.owner->transform_epoch();
+    const bool backwards = t.loop_type == LoopType::Yoyo && t.loop_index % 2 == 1;
+    evaluate(t, std::min(t.elapsed_s, t.total_s), backwards);
+    visual_moves_ += t.owner->transform_epoch() - before;
+  }
 }
 
 void Tweens::evaluate_step(Step& s, double local_time) {
@@ -398,7 +479,16 @@ void Tweens::update() {
   for (std::size_t i = 0; i < n; ++i) {
     Tween& t = *slots_[i];
     if (!t.in_use || !t.active || t.paused || t.group_paused || t.born_frame == frame) continue;
-    advance(t, clock_.delta_s(t.clock));
+    const double dt = clock_.delta_s(t.clock);
+    if (t.visual && quiet_frames_of(t, dt, 1) == 1) {
+      // Only looks move: what it changes is no news to the rest of the game.
+      const std::uint64_t before = t.owner->transform_epoch();
+      advance(t, dt);
+      visual_moves_ += t.owner->transform_epoch() - before;
+      continue;
+    }
+    ++activity_;
+    advance(t, dt);
   }
 }
 

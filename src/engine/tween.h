@@ -51,6 +51,10 @@ class TweenHandle {
   TweenHandle& real_time(bool on = true);  ///< count in real time instead of game time
   TweenHandle& relative(bool on = true);   ///< the last step's end is an offset from its start value
   TweenHandle& on_complete(std::function<void()> fn);
+  /// Only looks: nothing in the game reads what it animates (a pulse, a
+  /// banner), so a headless run may pass over its frames, stopping wherever a
+  /// step starts, a callback fires or a loop ends.
+  TweenHandle& visual(bool on = true);
 
   // Sequence building: steps placed after everything so far (append) or at the
   // start of the previous step (join).
@@ -106,6 +110,20 @@ class Tweens {
   void update();
   /// Tweens not yet completed or killed.
   std::size_t active_count() const;
+  /// Some tween would be advanced by the next frame (not held by id or by its scene).
+  bool any_playing() const;
+  /// Counts tweens made, advanced and ended: unchanged while none moved but
+  /// visual tweens between their starts, callbacks and ends.
+  std::uint64_t activity() const { return activity_; }
+  /// How many of the coming frames (at most `max`) the playing tweens would
+  /// only move visual ones within their steps: 0 if a tween that is not visual plays.
+  std::int64_t quiet_frames(double game_dt_s, double real_dt_s, std::int64_t max) const;
+  /// Advances the playing (visual) tweens over `frames` such frames, their
+  /// time summed frame by frame, and shows where they are.
+  void pass_over(std::int64_t frames, double game_dt_s, double real_dt_s);
+  /// Transform changes made by visual tweens in quiet frames: the engine does
+  /// not count them as motion.
+  std::uint64_t visual_moves() const { return visual_moves_; }
 
  private:
   friend class TweenHandle;
@@ -145,6 +163,7 @@ class Tweens {
     std::string id;
     std::function<void()> on_complete;
     std::uint64_t born_frame = 0;
+    bool visual = false;
   };
 
   Tween* get(const TweenHandle& h);
@@ -157,6 +176,9 @@ class Tweens {
   void restart(Tween& t);  ///< back to the very start: first loop, delay again, first values
   void advance(Tween& t, double dt);
   void release(Tween& t);
+  static bool playing(const Tween& t) { return t.in_use && t.active && !t.paused && !t.group_paused; }
+  /// Frames (at most `max`) of `dt` in which advancing `t` only evaluates steps already started.
+  static std::int64_t quiet_frames_of(const Tween& t, double dt, std::int64_t max);
 
   const Clock& clock_;
   std::deque<Tween> tweens_;   // stable addresses: callbacks may add tweens mid-update
@@ -164,6 +186,8 @@ class Tweens {
   std::vector<std::uint32_t> free_;
   std::size_t in_use_ = 0;  ///< slots holding a tween; none: the frame's pass is skipped
   std::vector<const void*> paused_groups_;
+  std::uint64_t activity_ = 0;
+  std::uint64_t visual_moves_ = 0;
 };
 
 }  // namespace qv

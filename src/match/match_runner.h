@@ -4,6 +4,7 @@
 // soon as a roll is allowed; the computer plays as in the game.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "match/match_mode.h"
@@ -28,9 +29,15 @@ struct MatchResult {
   double virtual_s = 0;  ///< virtual time the match took
 };
 
+/// Jumps over at most the given number of frames of the given virtual seconds
+/// in which nothing is due, and says how many (HeadlessRun::skip_idle).
+using SkipIdleFrames = std::function<std::int64_t(std::int64_t max, double frame_s)>;
+
 /// Opens the mode's scene at once (no loading screen) and plays it to the end.
-/// `frame` runs one frame of the given virtual seconds (the App's frame).
+/// `frame` runs one frame of the given virtual seconds (the App's frame). With
+/// `skip`, the frames in which nothing is due are jumped over; the match, its
+/// rolls and its virtual time are the same as frame by frame.
 MatchResult PlayMatch(Context& ctx, const MatchMode& mode, const MatchRunOptions& options,
-                      const std::function<void(double)>& frame);
+                      const std::function<void(double)>& frame, const SkipIdleFrames& skip = {});
 
 }  // namespace qv

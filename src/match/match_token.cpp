@@ -1,6 +1,7 @@
 #include "match/match_token.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/board.h"
 #include "common/context.h"
@@ -49,14 +50,27 @@ void MatchToken::update() {
   }
 }
 
+std::int64_t MatchToken::idle_frames(double game_dt_s, std::int64_t max) const {
+  if (!MovedOn || !endMarker) return max;
+  // The markers seat a climbing token on the ladder's top at once; from then
+  // on the glide's step leaves it where it is, bit for bit.
+  const float dt = static_cast<float>(game_dt_s);
+  const Vec2 here = node().local_position();
+  const Vec2 next = lerp(here, local_target(*endMarker), std::min(1.0f, kGlidePerSecond * dt));
+  return std::memcmp(&here, &next, sizeof here) == 0 ? max : 0;
+}
+
+bool MatchToken::seat_is_local(const Node& w) const {
+  const Node* path = w.parent();
+  return path && path->parent() == node().parent() && path->local_position() == Vec2{} && path->scale() == Vec2{1, 1} &&
+         path->rotation() == 0;
+}
+
 Vec2 MatchToken::local_target(const Node& w) const {
   // The usual layout: the path lies untransformed beside the tokens on the
   // board, so a waypoint's local position is already in the token's space.
   // The markers re-seat a token on every contact event, so this is hot.
-  const Node* path = w.parent();
-  if (path && path->parent() == node().parent() && path->local_position() == Vec2{} && path->scale() == Vec2{1, 1} &&
-      path->rotation() == 0)
-    return w.local_position();
+  if (seat_is_local(w)) return w.local_position();
   const Vec2 world = w.world_position();
   const Node* parent = node().parent();
   if (!parent) return world;
@@ -224,30 +238,39 @@ void MatchToken::ShowComboVfx() {
   banner.set_active(true);
   PlaySfx(ctx_, Sfx::Combo);
   Tweens& tw = engine().tweens();
-  tw.to(banner, TweenProperty::LocalY, 355, 0.5).ease(Ease::InOutSine);
-  tw.to(banner, TweenProperty::Scale, 1.4f, 0.5).ease(Ease::InOutSine).on_complete([this, gem, &banner, &picture] {
-    Tweens& t = banner.engine().tweens();
-    t.to(banner, TweenProperty::Scale, 1.0f, 0.3).ease(Ease::InOutSine).on_complete([this, gem, &banner, &picture] {
-      Tweens& t2 = banner.engine().tweens();
-      t2.to(banner, TweenProperty::LocalY, 195, 0.3)
-          .delay(0.3)
-          .ease(Ease::InOutSine)
-          .on_complete([this, gem, &banner, &picture] {
-            Tweens& t3 = banner.engine().tweens();
-            t3.to(banner, TweenProperty::LocalY, 565, 0.3).ease(Ease::InOutSine);
-            t3.to(picture, TweenProperty::Opacity, 0.0f, 0.3)
-                .ease(Ease::InOutSine)
-                .on_complete([this, gem, &banner, &picture] {
-                  picture.set_active(false);
-                  Tweens& t4 = banner.engine().tweens();
-                  t4.to(banner, TweenProperty::LocalY, -515, 0.005);
-                  t4.to(picture, TweenProperty::Opacity, 1.0f, 0.005);
-                  t4.to(banner, TweenProperty::Scale, 0.5f, 0.005);
-                  ComboEnded(gem);
-                });
-          });
-    });
-  });
+  // The banner is only looked at: its tweens may be passed over between their callbacks.
+  tw.to(banner, TweenProperty::LocalY, 355, 0.5).ease(Ease::InOutSine).visual();
+  tw.to(banner, TweenProperty::Scale, 1.4f, 0.5)
+      .ease(Ease::InOutSine)
+      .visual()
+      .on_complete([this, gem, &banner, &picture] {
+        Tweens& t = banner.engine().tweens();
+        t.to(banner, TweenProperty::Scale, 1.0f, 0.3)
+            .ease(Ease::InOutSine)
+            .visual()
+            .on_complete([this, gem, &banner, &picture] {
+              Tweens& t2 = banner.engine().tweens();
+              t2.to(banner, TweenProperty::LocalY, 195, 0.3)
+                  .delay(0.3)
+                  .ease(Ease::InOutSine)
+                  .visual()
+                  .on_complete([this, gem, &banner, &picture] {
+                    Tweens& t3 = banner.engine().tweens();
+                    t3.to(banner, TweenProperty::LocalY, 565, 0.3).ease(Ease::InOutSine).visual();
+                    t3.to(picture, TweenProperty::Opacity, 0.0f, 0.3)
+                        .ease(Ease::InOutSine)
+                        .visual()
+                        .on_complete([this, gem, &banner, &picture] {
+                          picture.set_active(false);
+                          Tweens& t4 = banner.engine().tweens();
+                          t4.to(banner, TweenProperty::LocalY, -515, 0.005);
+                          t4.to(picture, TweenProperty::Opacity, 1.0f, 0.005);
+                          t4.to(banner, TweenProperty::Scale, 0.5f, 0.005);
+                          ComboEnded(gem);
+                        });
+                  });
+            });
+      });
 }
 
 void MatchToken::ComboEnded(bool gem) {
@@ -269,15 +292,33 @@ void MatchToken::PulseAndAddGem() {
       .sequence(*_1Gemimage)
       .append(*_1Gemimage, TweenProperty::Scale, kGemPulseScale, kGemPulseHalf_s)
       .append(*_1Gemimage, TweenProperty::Scale, 1.0f, kGemPulseHalf_s)
+      .visual()
       .on_complete(give_gem);
 }
 
 // --- shared squares -------------------------------------------------------------------------
 
+bool MatchToken::seated() const {
+  // Still where the last BigInSize left it: nothing of the token, the
+  // waypoint or the path moved since.
+  const Node* w = waypoint(PinCurrentNumber);
+  if (!w) return !AlreadySmall && node().scale() == Vec2{1, 1};
+  return !AlreadySmall && seat_.square == PinCurrentNumber && seat_.token == node().local_version() &&
+         seat_.waypoint == w->local_version() && seat_.path == w->parent()->local_version();
+}
+
 void MatchToken::BigInSize() {
+  Node* w = waypoint(PinCurrentNumber);
+  // The markers report a resting token fifty times a second: one still seated needs nothing.
+  if (w && seated()) return;
   AlreadySmall = false;
-  if (Node* w = waypoint(PinCurrentNumber)) node().set_local_position(local_target(*w));
+  if (w) node().set_local_position(local_target(*w));
   node().set_scale(1.0f);
+  if (w && seat_is_local(*w)) {
+    seat_ = {PinCurrentNumber, node().local_version(), w->local_version(), w->parent()->local_version()};
+  } else {
+    seat_ = {};
+  }
 }
 
 void MatchToken::SmallInSize(float x, float y, float /*z*/) {

@@ -34,6 +34,8 @@ class MatchToken : public Component {
   MatchToken(Context& ctx, const MatchMode& mode);
 
   void update() override;
+  /// Idle unless gliding up a ladder.
+  std::int64_t idle_frames(double game_dt_s, std::int64_t max) const override;
 
   // --- scene references (set by the screen setup, plain pointers into the scene) ---
   Node* Path = nullptr;            ///< its children are the waypoints 0..100
@@ -69,6 +71,8 @@ class MatchToken : public Component {
   void UpdateComboVfx();
   /// Full size, centred on the waypoint of PinCurrentNumber.
   void BigInSize();
+  /// BigInSize now would change nothing: the token sits, at full size, where the last one seated it.
+  bool seated() const;
   /// Scale 0.6 and shifted by (x, y) in the parent's units, once until BigInSize.
   void SmallInSize(float x, float y, float z);
 
@@ -115,6 +119,16 @@ class MatchToken : public Component {
   void CountStat(std::int32_t PlayerData::*field);
   /// Where waypoint `w` lies in this token's parent space.
   Vec2 local_target(const Node& w) const;
+  /// The path lies untransformed beside the token: a waypoint's local position is the token's seat.
+  bool seat_is_local(const Node& w) const;
+
+  /// The last seat BigInSize gave the token, with the versions of the token,
+  /// its waypoint and the path then: while none changed, it still sits there.
+  struct Seat {
+    int square = -1;
+    std::uint64_t token = 0, waypoint = 0, path = 0;
+  };
+  Seat seat_;
 
   Context& ctx_;
   const MatchMode& mode_;

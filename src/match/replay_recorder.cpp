@@ -1,5 +1,6 @@
 #include "match/replay_recorder.h"
 
+#include <memory>
 #include <string>
 
 #include "common/context.h"
@@ -56,6 +57,10 @@ void ReplayRecorder::late_update() {
   if (watch_) watch_(*this);
 }
 
+std::int64_t ReplayRecorder::idle_frames(double /*game_dt_s*/, std::int64_t max) const {
+  return !watch_ || (idle_ && idle_(*this)) ? max : 0;
+}
+
 void ReplayRecorder::note_move(std::string kind, std::string side, int value, double yellow_odds) {
   replay_.moves.push_back(
       {std::move(kind), std::move(side), value, engine().clock().now_s(TimeKind::Game) - started_game_s_, yellow_odds});
@@ -92,9 +97,10 @@ ReplayRecorder& RecordReplay(Context& ctx, Node& parent, TurnController& dice) {
   // A roll shows its value at least a second after the one before, and the turn
   // passes only after the move, so the side to move is the side that rolled.
   // The token starts its walk 0.3 s after the roll, so the squares are still those before it.
-  auto watch = [&ctx, &dice, seen = 0](ReplayRecorder& r) mutable {
-    if (dice.stats().rolls > seen) {
-      seen = dice.stats().rolls;
+  auto seen = std::make_shared<int>(0);
+  auto watch = [&ctx, &dice, seen](ReplayRecorder& r) {
+    if (dice.stats().rolls > *seen) {
+      *seen = dice.stats().rolls;
       const double odds = dice.YellowPin && dice.RedPin ? OddsBeforeRoll(ctx, dice.YellowPin->PinFinalvalue,
                                                                          dice.RedPin->PinFinalvalue, dice.CurrentPlayer)
                                                         : -1;
@@ -102,7 +108,12 @@ ReplayRecorder& RecordReplay(Context& ctx, Node& parent, TurnController& dice) {
     }
     r.set_finished(dice.match_over());
   };
-  return parent.add_child("ReplayRecorder").add_component<ReplayRecorder>(ctx, std::string(dice.mode().name), watch);
+  ReplayRecorder& recorder =
+      parent.add_child("ReplayRecorder").add_component<ReplayRecorder>(ctx, std::string(dice.mode().name), watch);
+  recorder.set_idle_check([&dice, seen](const ReplayRecorder& r) {
+    return dice.stats().rolls <= *seen && r.replay().finished == dice.match_over();
+  });
+  return recorder;
 }
 
 }  // namespace qv

@@ -43,6 +43,11 @@ class ReplayRecorder : public Component {
   void start() override;
   void late_update() override;
   void on_destroy() override;
+  /// Idle while the idle check (if any) says the watch would note nothing.
+  std::int64_t idle_frames(double game_dt_s, std::int64_t max) const override;
+  /// Says whether the watch would note nothing now, so that a headless run may
+  /// jump over frames; without one the recorder keeps such a run frame by frame.
+  void set_idle_check(std::function<bool(const ReplayRecorder&)> idle) { idle_ = std::move(idle); }
 
   /// One roll or mark, stamped with the game time since the match began; a
   /// roll may carry yellow's chance to win just before it.
@@ -60,6 +65,7 @@ class ReplayRecorder : public Component {
  private:
   Context& ctx_;
   std::function<void(ReplayRecorder&)> watch_;
+  std::function<bool(const ReplayRecorder&)> idle_;
   Replay replay_;
   double started_game_s_ = 0;
   bool written_ = false;

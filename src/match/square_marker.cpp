@@ -23,6 +23,7 @@ void SquareMarker::bind(Node& node) {
   area->on_enter = [this](Node& other) { OnTriggerEnter(other); };
   area->on_stay = [this](Node& other) { OnTriggerStay(other); };
   area->on_exit = [this](Node& other) { OnTriggerExit(other); };
+  area->stay_changes_nothing = [this](const Node& other) { return CheckPinsChangesNothing(other); };
 }
 
 void SquareMarker::OnTriggerEnter(Node& other) {
@@ -39,6 +40,18 @@ void SquareMarker::OnTriggerExit(Node& other) {
   if (is_yellow(other)) --YellowPins_Counter;
   if (is_red(other)) --RedPins_Counter;
   CheckPins(other);
+}
+
+bool SquareMarker::CheckPinsChangesNothing(const Node& other) const {
+  // The branches of CheckPins, asking instead of doing.
+  const bool yellow = is_yellow(other);
+  const bool red = is_red(other);
+  if (!yellow && !red) return true;
+  const MatchToken* token = tokens_.token_of(other);
+  if ((yellow && RedPins_Counter == 0) || (red && YellowPins_Counter == 0)) return !token || token->seated();
+  if (TotalPins < 2) return true;
+  if ((yellow && RedPins_Counter >= 1) || (red && YellowPins_Counter >= 1)) return !token || token->AlreadySmall;
+  return true;
 }
 
 void SquareMarker::CheckPins(Node& other) {

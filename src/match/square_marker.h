@@ -49,6 +49,8 @@ class SquareMarker {
   void OnTriggerExit(Node& other);
   /// Restores, shrinks or leaves the other object as the counts say.
   void CheckPins(Node& other);
+  /// CheckPins with `other` now would leave everything as it is.
+  bool CheckPinsChangesNothing(const Node& other) const;
 
   int square() const { return square_; }
   const MatchMode& mode() const { return mode_; }

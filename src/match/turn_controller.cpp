@@ -53,7 +53,8 @@ void TurnController::pulse(Node* frame, double down_s) {
       .append(*frame, TweenProperty::Scale, kPulseScale, down_s)
       .ease(Ease::Linear)
       .append(*frame, TweenProperty::Scale, 1.0f, kPulseUp_s)
-      .ease(Ease::Linear);
+      .ease(Ease::Linear)
+      .visual();  // a frame's look: nothing reads its scale
 }
 
 void TurnController::move_timer_to_current_frame() {
@@ -166,6 +167,50 @@ void TurnController::update() {
       OnMouseDown();
     }
   }
+}
+
+std::int64_t TurnController::idle_frames(double game_dt_s, std::int64_t max) const {
+  if (mode_.pause_without_connection) {
+    const bool online = ctx_.online();
+    if ((ConnectionLosePanel && ConnectionLosePanel->active_self() == online) ||
+        engine().clock().time_scale() != (online ? 1.0f : 0.0f) || paused_time_ == online)
+      return 0;
+  }
+  if (particlesfor6 && Dice && Dice->world_position() != particles_at_) return 0;
+  if (dice_.timeLeft == mode_.turn_s) return 0;  // the turn's first frame draws the computer's time
+  // What update would do once the timer passes its marks; a roll request
+  // while the die cannot be rolled returns at once.
+  const bool yellow = yellow_to_play();
+  bool computer_acts = false;
+  if (mode_.computer_red && !yellow) {
+    Node* blinker = mode_.computer_taps_token ? engine().find_active_with_tag("Blinker") : nullptr;
+    if (blinker && blinker->parent()) {
+      const MatchToken* t = token_of(*blinker->parent());
+      computer_acts = t && t->highlight() && t->highlight()->active_self();
+    } else {
+      computer_acts = shown(RedPointer) && dice_.DiceClick;
+    }
+  }
+  const bool expiry_acts =
+      dice_.DiceClick && ((yellow && shown(YellowPointer)) || (!yellow && !mode_.computer_red && shown(RedPointer)));
+  if (!computer_acts && !expiry_acts) return max;
+  const float dt = static_cast<float>(game_dt_s);
+  float left = dice_.timeLeft;
+  for (std::int64_t n = 0; n < max; ++n) {
+    left -= dt;
+    if ((computer_acts && left < temp_red_timer_for_run) || (expiry_acts && left < 0)) return n;
+    if (dt == 0) return max;  // a stopped clock: the timer stays where it is
+  }
+  return max;
+}
+
+void TurnController::catch_up(std::int64_t frames, double game_dt_s) {
+  const float dt = static_cast<float>(game_dt_s);
+  for (std::int64_t i = 0; i < frames; ++i) {
+    if (mode_.timer_warning_s > 0) ColourTimer();
+    dice_.timeLeft -= dt;
+  }
+  if (frames > 0 && TimerImage && TimerImage->image()) TimerImage->image()->fill_amount = dice_.timeLeft / mode_.turn_s;
 }
 
 // --- rolling ------------------------------------------------------------------------------

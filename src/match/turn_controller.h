@@ -54,6 +54,11 @@ class TurnController : public Component, public TokenLookup {
   void start() override;
   void update() override;
   void on_destroy() override;
+  /// Idle while the timer only runs down: until the computer's roll time or
+  /// the timer's end where either would roll, and never in a turn's first frame.
+  std::int64_t idle_frames(double game_dt_s, std::int64_t max) const override;
+  /// The timer's per-frame decrement, its colour and fill, frame by frame.
+  void catch_up(std::int64_t frames, double game_dt_s) override;
 
   // --- scene references (set by the screen setup) --------------------------------
   MatchToken* YellowPin = nullptr;

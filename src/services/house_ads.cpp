@@ -139,6 +139,10 @@ void HouseAds::update() {
   }
 }
 
+std::int64_t HouseAds::idle_frames(double /*game_dt_s*/, std::int64_t max) const {
+  return !shown_alive_ || !HouseAd || !HouseAd->active_self() ? max : 0;
+}
+
 void HouseAds::Close() {
   if (!shown_alive_) return;
   auto closed = std::move(shown_on_closed_);

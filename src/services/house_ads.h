@@ -28,6 +28,8 @@ class HouseAds final : public Component, public Ads {
   ~HouseAds() override;
 
   void update() override;
+  /// Idle while no ad is shown (a shown one counts down every frame).
+  std::int64_t idle_frames(double game_dt_s, std::int64_t max) const override;
   void on_destroy() override;
 
   void initialize(std::function<void(bool ok)> on_done) override;

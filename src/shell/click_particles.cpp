@@ -28,6 +28,11 @@ void ClickParticleManager::update() {
   PlayClickParticles(input.pointer_down_position());
 }
 
+std::int64_t ClickParticleManager::idle_frames(double /*game_dt_s*/, std::int64_t max) const {
+  // A touch is queued before the frame that reports it, and the queue is checked before any jump.
+  return !is_instance_ || !engine().input().pointer_went_down() ? max : 0;
+}
+
 void ClickParticleManager::PlayClickParticles(Vec2 position) {
   node().set_world_position(position);
   if (Particles* p = node().particles()) {

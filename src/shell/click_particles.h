@@ -16,6 +16,8 @@ class ClickParticleManager : public Component {
 
   void awake() override;
   void update() override;
+  /// Idle in every frame in which the pointer does not go down.
+  std::int64_t idle_frames(double game_dt_s, std::int64_t max) const override;
   void on_destroy() override;
 
   /// Moves the burst to `position` (design units) and plays it again from its start.

@@ -49,6 +49,8 @@ class TestGame {
   void load_scene(int number);
   /// Runs frames of `frame_s` until `seconds` of real time have passed.
   void advance(double seconds, double frame_s = 1.0 / 60.0) { run_->advance(seconds, frame_s); }
+  /// `advance`, jumping over the frames in which nothing is due (the same game, sooner).
+  void advance_skipping(double seconds, double frame_s = 1.0 / 60.0) { run_->advance_skipping(seconds, frame_s); }
   /// Runs one frame.
   void frame(double frame_s = 1.0 / 60.0) { run_->frame(frame_s); }
 

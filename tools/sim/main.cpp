@@ -18,7 +18,7 @@ struct Command {
 
 // One row per subcommand.
 constexpr Command kCommands[] = {
-    {"match", "match --mode offline|robot|online|realtime --matches N --seed S [--frame SECONDS]",
+    {"match", "match --mode offline|robot|online|realtime --matches N --seed S [--frame SECONDS] [--frame-by-frame]",
      qv::sim::RunMatchCommand},
     {"ttt", "ttt < boards.txt", qv::sim::RunTttCommand},
 };

@@ -22,6 +22,7 @@ struct MatchArgs {
   long matches = 1;
   std::uint64_t seed = 1;
   double frame_s = 1.0 / 30.0;
+  bool frame_by_frame = false;  ///< run every frame rather than jump over the idle ones
 };
 
 std::optional<MatchModeId> parse_mode(std::string_view s) {
@@ -51,6 +52,10 @@ std::optional<MatchArgs> parse(std::span<const std::string_view> args) {
   MatchArgs out;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view key = args[i];
+    if (key == "--frame-by-frame") {
+      out.frame_by_frame = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       std::fprintf(stderr, "match: %.*s needs a value\n", static_cast<int>(key.size()), key.data());
       return std::nullopt;
@@ -123,11 +128,14 @@ int RunMatchCommand(std::span<const std::string_view> args) {
   MatchRunOptions options;
   options.frame_s = parsed->frame_s;
   auto frame = [&game](double dt) { game.frame(dt); };
+  SkipIdleFrames skip;
+  if (!parsed->frame_by_frame) skip = [&game](std::int64_t max, double dt) { return game.skip_idle(max, dt); };
 
+  double virtual_s = 0;
   long yellow = 0, red = 0, unfinished = 0, rolls = 0, lost = 0, ladders = 0, snakes = 0;
   const auto started = std::chrono::steady_clock::now();
   for (long i = 0; i < parsed->matches; ++i) {
-    const MatchResult r = PlayMatch(game.ctx(), mode, options, frame);
+    const MatchResult r = PlayMatch(game.ctx(), mode, options, frame, skip);
     if (!r.finished) {
       ++unfinished;
     } else if (r.yellow_won) {
@@ -136,6 +144,7 @@ int RunMatchCommand(std::span<const std::string_view> args) {
       ++red;
     }
     rolls += r.stats.rolls;
+    virtual_s += r.virtual_s;
     lost += r.stats.lost_rolls;
     ladders += r.stats.ladders;
     snakes += r.stats.snakes;
@@ -144,6 +153,8 @@ int RunMatchCommand(std::span<const std::string_view> args) {
 
   std::printf("{\"mode\":\"%.*s\",\"matches\":%ld,\"yellow_wins\":%ld,\"red_wins\":%ld,",
               static_cast<int>(mode.name.size()), mode.name.data(), parsed->matches, yellow, red);
+  std::printf("\"frames\":%lld,\"frames_jumped\":%lld,\"virtual_s\":%.6f,", static_cast<long long>(game.frames()),
+              static_cast<long long>(game.skipped_frames()), virtual_s);
   if (unfinished > 0) std::printf("\"unfinished\":%ld,", unfinished);
   std::printf("\"rolls\":%ld,\"lost_rolls\":%ld,\"ladders\":%ld,\"snakes\":%ld,\"seconds\":%.3f}\n", rolls, lost,
               ladders, snakes, seconds);
