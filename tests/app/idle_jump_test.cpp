@@ -77,7 +77,9 @@ std::vector<MatchTrace> Play(MatchModeId id, std::uint64_t seed, int matches, do
     t.next_draw = game.engine().random().next_u32();  // both runs draw it, so they stay in step
     traces.push_back(std::move(t));
   }
-  if (jump) EXPECT_GT(game.skipped_frames(), 0) << "the run never jumped";
+  if (jump) {
+    EXPECT_GT(game.skipped_frames(), 0) << "the run never jumped";
+  }
   return traces;
 }
 
