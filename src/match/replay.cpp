@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace qv {
 
@@ -38,10 +39,27 @@ bool plain_decimal(std::string_view text, double& out) {
   return number(text, out) && std::isfinite(out);
 }
 
+/// Appends `value` with `decimals` places, as "%.Nf" writes it (std::to_chars
+/// rounds the same way and does not go through the C locale or a format string:
+/// a replay is written after every match, and the simulator plays thousands).
+void append_fixed(std::string& out, double value, int decimals) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  if (ec == std::errc()) {
+    out.append(buf, end);
+    return;
+  }
+  std::vector<char> big(512);  // a number too wide for the buffer: no replay time is
+  std::snprintf(big.data(), big.size(), "%.*f", decimals, value);
+  out += big.data();
+}
+
+void append_time(std::string& out, double s) { append_fixed(out, s < 0 || !std::isfinite(s) ? 0.0 : s, 3); }
+
 std::string time_text(double s) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3f", s < 0 || !std::isfinite(s) ? 0.0 : s);
-  return buf;
+  std::string out;
+  append_time(out, s);
+  return out;
 }
 
 bool valid_move(const ReplayMove& m) {
@@ -153,14 +171,21 @@ std::string FormatReplay(const Replay& r) {
   std::string out(kHeader);
   out += "\nmode " + r.mode + "\nboard " + std::to_string(r.board) + "\ntheme " + std::to_string(r.theme) + "\nseed " +
          std::to_string(r.seed) + "\nend " + (r.finished ? "finished" : "left") + "\n";
+  out.reserve(out.size() + r.moves.size() * 32);
+  char number_buf[16];
   for (const ReplayMove& m : r.moves) {
-    out += m.kind + " " + m.side + " " + std::to_string(m.value) + " " + time_text(m.game_s);
+    out += m.kind;
+    out += ' ';
+    out += m.side;
+    out += ' ';
+    out.append(number_buf, std::to_chars(number_buf, number_buf + sizeof number_buf, m.value).ptr);
+    out += ' ';
+    append_time(out, m.game_s);
     if (m.kind == "roll" && m.yellow_odds >= 0 && m.yellow_odds <= 1) {
-      char odds[16];
-      std::snprintf(odds, sizeof odds, " %.6f", m.yellow_odds);
-      out += odds;
+      out += ' ';
+      append_fixed(out, m.yellow_odds, 6);
     }
-    out += "\n";
+    out += '\n';
   }
   for (const ReplayCall& c : r.calls) {
     out += "call " + time_text(c.game_s) + (c.from_here ? " here " : " peer ") + c.object_id + " " + c.method;

@@ -3,6 +3,9 @@
 // left, leaves its replay in the data folder; the last 20 are kept.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "common/pref_keys.h"
 #include "match/match_fixture.h"
 #include "match/replay.h"
@@ -34,6 +37,31 @@ TEST(ReplayText, RoundTrips) {
     const ReplayParse back = ParseReplay(FormatReplay(r));
     ASSERT_TRUE(back.replay) << back.error;
     EXPECT_EQ(*back.replay, r) << FormatReplay(r);
+  }
+}
+
+TEST(ReplayText, WritesTimesToThreePlacesAndOddsToSixRoundedAsBefore) {
+  // The text is what earlier builds wrote and read: times "%.3f", odds "%.6f",
+  // rounded to nearest (ties as the binary value falls), negative or odd times as 0.
+  struct Case {
+    double game_s, odds;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0, 0.5, "roll YELLOW 3 0.000 0.500000"},
+      {11.35, 0.509591, "roll YELLOW 3 11.350 0.509591"},
+      {2.0005, 0.0000005, "roll YELLOW 3 2.001 0.000000"},
+      {0.0015, 0.1234565, "roll YELLOW 3 0.002 0.123456"},
+      {7199.9999, 0.9999996, "roll YELLOW 3 7200.000 1.000000"},
+      {1e9 + 0.25, 1, "roll YELLOW 3 1000000000.250 1.000000"},
+      {-4, 0, "roll YELLOW 3 0.000 0.000000"},
+      {std::numeric_limits<double>::infinity(), -1, "roll YELLOW 3 0.000"},
+      {3.5, 1.5, "roll YELLOW 3 3.500"},
+  };
+  for (const Case& c : cases) {
+    Replay r{.mode = "robot", .moves = {{"roll", "YELLOW", 3, c.game_s, c.odds}}};
+    const std::string text = FormatReplay(r);
+    EXPECT_NE(text.find(std::string("\n") + c.line + "\n"), std::string::npos) << text;
   }
 }
 
