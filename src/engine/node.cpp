@@ -60,6 +60,7 @@ std::unique_ptr<Node> Node::detach_child(Node& child) {
       children_.erase(it);
       owned->parent_ = nullptr;
       transform_changed();
+      owned->invalidate_world();
       return owned;
     }
   }
@@ -155,8 +156,15 @@ WorldTransform Node::compute_world_transform() const {
               {p.scale.x * scale_.x, p.scale.y * scale_.y},
               p.rotation_deg + rotation_deg_};
   }
-  world_epoch_ = *transform_epoch_;
+  world_valid_ = true;
   return world_;
+}
+
+void Node::invalidate_world() {
+  if (!world_valid_) return;
+  world_valid_ = false;
+  ++world_version_;
+  for (auto& child : children_) child->invalidate_world();
 }
 
 Vec2 Node::world_position() const { return world_transform().position; }

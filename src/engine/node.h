@@ -90,12 +90,14 @@ class Node {
   void set_rotation(float degrees) { assign_transform(rotation_deg_, degrees); }
   Vec2 world_scale() const;
   float world_rotation() const;
-  /// Position, scale and rotation together. Kept from the last call until any
-  /// transform or parent in the engine changes, so asking every frame or trigger
-  /// step costs a comparison while nothing moves.
-  WorldTransform world_transform() const {
-    return world_epoch_ == *transform_epoch_ ? world_ : compute_world_transform();
-  }
+  /// Position, scale and rotation together. Kept from the last call until this
+  /// node's or an ancestor's transform or parent changes, so asking every frame
+  /// or trigger step costs a test while it stands still, however much else moves.
+  WorldTransform world_transform() const { return world_valid_ ? world_ : compute_world_transform(); }
+  /// Changes whenever this node's world transform may have changed (its own
+  /// transform or parent, or an ancestor's): a value computed from the node's
+  /// world transform stays right while it is the same.
+  std::uint64_t world_version() const { return world_version_; }
   /// Changes whenever any transform or parent of the engine's nodes changes:
   /// a value computed from world transforms stays right while it is the same.
   std::uint64_t transform_epoch() const { return *transform_epoch_; }
@@ -172,7 +174,12 @@ class Node {
   void transform_changed() {
     ++*transform_epoch_;
     ++local_version_;
+    invalidate_world();
   }
+  /// Drops the kept world transform of this node and its subtree. A node whose
+  /// kept one is stale already has a stale subtree (a child's is computed from
+  /// its parent's, which is kept first), so the walk stops there.
+  void invalidate_world();
 
   Engine* engine_;
   Scene* scene_;
@@ -187,8 +194,9 @@ class Node {
   Vec2 scale_{1, 1};
   float rotation_deg_ = 0;
   Vec2 size_{100, 100};
-  std::uint64_t* transform_epoch_;         ///< the engine's count of transform changes
-  mutable std::uint64_t world_epoch_ = 0;  ///< the count `world_` was computed at (0: never)
+  std::uint64_t* transform_epoch_;    ///< the engine's count of transform changes
+  mutable bool world_valid_ = false;  ///< `world_` holds the world transform as it is now
+  std::uint64_t world_version_ = 1;   ///< counts the times `world_` went stale
   std::uint64_t local_version_ = 0;
   mutable WorldTransform world_;
   std::unique_ptr<Image> image_;

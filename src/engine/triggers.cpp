@@ -230,17 +230,17 @@ void TriggerWorld::step() {
         if (c.body == body) c.seen = true;
       continue;
     }
-    // Nothing moved anywhere since the last step: the box is the same. The
+    // The body and its ancestors did not move since the last step: the box is the same. The
     // same box meets the same static areas (they do not move between grid
     // rebuilds), visited in the same order: only their activity is asked anew.
     BodyQuery& q = body_queries_[b];
-    const std::uint64_t epoch = body->transform_epoch();
+    const std::uint64_t version = body->world_version();
     const Vec2 half = body->trigger()->half_extents;
-    if (!q.valid || q.transform_epoch != epoch || !(q.half_extents == half)) {
+    if (!q.valid || q.world_version != version || !(q.half_extents == half)) {
       const Box fresh = box_of(*body);
       if (!q.valid || !same_box(q.box, fresh)) query_grid(fresh, q.hits);
       q.box = fresh;
-      q.transform_epoch = epoch;
+      q.world_version = version;
       q.half_extents = half;
       q.valid = true;
     }

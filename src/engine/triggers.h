@@ -98,12 +98,12 @@ class TriggerWorld {
   mutable std::vector<std::uint32_t> stamp_;  ///< per static area: last body query that saw it
   mutable std::uint32_t query_ = 0;
   mutable std::vector<std::uint32_t> probe_hits_;  ///< at_rest's own grid answers
-  /// Per body (same index as bodies_): its last box, with the transform count
+  /// Per body (same index as bodies_): its last box, with the body's world version
   /// and half extents it was computed from, and the static areas that box
   /// overlapped, whether active or not.
   struct BodyQuery {
     Box box{};
-    std::uint64_t transform_epoch = 0;
+    std::uint64_t world_version = 0;
     Vec2 half_extents;
     bool valid = false;
     std::vector<std::uint32_t> hits;

@@ -191,6 +191,52 @@ TEST_F(EngineTest, KeptWorldTransformFollowsEveryChangeAboveTheNode) {
   }
 }
 
+TEST_F(EngineTest, MovingANodeMakesStaleOnlyItsOwnSubtreesWorldTransforms) {
+  Scene& s = load();
+  Node& board = s.root().add_child("Board");
+  Node& token = board.add_child("Token");
+  Node& badge = token.add_child("Badge");
+  Node& square = board.add_child("Square");
+  Node& square_label = square.add_child("Label");
+  board.set_local_position({100, 0});
+  token.set_local_position({10, 0});
+  badge.set_local_position({1, 0});
+  square.set_local_position({20, 0});
+  Node* all[] = {&board, &token, &badge, &square, &square_label};
+  auto versions = [&] {
+    std::vector<std::uint64_t> v;
+    for (Node* n : all) {
+      (void)n->world_transform();  // kept from here on
+      v.push_back(n->world_version());
+    }
+    return v;
+  };
+  const std::vector<std::uint64_t> before = versions();
+  token.set_local_x(30);
+  const std::vector<std::uint64_t> after_token = versions();
+  EXPECT_EQ(after_token[0], before[0]) << "the board did not move";
+  EXPECT_NE(after_token[1], before[1]) << "the token moved";
+  EXPECT_NE(after_token[2], before[2]) << "its badge moved with it";
+  EXPECT_EQ(after_token[3], before[3]) << "the square did not move";
+  EXPECT_EQ(after_token[4], before[4]);
+  expect_near(badge.world_position(), {131, 0});
+  expect_near(square_label.world_position(), {120, 0});
+
+  // A badge made stale and not asked, then its parent moved again: it must still follow.
+  badge.set_local_x(2);
+  token.set_local_x(40);
+  expect_near(badge.world_position(), {142, 0});
+
+  // Moved under the square, the badge follows the square from then on.
+  badge.set_parent(square, false);
+  expect_near(badge.world_position(), {122, 0});
+  const std::vector<std::uint64_t> moved = versions();
+  token.set_local_x(0);
+  EXPECT_EQ(versions()[2], moved[2]) << "no longer the token's child";
+  square.set_local_x(25);
+  expect_near(badge.world_position(), {127, 0});
+}
+
 TEST_F(EngineTest, KeptWorldTransformSeesTheSignOfZero) {
   // -0 equals 0, but it is another value: a kept transform must not hide it.
   Node& root = load().root();
