@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,15 +61,39 @@ class Invoker {
     bool paused = false;  ///< its group is paused; `left_s` holds the time to go
     double left_s = 0;
     std::uint64_t order = 0;
+    std::uint64_t serial = 0;  ///< counts the times it was put in its clock's heap: older places are stale
   };
+  /// A place in a clock's heap: the entry's due time and order when it was put there.
+  struct Due {
+    double due_s = 0;
+    std::uint64_t order = 0;
+    std::uint64_t serial = 0;
+    Entry* entry = nullptr;
+  };
+  /// Earliest due first; equal due times in the order they were scheduled.
+  static bool later(const Due& a, const Due& b) { return a.due_s != b.due_s ? a.due_s > b.due_s : a.order > b.order; }
+  static bool stale(const Due& d) { return d.entry->cancelled || d.entry->paused || d.entry->serial != d.serial; }
   bool group_paused(const void* group) const;
+  /// Puts an entry (not held, not cancelled) in its clock's heap at its due time.
+  void schedule(Entry& e);
+  /// Drops the stale places at the top of a heap.
+  static void drop_stale_top(std::vector<Due>& heap) {
+    if (!heap.empty() && stale(heap.front())) drop_stale(heap);
+  }
+  static void drop_stale(std::vector<Due>& heap);
+  void cancel_entry(Entry& e);
   void compact();
   const Clock& clock_;
-  std::vector<Entry> entries_;
+  std::vector<std::unique_ptr<Entry>> entries_;  ///< in the order scheduled; stable addresses for the heaps
+  /// Per clock (0 game, 1 real), the entries waiting to run as a min-heap. A
+  /// place goes stale when its entry is cancelled, held or rescheduled, and is
+  /// dropped when it reaches the top (or at the next compaction).
+  mutable std::vector<Due> heaps_[2];
   std::vector<const void*> paused_groups_;
-  std::vector<std::size_t> due_;  ///< scratch list reused every pass (no allocation per frame)
+  std::vector<Due> due_;  ///< scratch list reused every pass (no allocation per frame)
   std::uint64_t next_order_ = 0;
   int running_ = 0;
+  bool any_cancelled_ = false;  ///< an entry waits to be dropped by compact
   std::uint64_t activity_ = 0;
 };
 

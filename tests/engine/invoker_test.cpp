@@ -1,5 +1,6 @@
 // Steps scheduled by owner and name: when they run, which clock they count in,
 // what cancels them and what does not (an inactive owner does not).
+#include "engine/invoker.h"
 #include "engine_fixture.h"
 
 namespace qv::test {
@@ -102,6 +103,54 @@ TEST_F(EngineTest, StepsDueInOneFrameRunEarliestFirstAndMayScheduleMore) {
   EXPECT_EQ(order, (std::vector<std::string>{"early", "late"}));
   engine.step(kFrame_s);
   EXPECT_EQ(order, (std::vector<std::string>{"early", "late", "chained"}));
+}
+
+TEST(InvokerOrder, EqualDueTimesRunInTheOrderScheduledThroughCancelsPausesAndRepeats) {
+  Clock clock;
+  Invoker invoker(clock);
+  std::vector<std::string> ran;
+  int owner = 0, group = 0, held_group = 0;
+  auto step = [&](std::string name) { return [&ran, name] { ran.push_back(name); }; };
+  // Both clocks run alike here: equal due times across them keep the order scheduled too.
+  invoker.invoke_repeating(&owner, &group, "tick", 0.5, 0.5, step("tick"));
+  invoker.invoke(&owner, &group, "a", 0.5, step("a"), TimeKind::Real);
+  invoker.invoke(&owner, &held_group, "held", 0.5, step("held"));
+  invoker.invoke(&owner, &group, "b", 0.5, [&] {
+    ran.push_back("b");
+    invoker.cancel(&owner, "c");  // later in the same pass: never runs
+  });
+  invoker.invoke(&owner, &group, "c", 0.5, step("c"));
+  invoker.invoke(&owner, &group, "d", 0.5, step("d"));
+  invoker.invoke(&owner, &group, "soon", 0.25, step("soon"));
+  invoker.pause_group(&held_group);
+
+  clock.begin_frame(0.25);
+  invoker.run_due();
+  EXPECT_EQ(ran, (std::vector<std::string>{"soon"}));
+  clock.begin_frame(0.25);
+  invoker.run_due();
+  EXPECT_EQ(ran, (std::vector<std::string>{"soon", "tick", "a", "b", "d"}));
+  double due[2] = {1e9, 1e9};
+  invoker.earliest_due(due);
+  EXPECT_EQ(due[0], 1.0) << "the next tick; the held step does not count";
+  EXPECT_EQ(due[1], 1e9);
+
+  // Let go, the held step still has its 0.5 s to go: it falls with the next
+  // tick, after it (scheduled later), and before a step scheduled now for then.
+  invoker.resume_group(&held_group);
+  invoker.invoke(&owner, &group, "e", 0.5, step("e"));
+  ran.clear();
+  clock.begin_frame(0.25);
+  invoker.run_due();
+  EXPECT_TRUE(ran.empty());
+  clock.begin_frame(0.25);
+  invoker.run_due();
+  EXPECT_EQ(ran, (std::vector<std::string>{"tick", "held", "e"}));
+  invoker.cancel(&owner, "tick");
+  double none[2] = {1e9, 1e9};
+  invoker.earliest_due(none);
+  EXPECT_EQ(none[0], 1e9) << "nothing left to run";
+  EXPECT_FALSE(invoker.is_pending(&owner));
 }
 
 }  // namespace
