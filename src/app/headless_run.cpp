@@ -35,10 +35,14 @@ std::int64_t HeadlessRun::skip_idle(std::int64_t max, double dt_s) {
     e.watch_idle(true);
     return 0;
   }
-  if (app_->main_queue().pending() > 0) return 0;
+  if (jumped_short_ || app_->main_queue().pending() > 0) return 0;
   const std::int64_t n = e.idle_frames(dt_s, max);
   if (n <= 0) return 0;
   e.skip_frames(n, dt_s);
+  // A jump ends where a wait, a step, a tween or a component's own count runs
+  // out: the frame after it runs. (Running a frame that could have been jumped
+  // changes nothing but the speed.)
+  jumped_short_ = n < max;
   frames_ += n;
   skipped_ += n;
   for (std::int64_t i = 0; i < n; ++i) elapsed_s_ += dt_s;  // the sum frame by frame would make

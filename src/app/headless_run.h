@@ -55,6 +55,7 @@ class HeadlessRun {
     // A service's answer run at the start of the frame is news the engine cannot see.
     if (app_->main_queue().pending() > 0) engine().note_activity();
     app_->frame(dt_s);
+    jumped_short_ = false;
     ++frames_;
     elapsed_s_ += dt_s;
   }
@@ -87,6 +88,9 @@ class HeadlessRun {
   double elapsed_s_ = 0;
   std::int64_t skipped_ = 0;
   bool watching_ = false;  ///< the engine notes calm frames (from the first skip_idle on)
+  /// The last jump stopped short of the frames allowed and no frame ran since:
+  /// something is due in the next frame, so asking the engine again is no use.
+  bool jumped_short_ = false;
 };
 
 }  // namespace qv
