@@ -195,6 +195,15 @@ std::optional<CommandLine> parse(int argc, char** argv) {
   return cl;
 }
 
+/// Saves the --screenshot of what `engine` shows, whole or not at all; false
+/// (said on standard error) when it was not saved.
+bool save_screenshot(const std::filesystem::path& png, qv::FrontEnd& front_end, qv::Engine& engine, qv::Log& log) {
+  const bool saved = qv::SaveScreenshotWhole(
+      png, [&](const std::filesystem::path& file) { return front_end.save_screenshot(engine, file); }, log);
+  if (!saved) std::fprintf(stderr, "quorvane: the screenshot %s was not saved\n", png.c_str());
+  return saved;
+}
+
 /// Runs the script (if any) before each frame; nullopt without one. `shown`
 /// names the engine on the screen now (a playback's while one runs), which a
 /// `shot` draws.
@@ -333,13 +342,7 @@ int run_headless(const CommandLine& cl, qv::FrontEnd& front_end, qv::PlatformOve
     run.ctx().prefs().retry_pending();
     const bool time_is_up = run.elapsed_s() + 1e-9 >= cl.after_s;
     if (cl.screenshot && time_is_up) {
-      const bool saved = qv::SaveScreenshotWhole(
-          *cl.screenshot,
-          [&](const std::filesystem::path& file) { return front_end.save_screenshot(run.engine(), file); }, log);
-      if (!saved) {
-        std::fprintf(stderr, "quorvane: the screenshot %s was not saved\n", cl.screenshot->c_str());
-        status = 1;
-      }
+      if (!save_screenshot(*cl.screenshot, front_end, run.engine(), log)) status = 1;
       break;
     }
     if (run.app().quit_requested()) break;
@@ -371,13 +374,7 @@ int run_replay_headless(const CommandLine& cl, qv::FrontEnd& front_end, qv::Repl
     elapsed_s += kHeadlessFrame_s;
     const bool time_is_up = elapsed_s + 1e-9 >= cl.after_s;
     if (cl.screenshot && time_is_up) {
-      const bool saved = qv::SaveScreenshotWhole(
-          *cl.screenshot,
-          [&](const std::filesystem::path& file) { return front_end.save_screenshot(playback.engine(), file); }, log);
-      if (!saved) {
-        std::fprintf(stderr, "quorvane: the screenshot %s was not saved\n", cl.screenshot->c_str());
-        status = 1;
-      }
+      if (!save_screenshot(*cl.screenshot, front_end, playback.engine(), log)) status = 1;
       break;
     }
     if (!runner && !cl.screenshot && time_is_up) break;

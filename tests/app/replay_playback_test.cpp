@@ -18,13 +18,12 @@
 #include "match/replay_player.h"
 #include "match/replay_recorder.h"
 #include "match/turn_controller.h"
+#include "support/replay_turns.h"
 #include "support/test_game.h"
 #include "tictactoe/game_controller_online.h"
 
 namespace qv::test {
 namespace {
-
-using Positions = std::vector<std::vector<int>>;
 
 struct Played {
   Replay replay;
@@ -93,21 +92,6 @@ Played PlayTicTacGame(TestGame& game) {
 
 ReplayPlaybackOptions SandboxOptions() { return {.resources_dir = "resources"}; }
 
-/// Runs the playback at `speed` with frames of `frame_s` until it has played
-/// out, noting the board after each turn.
-Positions PlayBack(ReplayPlayback& pb, int speed, double frame_s) {
-  pb.set_speed(speed);
-  Positions seen;
-  for (int f = 0; f < 60 * 60 * 30; ++f) {
-    pb.frame(frame_s);
-    ReplayDriver* d = pb.driver();
-    if (!d) break;
-    while (static_cast<int>(seen.size()) < d->turns_done()) seen.push_back(d->position());
-    if (d->played_out()) break;
-  }
-  return seen;
-}
-
 /// Every file under `dir` with its bytes.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir) {
   std::map<std::string, std::string> files;
@@ -153,7 +137,7 @@ TEST_P(ReplayPlaybackTest, EveryTurnEndsOnTheMatchsSquares) {
   {
     ReplayPlayback pb(played.replay, SandboxOptions());
     pb.start();
-    const Positions seen = PlayBack(pb, c.speed, c.frame_s);
+    const Positions seen = PlayBackTurns(pb, c.speed, c.frame_s, 60 * 60 * 30);
     EXPECT_EQ(seen, played.after_turn);
 
     // A seek re-runs to the turn asked for, backwards as well as forwards.

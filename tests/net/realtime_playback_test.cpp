@@ -7,25 +7,15 @@
 #include "match/replay_player.h"
 #include "match/replay_recorder.h"
 #include "net/realtime_fixture.h"
+#include "support/replay_turns.h"
 
 namespace qv::test {
 namespace {
 
-using Positions = std::vector<std::vector<int>>;
-
 Positions PlayBack(const Replay& replay, double frame_s, int speed) {
   ReplayPlayback pb(replay, {.resources_dir = "resources"});
   pb.start();
-  pb.set_speed(speed);
-  Positions seen;
-  for (int f = 0; f < 60 * 60 * 10; ++f) {
-    pb.frame(frame_s);
-    ReplayDriver* d = pb.driver();
-    if (!d) break;
-    while (static_cast<int>(seen.size()) < d->turns_done()) seen.push_back(d->position());
-    if (d->played_out()) break;
-  }
-  return seen;
+  return PlayBackTurns(pb, speed, frame_s, 60 * 60 * 10);
 }
 
 TEST(RealtimePlayback, EitherPhonesReplayEndsEveryTurnOnTheMatchsSquares) {
