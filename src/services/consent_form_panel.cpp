@@ -9,6 +9,7 @@
 #include "common/ui_kit.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "services/dialog_answer.h"
 
 namespace qv {
 
@@ -16,16 +17,7 @@ namespace pal = ui::palette;
 
 Node& ShowConsentForm(Context& ctx, std::function<void(bool consented)> on_answer) {
   Node& screen = ui::Screen(ctx.engine.scenes().persistent().root(), "ConsentFormPanel");
-  // One answer per form: a second tap in the same frame finds it spent.
-  auto answer = [&ctx, &screen, cb = std::make_shared<std::function<void(bool)>>(std::move(on_answer))](bool yes) {
-    if (!*cb) return;
-    PlaySfx(ctx, Sfx::Click);
-    screen.set_active(false);  // gone for taps at once; the nodes go at the end of the frame
-    screen.destroy();
-    auto once = std::move(*cb);
-    *cb = nullptr;
-    once(yes);
-  };
+  const std::function<void(bool)> answer = AnswerOnce(ctx, screen, std::move(on_answer));
   Node& card = ui::Panel(screen, "ConsentFormCard", {0, 0}, {920, 1060}, Color::hex(0x2a2450));
   ui::Banner(card, "ConsentFormTitle", "Your privacy", {0, 480}, 760);
   ui::TextBox(card, "ConsentFormText", std::string(kConsentFormText), {0, 150}, {800, 500}, 44);

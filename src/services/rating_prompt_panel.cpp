@@ -10,6 +10,7 @@
 #include "common/ui_kit.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "services/dialog_answer.h"
 
 namespace qv {
 
@@ -20,16 +21,7 @@ Node& ShowRatingPrompt(Context& ctx, std::function<void(int stars)> on_answer) {
   Node& screen = ui::Screen(root, "RatingPromptPanel");
   // A consent form still waiting for its answer stays on top: consent is asked first.
   if (Node* form = root.find_child("ConsentFormPanel")) form->set_as_last_sibling();
-  // One answer per prompt: a second tap in the same frame finds it spent.
-  auto answer = [&ctx, &screen, cb = std::make_shared<std::function<void(int)>>(std::move(on_answer))](int stars) {
-    if (!*cb) return;
-    PlaySfx(ctx, Sfx::Click);
-    screen.set_active(false);  // gone for taps at once; the nodes go at the end of the frame
-    screen.destroy();
-    auto once = std::move(*cb);
-    *cb = nullptr;
-    once(stars);
-  };
+  const std::function<void(int)> answer = AnswerOnce(ctx, screen, std::move(on_answer));
   Node& card = ui::Panel(screen, "RatingPromptCard", {0, 0}, {920, 820}, Color::hex(0x2a2450));
   ui::Banner(card, "RatingPromptTitle", "Enjoying Quorvane?", {0, 360}, 880);
   ui::TextBox(card, "RatingPromptText", "Tap a star to rate the game.", {0, 170}, {820, 140}, 46);
