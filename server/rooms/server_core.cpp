@@ -1,16 +1,16 @@
 // The room server's logic: messages in, routing, room rules, messages out.
-#include "rooms/server_core.h"
+#include "server/rooms/server_core.h"
 
-#include "rooms/metrics_text.h"
+#include "server/rooms/metrics_text.h"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 
-#include "protocol/decode.h"
-#include "protocol/json_writer.h"
-#include "rooms/in_memory_directory.h"
-#include "rooms/token_bucket.h"
+#include "server/protocol/decode.h"
+#include "server/protocol/json_writer.h"
+#include "server/rooms/in_memory_directory.h"
+#include "server/rooms/token_bucket.h"
 
 namespace qv::server {
 

@@ -35,12 +35,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "protocol/errors.h"
-#include "protocol/messages.h"
-#include "rooms/directory.h"
-#include "rooms/limits.h"
-#include "rooms/room.h"
-#include "rooms/service_handler.h"
+#include "server/protocol/errors.h"
+#include "server/protocol/messages.h"
+#include "server/rooms/directory.h"
+#include "server/rooms/limits.h"
+#include "server/rooms/log_fn.h"
+#include "server/rooms/room.h"
+#include "server/rooms/service_handler.h"
 
 namespace qv::server {
 
@@ -53,9 +54,6 @@ struct Sink {
   /// The core closes the connection with a WebSocket close code and reason.
   std::function<void(std::uint16_t code, std::string_view reason)> close;
 };
-
-/// One log line (no newline), e.g. "conn 7 joined room 1234567 as actor 2".
-using LogFn = std::function<void(std::string_view line)>;
 
 struct CoreConfig {
   Limits limits;
