@@ -134,11 +134,16 @@ class ServerCore {
   void on_call(Connection& c, const CallMsg& m);
   void on_ack(Connection& c, const AckMsg& m);
   void on_service(Connection& c, const Decoded& msg);
+  /// What a create, a join and a rejoin check first; false when one fails (`failed` is sent).
+  bool may_ask_for_room(Connection& c, std::string_view failed, const std::string& room);
 
   // directory answers
   void finish_create(ConnId id, const CreateMsg& m, RoomDirectory::Claim claim);
   void finish_join(ConnId id, const std::string& name, const RoomDirectory::Location& found);
   void finish_rejoin(ConnId id, const RejoinMsg& m, RoomDirectory::Lookup found);
+  /// The room `name` a join or a rejoin may enter once the directory said `found`;
+  /// null when it is unreachable, missing or of another app version (`failed` is sent).
+  Room* room_to_enter(Connection& c, std::string_view failed, const std::string& name, RoomDirectory::Lookup found);
   void redirect(Connection& c, std::string_view type, const std::string& room, const std::string& address,
                 const std::optional<std::string>& seat);
 
