@@ -414,6 +414,8 @@ int main(int argc, char** argv) {
     lock = qv::DataFolderLock::acquire(*dir, why);
     if (!lock) {
       std::fprintf(stderr, "quorvane: %s\n", why.c_str());
+      // Started from a menu, a player sees no standard error: a game that would open a window says it there.
+      if (!cl->headless && !cl->screenshot) qv::ShowErrorMessageBox("Quorvane cannot start", why);
       return 2;
     }
   }
