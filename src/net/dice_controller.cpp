@@ -224,8 +224,7 @@ Routine DiceController::Rolling(std::int32_t value) {
     Dice->set_scale(kDieRestScale);
   }
   send(net_object::kDice, "GetDiceValue", {value});
-  if (dice_.DiceCurrentValue <= 6)
-    send_for_side(net_object::kDice, "PinBlinkerOn", CurrentPlayer == "YELLOW");
+  if (dice_.DiceCurrentValue <= 6) send_for_side(net_object::kDice, "PinBlinkerOn", CurrentPlayer == "YELLOW");
 }
 
 void DiceController::GetDiceValue(const RemoteCall& call) {
@@ -340,8 +339,7 @@ void DiceController::FinishCheck() {
     send(net_object::kDice, "WinGame", {std::int32_t{1}});
     for (const SeasonCounter& c : Mode().yellow_win_counters) BumpSeasonCounter(ctx_.prefs(), c);
   }
-  if (RedPin && RedPin->PinFinalvalue == 100)
-    send(net_object::kDice, "WinGame", {std::int32_t{0}});
+  if (RedPin && RedPin->PinFinalvalue == 100) send(net_object::kDice, "WinGame", {std::int32_t{0}});
 }
 
 void DiceController::WinGame(const RemoteCall& call) {

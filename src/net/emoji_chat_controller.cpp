@@ -45,8 +45,7 @@ void EmojiChatController::handle_call(const RemoteCall& call, bool from_here) {
   const bool by_master = call.method == "ShowEmojiForMaster";
   const bool sender_is_master = from_here ? master() : !master();
   if (by_master != sender_is_master || !in_set(a)) {
-    if (link)
-      link->drop(call, "not the sender's side, or emoji " + std::to_string(a) + " is not of the set");
+    if (link) link->drop(call, "not the sender's side, or emoji " + std::to_string(a) + " is not of the set");
     return;
   }
   const bool place1 = from_here;

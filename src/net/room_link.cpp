@@ -60,8 +60,8 @@ void RoomLink::send_recorded(std::string_view object_id, std::string_view method
   send_to(object_id, method, RoomTarget::All, std::move(args));
 }
 
-void RoomLink::send_as_catalogued(std::string_view object_id, std::string_view method,
-                                  std::optional<bool> yellow_side, RpcArgs args) {
+void RoomLink::send_as_catalogued(std::string_view object_id, std::string_view method, std::optional<bool> yellow_side,
+                                  RpcArgs args) {
   Log& log = ctx_.log();
   const MatchMessage* message = FindMatchMessage(object_id, method);
   if (!SendHolds(log, message != nullptr, "sent " + call_name(object_id, method) + ", which is not in the catalogue"))

@@ -50,7 +50,8 @@ TEST(MatchMessages, EveryCatalogueCallPassesWithItsArguments) {
       {"EmojiChat", "ShowEmojiForNotMaster", {std::int32_t{0}}},
   };
   RecordingLog log;
-  for (const GoodCase& c : cases) EXPECT_TRUE(AcceptRemoteCall(call(c.object, c.method, c.args), kFromTheOther, log)) << c.method;
+  for (const GoodCase& c : cases)
+    EXPECT_TRUE(AcceptRemoteCall(call(c.object, c.method, c.args), kFromTheOther, log)) << c.method;
   EXPECT_TRUE(log.lines.empty());
   // Every row of the table is reachable by its own name and object (no row hides another).
   for (const MatchMessage& m : kMatchMessages) {

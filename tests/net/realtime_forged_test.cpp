@@ -109,8 +109,8 @@ TEST(RealtimeForgedMoves, NothingActsAfterTheFinishButItsTwoReports) {
   ASSERT_EQ(p.roll(2), TapResult::Ok);
   ASSERT_TRUE(p.run_until([&] { return p.shown(kOther, "LosePanel") && p.ran(kOther, "LoseGame") == 2; }));
   const std::int32_t coins[2] = {p.coins(kMaster), p.coins(kOther)};
-  ASSERT_TRUE(p.forge(kMaster, "Dice", "WinGame", {std::int32_t{1}}));   // a third report
-  ASSERT_TRUE(p.forge(kOther, "Dice", "LoseGame", {std::int32_t{0}}));    // a "leave" after the end
+  ASSERT_TRUE(p.forge(kMaster, "Dice", "WinGame", {std::int32_t{1}}));  // a third report
+  ASSERT_TRUE(p.forge(kOther, "Dice", "LoseGame", {std::int32_t{0}}));  // a "leave" after the end
   ASSERT_TRUE(p.forge(kOther, "Dice", "DiceRollMethod", {std::int32_t{3}}));
   p.advance(2);
   EXPECT_EQ(p.coins(kMaster), coins[0]);

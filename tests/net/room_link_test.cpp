@@ -25,7 +25,13 @@ struct RouteCase {
 TEST(RoomLink, SendsEachCallWhereTheCatalogueSays) {
   const RouteCase cases[] = {
       {"to all, from the master", kMaster, "TextChat", "ShowChatForMaster", {}, std::nullopt, true, true},
-      {"to all, from the other", kOther, "EmojiChat", "ShowEmojiForNotMaster", {std::int32_t{2}}, std::nullopt, true,
+      {"to all, from the other",
+       kOther,
+       "EmojiChat",
+       "ShowEmojiForNotMaster",
+       {std::int32_t{2}},
+       std::nullopt,
+       true,
        true},
       {"finish report from the other", kOther, "Dice", "WinGame", {std::int32_t{1}}, std::nullopt, true, false},
       {"finish report from the master", kMaster, "Dice", "WinGame", {std::int32_t{1}}, std::nullopt, true, false},
