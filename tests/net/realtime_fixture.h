@@ -23,7 +23,7 @@
 #include "net/dice_controller.h"
 #include "net/pin_controller.h"
 #include "net/room_link.h"
-#include "platform/remote/in_process_room_hub.h"
+#include "platform/remote/hub/in_process_room_hub.h"
 #include "record/data_manager.h"
 #include "support/test_game.h"
 
