@@ -47,13 +47,25 @@ Node& panel_node(Node& parent, std::string name, Vec2 pos, Vec2 size, Color colo
 
 Node& label(Node& parent, std::string name, std::string text, Vec2 pos, Vec2 size, float font, Color color,
             TextAlign align = TextAlign::Center, bool bold = false) {
-  return ui::Label(parent, std::move(name), std::move(text), pos, font, color, bold, size, align);
+  return ui::Label(parent, {.name = std::move(name),
+                            .text = std::move(text),
+                            .pos = pos,
+                            .size = font,
+                            .color = color,
+                            .bold = bold,
+                            .rect = size,
+                            .align = align});
 }
 
 /// A round icon button named after the operation it calls.
 Node& icon_button(Node& parent, std::string name, std::string_view icon, Vec2 pos, float side,
                   std::function<void()> on_click) {
-  return ui::RoundButton(parent, std::move(name), icon, pos, side, kButtonColor, std::move(on_click));
+  return ui::RoundButton(parent, {.name = std::move(name),
+                                  .icon = icon,
+                                  .pos = pos,
+                                  .side = side,
+                                  .tint = kButtonColor,
+                                  .on_click = std::move(on_click)});
 }
 
 /// A round avatar picture in a coloured ring.

@@ -60,12 +60,36 @@ Node& result_panel(Node& parent, const std::string& name, const std::string& tit
   }
   avatar_node(panel, names.yellow_dp, {-side_x, -40}, 200, pal::kCoral);
   avatar_node(panel, names.red_dp, {side_x, -40}, 200, pal::kTeal);
-  ui::Label(panel, name + "Vs", "VS", {0, -40}, 64, pal::kGold, true, line_rect(64));
-  Node& yellow = ui::Label(panel, names.yellow_name, "", {-side_x, -200}, 40, pal::kText, true, line_rect(40));
+  ui::Label(panel, {.name = name + "Vs",
+                    .text = "VS",
+                    .pos = {0, -40},
+                    .size = 64,
+                    .color = pal::kGold,
+                    .bold = true,
+                    .rect = line_rect(64)});
+  Node& yellow = ui::Label(panel, {.name = names.yellow_name,
+                                   .text = "",
+                                   .pos = {-side_x, -200},
+                                   .size = 40,
+                                   .color = pal::kText,
+                                   .bold = true,
+                                   .rect = line_rect(40)});
   ui::FitToBox(yellow).set_size({400, 56});
-  Node& red = ui::Label(panel, names.red_name, "", {side_x, -200}, 40, pal::kText, true, line_rect(40));
+  Node& red = ui::Label(panel, {.name = names.red_name,
+                                .text = "",
+                                .pos = {side_x, -200},
+                                .size = 40,
+                                .color = pal::kText,
+                                .bold = true,
+                                .rect = line_rect(40)});
   ui::FitToBox(red).set_size({400, 56});
-  ui::Label(panel, name + "Next", "Next game starting...", {0, -340}, 36, pal::kTextSoft, false, line_rect(36));
+  ui::Label(panel, {.name = name + "Next",
+                    .text = "Next game starting...",
+                    .pos = {0, -340},
+                    .size = 36,
+                    .color = pal::kTextSoft,
+                    .bold = false,
+                    .rect = line_rect(36)});
   panel.set_active(false);
   return panel;
 }
@@ -107,11 +131,23 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   pause.add_button();
   ui::Sprite(pause, "PauseIcon", res::kIconPause, {0, 0}, {72, 72});
 
-  ui::Label(screen, "Title", "TIC TAC TOE", {0, 830}, 64, pal::kGold, true, line_rect(64));
+  ui::Label(screen, {.name = "Title",
+                     .text = "TIC TAC TOE",
+                     .pos = {0, 830},
+                     .size = 64,
+                     .color = pal::kGold,
+                     .bold = true,
+                     .rect = line_rect(64)});
 
   ui::Panel(screen, "GemBar", {390, 830}, {250, 104}, pal::kPanelDeep, false);
   ui::Sprite(screen, "GemIcon", res::kGem, {310, 830}, {76, 76});
-  Node& gem_text = ui::Label(screen, "gemText", "0", {420, 830}, 50, pal::kText, true, line_rect(50));
+  Node& gem_text = ui::Label(screen, {.name = "gemText",
+                                      .text = "0",
+                                      .pos = {420, 830},
+                                      .size = 50,
+                                      .color = pal::kText,
+                                      .bold = true,
+                                      .rect = line_rect(50)});
   gem_text.set_size({160, 70});
 
   // Players' card.
@@ -125,21 +161,50 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
     Node& ring = ui::Sprite(*marker, mine ? "YellowTurnRing" : "RedTurnRing", res::kFrame,
                             {mine ? -300.0f : 300.0f, 625}, {262, 262}, pal::kGold);
     engine.tweens().to(ring, TweenProperty::Scale, 1.07f, 0.6).ease(Ease::InOutSine).loops(-1, LoopType::Yoyo);
-    ui::Label(*marker, mine ? "YourTurnText" : "OpponentTurnText", mine ? "YOUR TURN" : "OPPONENT'S TURN", {0, 362}, 46,
-              mine ? pal::kCoral : pal::kTeal, true, line_rect(46));
+    ui::Label(*marker, {.name = mine ? "YourTurnText" : "OpponentTurnText",
+                        .text = mine ? "YOUR TURN" : "OPPONENT'S TURN",
+                        .pos = {0, 362},
+                        .size = 46,
+                        .color = mine ? pal::kCoral : pal::kTeal,
+                        .bold = true,
+                        .rect = line_rect(46)});
   }
   Node& yellow_dp = avatar_node(screen, "YellowDP", {-300, 625}, 200, pal::kCoral);
   Node& red_dp = avatar_node(screen, "RedDP", {300, 625}, 200, pal::kTeal);
   // Each side's mark as a badge on the inner top corner of its avatar.
   ui::Sprite(screen, "YellowMark", res::kTicTacX, {-195, 730}, {84, 84});
   ui::Sprite(screen, "RedMark", res::kTicTacO, {195, 730}, {84, 84});
-  ui::Label(screen, "Vs", "VS", {0, 615}, 84, pal::kGold, true, line_rect(84));
-  Node& yellow_name = ui::Label(screen, "YellowName", "", {-300, 468}, 42, pal::kText, true, line_rect(42));
+  ui::Label(screen, {.name = "Vs",
+                     .text = "VS",
+                     .pos = {0, 615},
+                     .size = 84,
+                     .color = pal::kGold,
+                     .bold = true,
+                     .rect = line_rect(84)});
+  Node& yellow_name = ui::Label(screen, {.name = "YellowName",
+                                         .text = "",
+                                         .pos = {-300, 468},
+                                         .size = 42,
+                                         .color = pal::kText,
+                                         .bold = true,
+                                         .rect = line_rect(42)});
   ui::FitToBox(yellow_name).set_size({420, 60});
-  Node& red_name = ui::Label(screen, "RedName", "", {300, 468}, 42, pal::kText, true, line_rect(42));
+  Node& red_name = ui::Label(screen, {.name = "RedName",
+                                      .text = "",
+                                      .pos = {300, 468},
+                                      .size = 42,
+                                      .color = pal::kText,
+                                      .bold = true,
+                                      .rect = line_rect(42)});
   ui::FitToBox(red_name).set_size({420, 60});
 
-  ui::Label(screen, "Hint", "Three in a row wins", {0, -790}, 40, pal::kTextSoft, false, line_rect(40));
+  ui::Label(screen, {.name = "Hint",
+                     .text = "Three in a row wins",
+                     .pos = {0, -790},
+                     .size = 40,
+                     .color = pal::kTextSoft,
+                     .bold = false,
+                     .rect = line_rect(40)});
 
   // The board.
   Node& board = root.add_child("BoardArea");
