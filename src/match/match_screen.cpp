@@ -120,9 +120,9 @@ CardNodes build_cards(Node& root, const MatchMode& mode, const PlayerPictures& p
   CardNodes cards;
   panel_node(root, "RedCard", {0, kCardY}, {1040, 236}, kCard);
   panel_node(root, "YellowCard", {0, -kCardY}, {1040, 236}, kCard);
-  cards.redplayer = &avatar_in_ring(root, "Redplayer", "RedPlayerDp", {390, kCardY}, 190, kRed, pictures.red);
+  cards.redplayer = &avatar_in_ring(root, "Redplayer", "RedPlayerDp", {kAvatarX, kCardY}, 190, kRed, pictures.red);
   cards.yellowplayer =
-      &avatar_in_ring(root, "Yellowplayer", "YellowPlayerDp", {-390, -kCardY}, 190, kYellow, pictures.yellow);
+      &avatar_in_ring(root, "Yellowplayer", "YellowPlayerDp", {-kAvatarX, -kCardY}, 190, kYellow, pictures.yellow);
   ui::FitToBox(ui::Label(root, {.name = "RedPlayerName",
                                 .text = std::string(mode.red_name),
                                 .pos = {110, kCardY + 30},

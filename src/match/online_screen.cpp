@@ -7,6 +7,7 @@
 #include "common/ui_kit.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "match/emoji_picker.h"
 #include "match/match_screen.h"
 #include "match/match_token.h"
 #include "match/online_dice.h"
@@ -21,10 +22,7 @@ namespace pal = ui::palette;
 
 constexpr Color kYellow = Color::hex(0xfacc15);
 constexpr Color kRed = Color::hex(0xef4444);
-constexpr float kAvatarX = 390;     // the player cards' avatar discs sit at (-x, -kCardY) and (x, kCardY)
 constexpr float kProfileTap = 170;  // the tap areas over the avatar discs (190 across), clear of the start spot
-constexpr int kPickerColumns = 7;
-constexpr float kPickerCell = 118;
 
 /// A window over a dim backdrop with a close button in its corner; hidden.
 Node& profile_panel(Node& root, std::string name, std::string title, Color accent, std::string close_name,
@@ -83,31 +81,12 @@ void build_emoji(Node& root, DiceOnlineScript& dice) {
                          .on_click = [&dice] { dice.EmojiPanelActive(); }});
 
   // The two bubbles: the player's above the yellow avatar, the opponent's below the red one.
-  auto bubble = [&](std::string parent_name, std::string picture_name, Vec2 pos, Node*& parent_ref,
-                    Node*& picture_ref) {
-    Node& b = ui::Sprite(root, std::move(parent_name), res::kBubble, pos, {230, 200});
-    Node& e = ui::Sprite(b, std::move(picture_name), res::emoji(0), {0, 12}, {128, 128});
-    b.set_active(false);
-    e.set_active(false);
-    parent_ref = &b;
-    picture_ref = &e;
-  };
-  bubble("Player1EmojiParent", "Player1Emoji", {-kAvatarX, -kCardY + 220}, dice.Player1EmojiParent, dice.Player1Emoji);
-  bubble("Player2EmojiParent", "Player2Emoji", {kAvatarX, kCardY - 220}, dice.Player2EmojiParent, dice.Player2Emoji);
-
-  // The picker: every emoji of the array, seven to a row.
-  const int rows = (res::kEmojiCount + kPickerColumns - 1) / kPickerColumns;
-  const Vec2 size{kPickerColumns * kPickerCell + 60, rows * kPickerCell + 60};
-  Node& picker = ui::Panel(root, "Emojipanel", {0, -300}, size, pal::kPanelDeep);
-  for (int i = 0; i < res::kEmojiCount; ++i) {
-    const int col = i % kPickerColumns;
-    const int row = i / kPickerColumns;
-    const Vec2 pos{(col - (kPickerColumns - 1) * 0.5f) * kPickerCell, ((rows - 1) * 0.5f - row) * kPickerCell};
-    Node& e = ui::Picture(picker, "SetEmojiForPlyer1_" + std::to_string(i), res::emoji(i), pos, {100, 100});
-    e.add_button().on_click = [&dice, i] { dice.SetEmojiForPlyer1(i); };
-  }
-  picker.set_active(false);
-  dice.Emojipanel = &picker;
+  const EmojiBubbles bubbles = BuildEmojiBubbles(root);
+  dice.Player1EmojiParent = bubbles.player1_parent;
+  dice.Player1Emoji = bubbles.player1;
+  dice.Player2EmojiParent = bubbles.player2_parent;
+  dice.Player2Emoji = bubbles.player2;
+  dice.Emojipanel = &BuildEmojiPicker(root, [&dice](int i) { dice.SetEmojiForPlyer1(i); });
 }
 
 void build_profiles(Context& ctx, Node& root, DiceOnlineScript& dice) {

@@ -12,6 +12,7 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/scene_manager.h"
+#include "match/emoji_picker.h"
 #include "match/match_board.h"
 #include "match/match_screen.h"
 #include "match/odds_bar.h"
@@ -65,10 +66,7 @@ constexpr Color kCardColor = Color::hex(0x1d1b3a, 0.72f);
 constexpr Color kButtonColor = Color::hex(0x4f46e5);
 constexpr Color kLeaveColor = Color::hex(0xdc2626);
 constexpr Color kHomeColor = Color::hex(0x16a34a);
-constexpr float kAvatarX = 390;   // avatar discs at (-x, -kCardY) (local) and (x, kCardY) (opponent)
 constexpr float kDieSpotX = 230;  // die spots at (x, -kCardY) (local) and (-x, kCardY) (opponent)
-constexpr int kPickerColumns = 7;
-constexpr float kPickerCell = 118;
 
 /// A centred window over a dim backdrop that takes every tap under it; hidden.
 Node& window(Node& root, std::string name, std::string title, Vec2 size, Node*& card) {
@@ -185,17 +183,12 @@ void build_chat(Node& root, TextChatController& chat) {
 
 void build_emoji(Node& root, EmojiChatController& emoji) {
   for (int i = 0; i < res::kEmojiCount; ++i) emoji.EmojiesSpritArray.push_back(res::emoji(i));
-  auto bubble = [&](std::string parent_name, std::string picture_name, Vec2 pos, Node*& parent_ref, Node*& pic_ref) {
-    Node& b = ui::Sprite(root, std::move(parent_name), res::kBubble, pos, {230, 200});
-    Node& e = ui::Sprite(b, std::move(picture_name), res::emoji(0), {0, 12}, {128, 128});
-    b.set_active(false);
-    e.set_active(false);
-    parent_ref = &b;
-    pic_ref = &e;
-  };
-  bubble("Player1EmojiParent", "Player1Emoji", {-kAvatarX, -kCardY + 220}, emoji.Player1EmojiParent,
-         emoji.Player1Emoji);
-  bubble("Player2EmojiParent", "Player2Emoji", {kAvatarX, kCardY - 220}, emoji.Player2EmojiParent, emoji.Player2Emoji);
+  // The local player's bubble above their avatar, the opponent's below theirs.
+  const EmojiBubbles bubbles = BuildEmojiBubbles(root);
+  emoji.Player1EmojiParent = bubbles.player1_parent;
+  emoji.Player1Emoji = bubbles.player1;
+  emoji.Player2EmojiParent = bubbles.player2_parent;
+  emoji.Player2Emoji = bubbles.player2;
 
   emoji.EmojiOpenBtn = &ui::RoundButton(root, {.name = "OpenEmojipanel",
                                                .icon = res::kIconEmoji,
@@ -211,18 +204,7 @@ void build_emoji(Node& root, EmojiChatController& emoji) {
                                                 .on_click = [&emoji] { emoji.CloseEmojipanel(); }});
   emoji.EmojiCloseBtn->set_active(false);
 
-  const int rows = (res::kEmojiCount + kPickerColumns - 1) / kPickerColumns;
-  const Vec2 size{kPickerColumns * kPickerCell + 60, rows * kPickerCell + 60};
-  Node& picker = ui::Panel(root, "Emojipanel", {0, -300}, size, pal::kPanelDeep);
-  for (int i = 0; i < res::kEmojiCount; ++i) {
-    const int col = i % kPickerColumns;
-    const int row = i / kPickerColumns;
-    const Vec2 pos{(col - (kPickerColumns - 1) * 0.5f) * kPickerCell, ((rows - 1) * 0.5f - row) * kPickerCell};
-    Node& e = ui::Picture(picker, "SetEmojiForPlyer1_" + std::to_string(i), res::emoji(i), pos, {100, 100});
-    e.add_button().on_click = [&emoji, i] { emoji.SetEmojiForPlyer1(i); };
-  }
-  picker.set_active(false);
-  emoji.Emojipanel = &picker;
+  emoji.Emojipanel = &BuildEmojiPicker(root, [&emoji](int i) { emoji.SetEmojiForPlyer1(i); });
 }
 
 void build_panels(Node& root, DiceController& dice) {
