@@ -374,7 +374,7 @@ void BuildRewardPage(Context& ctx, Node& page) {
   button.child(0).set_size({440, 150});
   ui::Picture(button, "AdBadge", res::kIconAd, {-220, 0}, {90, 90});
   Node& remaining =
-      ui::TextBox(parent, {.name = "remainingTimeText", .text = "", .pos = {0, -650}, .size = 44, .rect = {1000, 80}});
+      ui::TextBox(parent, {.name = "remainingTimeText", .pos = {0, -650}, .size = 44, .rect = {1000, 80}});
   Node& closed = ui::Panel(parent, "noMoreRewardsPanel", {0, 115}, {940, 740}, Color::hex(0x000000, 0.7f), true);
   ui::TextBox(closed, {.name = "NoMoreRewardsText",
                        .text = "All rewards collected!\nCome back later for more.",

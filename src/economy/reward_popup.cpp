@@ -18,13 +18,9 @@ RewardPopup BuildRewardPopup(Node& parent, std::string picture_name, std::functi
   glow.image()->color = Color::hex(0xffe08a, 0.8f);
   Node& picture = ui::Picture(panel, std::move(picture_name), res::kCoin, {0, kRewardHiddenY}, {360, 360});
   p.rewardImg = &picture;
-  p.Amount = &ui::FitToBox(ui::Label(picture, {.name = "RewardAmount",
-                                               .text = "",
-                                               .pos = {0, -235},
-                                               .size = 84,
-                                               .color = pal::kGold,
-                                               .bold = true,
-                                               .rect = {700, 110}}));
+  p.Amount = &ui::FitToBox(ui::Label(
+      picture,
+      {.name = "RewardAmount", .pos = {0, -235}, .size = 84, .color = pal::kGold, .bold = true, .rect = {700, 110}}));
   Node& particle = panel.add_child("Particle");
   particle.set_size({10, 10});
   ui::Effect(particle, {.style = ParticleStyle::Confetti,

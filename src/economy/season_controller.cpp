@@ -144,13 +144,9 @@ void BuildSeasonPage(Context& ctx, Node& page) {
   Node& parent = page.add_child("SeasonController");
   parent.set_size({1080, 1920});
   parent.set_active(false);
-  Node& clock = ui::TextBox(parent, {.name = "timeDisplay",
-                                     .text = "",
-                                     .pos = {0, 560},
-                                     .size = 46,
-                                     .color = pal::kText,
-                                     .bold = true,
-                                     .rect = {1000, 70}});
+  Node& clock = ui::TextBox(
+      parent,
+      {.name = "timeDisplay", .pos = {0, 560}, .size = 46, .color = pal::kText, .bold = true, .rect = {1000, 70}});
 
   SeasonController& sc = parent.add_component<SeasonController>(ctx);
   Node& data = parent.add_child("Seasondata");

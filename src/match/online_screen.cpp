@@ -33,13 +33,8 @@ Node& profile_panel(Node& root, std::string name, std::string title, Color accen
   ui::CloseButton(*card, std::move(close_name), {350, 390}, std::move(close));
   Node& ring = ui::Sprite(*card, "Frame", res::kCircle, {0, 170}, {240, 240}, accent);
   ui::Picture(ring, "ProfileDp", res::avatar(0), {0, 0}, {168, 168});
-  ui::FitToBox(ui::Label(*card, {.name = "ProfileName",
-                                 .text = "",
-                                 .pos = {0, 0},
-                                 .size = 56,
-                                 .color = pal::kText,
-                                 .bold = true,
-                                 .rect = {700, 80}}));
+  ui::FitToBox(ui::Label(
+      *card, {.name = "ProfileName", .pos = {0, 0}, .size = 56, .color = pal::kText, .bold = true, .rect = {700, 80}}));
   p.set_active(false);
   return p;
 }
@@ -110,7 +105,6 @@ void build_profiles(Context& ctx, Node& root, DiceOnlineScript& dice) {
                              .pos = {-140, y},
                              .size = 42,
                              .color = pal::kTextSoft,
-                             .bold = false,
                              .rect = {360, 60},
                              .align = TextAlign::Left});
     ui::Label(*yellow_card, {.name = std::string("Stat") + std::to_string(i),
@@ -127,7 +121,6 @@ void build_profiles(Context& ctx, Node& root, DiceOnlineScript& dice) {
                         .pos = {0, -90},
                         .size = 42,
                         .color = pal::kTextSoft,
-                        .bold = false,
                         .rect = {700, 60}});
 
   // Taps on the avatar discs open the panels; what they show is refreshed first.

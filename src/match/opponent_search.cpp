@@ -110,7 +110,6 @@ OpponentSearch& BuildOpponentSearch(Context& ctx, Node& root) {
   Node& mine = ui::Sprite(card, "PlayerFrame", res::kCircle, {-kDiscX, kDiscY}, {kDiscSide, kDiscSide}, pal::kGold);
   search.PlayerDP = &ui::Picture(mine, "PlayerDP", res::avatar(0), {0, 0}, {kDiscSide * 0.72f, kDiscSide * 0.72f});
   ui::FitToBox(ui::Label(card, {.name = "NameConnecting",
-                                .text = "",
                                 .pos = {-kDiscX, kDiscY - 200},
                                 .size = 44,
                                 .color = pal::kText,

@@ -99,7 +99,6 @@ void build_cards(Node& root, DiceController& dice) {
   dice.OpponentRing = &opp_ring;
   dice.LocalRing = &local_ring;
   dice.OpponentName = &ui::FitToBox(ui::Label(root, {.name = "OpponentName",
-                                                     .text = "",
                                                      .pos = {110, kCardY + 30},
                                                      .size = 46,
                                                      .color = pal::kText,
@@ -107,7 +106,6 @@ void build_cards(Node& root, DiceController& dice) {
                                                      .rect = {340, 64},
                                                      .align = TextAlign::Right}));
   dice.OpponentSide = &ui::Label(root, {.name = "OpponentSide",
-                                        .text = "",
                                         .pos = {110, kCardY - 36},
                                         .size = 34,
                                         .color = pal::kText,
@@ -115,7 +113,6 @@ void build_cards(Node& root, DiceController& dice) {
                                         .rect = {340, 48},
                                         .align = TextAlign::Right});
   dice.LocalPlayerName = &ui::FitToBox(ui::Label(root, {.name = "LocalPlayerName",
-                                                        .text = "",
                                                         .pos = {-110, -kCardY + 30},
                                                         .size = 46,
                                                         .color = pal::kText,
@@ -123,7 +120,6 @@ void build_cards(Node& root, DiceController& dice) {
                                                         .rect = {340, 64},
                                                         .align = TextAlign::Left}));
   dice.LocalSide = &ui::Label(root, {.name = "LocalSide",
-                                     .text = "",
                                      .pos = {-110, -kCardY - 36},
                                      .size = 34,
                                      .color = pal::kText,
@@ -136,12 +132,8 @@ void build_cards(Node& root, DiceController& dice) {
 void build_chat(Node& root, TextChatController& chat) {
   auto bubble = [&](std::string parent_name, std::string text_name, Vec2 pos, Node*& parent_ref, Node*& text_ref) {
     Node& b = ui::Sprite(root, std::move(parent_name), res::kBubble, pos, {480, 170});
-    Node& t = ui::TextBox(b, {.name = std::move(text_name),
-                              .text = "",
-                              .pos = {0, 10},
-                              .size = 34,
-                              .color = pal::kTextDark,
-                              .rect = {420, 120}});
+    Node& t = ui::TextBox(
+        b, {.name = std::move(text_name), .pos = {0, 10}, .size = 34, .color = pal::kTextDark, .rect = {420, 120}});
     b.set_active(false);
     t.set_active(false);
     parent_ref = &b;
@@ -166,8 +158,7 @@ void build_chat(Node& root, TextChatController& chat) {
 
   Node& panel = ui::Panel(root, "Chatpanel", {0, 120}, {980, 1120}, pal::kPanelDeep);
   chat.lblRoomMessage = &ui::TextBox(
-      panel,
-      {.name = "lblRoomMessage", .text = "", .pos = {0, 90}, .size = 36, .color = pal::kText, .rect = {900, 900}});
+      panel, {.name = "lblRoomMessage", .pos = {0, 90}, .size = 36, .color = pal::kText, .rect = {900, 900}});
   chat.lblRoomMessage->text()->align = TextAlign::Left;  // a log reads from the left edge
   chat.inputMessage = &ui::Field(panel, "inputMessage", "Say something...", {-150, -470}, {600, 110},
                                  static_cast<int>(kChatMaxCodePoints));

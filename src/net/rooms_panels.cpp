@@ -91,13 +91,8 @@ void build_join(Node& holder, RoomsMenu& rooms) {
   field.text_field()->font_size = 64;
   keep_digits(field);
   rooms.JoinRoomField = &field;
-  rooms.NoRoomText = &ui::Label(card, {.name = "NoRoomText",
-                                       .text = "",
-                                       .pos = {0, -10},
-                                       .size = 46,
-                                       .color = pal::kRed,
-                                       .bold = true,
-                                       .rect = {760, 70}});
+  rooms.NoRoomText = &ui::Label(
+      card, {.name = "NoRoomText", .pos = {0, -10}, .size = 46, .color = pal::kRed, .bold = true, .rect = {760, 70}});
   rooms.NoRoomText->set_active(false);
   ui::TextButton(card, {.name = "OnClickJoinRoomwithId",
                         .caption = "Join",
@@ -121,13 +116,9 @@ void extend_connecting_panel(Node& panel, RoomsMenu& rooms) {
   // The friend's name sits where the search writes the opponent's.
   Vec2 other_at{250, -30};
   if (Node* red = parent.find("RedPlayerName")) other_at = red->local_position();
-  rooms.OtherplayerName = &ui::FitToBox(ui::Label(parent, {.name = "OtherplayerName",
-                                                           .text = "",
-                                                           .pos = other_at,
-                                                           .size = 44,
-                                                           .color = pal::kText,
-                                                           .bold = true,
-                                                           .rect = {400, 64}}));
+  rooms.OtherplayerName = &ui::FitToBox(ui::Label(
+      parent,
+      {.name = "OtherplayerName", .pos = other_at, .size = 44, .color = pal::kText, .bold = true, .rect = {400, 64}}));
   rooms.OtherplayerName->set_active(false);
 
   Node& frame = ui::Panel(parent, "RoomiDBase", {0, -220}, {760, 150}, pal::kPanelDeep, false);

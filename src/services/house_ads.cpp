@@ -177,8 +177,7 @@ HouseAds& CreateHouseAds(Context& ctx, Node& parent) {
                       .bold = true,
                       .rect = {960, 200}});
   ui::Picture(panel, "HouseAdWheel", res::kWheel, {0, -330}, {420, 420});
-  house.countdown =
-      &ui::TextBox(panel, {.name = "HouseAdCountdown", .text = "", .pos = {0, -680}, .size = 56, .rect = {900, 100}});
+  house.countdown = &ui::TextBox(panel, {.name = "HouseAdCountdown", .pos = {0, -680}, .size = 56, .rect = {900, 100}});
   house.closeButton = &ui::TextButton(panel, {.name = "HouseAdClose",
                                               .caption = "X",
                                               .pos = {430, 850},

@@ -45,7 +45,6 @@ LeaderboardUIData MakeRow(Node& parent, std::string name, float y, Vec2 size, fl
   const float left = -size.x * 0.5f;
   const float picture = size.y - 16;
   row.rankText = &ui::Label(panel, {.name = "rankText",
-                                    .text = "",
                                     .pos = {left + 60, 0},
                                     .size = font,
                                     .color = pal::kGold,
@@ -63,11 +62,9 @@ LeaderboardUIData MakeRow(Node& parent, std::string name, float y, Vec2 size, fl
   const float name_left = left + 140 + picture;
   const float name_width = coin_x - coin_side * 0.5f - 16 - name_left;
   row.playerNameText = &ui::Label(panel, {.name = "playerNameText",
-                                          .text = "",
                                           .pos = {name_left + name_width * 0.5f, 0},
                                           .size = font,
                                           .color = pal::kText,
-                                          .bold = false,
                                           .rect = {name_width, size.y - 10},
                                           .align = TextAlign::Left});
   ui::Picture(panel, "Coin", res::kCoin, {coin_x, 0}, {coin_side, coin_side});

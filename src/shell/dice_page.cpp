@@ -37,7 +37,6 @@ Node& BuildDicePage(Context& ctx, Node& root) {
                    .pos = {0, 440},
                    .size = 36,
                    .color = pal::kTextSoft,
-                   .bold = false,
                    .rect = {840, 60}});
 
   // On the holder, so the numbers are read again each time the page is shown.
@@ -57,27 +56,13 @@ Node& BuildDicePage(Context& ctx, Node& root) {
                                                                      .bold = true,
                                                                      .rect = {230, 60}});
   }
-  page.SixShare = &ui::Label(card, {.name = "SixShare",
-                                    .text = "",
-                                    .pos = {0, -170},
-                                    .size = 46,
-                                    .color = pal::kGold,
-                                    .bold = true,
-                                    .rect = {840, 70}});
-  page.Verdict = &ui::TextBox(card, {.name = "DiceVerdict",
-                                     .text = "",
-                                     .pos = {0, -270},
-                                     .size = 42,
-                                     .color = pal::kText,
-                                     .bold = true,
-                                     .rect = {840, 110}});
-  page.LongestWithoutSix = &ui::Label(card, {.name = "LongestWithoutSix",
-                                             .text = "",
-                                             .pos = {0, -370},
-                                             .size = 38,
-                                             .color = pal::kTextSoft,
-                                             .bold = false,
-                                             .rect = {840, 60}});
+  page.SixShare = &ui::Label(
+      card, {.name = "SixShare", .pos = {0, -170}, .size = 46, .color = pal::kGold, .bold = true, .rect = {840, 70}});
+  page.Verdict = &ui::TextBox(
+      card,
+      {.name = "DiceVerdict", .pos = {0, -270}, .size = 42, .color = pal::kText, .bold = true, .rect = {840, 110}});
+  page.LongestWithoutSix = &ui::Label(
+      card, {.name = "LongestWithoutSix", .pos = {0, -370}, .size = 38, .color = pal::kTextSoft, .rect = {840, 60}});
   ui::TextButton(card, {.name = "OnClickDiceClose",
                         .caption = "Done",
                         .pos = {0, -490},

@@ -379,13 +379,9 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
                  .on_click = [&gc] { gc.OnClickEditProfileBtn(); }});
 
   Node& card = Panel(p, "IdentityCard", {0, 190}, {940, 330});
-  gc.NameProfile = &FitToBox(Label(card, {.name = "NameProfile",
-                                          .text = "",
-                                          .pos = {-40, 100},
-                                          .size = 60,
-                                          .color = pal::kText,
-                                          .bold = true,
-                                          .rect = {700, 80}}));
+  gc.NameProfile = &FitToBox(Label(
+      card,
+      {.name = "NameProfile", .pos = {-40, 100}, .size = 60, .color = pal::kText, .bold = true, .rect = {700, 80}}));
   IconButton(card, {.name = "OnClickEditNamePanelOpen",
                     .icon = res::kIconEdit,
                     .pos = {400, 100},
@@ -399,13 +395,8 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
                .color = pal::kTextSoft,
                .bold = true,
                .rect = {260, 60}});
-  gc.CountryText = &Label(card, {.name = "CountryText",
-                                 .text = "",
-                                 .pos = {80, 0},
-                                 .size = 42,
-                                 .color = pal::kText,
-                                 .bold = false,
-                                 .rect = {500, 60}});
+  gc.CountryText =
+      &Label(card, {.name = "CountryText", .pos = {80, 0}, .size = 42, .color = pal::kText, .rect = {500, 60}});
   IconButton(card, {.name = "OnClickEditCountryPanelOpen",
                     .icon = res::kIconEdit,
                     .pos = {400, 0},
@@ -419,13 +410,7 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
                .color = pal::kTextSoft,
                .bold = true,
                .rect = {260, 60}});
-  Node& gender = Label(card, {.name = "Gender",
-                              .text = "",
-                              .pos = {80, -100},
-                              .size = 42,
-                              .color = pal::kText,
-                              .bold = false,
-                              .rect = {500, 60}});
+  Node& gender = Label(card, {.name = "Gender", .pos = {80, -100}, .size = 42, .color = pal::kText, .rect = {500, 60}});
   IconButton(card, {.name = "OnClickEditGederPanelOpen",
                     .icon = res::kIconEdit,
                     .pos = {400, -100},
@@ -483,8 +468,7 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
                                    .bold = true,
                                    .rect = {400, 70}});
   }
-  Node& version =
-      Label(p, {.name = "Version", .text = "", .pos = {0, -860}, .size = 32, .color = pal::kTextSoft, .bold = false});
+  Node& version = Label(p, {.name = "Version", .pos = {0, -860}, .size = 32, .color = pal::kTextSoft});
   // The dice page lies over the profile, like the edit panels.
   Node& dice_page = BuildDicePage(ctx, root);
   TextButton(p, {.name = "OnClickDiceBtn",

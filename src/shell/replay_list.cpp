@@ -71,7 +71,6 @@ Node& BuildReplayList(Context& ctx, Node& root) {
                    .pos = {0, 640},
                    .size = 36,
                    .color = pal::kTextSoft,
-                   .bold = false,
                    .rect = {840, 60}});
   ReplayList& list = p.screen->add_component<ReplayList>(ctx);
   for (int i = 0; i < kReplaySlots; ++i) {

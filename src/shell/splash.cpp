@@ -58,8 +58,8 @@ void BuildSplashScene(Context& ctx, Scene& scene) {
   s.show_knob = false;
   s.fill_color = ui::palette::kGold;
 
-  Node& loading = ui::Label(
-      root, {.name = "Loading", .text = "", .pos = {0, -660}, .size = 44, .color = ui::palette::kText, .bold = true});
+  Node& loading =
+      ui::Label(root, {.name = "Loading", .pos = {0, -660}, .size = 44, .color = ui::palette::kText, .bold = true});
 
   Node& manager = ui::Group(root, "SplashManger", {0, 0});
   manager.add_component<SplashManger>(ctx, slider, tile, loading);

@@ -68,7 +68,6 @@ Node& result_panel(Node& parent, const std::string& name, const std::string& tit
                     .bold = true,
                     .rect = line_rect(64)});
   Node& yellow = ui::Label(panel, {.name = names.yellow_name,
-                                   .text = "",
                                    .pos = {-side_x, -200},
                                    .size = 40,
                                    .color = pal::kText,
@@ -76,7 +75,6 @@ Node& result_panel(Node& parent, const std::string& name, const std::string& tit
                                    .rect = line_rect(40)});
   ui::FitToBox(yellow).set_size({400, 56});
   Node& red = ui::Label(panel, {.name = names.red_name,
-                                .text = "",
                                 .pos = {side_x, -200},
                                 .size = 40,
                                 .color = pal::kText,
@@ -88,7 +86,6 @@ Node& result_panel(Node& parent, const std::string& name, const std::string& tit
                     .pos = {0, -340},
                     .size = 36,
                     .color = pal::kTextSoft,
-                    .bold = false,
                     .rect = line_rect(36)});
   panel.set_active(false);
   return panel;
