@@ -1,5 +1,6 @@
 #include "shell/menu_scene.h"
 
+#include <array>
 #include <string>
 
 #include "common/context.h"
@@ -362,13 +363,8 @@ void build_hooked_popup(Context& ctx, Node& root, const char* name, const char* 
   CloseButton(p, close_name, {440, 650}, std::move(close));
 }
 
-void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) {
-  Node& p = Screen(root, "ProfilePanel", Color::hex(0x15132c));  // a page of its own: nothing shows through
-  p.set_active(false);
-  gc.ProfilePanel = &p;
-  Banner(p, "Banner", "Profile", {0, 800});
-  CloseButton(p, "OnClickProfileCloseBtn", {450, 850}, [&gc] { gc.OnClickProfileCloseBtn(); });
-
+/// The profile's picture in its gold frame, with the button that edits it; returns the picture.
+Node& build_profile_picture(Node& p, GameController& gc) {
   Node& frame = Panel(p, "ProfileFrame", {0, 540}, {290, 290}, pal::kGold, false);
   Node& profile_dp = Picture(frame, "ProfileDP", res::avatar(0), {0, 0}, {260, 260});
   IconButton(p, {.name = "OnClickEditProfileBtn",
@@ -377,7 +373,11 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
                  .side = 90,
                  .tint = pal::kTeal,
                  .on_click = [&gc] { gc.OnClickEditProfileBtn(); }});
+  return profile_dp;
+}
 
+/// The identity card: name, country and gender, each with its edit button; returns the gender's label.
+Node& build_identity_card(Node& p, GameController& gc) {
   Node& card = Panel(p, "IdentityCard", {0, 190}, {940, 330});
   gc.NameProfile = &FitToBox(Label(
       card,
@@ -417,7 +417,11 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
                     .side = 84,
                     .tint = pal::kTeal,
                     .on_click = [&gc] { gc.OnClickEditGederPanelOpen(); }});
+  return gender;
+}
 
+/// The player's coins, gems and level.
+void build_profile_wallet(Node& p, GameController& gc) {
   Node& wallet = Group(p, "ProfileWallet", {0, -50}, {940, 100});
   gc.Cointext2 = &counter(wallet, "Cointext2", res::kCoin, {-300, 0}, 260);
   gc.Gemtext2 = &counter(wallet, "Gemtext2", res::kGem, {0, 0}, 260);
@@ -437,7 +441,10 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
                                .color = pal::kText,
                                .bold = true,
                                .rect = {80, 60}});
+}
 
+/// The statistics card; returns its four counts (games, wins, ladders, snake bites).
+std::array<Node*, 4> build_statistics(Node& p) {
   Node& stats = Panel(p, "Statistics", {0, -420}, {940, 520});
   Label(stats,
         {.name = "StatsTitle", .text = "Statistics", .pos = {0, 200}, .size = 48, .color = pal::kGold, .bold = true});
@@ -450,7 +457,7 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
                        {"WinGames", "Games Won", {230, 60}},
                        {"StairsUp", "Ladders Climbed", {-230, -130}},
                        {"SnakeBites", "Snake Bites", {230, -130}}};
-  Node* stat_labels[4];
+  std::array<Node*, 4> stat_labels{};
   for (int i = 0; i < 4; ++i) {
     Node& cell = Panel(stats, std::string(rows[i].name) + "Cell", rows[i].pos, {420, 160}, pal::kPanelDeep, false);
     Label(cell, {.name = "Caption",
@@ -468,7 +475,11 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
                                    .bold = true,
                                    .rect = {400, 70}});
   }
-  Node& version = Label(p, {.name = "Version", .pos = {0, -860}, .size = 32, .color = pal::kTextSoft});
+  return stat_labels;
+}
+
+/// The buttons that open the dice page and the replay list, and those pages.
+void build_profile_pages(Context& ctx, Node& root, Node& p, GameController& gc) {
   // The dice page lies over the profile, like the edit panels.
   Node& dice_page = BuildDicePage(ctx, root);
   TextButton(p, {.name = "OnClickDiceBtn",
@@ -490,18 +501,10 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
                    PlaySfx(gc.context(), Sfx::Click);
                    ShowOnTop(&replay_list);
                  }});
+}
 
-  NameandDp& nd = p.add_component<NameandDp>(ctx);
-  nd.HomeDP = home_dp;
-  nd.ProfileDP = &profile_dp;
-  nd.TotalGames = stat_labels[0];
-  nd.WinGames = stat_labels[1];
-  nd.StairsUp = stat_labels[2];
-  nd.SnakeBites = stat_labels[3];
-  nd.Version = &version;
-  nd.Gender = &gender;
-
-  // Edit panels lie over the profile panel, as siblings drawn after it.
+/// The avatar chooser: every picture in a grid, a tick on the chosen one, and Save.
+void build_avatar_editor(Node& root, GameController& gc, NameandDp& nd) {
   Node* w = nullptr;
   // Short enough that its ribbon stays clear of the profile's.
   Node& avatars = popup(root, "EditAvatarPanel", {1000, 1260}, "Choose Avatar", w);
@@ -536,35 +539,72 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
                     gc.OnClickEditProfileCloseBtn();
                   }});
   CloseButton(*w, "OnClickEditProfileCloseBtn", {450, 580}, [&gc] { gc.OnClickEditProfileCloseBtn(); });
+}
 
-  Node& names = popup(root, "EditNamePanel", {900, 620}, "Your Name", w);
-  gc.EditNamePanel = &names;
-  gc.NameField = &Field(*w, "NameField", "Enter your name", {0, 60}, {720, 120}, 16);
-  TextButton(*w, {.name = "OnSaveName",
+/// A pop-up that edits one line of text: its field, Save and a close button.
+struct TextEditorDef {
+  std::string panel;
+  std::string title;
+  std::string field;
+  std::string placeholder;
+  int char_limit = 0;
+  std::string save;  ///< Save runs this operation
+  std::function<void()> on_save;
+  std::string close;  ///< the close button runs this one
+  std::function<void()> on_close;
+};
+
+Node& text_editor(Node& root, TextEditorDef def, Node*& field) {
+  Node* w = nullptr;
+  Node& panel = popup(root, std::move(def.panel), {900, 620}, std::move(def.title), w);
+  field = &Field(*w, std::move(def.field), std::move(def.placeholder), {0, 60}, {720, 120}, def.char_limit);
+  TextButton(*w, {.name = std::move(def.save),
                   .caption = "Save",
                   .pos = {0, -160},
                   .size = {360, 120},
                   .tint = pal::kGold,
-                  .on_click = [&gc] {
-                    gc.OnSaveName();
-                    if (gc.EditNamePanel) gc.EditNamePanel->set_active(false);
-                  }});
-  CloseButton(*w, "OnClickEditNamePanelClose", {400, 260}, [&gc] { gc.OnClickEditNamePanelClose(); });
+                  .on_click = std::move(def.on_save)});
+  CloseButton(*w, std::move(def.close), {400, 260}, std::move(def.on_close));
+  return panel;
+}
 
-  Node& countries = popup(root, "EditCountryPanel", {900, 620}, "Your Country", w);
-  gc.EditCountryPanel = &countries;
-  gc.CountryField = &Field(*w, "CountryField", "Enter your country", {0, 60}, {720, 120}, 24);
-  TextButton(*w, {.name = "OnSaveCountry",
-                  .caption = "Save",
-                  .pos = {0, -160},
-                  .size = {360, 120},
-                  .tint = pal::kGold,
-                  .on_click = [&gc] {
-                    gc.OnSaveCountry();
-                    if (gc.EditCountryPanel) gc.EditCountryPanel->set_active(false);
-                  }});
-  CloseButton(*w, "OnClickEditCountryPanelClose", {400, 260}, [&gc] { gc.OnClickEditCountryPanelClose(); });
+/// The name and the country editors; Save saves and closes the editor.
+void build_text_editors(Node& root, GameController& gc) {
+  gc.EditNamePanel = &text_editor(root,
+                                  {.panel = "EditNamePanel",
+                                   .title = "Your Name",
+                                   .field = "NameField",
+                                   .placeholder = "Enter your name",
+                                   .char_limit = 16,
+                                   .save = "OnSaveName",
+                                   .on_save =
+                                       [&gc] {
+                                         gc.OnSaveName();
+                                         if (gc.EditNamePanel) gc.EditNamePanel->set_active(false);
+                                       },
+                                   .close = "OnClickEditNamePanelClose",
+                                   .on_close = [&gc] { gc.OnClickEditNamePanelClose(); }},
+                                  gc.NameField);
+  gc.EditCountryPanel = &text_editor(root,
+                                     {.panel = "EditCountryPanel",
+                                      .title = "Your Country",
+                                      .field = "CountryField",
+                                      .placeholder = "Enter your country",
+                                      .char_limit = 24,
+                                      .save = "OnSaveCountry",
+                                      .on_save =
+                                          [&gc] {
+                                            gc.OnSaveCountry();
+                                            if (gc.EditCountryPanel) gc.EditCountryPanel->set_active(false);
+                                          },
+                                      .close = "OnClickEditCountryPanelClose",
+                                      .on_close = [&gc] { gc.OnClickEditCountryPanelClose(); }},
+                                     gc.CountryField);
+}
 
+/// The gender chooser: one button per choice, a tick on the chosen one.
+void build_gender_editor(Node& root, GameController& gc, NameandDp& nd) {
+  Node* w = nullptr;
   Node& genders = popup(root, "EditGederPanel", {900, 820}, "Gender", w);
   gc.EditGederPanel = &genders;
   struct Choice {
@@ -604,6 +644,35 @@ void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) 
       nd.unspecifyselect = &marker;
   }
   CloseButton(*w, "OnClickEditGederPanelClose", {400, 360}, [&gc] { gc.OnClickEditGederPanelClose(); });
+}
+
+void build_profile(Context& ctx, Node& root, GameController& gc, Node* home_dp) {
+  Node& p = Screen(root, "ProfilePanel", Color::hex(0x15132c));  // a page of its own: nothing shows through
+  p.set_active(false);
+  gc.ProfilePanel = &p;
+  Banner(p, "Banner", "Profile", {0, 800});
+  CloseButton(p, "OnClickProfileCloseBtn", {450, 850}, [&gc] { gc.OnClickProfileCloseBtn(); });
+  Node& profile_dp = build_profile_picture(p, gc);
+  Node& gender = build_identity_card(p, gc);
+  build_profile_wallet(p, gc);
+  const std::array<Node*, 4> stat_labels = build_statistics(p);
+  Node& version = Label(p, {.name = "Version", .pos = {0, -860}, .size = 32, .color = pal::kTextSoft});
+  build_profile_pages(ctx, root, p, gc);
+
+  NameandDp& nd = p.add_component<NameandDp>(ctx);
+  nd.HomeDP = home_dp;
+  nd.ProfileDP = &profile_dp;
+  nd.TotalGames = stat_labels[0];
+  nd.WinGames = stat_labels[1];
+  nd.StairsUp = stat_labels[2];
+  nd.SnakeBites = stat_labels[3];
+  nd.Version = &version;
+  nd.Gender = &gender;
+
+  // Edit panels lie over the profile panel, as siblings drawn after it.
+  build_avatar_editor(root, gc, nd);
+  build_text_editors(root, gc);
+  build_gender_editor(root, gc, nd);
 }
 
 }  // namespace
