@@ -173,29 +173,36 @@ PopUpNodes PopUp(Node& parent, std::string name, std::string title, Vec2 card_si
   return p;
 }
 
-Node& PopUpButton(Node& parent, std::string name, std::string caption, std::string_view icon, Vec2 pos, Color tint,
-                  std::function<void()> on_click) {
+Node& PopUpButton(Node& parent, PopUpButtonDef def) {
   constexpr Vec2 kSize{480, 136};
   const CaptionLook look{.size = 52, .color = palette::kText, .shadow = true, .offset = {34, 0}};
-  const std::string icon_name = name + "Icon";
-  Node& b = TextButton(parent, {.name = std::move(name),
-                                .caption = std::move(caption),
-                                .pos = pos,
+  const std::string icon_name = def.name + "Icon";
+  Node& b = TextButton(parent, {.name = std::move(def.name),
+                                .caption = std::move(def.caption),
+                                .pos = def.pos,
                                 .size = kSize,
-                                .tint = tint,
-                                .on_click = std::move(on_click),
+                                .tint = def.tint,
+                                .on_click = std::move(def.on_click),
                                 .look = look});
-  Picture(b, icon_name, icon, {-kSize.x / 2 + 70, 0}, {68, 68});
+  Picture(b, icon_name, def.icon, {-kSize.x / 2 + 70, 0}, {68, 68});
   return b;
 }
 
 PopUpNodes PausePopUp(Node& parent, Vec2 card_size, PauseButtons buttons) {
   PopUpNodes p = PopUp(parent, "PausePanel", "Paused", card_size);
   const float foot = -card_size.y * 0.5f;
-  PopUpButton(*p.card, std::move(buttons.resume_name), "Resume", res::kIconPlay, {0, foot + 270}, palette::kTeal,
-              std::move(buttons.on_resume));
-  PopUpButton(*p.card, std::move(buttons.home_name), "Home", res::kIconHome, {0, foot + 110}, palette::kCoral,
-              std::move(buttons.on_home));
+  PopUpButton(*p.card, {.name = std::move(buttons.resume_name),
+                        .caption = "Resume",
+                        .icon = res::kIconPlay,
+                        .pos = {0, foot + 270},
+                        .tint = palette::kTeal,
+                        .on_click = std::move(buttons.on_resume)});
+  PopUpButton(*p.card, {.name = std::move(buttons.home_name),
+                        .caption = "Home",
+                        .icon = res::kIconHome,
+                        .pos = {0, foot + 110},
+                        .tint = palette::kCoral,
+                        .on_click = std::move(buttons.on_home)});
   return p;
 }
 

@@ -137,8 +137,15 @@ PopUpNodes PopUp(Node& parent, std::string name, std::string title, Vec2 card_si
                  std::string card_name = "Card");
 /// A pop-up's wide button: an icon at its left and a white caption, the same
 /// on every pop-up (Resume, Home, ...); named after the operation it runs.
-Node& PopUpButton(Node& parent, std::string name, std::string caption, std::string_view icon, Vec2 pos, Color tint,
-                  std::function<void()> on_click);
+struct PopUpButtonDef {
+  std::string name;
+  std::string caption;
+  std::string_view icon;  ///< used at once, like IconButtonDef's
+  Vec2 pos{0, 0};
+  Color tint = palette::kTeal;
+  std::function<void()> on_click;
+};
+Node& PopUpButton(Node& parent, PopUpButtonDef def);
 /// The pause pop-up of every match (one look for all of them): "Paused" on the
 /// ribbon, and at the foot of the card a Resume button (play icon) above a
 /// Home button (home icon), named after the operations they run. The match

@@ -308,8 +308,12 @@ void build_end_panels(Node& root, const MatchMode& mode, const PlayerPictures& p
                                .color = kInk,
                                .bold = true,
                                .rect = {700, 70}}));
-    ui::PopUpButton(p, "HomeScene", "Home", res::kIconHome, {0, -320}, ui::palette::kCoral,
-                    [&dice] { dice.HomeScene(); });
+    ui::PopUpButton(p, {.name = "HomeScene",
+                        .caption = "Home",
+                        .icon = res::kIconHome,
+                        .pos = {0, -320},
+                        .tint = ui::palette::kCoral,
+                        .on_click = [&dice] { dice.HomeScene(); }});
     p.set_active(false);
     return p;
   };

@@ -60,7 +60,12 @@ void build_connection_lose_panel(Node& root, DiceOnlineScript& dice) {
                      .size = 40,
                      .color = pal::kTextSoft,
                      .rect = {700, 110}});
-  ui::PopUpButton(card, "HomeScene", "Home", res::kIconHome, {0, -250}, pal::kCoral, [&dice] { dice.HomeScene(); });
+  ui::PopUpButton(card, {.name = "HomeScene",
+                         .caption = "Home",
+                         .icon = res::kIconHome,
+                         .pos = {0, -250},
+                         .tint = pal::kCoral,
+                         .on_click = [&dice] { dice.HomeScene(); }});
   p.set_active(false);
   dice.ConnectionLosePanel = &p;
 }
