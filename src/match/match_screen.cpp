@@ -292,35 +292,60 @@ void build_top_bar(Node& root, const MatchMode& mode, TurnController& dice) {
   }
 }
 
+/// One side's end-of-match panel.
+struct WinPanelDef {
+  std::string name;
+  std::string_view title;
+  Color accent;
+  std::string dp_name;     ///< the winner's picture
+  std::string name_label;  ///< the winner's name
+  std::string_view picture;
+  std::string_view shown_name;
+  bool trophy = true;  ///< only where someone at this device won it; a loss to the computer shows none
+};
+
+Node& win_panel(Node& root, WinPanelDef def, TurnController& dice) {
+  Node& p = *ui::PopUp(root, std::move(def.name), std::string(def.title), {840, 980}, {0, 40}).screen;
+  if (def.trophy) image_node(p, "Trophy", res::kIconTrophy, {0, 250}, {220, 220}, def.accent);
+  avatar_in_ring(p, "Frame", std::move(def.dp_name), {0, def.trophy ? 10.0f : 120.0f}, def.trophy ? 220 : 260,
+                 def.accent, def.picture);
+  ui::FitToBox(ui::Label(p, {.name = std::move(def.name_label),
+                             .text = std::string(def.shown_name),
+                             .pos = {0, -145},
+                             .size = 54,
+                             .color = kInk,
+                             .bold = true,
+                             .rect = {700, 70}}));
+  ui::PopUpButton(p, {.name = "HomeScene",
+                      .caption = "Home",
+                      .icon = res::kIconHome,
+                      .pos = {0, -320},
+                      .tint = ui::palette::kCoral,
+                      .on_click = [&dice] { dice.HomeScene(); }});
+  p.set_active(false);
+  return p;
+}
+
 /// The two end-of-match panels and the celebration.
 void build_end_panels(Node& root, const MatchMode& mode, const PlayerPictures& pictures, TurnController& dice) {
-  auto win_panel = [&](std::string name, std::string_view title, Color accent, std::string dp_name,
-                       std::string name_label, std::string_view picture, std::string_view shown_name,
-                       bool trophy) -> Node& {
-    Node& p = *ui::PopUp(root, std::move(name), std::string(title), {840, 980}, {0, 40}).screen;
-    // A trophy only where someone at this device won it; a loss to the computer shows none.
-    if (trophy) image_node(p, "Trophy", res::kIconTrophy, {0, 250}, {220, 220}, accent);
-    avatar_in_ring(p, "Frame", std::move(dp_name), {0, trophy ? 10.0f : 120.0f}, trophy ? 220 : 260, accent, picture);
-    ui::FitToBox(ui::Label(p, {.name = std::move(name_label),
-                               .text = std::string(shown_name),
-                               .pos = {0, -145},
-                               .size = 54,
-                               .color = kInk,
-                               .bold = true,
-                               .rect = {700, 70}}));
-    ui::PopUpButton(p, {.name = "HomeScene",
-                        .caption = "Home",
-                        .icon = res::kIconHome,
-                        .pos = {0, -320},
-                        .tint = ui::palette::kCoral,
-                        .on_click = [&dice] { dice.HomeScene(); }});
-    p.set_active(false);
-    return p;
-  };
-  dice.YellowWinPanel = &win_panel("YellowWinPanel", mode.yellow_win_title, kYellow, "YellowPlayerDp1",
-                                   "YellowPlayerName1", pictures.yellow, "", true);
-  dice.RedWinPanel = &win_panel("RedWinPanel", mode.red_win_title, kRed, "RedPlayerDp1", "RedPlayerName1", pictures.red,
-                                mode.red_name, !mode.computer_red);
+  dice.YellowWinPanel = &win_panel(root,
+                                   {.name = "YellowWinPanel",
+                                    .title = mode.yellow_win_title,
+                                    .accent = kYellow,
+                                    .dp_name = "YellowPlayerDp1",
+                                    .name_label = "YellowPlayerName1",
+                                    .picture = pictures.yellow},
+                                   dice);
+  dice.RedWinPanel = &win_panel(root,
+                                {.name = "RedWinPanel",
+                                 .title = mode.red_win_title,
+                                 .accent = kRed,
+                                 .dp_name = "RedPlayerDp1",
+                                 .name_label = "RedPlayerName1",
+                                 .picture = pictures.red,
+                                 .shown_name = mode.red_name,
+                                 .trophy = !mode.computer_red},
+                                dice);
   dice.particleWin = &BuildWinParticles(root);
 }
 
