@@ -312,7 +312,6 @@ void build_settings(Context& ctx, Node& root, GameController& gc) {
                                .pos = {0, -130},
                                .size = {640, 110},
                                .tint = pal::kPanelDeep,
-                               .on_click = {},
                                .look = {.color = pal::kText}});
   odds.button()->on_click = [&ctx, &odds] {
     PlaySfx(ctx, Sfx::Click);
