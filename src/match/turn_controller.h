@@ -129,7 +129,7 @@ class TurnController : public Component, public TokenLookup {
   /// The token whose node is `node`, or nullptr.
   MatchToken* token_of(const Node& node) const override;
   /// Plays a particle effect from its start.
-  void play_particles(Node* node);
+  void play_particles(Node& node);
   /// True once a token stands on 100.
   bool match_over() const { return match_over_; }
   MatchStats& stats() { return stats_; }
@@ -153,7 +153,9 @@ class TurnController : public Component, public TokenLookup {
   Routine RollDice();
   Routine PinsColorChange();
   void start_roll();
-  void pulse(Node* frame, double down_s);
+  void pulse(Node& frame, double down_s);
+  /// Checks the scene references at the start (QV_ASSERT); false if one is missing.
+  bool references_set() const;
   void move_timer_to_current_frame();
   /// The connection-loss pause: the panel and the time scale follow reachability.
   void FollowConnection();
