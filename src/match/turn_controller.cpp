@@ -83,7 +83,8 @@ bool TurnController::references_set() const {
 
 void TurnController::start() {
   particlesfor6 = node().scene().find("RollHitParticles");
-  if (!references_set()) {
+  references_ok_ = references_set();
+  if (!references_ok_) {
     // A screen built without them (a failed check above): in the game the
     // match stays off rather than failing at the first roll.
     node().set_active(false);

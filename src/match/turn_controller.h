@@ -141,6 +141,13 @@ class TurnController : public Component, public TokenLookup {
   std::unique_ptr<SquareMarker>& start_marker() { return start_marker_; }
   Context& ctx() { return ctx_; }
 
+ protected:
+  /// Checks the scene references at the start, each a QV_ASSERT; false if one
+  /// is missing. A mode that adds references adds their checks.
+  virtual bool references_set() const;
+  /// The start found every reference (the match runs).
+  bool references_ok() const { return references_ok_; }
+
  private:
   /// The side to play, as the controller compares it every frame; CurrentPlayer follows it.
   enum class Side : unsigned char { Yellow, Red };
@@ -154,8 +161,6 @@ class TurnController : public Component, public TokenLookup {
   Routine PinsColorChange();
   void start_roll();
   void pulse(Node& frame, double down_s);
-  /// Checks the scene references at the start (QV_ASSERT); false if one is missing.
-  bool references_set() const;
   void move_timer_to_current_frame();
   /// The connection-loss pause: the panel and the time scale follow reachability.
   void FollowConnection();
@@ -170,6 +175,7 @@ class TurnController : public Component, public TokenLookup {
   MatchStats stats_;
   bool match_over_ = false;
   bool paused_time_ = false;  ///< this controller set the time scale to 0
+  bool references_ok_ = false;
 };
 
 /// The Offline mode's turn controller.
