@@ -36,8 +36,10 @@ TurnController::~TurnController() = default;
 MatchToken* TurnController::current_token() const { return yellow_to_play() ? YellowPin : RedPin; }
 
 MatchToken* TurnController::token_of(const Node& node) const {
-  if (&YellowPin->node() == &node) return YellowPin;
-  if (&RedPin->node() == &node) return RedPin;
+  // The square markers ask whenever a token touches them, whatever state the
+  // controller is in: a screen whose start found a token missing answers nullptr.
+  if (YellowPin && &YellowPin->node() == &node) return YellowPin;
+  if (RedPin && &RedPin->node() == &node) return RedPin;
   return nullptr;
 }
 

@@ -58,8 +58,10 @@ DiceController::~DiceController() = default;
 PinController* DiceController::token(std::string_view side) const { return side == "YELLOW" ? YellowPin : RedPin; }
 
 MatchToken* DiceController::token_of(const Node& node) const {
-  if (&YellowPin->node() == &node) return YellowPin;
-  if (&RedPin->node() == &node) return RedPin;
+  // The square markers ask whenever a token touches them, whatever state the
+  // controller is in: a screen whose start found a token missing answers nullptr.
+  if (YellowPin && &YellowPin->node() == &node) return YellowPin;
+  if (RedPin && &RedPin->node() == &node) return RedPin;
   return nullptr;
 }
 
