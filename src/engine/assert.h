@@ -24,8 +24,7 @@ namespace qv {
 void assert_failed(const char* condition, const char* file, int line, const char* message = nullptr);
 
 /// QV_ASSERT's body: reports when `holds` is false, and gives it back.
-inline bool assert_holds(bool holds, const char* condition, const char* file, int line,
-                         const char* message = nullptr) {
+inline bool assert_holds(bool holds, const char* condition, const char* file, int line, const char* message = nullptr) {
   if (!holds) assert_failed(condition, file, line, message);
   return holds;
 }

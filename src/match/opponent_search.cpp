@@ -44,7 +44,7 @@ bool OpponentSearch::references_set() const {
 }
 
 void OpponentSearch::StartOnlineScene(int Scene) {
-  if (searching_) return;  // the panel covers every button while a search runs; code paths may still ask
+  if (searching_) return;         // the panel covers every button while a search runs; code paths may still ask
   if (!references_set()) return;  // a failed check: in the game no search starts on a half-built panel
   searching_ = true;
   engine().start_routine(node(), OnlineScene(Scene));
@@ -69,7 +69,11 @@ Routine OpponentSearch::OnlineScene(int Scene) {
   RedPlayerName->set_active(true);
   if (Node* id = panel_part("ShowRoomId"); id && id->text()) id->text()->enabled = false;  // as above
   DPLoading->set_active(true);
-  engine().tweens().to(*DPLoading, TweenProperty::Rotation, -360, 1.0).ease(Ease::Linear).loops(-1, LoopType::Incremental);
+  engine()
+      .tweens()
+      .to(*DPLoading, TweenProperty::Rotation, -360, 1.0)
+      .ease(Ease::Linear)
+      .loops(-1, LoopType::Incremental);
   RedPlayerDP->image()->enabled = false;
   ui::SetText(RedPlayerName, "Searching...");
   ui::SetText(SearchTitle, kFindingTitle);

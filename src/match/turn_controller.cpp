@@ -190,8 +190,8 @@ void TurnController::update() {
 std::int64_t TurnController::idle_frames(double game_dt_s, std::int64_t max) const {
   if (mode_.pause_without_connection) {
     const bool online = ctx_.online();
-    if (ConnectionLosePanel->active_self() == online ||
-        engine().clock().time_scale() != (online ? 1.0f : 0.0f) || paused_time_ == online)
+    if (ConnectionLosePanel->active_self() == online || engine().clock().time_scale() != (online ? 1.0f : 0.0f) ||
+        paused_time_ == online)
       return 0;
   }
   if (Dice->world_position() != particles_at_) return 0;
@@ -208,8 +208,8 @@ std::int64_t TurnController::idle_frames(double game_dt_s, std::int64_t max) con
       computer_acts = shown(*RedPointer) && dice_.DiceClick;
     }
   }
-  const bool expiry_acts = dice_.DiceClick && ((yellow && shown(*YellowPointer)) ||
-                                               (!yellow && !mode_.computer_red && shown(*RedPointer)));
+  const bool expiry_acts =
+      dice_.DiceClick && ((yellow && shown(*YellowPointer)) || (!yellow && !mode_.computer_red && shown(*RedPointer)));
   if (!computer_acts && !expiry_acts) return max;
   const float dt = static_cast<float>(game_dt_s);
   float left = dice_.timeLeft;
@@ -282,9 +282,7 @@ void TurnController::SpecificDice(int dicevalue) {
 
 // --- highlight, pointers, automatic move ------------------------------------------------
 
-void TurnController::Pointer() {
-  (yellow_to_play() ? YellowPointer : RedPointer)->set_active(true);
-}
+void TurnController::Pointer() { (yellow_to_play() ? YellowPointer : RedPointer)->set_active(true); }
 
 void TurnController::PinBlinkerOn() {
   current_token()->CheckPin();

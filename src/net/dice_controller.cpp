@@ -69,13 +69,13 @@ bool DiceController::references_set() const {
   // The realtime screen sets every one; the rest of the controller uses them unchecked.
   return QV_ASSERT(spriteRenderer && spriteRenderer->image()) & QV_ASSERT(DiceRoll) & QV_ASSERT(YellowPin) &
          QV_ASSERT(RedPin) & QV_ASSERT(Pointer && Pointer->image()) & QV_ASSERT(DiceinitYellow) &
-         QV_ASSERT(DiceinitRed) & QV_ASSERT(Dice) & QV_ASSERT(LeavePanel) & QV_ASSERT(WinPanel) &
-         QV_ASSERT(LosePanel) & QV_ASSERT(Gemtext && Gemtext->text()) & QV_ASSERT(particleWin) &
-         QV_ASSERT(Color && Color->text()) & QV_ASSERT(LocalPlayerName && LocalPlayerName->text()) &
-         QV_ASSERT(LocalPlayerDp && LocalPlayerDp->image()) & QV_ASSERT(OpponentName && OpponentName->text()) &
-         QV_ASSERT(OpponentDp && OpponentDp->image()) & QV_ASSERT(LocalRing && LocalRing->image()) &
-         QV_ASSERT(OpponentRing && OpponentRing->image()) & QV_ASSERT(LocalSide && LocalSide->text()) &
-         QV_ASSERT(OpponentSide && OpponentSide->text()) & QV_ASSERT(link, "the screen's room link");
+         QV_ASSERT(DiceinitRed) & QV_ASSERT(Dice) & QV_ASSERT(LeavePanel) & QV_ASSERT(WinPanel) & QV_ASSERT(LosePanel) &
+         QV_ASSERT(Gemtext && Gemtext->text()) & QV_ASSERT(particleWin) & QV_ASSERT(Color && Color->text()) &
+         QV_ASSERT(LocalPlayerName && LocalPlayerName->text()) & QV_ASSERT(LocalPlayerDp && LocalPlayerDp->image()) &
+         QV_ASSERT(OpponentName && OpponentName->text()) & QV_ASSERT(OpponentDp && OpponentDp->image()) &
+         QV_ASSERT(LocalRing && LocalRing->image()) & QV_ASSERT(OpponentRing && OpponentRing->image()) &
+         QV_ASSERT(LocalSide && LocalSide->text()) & QV_ASSERT(OpponentSide && OpponentSide->text()) &
+         QV_ASSERT(link, "the screen's room link");
 }
 
 void DiceController::send(std::string_view object_id, std::string_view method, RoomTarget target, RpcArgs args) {
@@ -231,8 +231,7 @@ void DiceController::GetDiceValue(const RemoteCall& call) {
   if (turn_.values_shown >= 2) return Drop(call, "both devices have shown this roll already");
   ++turn_.values_shown;
   dice_.DiceCurrentValue = v;
-  if (static_cast<std::size_t>(v) < Array.size())
-    spriteRenderer->image()->path = Array[static_cast<std::size_t>(v)];
+  if (static_cast<std::size_t>(v) < Array.size()) spriteRenderer->image()->path = Array[static_cast<std::size_t>(v)];
 }
 
 void DiceController::PinBlinkerOn(const RemoteCall& call) {
@@ -322,8 +321,7 @@ void DiceController::FinishCheck() {
     send(net_object::kDice, "WinGame", RoomTarget::MasterClient, {std::int32_t{1}});
     for (const SeasonCounter& c : Mode().yellow_win_counters) BumpSeasonCounter(ctx_.prefs(), c);
   }
-  if (RedPin->PinFinalvalue == 100)
-    send(net_object::kDice, "WinGame", RoomTarget::MasterClient, {std::int32_t{0}});
+  if (RedPin->PinFinalvalue == 100) send(net_object::kDice, "WinGame", RoomTarget::MasterClient, {std::int32_t{0}});
 }
 
 void DiceController::WinGame(const RemoteCall& call) {
@@ -364,7 +362,8 @@ void DiceController::LoseGame(const RemoteCall& call) {
   ShowVictory();
   // The board stands where it was: say why the match ended.
   Node* line = WinPanel->find("Result");
-  if (QV_ASSERT(line && line->text(), "the win panel's result line")) line->text()->text = "Your opponent left the match. The prize is in your wallet.";
+  if (QV_ASSERT(line && line->text(), "the win panel's result line"))
+    line->text()->text = "Your opponent left the match. The prize is in your wallet.";
 }
 
 void DiceController::ShowVictory() {

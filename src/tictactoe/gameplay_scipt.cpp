@@ -23,8 +23,8 @@ void set_label(Node* node, const std::string& text) { node->text()->text = text;
 bool GameplayScipt::references_set() const {
   // The scene sets every one (checked once the scene is built); the rest uses them unchecked.
   bool set = QV_ASSERT(PausePanel) & QV_ASSERT(ResultPanels.size() == 3, "the three end panels");
-  for (const Node* image : {YellowDP, RedDP, mywinYellowDP, myWinRedDP, OppoWinYellowDP, OppoWinRedDP, DrawYellowDP,
-                            DrawRedDP})
+  for (const Node* image :
+       {YellowDP, RedDP, mywinYellowDP, myWinRedDP, OppoWinYellowDP, OppoWinRedDP, DrawYellowDP, DrawRedDP})
     set &= QV_ASSERT(image && image->image(), "the eight avatar pictures");
   for (const Node* label : {YellowName, RedName, mywinYellow, myWinRed, OppoWinYellow, OppoWinRed, DrawYellow, DrawRed})
     set &= QV_ASSERT(label && label->text(), "the eight name labels");
