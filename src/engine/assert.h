@@ -14,8 +14,10 @@
 //   QV_ASSERT(YellowPin);
 //   if (!QV_ASSERT(&new_parent != this, "a node cannot be its own parent")) return;
 //
-// Kept free of standard headers: nearly every engine file includes it.
+// Kept light (only <initializer_list>): nearly every engine file includes it.
 #pragma once
+
+#include <initializer_list>
 
 namespace qv {
 
@@ -27,6 +29,15 @@ void assert_failed(const char* condition, const char* file, int line, const char
 inline bool assert_holds(bool holds, const char* condition, const char* file, int line, const char* message = nullptr) {
   if (!holds) assert_failed(condition, file, line, message);
   return holds;
+}
+
+/// True when every check of the list held. Each one runs and reports, in
+/// order (a braced list is evaluated left to right), where `&&` would stop at
+/// the first that failed: `all_held({QV_ASSERT(a), QV_ASSERT(b)})`.
+inline bool all_held(std::initializer_list<bool> checks) {
+  for (bool held : checks)
+    if (!held) return false;
+  return true;
 }
 
 /// Whether a failed check aborts the program. Off in the game; on in the

@@ -40,10 +40,11 @@ bool MatchToken::is_yellow() const { return node().tag() == "YellowPin"; }
 Node* MatchToken::highlight() const { return node().child_count() > 0 ? &node().child(0) : nullptr; }
 
 bool MatchToken::references_set() const {
-  return QV_ASSERT(Path) & QV_ASSERT(comboVfx) & QV_ASSERT(comboVfxImage && comboVfxImage->image()) &
-         QV_ASSERT(biteParticle) & QV_ASSERT(highlight(), "a token's first child is its highlight") &
-         // Only the single-device tokens have a turn controller; the realtime one talks to its die.
-         QV_ASSERT(Dice || mode_.id == MatchModeId::Realtime, "a single-device token has its turn controller");
+  return all_held(
+      {QV_ASSERT(Path), QV_ASSERT(comboVfx), QV_ASSERT(comboVfxImage && comboVfxImage->image()),
+       QV_ASSERT(biteParticle), QV_ASSERT(highlight(), "a token's first child is its highlight"),
+       // Only the single-device tokens have a turn controller; the realtime one talks to its die.
+       QV_ASSERT(Dice || mode_.id == MatchModeId::Realtime, "a single-device token has its turn controller")});
 }
 
 void MatchToken::start() {

@@ -19,10 +19,10 @@ constexpr int kReplyDelayMax_s = 6;
 DiceOnlineScript::DiceOnlineScript(Context& ctx) : TurnController(ctx, match_mode(MatchModeId::Online)) {}
 
 bool DiceOnlineScript::references_set() const {
-  bool set = TurnController::references_set() & QV_ASSERT(Emojipanel) & QV_ASSERT(YellowPlayerProfilePanel) &
-             QV_ASSERT(RedPlayerProfilePanel) & QV_ASSERT(Player1EmojiParent) &
-             QV_ASSERT(Player1Emoji && Player1Emoji->image()) & QV_ASSERT(Player2EmojiParent) &
-             QV_ASSERT(Player2Emoji && Player2Emoji->image());
+  bool set = all_held({TurnController::references_set(), QV_ASSERT(Emojipanel), QV_ASSERT(YellowPlayerProfilePanel),
+                       QV_ASSERT(RedPlayerProfilePanel), QV_ASSERT(Player1EmojiParent),
+                       QV_ASSERT(Player1Emoji && Player1Emoji->image()), QV_ASSERT(Player2EmojiParent),
+                       QV_ASSERT(Player2Emoji && Player2Emoji->image())});
   for (const Node* n : RedPlayerName) set &= QV_ASSERT(n && n->text(), "the opponent's three name labels");
   for (const Node* n : RedPlayerDp) set &= QV_ASSERT(n && n->image(), "the opponent's three pictures");
   return set;

@@ -38,9 +38,9 @@ void hide_if_there(Node* part) {
 Node* OpponentSearch::panel_part(const char* name) const { return Connectingpanel->find(name); }
 
 bool OpponentSearch::references_set() const {
-  return QV_ASSERT(Connectingpanel) & QV_ASSERT(SearchTitle && SearchTitle->text()) &
-         QV_ASSERT(RedPlayerName && RedPlayerName->text()) & QV_ASSERT(RedPlayerDP && RedPlayerDP->image()) &
-         QV_ASSERT(DPLoading) & QV_ASSERT(PlayerDP && PlayerDP->image());
+  return all_held({QV_ASSERT(Connectingpanel), QV_ASSERT(SearchTitle && SearchTitle->text()),
+                   QV_ASSERT(RedPlayerName && RedPlayerName->text()), QV_ASSERT(RedPlayerDP && RedPlayerDP->image()),
+                   QV_ASSERT(DPLoading), QV_ASSERT(PlayerDP && PlayerDP->image())});
 }
 
 void OpponentSearch::StartOnlineScene(int Scene) {

@@ -66,12 +66,13 @@ void TurnController::move_timer_to_current_frame() {
 
 bool TurnController::references_set() const {
   // Every mode's screen sets these; the rest of the controller uses them unchecked.
-  bool set = QV_ASSERT(YellowPin) & QV_ASSERT(RedPin) & QV_ASSERT(spriteRenderer && spriteRenderer->image()) &
-             QV_ASSERT(DiceRoll) & QV_ASSERT(YellowPointer) & QV_ASSERT(RedPointer) &
-             QV_ASSERT(TimerImage && TimerImage->image()) & QV_ASSERT(Yellowplayer) & QV_ASSERT(Redplayer) &
-             QV_ASSERT(YellowWinPanel) & QV_ASSERT(RedWinPanel) & QV_ASSERT(PausePanel) & QV_ASSERT(particleWin) &
-             QV_ASSERT(YelloDice) & QV_ASSERT(RedDice) & QV_ASSERT(Dice) & QV_ASSERT(Gemtext && Gemtext->text()) &
-             QV_ASSERT(particlesfor6 && particlesfor6->particles(), "every match screen has RollHitParticles");
+  bool set =
+      all_held({QV_ASSERT(YellowPin), QV_ASSERT(RedPin), QV_ASSERT(spriteRenderer && spriteRenderer->image()),
+                QV_ASSERT(DiceRoll), QV_ASSERT(YellowPointer), QV_ASSERT(RedPointer),
+                QV_ASSERT(TimerImage && TimerImage->image()), QV_ASSERT(Yellowplayer), QV_ASSERT(Redplayer),
+                QV_ASSERT(YellowWinPanel), QV_ASSERT(RedWinPanel), QV_ASSERT(PausePanel), QV_ASSERT(particleWin),
+                QV_ASSERT(YelloDice), QV_ASSERT(RedDice), QV_ASSERT(Dice), QV_ASSERT(Gemtext && Gemtext->text()),
+                QV_ASSERT(particlesfor6 && particlesfor6->particles(), "every match screen has RollHitParticles")});
   for (const Node* n : YellowPlayerName) set &= QV_ASSERT(n && n->text(), "the yellow player's three name labels");
   for (const Node* n : YellowPlayerDp) set &= QV_ASSERT(n && n->image(), "the yellow player's three pictures");
   // Only the modes that use it have this one. (DontClickPanel is not checked:

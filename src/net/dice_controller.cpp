@@ -67,15 +67,29 @@ MatchToken* DiceController::token_of(const Node& node) const {
 
 bool DiceController::references_set() const {
   // The realtime screen sets every one; the rest of the controller uses them unchecked.
-  return QV_ASSERT(spriteRenderer && spriteRenderer->image()) & QV_ASSERT(DiceRoll) & QV_ASSERT(YellowPin) &
-         QV_ASSERT(RedPin) & QV_ASSERT(Pointer && Pointer->image()) & QV_ASSERT(DiceinitYellow) &
-         QV_ASSERT(DiceinitRed) & QV_ASSERT(Dice) & QV_ASSERT(LeavePanel) & QV_ASSERT(WinPanel) & QV_ASSERT(LosePanel) &
-         QV_ASSERT(Gemtext && Gemtext->text()) & QV_ASSERT(particleWin) & QV_ASSERT(Color && Color->text()) &
-         QV_ASSERT(LocalPlayerName && LocalPlayerName->text()) & QV_ASSERT(LocalPlayerDp && LocalPlayerDp->image()) &
-         QV_ASSERT(OpponentName && OpponentName->text()) & QV_ASSERT(OpponentDp && OpponentDp->image()) &
-         QV_ASSERT(LocalRing && LocalRing->image()) & QV_ASSERT(OpponentRing && OpponentRing->image()) &
-         QV_ASSERT(LocalSide && LocalSide->text()) & QV_ASSERT(OpponentSide && OpponentSide->text()) &
-         QV_ASSERT(link, "the screen's room link");
+  return all_held({QV_ASSERT(spriteRenderer && spriteRenderer->image()),
+                   QV_ASSERT(DiceRoll),
+                   QV_ASSERT(YellowPin),
+                   QV_ASSERT(RedPin),
+                   QV_ASSERT(Pointer && Pointer->image()),
+                   QV_ASSERT(DiceinitYellow),
+                   QV_ASSERT(DiceinitRed),
+                   QV_ASSERT(Dice),
+                   QV_ASSERT(LeavePanel),
+                   QV_ASSERT(WinPanel),
+                   QV_ASSERT(LosePanel),
+                   QV_ASSERT(Gemtext && Gemtext->text()),
+                   QV_ASSERT(particleWin),
+                   QV_ASSERT(Color && Color->text()),
+                   QV_ASSERT(LocalPlayerName && LocalPlayerName->text()),
+                   QV_ASSERT(LocalPlayerDp && LocalPlayerDp->image()),
+                   QV_ASSERT(OpponentName && OpponentName->text()),
+                   QV_ASSERT(OpponentDp && OpponentDp->image()),
+                   QV_ASSERT(LocalRing && LocalRing->image()),
+                   QV_ASSERT(OpponentRing && OpponentRing->image()),
+                   QV_ASSERT(LocalSide && LocalSide->text()),
+                   QV_ASSERT(OpponentSide && OpponentSide->text()),
+                   QV_ASSERT(link, "the screen's room link")});
 }
 
 void DiceController::send(std::string_view object_id, std::string_view method, RoomTarget target, RpcArgs args) {

@@ -16,10 +16,10 @@ constexpr double kBubble_s = 2;  // game time an emoji shows
 EmojiChatController::EmojiChatController(Context& ctx) : ctx_(ctx) {}
 
 void EmojiChatController::start() {
-  const bool set = QV_ASSERT(Emojipanel) & QV_ASSERT(EmojiOpenBtn) & QV_ASSERT(EmojiCloseBtn) &
-                   QV_ASSERT(Player1EmojiParent) & QV_ASSERT(Player2EmojiParent) &
-                   QV_ASSERT(Player1Emoji && Player1Emoji->image()) & QV_ASSERT(Player2Emoji && Player2Emoji->image()) &
-                   QV_ASSERT(link, "the screen's room link");
+  const bool set =
+      all_held({QV_ASSERT(Emojipanel), QV_ASSERT(EmojiOpenBtn), QV_ASSERT(EmojiCloseBtn), QV_ASSERT(Player1EmojiParent),
+                QV_ASSERT(Player2EmojiParent), QV_ASSERT(Player1Emoji && Player1Emoji->image()),
+                QV_ASSERT(Player2Emoji && Player2Emoji->image()), QV_ASSERT(link, "the screen's room link")});
   // In the game a picker built without them (a failed check) stays off rather than failing at its first emoji.
   if (!set) node().set_active(false);
 }

@@ -26,7 +26,7 @@ void PinController::send(std::string_view method, RoomTarget target) {
 }
 
 bool PinController::references_set() const {
-  return MatchToken::references_set() & QV_ASSERT(die, "a realtime token has its die");
+  return all_held({MatchToken::references_set(), QV_ASSERT(die, "a realtime token has its die")});
 }
 
 bool PinController::is_current() const { return die->current_token() == this; }

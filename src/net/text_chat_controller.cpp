@@ -21,11 +21,11 @@ void set_text(Node* n, const std::string& text) { n->text()->text = text; }
 TextChatController::TextChatController(Context& ctx) : ctx_(ctx) {}
 
 void TextChatController::start() {
-  const bool set = QV_ASSERT(Chatpanel) & QV_ASSERT(ChatOpenBtn) & QV_ASSERT(ChatCloseBtn) &
-                   QV_ASSERT(inputMessage && inputMessage->text_field()) &
-                   QV_ASSERT(lblRoomMessage && lblRoomMessage->text()) & QV_ASSERT(Player1ChatParent) &
-                   QV_ASSERT(Player2ChatParent) & QV_ASSERT(Player1Chat && Player1Chat->text()) &
-                   QV_ASSERT(Player2Chat && Player2Chat->text()) & QV_ASSERT(link, "the screen's room link");
+  const bool set = all_held({QV_ASSERT(Chatpanel), QV_ASSERT(ChatOpenBtn), QV_ASSERT(ChatCloseBtn),
+                             QV_ASSERT(inputMessage && inputMessage->text_field()),
+                             QV_ASSERT(lblRoomMessage && lblRoomMessage->text()), QV_ASSERT(Player1ChatParent),
+                             QV_ASSERT(Player2ChatParent), QV_ASSERT(Player1Chat && Player1Chat->text()),
+                             QV_ASSERT(Player2Chat && Player2Chat->text()), QV_ASSERT(link, "the screen's room link")});
   // In the game a chat built without them (a failed check) stays off rather than failing at its first line.
   if (!set) node().set_active(false);
 }

@@ -31,9 +31,9 @@ Node& mark_node(Node& cell) { return cell.child_count() > 0 && cell.child(0).ima
 
 bool GameControllerOnline::references_set() const {
   // The scene sets every one; the rest of the controller uses them unchecked.
-  bool set = QV_ASSERT(PlayerOneWinPanel) & QV_ASSERT(PlayerTwoWinPanel) & QV_ASSERT(DrawMatchPanel) &
-             QV_ASSERT(dontclick) & QV_ASSERT(gemText && gemText->text()) &
-             QV_ASSERT(particleWin && particleWin->particles());
+  bool set = all_held({QV_ASSERT(PlayerOneWinPanel), QV_ASSERT(PlayerTwoWinPanel), QV_ASSERT(DrawMatchPanel),
+                       QV_ASSERT(dontclick), QV_ASSERT(gemText && gemText->text()),
+                       QV_ASSERT(particleWin && particleWin->particles())});
   for (const Node* icon : turnIcons) set &= QV_ASSERT(icon, "both turn icons");
   for (const Node* cell : tictactoeSpaces)
     set &= QV_ASSERT(cell && cell->button() && (cell->image() || (cell->child_count() > 0 && cell->child(0).image())),

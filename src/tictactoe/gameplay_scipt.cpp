@@ -22,7 +22,7 @@ void set_label(Node* node, const std::string& text) { node->text()->text = text;
 
 bool GameplayScipt::references_set() const {
   // The scene sets every one (checked once the scene is built); the rest uses them unchecked.
-  bool set = QV_ASSERT(PausePanel) & QV_ASSERT(ResultPanels.size() == 3, "the three end panels");
+  bool set = all_held({QV_ASSERT(PausePanel), QV_ASSERT(ResultPanels.size() == 3, "the three end panels")});
   for (const Node* image :
        {YellowDP, RedDP, mywinYellowDP, myWinRedDP, OppoWinYellowDP, OppoWinRedDP, DrawYellowDP, DrawRedDP})
     set &= QV_ASSERT(image && image->image(), "the eight avatar pictures");
