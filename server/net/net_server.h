@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "rooms/limits.h"
-#include "rooms/server_core.h"
-#include "services/game_services_core.h"
+#include "server/rooms/limits.h"
+#include "server/rooms/server_core.h"
+#include "server/services/game_services_core.h"
 
 namespace qv::server {
 

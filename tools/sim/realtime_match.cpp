@@ -13,7 +13,7 @@
 #include "net/dice_controller.h"
 #include "net/pin_controller.h"
 #include "net/rooms_menu.h"
-#include "platform/remote/in_process_room_hub.h"
+#include "platform/remote/hub/in_process_room_hub.h"
 #include "platform/remote/remote_room_service.h"
 #include "record/data_manager.h"
 
