@@ -6,6 +6,7 @@
 #include "common/context.h"
 #include "common/resources.h"
 #include "common/ui_kit.h"
+#include "engine/assert.h"
 #include "engine/node.h"
 #include "match/opponent_names.h"
 #include "record/data_manager.h"
@@ -28,17 +29,23 @@ constexpr float kDiscSide = 280;
 constexpr float kDiscX = 250;
 constexpr float kDiscY = 170;
 
-void show(Node* n, bool on) {
-  if (n) n->set_active(on);
+/// Hides a part of the connecting panel that the room flow's panel has and this one may not.
+void hide_if_there(Node* part) {
+  if (part) part->set_active(false);
 }
 }  // namespace
 
-Node* OpponentSearch::panel_part(const char* name) const {
-  return Connectingpanel ? Connectingpanel->find(name) : nullptr;
+Node* OpponentSearch::panel_part(const char* name) const { return Connectingpanel->find(name); }
+
+bool OpponentSearch::references_set() const {
+  return all_held({QV_ASSERT(Connectingpanel), QV_ASSERT(SearchTitle && SearchTitle->text()),
+                   QV_ASSERT(RedPlayerName && RedPlayerName->text()), QV_ASSERT(RedPlayerDP && RedPlayerDP->image()),
+                   QV_ASSERT(DPLoading), QV_ASSERT(PlayerDP && PlayerDP->image())});
 }
 
 void OpponentSearch::StartOnlineScene(int Scene) {
-  if (searching_) return;  // the panel covers every button while a search runs; code paths may still ask
+  if (searching_) return;         // the panel covers every button while a search runs; code paths may still ask
+  if (!references_set()) return;  // a failed check: in the game no search starts on a half-built panel
   searching_ = true;
   engine().start_routine(node(), OnlineScene(Scene));
 }
@@ -51,30 +58,27 @@ OpponentDraw DrawOpponent(Random& random) {
 }
 
 Routine OpponentSearch::OnlineScene(int Scene) {
-  AudioManager* audio = &ctx_.audio_manager();
-  if (audio) audio->sfxSource().set_loop(true);
+  AudioManager& audio = ctx_.audio_manager();
+  audio.sfxSource().set_loop(true);
   PlaySfx(ctx_, Sfx::OpponentSearch);
-  show(Connectingpanel, true);
-  show(panel_part("connectingbackbtn"), false);  // the search cannot be cancelled
-  show(panel_part("InviteBtn"), false);
-  show(panel_part("RoomiDBase"), false);
-  show(panel_part("OtherplayerName"), false);  // the room flow's label for the friend gives way to ours
-  show(RedPlayerName, true);
-  if (Node* id = panel_part("ShowRoomId"); id && id->text()) id->text()->enabled = false;
-  show(DPLoading, true);
-  if (DPLoading)
-    engine()
-        .tweens()
-        .to(*DPLoading, TweenProperty::Rotation, -360, 1.0)
-        .ease(Ease::Linear)
-        .loops(-1, LoopType::Incremental);
-  if (RedPlayerDP && RedPlayerDP->image()) RedPlayerDP->image()->enabled = false;
+  Connectingpanel->set_active(true);
+  hide_if_there(panel_part("connectingbackbtn"));  // the search cannot be cancelled
+  hide_if_there(panel_part("InviteBtn"));
+  hide_if_there(panel_part("RoomiDBase"));
+  hide_if_there(panel_part("OtherplayerName"));  // the room flow's label for the friend gives way to ours
+  RedPlayerName->set_active(true);
+  if (Node* id = panel_part("ShowRoomId"); id && id->text()) id->text()->enabled = false;  // as above
+  DPLoading->set_active(true);
+  engine()
+      .tweens()
+      .to(*DPLoading, TweenProperty::Rotation, -360, 1.0)
+      .ease(Ease::Linear)
+      .loops(-1, LoopType::Incremental);
+  RedPlayerDP->image()->enabled = false;
   ui::SetText(RedPlayerName, "Searching...");
   ui::SetText(SearchTitle, kFindingTitle);
-  if (PlayerDP && PlayerDP->image()) {
-    if (const auto slot = AvatarSlot(AllAvatar, ctx_.data_manager().playerData.avatar))
-      PlayerDP->image()->path = AllAvatar[*slot];
-  }
+  if (const auto slot = AvatarSlot(AllAvatar, ctx_.data_manager().playerData.avatar))
+    PlayerDP->image()->path = AllAvatar[*slot];
 
   co_await wait(TimeKind::Game, kSearch_s);
 
@@ -83,14 +87,13 @@ Routine OpponentSearch::OnlineScene(int Scene) {
   ui::SetText(RedPlayerName, name);
   ui::SetText(SearchTitle, kFoundTitle);
   ctx_.prefs().set_string(keys::kOppName, name);
-  if (const auto slot = AvatarSlot(AllAvatar, avatar); RedPlayerDP && RedPlayerDP->image() && slot)
-    RedPlayerDP->image()->path = AllAvatar[*slot];
+  if (const auto slot = AvatarSlot(AllAvatar, avatar)) RedPlayerDP->image()->path = AllAvatar[*slot];
   ctx_.prefs().set_int(keys::kOppPic, avatar);
-  if (RedPlayerDP && RedPlayerDP->image()) RedPlayerDP->image()->enabled = true;
-  if (audio) audio->sfxSource().set_loop(false);
+  RedPlayerDP->image()->enabled = true;
+  audio.sfxSource().set_loop(false);
   PlaySfx(ctx_, Sfx::OpponentFound);
-  if (DPLoading) engine().tweens().kill(*DPLoading);
-  show(DPLoading, false);
+  engine().tweens().kill(*DPLoading);
+  DPLoading->set_active(false);
 
   co_await wait(TimeKind::Real, kShown_s);
   OpenThroughLoading(ctx_, Scene);

@@ -3,6 +3,7 @@
 // with one line saying so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,10 @@
 #include <string>
 
 #include "app/app.h"
+#include "engine/assert.h"
 #include "platform/desktop/file_log.h"
+#include "support/test_game.h"
+#include "test_main/caught_asserts.h"
 
 namespace qv::test {
 namespace {
@@ -75,6 +79,26 @@ TEST_F(AppLog, ADataFolderThatCannotBeWrittenLeavesStandardErrorOnlyAndSaysSoOnc
   ASSERT_NE(first, std::string::npos) << err;
   EXPECT_EQ(err.find(says, first + 1), std::string::npos) << err;
   EXPECT_EQ(read_file(blocked), "not a folder");
+}
+
+// A programmer's error found while a game runs goes to that game's log, as an
+// error, for as long as the game lives; then to whoever reported them before.
+TEST(AppLogOfChecks, AFailedCheckIsAnErrorLineOfTheRunningGamesLog) {
+  CaughtAsserts before;  // made first: the game's own reporter is the newer one
+  {
+    TestGame game;
+    QV_ASSERT(false, "a misuse while the game runs");
+    const auto& lines = game.log().lines;
+    const auto it = std::find_if(lines.begin(), lines.end(), [](const RecordingLog::Line& l) {
+      return l.text.find("a misuse while the game runs") != std::string::npos;
+    });
+    ASSERT_NE(it, lines.end());
+    EXPECT_EQ(it->level, LogLevel::Error);
+    EXPECT_TRUE(before.lines().empty());
+  }
+  QV_ASSERT(false, "after the game has gone");
+  ASSERT_EQ(before.lines().size(), 1u);
+  EXPECT_NE(before.lines()[0].find("after the game has gone"), std::string::npos);
 }
 
 }  // namespace
