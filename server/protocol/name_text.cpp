@@ -38,7 +38,7 @@ std::size_t decode_at(std::string_view s, std::size_t i, std::uint32_t& cp) {
 }  // namespace
 
 bool unsafe_in_name(std::uint32_t cp) {
-  if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true;   // C0, DEL, C1
+  if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true;       // C0, DEL, C1
   if (cp == 0x061C || cp == 0x200E || cp == 0x200F) return true;  // the marks ALM, LRM, RLM
   if (cp >= 0x2028 && cp <= 0x202E) return true;                  // separators, embeddings, overrides
   return cp >= 0x2066 && cp <= 0x2069;                            // isolates

@@ -182,8 +182,7 @@ std::string RedisDirectory::render_metrics() const {
     AppendMetric(out, name, type, help, value);
   };
   const RedisDirectoryMetrics& m = metrics_;
-  metric("qv_directory_up", "gauge", "1 while the room directory in Redis takes new codes.",
-         ready() ? 1 : 0);
+  metric("qv_directory_up", "gauge", "1 while the room directory in Redis takes new codes.", ready() ? 1 : 0);
   metric("qv_directory_leases", "gauge", "Room codes this node holds in the directory.", owned_.size());
   metric("qv_directory_claims_total", "counter", "Room codes asked for in the directory.", m.claims);
   metric("qv_directory_lease_renewals_total", "counter", "Leases of room codes renewed.", m.lease_renewals);

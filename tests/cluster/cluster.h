@@ -77,7 +77,6 @@ class Cluster {
   bool start_node();
 
  private:
-
   std::int64_t lease_ms_;
   bool tls_;
   std::string dir_;  ///< temporary folder of the nodes' data folders and the certificate

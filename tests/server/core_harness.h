@@ -21,7 +21,7 @@ struct RecordingClient {
   std::vector<json> inbox;          ///< messages, batches flattened, not yet taken
   std::optional<std::uint16_t> close_code;
   std::string close_reason;
-  bool accept = true;  ///< false: the transport's queue is full
+  bool accept = true;               ///< false: the transport's queue is full
   std::vector<std::int64_t> pings;  ///< when the core asked for a sign of life
 };
 

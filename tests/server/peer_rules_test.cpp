@@ -159,7 +159,10 @@ const std::vector<NameCase>& name_cases() {
       {"right_to_left_override", "gpj\xe2\x80\xae.exe", false, "gpj.exe"},
       {"isolate", "\xe2\x81\xa6x\xe2\x81\xa9", false, "x"},
       {"rlm", "a\xe2\x80\x8f", false, "a"},
-      {"line_separator", "a\xe2\x80\xa8" "b", false, "ab"},
+      {"line_separator",
+       "a\xe2\x80\xa8"
+       "b",
+       false, "ab"},
       {"not_utf8", "a\xff", false, "a?"},
   };
   return cases;
