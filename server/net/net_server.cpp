@@ -5,6 +5,7 @@
 #include "server/net/net_server.h"
 
 #include "server/net/hiredis_link.h"
+#include "server/net/text_as_binary.h"
 #include "server/rooms/redis_directory.h"
 #include "server/services/redis_score_store.h"
 
@@ -202,7 +203,8 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next>> {
       return;
     }
     if (!ws_.is_message_done()) return do_read();
-    const FrameKind kind = ws_.got_binary() ? FrameKind::Binary : FrameKind::Text;
+    // Text frames reach Beast marked binary (so that a frame that is not UTF-8 is the core's to refuse).
+    const FrameKind kind = ws_.next_layer().take_was_text() ? FrameKind::Text : FrameKind::Binary;
     net::dispatch(srv_.core_strand, [self = shared_from_this(), kind] {
       const auto data = self->in_.cdata();
       self->srv_.core.receive(self->id_, std::string_view(static_cast<const char*>(data.data()), data.size()),
@@ -320,7 +322,7 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next>> {
 
   NetServerState& srv_;
   LiveCount live_;
-  websocket::stream<Next> ws_;
+  websocket::stream<TextAsBinary<Next>> ws_;
   net::steady_timer cutoff_;
   ConnId id_;
   beast::flat_buffer in_;

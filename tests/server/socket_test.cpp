@@ -174,6 +174,19 @@ TEST(Socket, ABinaryFrameIsAnsweredBadJsonAndTheConnectionGoesOn) {
   hello(c, "after-binary");
 }
 
+TEST(Socket, ATextFrameThatIsNotUtf8IsAnsweredBadJsonAndTheConnectionGoesOn) {
+  auto server = start();
+  auto c = dial(*server);
+  hello(c, "bytes");
+  c->send_text("{\"t\":\"create\",\"room\":\"a\xff\"}");
+  const json reply = json::parse(c->read(2000).value_or("null"));
+  EXPECT_EQ(reply["name"], "bad_json") << reply;
+  EXPECT_FALSE(c->closed());
+  // A long frame (extended length) after it still reads right.
+  c->send_text(R"({"t":"create","room":"after-bytes","options":{"visible":true}})" + std::string(300, ' '));
+  EXPECT_EQ(c.await("joined")["room"], "after-bytes");
+}
+
 TEST(Socket, AClientThatOnlyAnswersPingsOutlivesTheIdleTimeout) {
   Limits limits;
   limits.idle_timeout_ms = 2000;
