@@ -78,10 +78,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "game services off: give this server a --data-dir of its own to serve them\n");
     }
   }
+  // "listening" is said once the node can serve: with --redis, once the room directory answers.
+  net.on_ready = [host = options->net.host](std::uint16_t port) {
+    std::printf("listening on %s:%u\n", host.c_str(), static_cast<unsigned>(port));
+    std::fflush(stdout);
+  };
   auto server = qv::server::NetServer::create(net, log);
   if (!server) return 1;
-  std::printf("listening on %s:%u\n", options->net.host.c_str(), static_cast<unsigned>(server->port()));
-  std::fflush(stdout);
 
   std::atomic<bool> done{false};
   std::thread waiter([&server, &done, signals] {

@@ -5,7 +5,7 @@
 //   ServerCore core(CoreConfig{...});
 //   core.open(7, Sink{send_fn, close_fn}, now_ms);   // a client connected
 //   core.receive(7, R"({"t":"hello","app_version":"1"})", now_ms);  // one text frame
-//   core.advance(now_ms);                           // timers: TTL expiry, idle
+//   core.advance(now_ms);                           // timers: TTL expiry, pings, idle
 //   core.close(7, CloseReason::Dropped, now_ms);   // the client went away
 //
 // Rules:
@@ -29,7 +29,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,6 +39,7 @@
 #include "server/rooms/directory.h"
 #include "server/rooms/limits.h"
 #include "server/rooms/log_fn.h"
+#include "server/rooms/random_source.h"
 #include "server/rooms/room.h"
 #include "server/rooms/service_handler.h"
 
@@ -53,13 +53,21 @@ struct Sink {
   std::function<bool(std::string_view frame)> send;
   /// The core closes the connection with a WebSocket close code and reason.
   std::function<void(std::uint16_t code, std::string_view reason)> close;
+  /// Asks the client for a sign of life (a WebSocket ping; its pong is `alive`).
+  /// The core pings a connection silent for a quarter of the idle timeout, so that
+  /// a client that answers is never closed idle. Null: the transport has no pings.
+  std::function<void()> ping;
 };
+
+/// What a WebSocket message was sent as; only text carries the protocol.
+enum class FrameKind { Text, Binary };
 
 struct CoreConfig {
   Limits limits;
   RoomDirectory* directory = nullptr;  ///< not owned; null: an in-memory one owned by the core
   LogFn log;                           ///< null: no log
   ServiceHandler* services = nullptr;  ///< not owned; null: the services messages are unknown types
+  RandomSource* random = nullptr;      ///< not owned; secrets and user ids; null: the kernel's
 };
 
 /// Counters for /metrics.
@@ -90,8 +98,8 @@ class ServerCore {
   /// A client connected. False when the connection limit is reached: the sink has
   /// then been closed (server_full) and the id is not kept.
   bool open(ConnId id, Sink sink, std::int64_t now_ms);
-  /// One text frame from the client.
-  void receive(ConnId id, std::string_view text, std::int64_t now_ms);
+  /// One frame from the client; a binary one is refused (bad_json) unread.
+  void receive(ConnId id, std::string_view text, std::int64_t now_ms, FrameKind kind = FrameKind::Text);
   /// The client showed it is alive without a message (a pong).
   void alive(ConnId id, std::int64_t now_ms);
   /// The transport closed (client close, drop, or a limit it enforces itself).
@@ -107,6 +115,8 @@ class ServerCore {
   /// The metrics in the Prometheus text format.
   std::string render_metrics() const;
   const Limits& limits() const { return config_.limits; }
+  /// True while this node can create and join rooms (its room directory answers).
+  bool ready() const { return directory_->ready(); }
 
   /// For tests and tools: the room of this name, or null.
   const Room* room(std::string_view name) const;
@@ -186,8 +196,8 @@ class ServerCore {
   std::vector<std::string> spare_;                            ///< recycled kept-call buffers
   std::int64_t now_ms_ = 0;
   int depth_ = 0;  ///< nesting of entry points (flush at the outermost)
-  std::uint64_t next_user_ = 1;
-  std::random_device random_;
+  KernelRandom kernel_random_;
+  RandomSource* random_ = nullptr;
   CoreMetrics metrics_;
 };
 
