@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "rooms/limits.h"
 #include "rooms/server_core.h"
@@ -40,6 +41,9 @@ struct NetOptions {
   /// (wss://, https:// for /metrics), so tokens and device ids never travel in clear.
   std::string tls_cert;
   std::string tls_key;
+  /// Addresses of reverse proxies whose X-Forwarded-For names the client (limits per
+  /// address then apply to that client); empty: trust none, every peer is the client.
+  std::vector<std::string> trusted_proxies;
 };
 
 struct NetServerState;
