@@ -18,7 +18,8 @@ class Admission {
  public:
   enum class Verdict { Admitted, ServerFull, AddressFull };
 
-  Admission(std::size_t max_total, std::size_t max_per_address) : max_total_(max_total), max_per_address_(max_per_address) {}
+  Admission(std::size_t max_total, std::size_t max_per_address)
+      : max_total_(max_total), max_per_address_(max_per_address) {}
 
   /// Counts one more connection from `address`; an empty address counts in the total only
   /// (a trusted proxy, whose clients are counted by `move` once their address is known).

@@ -661,7 +661,8 @@ std::string NetServerState::render_edge_metrics() const {
          edge.send_queue_shed.load());
   out += "# HELP qv_connections_refused_total TCP connections refused at once, by reason.\n";
   out += "# TYPE qv_connections_refused_total counter\n";
-  out += "qv_connections_refused_total{reason=\"server_full\"} " + std::to_string(edge.refused_server_full.load()) + "\n";
+  out +=
+      "qv_connections_refused_total{reason=\"server_full\"} " + std::to_string(edge.refused_server_full.load()) + "\n";
   out += "qv_connections_refused_total{reason=\"address_full\"} " + std::to_string(edge.refused_address_full.load()) +
          "\n";
   return out;

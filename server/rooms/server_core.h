@@ -79,12 +79,12 @@ struct CoreMetrics {
   std::uint64_t bytes_in = 0;
   std::uint64_t bytes_out = 0;
   std::uint64_t errors_sent = 0;
-  std::uint64_t redirects = 0;  ///< joins and rejoins sent to the node that holds the room
-  std::uint64_t kept_calls = 0;          ///< calls kept in every slot, waiting for an ack or a rejoin
-  std::uint64_t kept_bytes = 0;          ///< their bytes (the server-wide budget)
-  std::uint64_t calls_refused = 0;       ///< calls whose sender was closed rather than a recipient overrun
-  std::uint64_t slots_shed = 0;          ///< abandoned slots freed to keep the server-wide budget
-  std::uint64_t creates_refused = 0;     ///< creates over a connection's or an address's rate
+  std::uint64_t redirects = 0;        ///< joins and rejoins sent to the node that holds the room
+  std::uint64_t kept_calls = 0;       ///< calls kept in every slot, waiting for an ack or a rejoin
+  std::uint64_t kept_bytes = 0;       ///< their bytes (the server-wide budget)
+  std::uint64_t calls_refused = 0;    ///< calls whose sender was closed rather than a recipient overrun
+  std::uint64_t slots_shed = 0;       ///< abandoned slots freed to keep the server-wide budget
+  std::uint64_t creates_refused = 0;  ///< creates over a connection's or an address's rate
   std::map<std::string, std::uint64_t, std::less<>> closes;  ///< by close reason name
 };
 

@@ -52,14 +52,14 @@ TEST(ClientAddress, OnlyATrustedProxysLastForwardedEntryIsBelieved) {
     const char* expect;
   };
   const std::vector<Case> cases = {
-      {"203.0.113.1", "198.51.100.1", "203.0.113.1"},                // not a proxy: the header is the client's word
-      {"10.0.0.9", "", "10.0.0.9"},                                   // a proxy that names nobody
-      {"10.0.0.9", "198.51.100.1", "198.51.100.1"},                   // a proxy's client
-      {"10.0.0.9", "1.2.3.4, 198.51.100.1", "198.51.100.1"},          // earlier entries are forgeable
-      {"10.0.0.9", " 198.51.100.1 ", "198.51.100.1"},                 // spaces
-      {"::1", "2001:db8::7", "2001:db8::7"},                          // IPv6
-      {"10.0.0.9", "198.51.100.1, not-an-address", "10.0.0.9"},       // junk: the proxy's own
-      {"10.0.0.9", too_long.c_str(), "10.0.0.9"},         // too long to be one
+      {"203.0.113.1", "198.51.100.1", "203.0.113.1"},            // not a proxy: the header is the client's word
+      {"10.0.0.9", "", "10.0.0.9"},                              // a proxy that names nobody
+      {"10.0.0.9", "198.51.100.1", "198.51.100.1"},              // a proxy's client
+      {"10.0.0.9", "1.2.3.4, 198.51.100.1", "198.51.100.1"},     // earlier entries are forgeable
+      {"10.0.0.9", " 198.51.100.1 ", "198.51.100.1"},            // spaces
+      {"::1", "2001:db8::7", "2001:db8::7"},                     // IPv6
+      {"10.0.0.9", "198.51.100.1, not-an-address", "10.0.0.9"},  // junk: the proxy's own
+      {"10.0.0.9", too_long.c_str(), "10.0.0.9"},                // too long to be one
   };
   for (const Case& c : cases) EXPECT_EQ(client_address(c.peer, proxies, c.forwarded), c.expect) << c.forwarded;
   EXPECT_EQ(client_address("10.0.0.9", {}, "198.51.100.1"), "10.0.0.9") << "trusting none is the default";
