@@ -498,7 +498,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     if (ec) return;
     req_ = parser_->release();
     if (websocket::is_upgrade(req_)) {
-      const std::string address = client_address(peer_, srv_.options.trusted_proxies, req_["X-Forwarded-For"]);
+      const beast::string_view forwarded = req_["X-Forwarded-For"];
+      const std::string address =
+          client_address(peer_, srv_.options.trusted_proxies, std::string_view(forwarded.data(), forwarded.size()));
       if (!ticket_.move_to(address)) {
         ++srv_.edge.refused_address_full;
         req_.keep_alive(false);
