@@ -286,6 +286,37 @@ TEST(Edge, OverTheOutputBudgetTheSlowestReaderGoesFirst) {
   EXPECT_FALSE(slow.reader->closed());
 }
 
+TEST(Edge, ABurstOfCallsClosesTheSenderAndNotARecipientThatAcksEachGameFrame) {
+  Running server(with(Limits{}));
+  RoomPair p = pair_in(server.port(), "r", 0);
+  // 1,100 calls in 5 frames, within the frame and message limits.
+  std::uint64_t seq = 0;
+  for (int f = 0; f < 5; ++f) p.writer->send_text(calls(seq, 220, 1));
+  // The recipient acknowledges what it got once a game frame (every 90 ms, within 100 ms).
+  std::uint64_t got = 0;
+  bool told_left = false;
+  for (int frame = 0; frame < 20; ++frame) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(90);
+    while (std::chrono::steady_clock::now() < until) {
+      auto text = p.reader->read(10);
+      if (!text) continue;
+      json j = json::parse(*text);
+      if (!j.is_array()) j = json::array({j});
+      for (const json& m : j) {
+        if (m["t"] == "call") got = m["seq"];
+        if (m["t"] == "left") told_left = true;
+      }
+    }
+    if (p.reader->closed()) break;
+    if (got) p.reader->send_text(json{{"t", "ack"}, {"seq", got}}.dump());
+  }
+  EXPECT_FALSE(p.reader->closed()) << p.reader->close_reason();
+  EXPECT_TRUE(told_left);
+  EXPECT_EQ(got, 1024u);
+  for (int i = 0; i < 100 && !p.writer->closed(); ++i) p.writer->read(100);
+  EXPECT_EQ(p.writer->close_reason(), "call_flood");
+}
+
 /// The highest open file descriptor of this process.
 int highest_fd() {
   int top = 0;
