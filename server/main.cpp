@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "net/net_server.h"
-#include "net/options.h"
-#include "services/services_setup.h"
+#include "server/net/net_server.h"
+#include "server/net/options.h"
+#include "server/services/services_setup.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // (/healthz, /metrics) and WebSocket sessions that feed the ServerCore.
 #include <utility>
 
-#include "net/net_server.h"
+#include "server/net/net_server.h"
 
-#include "net/admission.h"
-#include "net/hiredis_link.h"
-#include "rooms/metrics_text.h"
-#include "rooms/redis_directory.h"
-#include "services/redis_score_store.h"
+#include "server/net/admission.h"
+#include "server/net/hiredis_link.h"
+#include "server/rooms/metrics_text.h"
+#include "server/rooms/redis_directory.h"
+#include "server/services/redis_score_store.h"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "rooms/limits.h"
-#include "rooms/server_core.h"
-#include "services/game_services_core.h"
+#include "server/rooms/limits.h"
+#include "server/rooms/server_core.h"
+#include "server/services/game_services_core.h"
 
 namespace qv::server {
 

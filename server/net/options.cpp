@@ -1,5 +1,5 @@
 // quorvane-server's command line.
-#include "net/options.h"
+#include "server/net/options.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -1,13 +1,13 @@
 // Client frame decoder: a validation pass over the whole frame, then one pass
 // per message that picks its fields by name.
-#include "protocol/decode.h"
+#include "server/protocol/decode.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 
-#include "protocol/json_scan.h"
-#include "protocol/service_limits.h"
+#include "server/protocol/json_scan.h"
+#include "server/protocol/service_limits.h"
 
 namespace qv::server {
 namespace {

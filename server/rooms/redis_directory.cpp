@@ -1,7 +1,7 @@
 // The room directory in Redis: atomic claims with leases, lookups, seat reservations.
-#include "rooms/redis_directory.h"
+#include "server/rooms/redis_directory.h"
 
-#include "rooms/metrics_text.h"
+#include "server/rooms/metrics_text.h"
 
 #include <utility>
 

@@ -21,8 +21,8 @@
 #include <random>
 #include <string>
 
-#include "rooms/directory.h"
-#include "rooms/redis_link.h"
+#include "server/rooms/directory.h"
+#include "server/rooms/redis_link.h"
 
 namespace qv::server {
 

@@ -1,16 +1,16 @@
 // The room server's logic: messages in, routing, room rules, messages out.
-#include "rooms/server_core.h"
+#include "server/rooms/server_core.h"
 
-#include "rooms/metrics_text.h"
+#include "server/rooms/metrics_text.h"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 
-#include "protocol/decode.h"
-#include "protocol/json_writer.h"
-#include "rooms/in_memory_directory.h"
-#include "rooms/token_bucket.h"
+#include "server/protocol/decode.h"
+#include "server/protocol/json_writer.h"
+#include "server/rooms/in_memory_directory.h"
+#include "server/rooms/token_bucket.h"
 
 namespace qv::server {
 
@@ -442,10 +442,7 @@ void ServerCore::on_hello(Connection& c, HelloMsg& m) {
 void ServerCore::on_player(Connection& c, PlayerMsg& m) { apply_identity(c, m.nickname, m.props, "player"); }
 
 void ServerCore::on_create(Connection& c, CreateMsg& m) {
-  if (c.room) return send_failed(c, "create_failed", m.room, ErrorCode::InRoom, "leave the current room first");
-  if (c.pending_op) return send_failed(c, "create_failed", m.room, ErrorCode::Busy, "a room operation is in progress");
-  if (!valid_room_name(m.room))
-    return send_failed(c, "create_failed", m.room, ErrorCode::BadRoomName, "a room name is 1 to 32 of A-Z a-z 0-9 _ -");
+  if (!may_ask_for_room(c, "create_failed", m.room)) return;
   if (m.options.max_players < 0 || m.options.player_ttl_ms < 0)
     return send_failed(c, "create_failed", m.room, ErrorCode::BadOptions, "options must not be negative");
   if (rooms_.size() + pending_creates_ >= config_.limits.max_rooms)
@@ -525,11 +522,35 @@ void ServerCore::finish_create(ConnId id, const CreateMsg& m, RoomDirectory::Cla
   end();
 }
 
+bool ServerCore::may_ask_for_room(Connection& c, std::string_view failed, const std::string& room) {
+  if (c.room)
+    send_failed(c, failed, room, ErrorCode::InRoom, "leave the current room first");
+  else if (c.pending_op)
+    send_failed(c, failed, room, ErrorCode::Busy, "a room operation is in progress");
+  else if (!valid_room_name(room))
+    send_failed(c, failed, room, ErrorCode::BadRoomName, "a room name is 1 to 32 of A-Z a-z 0-9 _ -");
+  else
+    return true;
+  return false;
+}
+
+Room* ServerCore::room_to_enter(Connection& c, std::string_view failed, const std::string& name,
+                                RoomDirectory::Lookup found) {
+  Room* room = find_room(name);
+  if (found == RoomDirectory::Lookup::Unavailable)
+    send_failed(c, failed, name, ErrorCode::DirectoryUnavailable,
+                "the room directory cannot be reached; try again shortly");
+  else if (found == RoomDirectory::Lookup::Missing || !room)
+    send_failed(c, failed, name, ErrorCode::NoSuchRoom, "no room of this name");
+  else if (room->app_version != c.app_version)
+    send_failed(c, failed, name, ErrorCode::VersionMismatch, "the room belongs to app version " + room->app_version);
+  else
+    return room;
+  return nullptr;
+}
+
 void ServerCore::on_join(Connection& c, JoinMsg& m) {
-  if (c.room) return send_failed(c, "join_failed", m.room, ErrorCode::InRoom, "leave the current room first");
-  if (c.pending_op) return send_failed(c, "join_failed", m.room, ErrorCode::Busy, "a room operation is in progress");
-  if (!valid_room_name(m.room))
-    return send_failed(c, "join_failed", m.room, ErrorCode::BadRoomName, "a room name is 1 to 32 of A-Z a-z 0-9 _ -");
+  if (!may_ask_for_room(c, "join_failed", m.room)) return;
   c.pending_op = true;
   const ConnId id = c.id;
   std::string name = m.room;
@@ -588,14 +609,10 @@ void ServerCore::finish_join(ConnId id, const std::string& name, const RoomDirec
     return;
   }
   c->pending_op = false;
-  Room* room = find_room(name);
+  Room* room = room_to_enter(*c, "join_failed", name, found.where);
   auto refuse = [&](ErrorCode code, std::string_view text) { send_failed(*c, "join_failed", name, code, text); };
-  if (found.where == RoomDirectory::Lookup::Unavailable) {
-    refuse(ErrorCode::DirectoryUnavailable, "the room directory cannot be reached; try again shortly");
-  } else if (found.where == RoomDirectory::Lookup::Missing || !room) {
-    refuse(ErrorCode::NoSuchRoom, "no room of this name");
-  } else if (room->app_version != c->app_version) {
-    refuse(ErrorCode::VersionMismatch, "the room belongs to app version " + room->app_version);
+  if (!room) {
+    // room_to_enter has sent the refusal
   } else if (!room->open) {
     refuse(ErrorCode::RoomClosed, "the room is closed");
   } else if (room->active_count() == 0) {
@@ -623,10 +640,7 @@ void ServerCore::finish_join(ConnId id, const std::string& name, const RoomDirec
 }
 
 void ServerCore::on_rejoin(Connection& c, RejoinMsg& m) {
-  if (c.room) return send_failed(c, "rejoin_failed", m.room, ErrorCode::InRoom, "leave the current room first");
-  if (c.pending_op) return send_failed(c, "rejoin_failed", m.room, ErrorCode::Busy, "a room operation is in progress");
-  if (!valid_room_name(m.room))
-    return send_failed(c, "rejoin_failed", m.room, ErrorCode::BadRoomName, "a room name is 1 to 32 of A-Z a-z 0-9 _ -");
+  if (!may_ask_for_room(c, "rejoin_failed", m.room)) return;
   c.pending_op = true;
   const ConnId id = c.id;
   // A room held here needs no directory: the token is the proof, and a running match
@@ -652,16 +666,12 @@ void ServerCore::finish_rejoin(ConnId id, const RejoinMsg& m, RoomDirectory::Loo
     return;
   }
   c->pending_op = false;
-  Room* room = find_room(m.room);
+  // A room held here needs no directory (the token is the proof).
+  if (found == RoomDirectory::Lookup::Unavailable && find_room(m.room)) found = RoomDirectory::Lookup::Here;
+  Room* room = room_to_enter(*c, "rejoin_failed", m.room, found);
   Slot* slot = room ? room->find_token(m.token) : nullptr;
-  if (found == RoomDirectory::Lookup::Unavailable && !room) {
-    send_failed(*c, "rejoin_failed", m.room, ErrorCode::DirectoryUnavailable,
-                "the room directory cannot be reached; try again shortly");
-  } else if (found == RoomDirectory::Lookup::Missing || !room) {
-    send_failed(*c, "rejoin_failed", m.room, ErrorCode::NoSuchRoom, "no room of this name");
-  } else if (room->app_version != c->app_version) {
-    send_failed(*c, "rejoin_failed", m.room, ErrorCode::VersionMismatch,
-                "the room belongs to app version " + room->app_version);
+  if (!room) {
+    // room_to_enter has sent the refusal
   } else if (!slot) {
     send_failed(*c, "rejoin_failed", m.room, ErrorCode::BadToken, "no kept slot has this token");
   } else {

@@ -35,13 +35,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "protocol/errors.h"
-#include "protocol/messages.h"
-#include "rooms/directory.h"
-#include "rooms/limits.h"
-#include "rooms/room.h"
-#include "rooms/service_handler.h"
-#include "rooms/token_bucket.h"
+#include "server/protocol/errors.h"
+#include "server/protocol/messages.h"
+#include "server/rooms/directory.h"
+#include "server/rooms/limits.h"
+#include "server/rooms/log_fn.h"
+#include "server/rooms/room.h"
+#include "server/rooms/service_handler.h"
+#include "server/rooms/token_bucket.h"
 
 namespace qv::server {
 
@@ -54,9 +55,6 @@ struct Sink {
   /// The core closes the connection with a WebSocket close code and reason.
   std::function<void(std::uint16_t code, std::string_view reason)> close;
 };
-
-/// One log line (no newline), e.g. "conn 7 joined room 1234567 as actor 2".
-using LogFn = std::function<void(std::string_view line)>;
 
 struct CoreConfig {
   Limits limits;
@@ -144,11 +142,16 @@ class ServerCore {
   void on_call(Connection& c, const CallMsg& m);
   void on_ack(Connection& c, const AckMsg& m);
   void on_service(Connection& c, const Decoded& msg);
+  /// What a create, a join and a rejoin check first; false when one fails (`failed` is sent).
+  bool may_ask_for_room(Connection& c, std::string_view failed, const std::string& room);
 
   // directory answers
   void finish_create(ConnId id, const CreateMsg& m, RoomDirectory::Claim claim);
   void finish_join(ConnId id, const std::string& name, const RoomDirectory::Location& found);
   void finish_rejoin(ConnId id, const RejoinMsg& m, RoomDirectory::Lookup found);
+  /// The room `name` a join or a rejoin may enter once the directory said `found`;
+  /// null when it is unreachable, missing or of another app version (`failed` is sent).
+  Room* room_to_enter(Connection& c, std::string_view failed, const std::string& name, RoomDirectory::Lookup found);
   void redirect(Connection& c, std::string_view type, const std::string& room, const std::string& address,
                 const std::optional<std::string>& seat);
 

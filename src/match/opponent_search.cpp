@@ -109,23 +109,63 @@ OpponentSearch& BuildOpponentSearch(Context& ctx, Node& root) {
   // The player at the left, the opponent at the right.
   Node& mine = ui::Sprite(card, "PlayerFrame", res::kCircle, {-kDiscX, kDiscY}, {kDiscSide, kDiscSide}, pal::kGold);
   search.PlayerDP = &ui::Picture(mine, "PlayerDP", res::avatar(0), {0, 0}, {kDiscSide * 0.72f, kDiscSide * 0.72f});
-  ui::FitToBox(ui::Label(card, "NameConnecting", "", {-kDiscX, kDiscY - 200}, 44, pal::kText, true, {400, 64}));
-  ui::Label(card, "Versus", "VS", {0, kDiscY}, 76, pal::kGold, true, {160, 100});
+  ui::FitToBox(ui::Label(card, {.name = "NameConnecting",
+                                .pos = {-kDiscX, kDiscY - 200},
+                                .size = 44,
+                                .color = pal::kText,
+                                .bold = true,
+                                .rect = {400, 64}}));
+  ui::Label(card, {.name = "Versus",
+                   .text = "VS",
+                   .pos = {0, kDiscY},
+                   .size = 76,
+                   .color = pal::kGold,
+                   .bold = true,
+                   .rect = {160, 100}});
   Node& theirs = ui::Sprite(card, "OpponentFrame", res::kCircle, {kDiscX, kDiscY}, {kDiscSide, kDiscSide}, pal::kCoral);
   search.RedPlayerDP =
       &ui::Picture(theirs, "RedPlayerDP", res::avatar(0), {0, 0}, {kDiscSide * 0.72f, kDiscSide * 0.72f});
   search.DPLoading = &ui::Picture(theirs, "DPLoading", res::kSpinner, {0, 0}, {kDiscSide * 0.8f, kDiscSide * 0.8f});
-  search.RedPlayerName = &ui::FitToBox(
-      ui::Label(card, "RedPlayerName", "Searching...", {kDiscX, kDiscY - 200}, 44, pal::kText, true, {400, 64}));
+  search.RedPlayerName = &ui::FitToBox(ui::Label(card, {.name = "RedPlayerName",
+                                                        .text = "Searching...",
+                                                        .pos = {kDiscX, kDiscY - 200},
+                                                        .size = 44,
+                                                        .color = pal::kText,
+                                                        .bold = true,
+                                                        .rect = {400, 64}}));
 
   // The bet frame: what is staked and what a win pays.
   Node& bet = ui::Panel(card, "BetBase", {0, -260}, {760, 260}, pal::kPanelDeep, false);
-  ui::Label(bet, "EntryCaption", "Entry", {-190, 70}, 40, pal::kTextSoft, true, {300, 56});
+  ui::Label(bet, {.name = "EntryCaption",
+                  .text = "Entry",
+                  .pos = {-190, 70},
+                  .size = 40,
+                  .color = pal::kTextSoft,
+                  .bold = true,
+                  .rect = {300, 56}});
   ui::Picture(bet, "EntryCoin", res::kCoin, {-290, -20}, {72, 72});
-  ui::FitToBox(ui::Label(bet, "Bettext1", "500", {-135, -20}, 52, pal::kText, true, {200, 72}));
-  ui::Label(bet, "WinCaption", "Win", {190, 70}, 40, pal::kTextSoft, true, {300, 56});
+  ui::FitToBox(ui::Label(bet, {.name = "Bettext1",
+                               .text = "500",
+                               .pos = {-135, -20},
+                               .size = 52,
+                               .color = pal::kText,
+                               .bold = true,
+                               .rect = {200, 72}}));
+  ui::Label(bet, {.name = "WinCaption",
+                  .text = "Win",
+                  .pos = {190, 70},
+                  .size = 40,
+                  .color = pal::kTextSoft,
+                  .bold = true,
+                  .rect = {300, 56}});
   ui::Picture(bet, "WinCoin", res::kCoin, {90, -20}, {72, 72});
-  ui::FitToBox(ui::Label(bet, "Wintext1", "1000", {245, -20}, 52, pal::kGold, true, {200, 72}));
+  ui::FitToBox(ui::Label(bet, {.name = "Wintext1",
+                               .text = "1000",
+                               .pos = {245, -20},
+                               .size = 52,
+                               .color = pal::kGold,
+                               .bold = true,
+                               .rect = {200, 72}}));
 
   search.Connectingpanel = &panel;
   panel.set_active(false);

@@ -65,12 +65,26 @@ MatchToken* DiceController::token_of(const Node& node) const {
   return nullptr;
 }
 
-void DiceController::send(std::string_view object_id, std::string_view method, RoomTarget target, RpcArgs args) {
-  if (link) link->send(object_id, method, target, std::move(args));
+void DiceController::send(std::string_view object_id, std::string_view method, RpcArgs args) {
+  if (link) link->send(object_id, method, std::move(args));
 }
 
+void DiceController::send_for_side(std::string_view object_id, std::string_view method, bool yellow_side) {
+  if (link) link->send_for_side(object_id, method, yellow_side);
+}
+
+// Calls reach this copy through its link, which logs and counts what is dropped;
+// a copy without one (alone, no room) receives nothing.
 void DiceController::Drop(const RemoteCall& call, std::string_view why) const {
-  ctx_.log().warn("realtime: dropped " + call.object_id + "." + call.method + ": " + std::string(why));
+  if (link) link->drop(call, why);
+}
+
+void DiceController::DropAfterTheEnd(const RemoteCall& call) const {
+  if (link) link->drop_after_the_end(call);
+}
+
+void DiceController::Count(long CallCounts::*counter) const {
+  if (link) ++(link->counts().*counter);
 }
 
 // --- match start and the frame ----------------------------------------------------------
@@ -163,7 +177,7 @@ void DiceController::OnMouseDown() {
   const std::int32_t value = dice_.specificvalue != 0 ? dice_.specificvalue : engine().random().range(1, 7);
   if (dice_.specificvalue == 0) RecordOwnRoll(ctx_, value);  // this device's own roll, for the dice page
   Temp_dice_value = value;
-  send(net_object::kDice, "DiceRollMethod", RoomTarget::All, {value});
+  send(net_object::kDice, "DiceRollMethod", {value});
 }
 
 void DiceController::SpecificDice(int dicevalue) {
@@ -186,7 +200,7 @@ void DiceController::handle_call(const RemoteCall& call, bool from_here) {
 
 void DiceController::DiceRollMethod(const RemoteCall& call, bool from_here) {
   const std::int32_t v = *rpc_int(call.args, 0);
-  if (over_) return Drop(call, "the match is over");
+  if (over_) return DropAfterTheEnd(call);
   // The other device may finish a hand-over first and roll while this copy's
   // own hand-over step still waits (it learnt of a lost roll later): the roll
   // belongs to the turn being handed over, so the step completes now.
@@ -209,14 +223,13 @@ Routine DiceController::Rolling(std::int32_t value) {
     Dice->set_rotation(0);
     Dice->set_scale(kDieRestScale);
   }
-  send(net_object::kDice, "GetDiceValue", RoomTarget::All, {value});
-  if (dice_.DiceCurrentValue <= 6)
-    send(net_object::kDice, "PinBlinkerOn", CurrentPlayer == "YELLOW" ? RoomTarget::MasterClient : RoomTarget::Others);
+  send(net_object::kDice, "GetDiceValue", {value});
+  if (dice_.DiceCurrentValue <= 6) send_for_side(net_object::kDice, "PinBlinkerOn", CurrentPlayer == "YELLOW");
 }
 
 void DiceController::GetDiceValue(const RemoteCall& call) {
   const std::int32_t v = *rpc_int(call.args, 0);
-  if (over_) return Drop(call, "the match is over");
+  if (over_) return DropAfterTheEnd(call);
   if (late_for_last_turn(call)) return;
   if (!turn_.rolled || v != turn_.roll) return Drop(call, "no roll of that value in this turn");
   if (turn_.values_shown >= 2) return Drop(call, "both devices have shown this roll already");
@@ -227,7 +240,7 @@ void DiceController::GetDiceValue(const RemoteCall& call) {
 }
 
 void DiceController::PinBlinkerOn(const RemoteCall& call) {
-  if (over_) return Drop(call, "the match is over");
+  if (over_) return DropAfterTheEnd(call);
   if (late_for_last_turn(call)) return;
   if (turn_.values_shown == 0) return Drop(call, "no roll to test");
   if (!master_ && CurrentPlayer == "YELLOW") return Drop(call, "a yellow move request goes to the master client");
@@ -236,6 +249,8 @@ void DiceController::PinBlinkerOn(const RemoteCall& call) {
     // the other device's request arriving after this device's grant was
     // played: the roll is tested and played once (tested again after the
     // move it would look lost and pass the turn too early).
+    Count(&CallCounts::repeated_move_requests);
+    if (turn_.played) Count(&CallCounts::late_move_requests);
     ctx_.log().debug(turn_.played ? "realtime: the move request of this roll was answered already, after it was played"
                                   : "realtime: the move request of this roll was answered already");
     return;
@@ -244,14 +259,14 @@ void DiceController::PinBlinkerOn(const RemoteCall& call) {
   PinController* t = current_token();
   if (!t) return;
   if (t->PinFinalvalue + dice_.DiceCurrentValue > 100)
-    send(t->object_id(), "PinColourChange", RoomTarget::All);  // the roll is lost, the turn passes
+    send(t->object_id(), "PinColourChange");  // the roll is lost, the turn passes
   else
-    send(t->object_id(), "PinBlinkerOnMethod", RoomTarget::All);
-  send(net_object::kDice, "PinClicked", RoomTarget::All);
+    send(t->object_id(), "PinBlinkerOnMethod");
+  send(net_object::kDice, "PinClicked");
 }
 
 void DiceController::PinClicked(const RemoteCall& call) {
-  if (over_) return Drop(call, "the match is over");
+  if (over_) return DropAfterTheEnd(call);
   if (late_for_last_turn(call)) return;
   if (turn_.values_shown == 0) return Drop(call, "no roll to play");
   engine().invoke(node(), "AutoPinClicked", kAutoClick_s, [this] { AutoPinClicked(); });
@@ -310,6 +325,7 @@ bool DiceController::late_for_last_turn(const RemoteCall& call) {
   if (!new_turn_idle || !last_turn_.rolled || late_calls_ >= kMostLateCalls) return false;
   if (call.method == "GetDiceValue" && *rpc_int(call.args, 0) != last_turn_.roll) return false;
   ++late_calls_;
+  Count(&CallCounts::late_calls);
   ctx_.log().debug("realtime: " + call.method + " of the last turn came after its hand-over");
   return true;
 }
@@ -320,11 +336,10 @@ void DiceController::FinishCheck() {
   over_ = true;
   ctx_.log_event(Mode().final_event);
   if (YellowPin && YellowPin->PinFinalvalue == 100) {
-    send(net_object::kDice, "WinGame", RoomTarget::MasterClient, {std::int32_t{1}});
+    send(net_object::kDice, "WinGame", {std::int32_t{1}});
     for (const SeasonCounter& c : Mode().yellow_win_counters) BumpSeasonCounter(ctx_.prefs(), c);
   }
-  if (RedPin && RedPin->PinFinalvalue == 100)
-    send(net_object::kDice, "WinGame", RoomTarget::MasterClient, {std::int32_t{0}});
+  if (RedPin && RedPin->PinFinalvalue == 100) send(net_object::kDice, "WinGame", {std::int32_t{0}});
 }
 
 void DiceController::WinGame(const RemoteCall& call) {
@@ -339,7 +354,7 @@ void DiceController::WinGame(const RemoteCall& call) {
     ShowVictory();
   else
     ShowDefeat();
-  send(net_object::kDice, "LoseGame", RoomTarget::Others, {w});
+  send(net_object::kDice, "LoseGame", {w});
 }
 
 void DiceController::LoseGame(const RemoteCall& call) {
@@ -359,7 +374,7 @@ void DiceController::LoseGame(const RemoteCall& call) {
   }
   if (l != 0) return Drop(call, "no finish of that result here");
   // The opponent left through the leave panel.
-  if (over_) return Drop(call, "the match is over");
+  if (over_) return DropAfterTheEnd(call);
   leave_acted_ = true;
   over_ = true;
   ShowVictory();
@@ -400,7 +415,7 @@ void DiceController::OnClickLeave() {
   PlaySfx(ctx_, Sfx::Click);
   // Sent whether or not the opponent is still there: a device that is only
   // inactive gets it when it rejoins; a device gone for good never sees it.
-  send(net_object::kDice, "LoseGame", RoomTarget::Others, {std::int32_t{0}});
+  send(net_object::kDice, "LoseGame", {std::int32_t{0}});
   over_ = true;
   leaving_ = true;
   RoomService* rooms = link ? link->rooms() : nullptr;

@@ -36,8 +36,7 @@ void EmojiChatController::SetEmojiForPlyer1(int a) {
     return;
   }
   if (link)
-    link->send(net_object::kEmojiChat, master() ? "ShowEmojiForMaster" : "ShowEmojiForNotMaster", RoomTarget::All,
-               {std::int32_t{a}});
+    link->send(net_object::kEmojiChat, master() ? "ShowEmojiForMaster" : "ShowEmojiForNotMaster", {std::int32_t{a}});
   CloseEmojipanel();
 }
 
@@ -46,8 +45,7 @@ void EmojiChatController::handle_call(const RemoteCall& call, bool from_here) {
   const bool by_master = call.method == "ShowEmojiForMaster";
   const bool sender_is_master = from_here ? master() : !master();
   if (by_master != sender_is_master || !in_set(a)) {
-    ctx_.log().warn("realtime: dropped EmojiChat." + call.method + "(" + std::to_string(a) +
-                    "): not the sender's side, or not an emoji of the set");
+    if (link) link->drop(call, "not the sender's side, or emoji " + std::to_string(a) + " is not of the set");
     return;
   }
   const bool place1 = from_here;

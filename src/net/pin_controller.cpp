@@ -20,8 +20,8 @@ PinController::PinController(Context& ctx) : MatchToken(ctx, match_mode(MatchMod
 
 std::string_view PinController::object_id() const { return is_yellow() ? net_object::kYellowPin : net_object::kRedPin; }
 
-void PinController::send(std::string_view method, RoomTarget target) {
-  if (die) die->send(object_id(), method, target);
+void PinController::send(std::string_view method) {
+  if (die) die->send(object_id(), method);
 }
 
 bool PinController::is_current() const { return die && die->current_token() == this; }
@@ -77,7 +77,7 @@ void PinController::ClimbStarted(int /*foot*/) {
   // A yellow climb: the master client runs AddGem from both devices; a red one:
   // each device runs the other's.
   t.gems_due = combo_gem_ ? (die->is_master() ? 2 : 0) : 1;
-  send("AddGem", combo_gem_ ? RoomTarget::MasterClient : RoomTarget::Others);
+  die->send_for_side(object_id(), "AddGem", combo_gem_);
 }
 
 bool PinController::ComboGivesGem() const { return combo_gem_; }
@@ -95,13 +95,14 @@ void PinController::handle_call(const RemoteCall& call, bool from_here) {
     engine().start_routine(node(), WalkStep());
     return;
   }
-  if (die->match_over()) return die->Drop(call, "the match is over");
+  if (die->match_over()) return die->DropAfterTheEnd(call);
   if (m == "OffBlinker") {
     die->PinBlinkerOff();
     return;
   }
   if (!is_current()) {
     if ((m == "PinColourChange" || m == "PinBlinkerOnMethod") && die->just_handed_over(*this)) {
+      die->Count(m == "PinColourChange" ? &CallCounts::late_hand_overs : &CallCounts::late_calls);
       context().log().debug("realtime: the other device's " + m + " of the last turn came after this one's hand-over");
       return;
     }

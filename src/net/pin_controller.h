@@ -47,7 +47,7 @@ class PinController : public MatchToken, public NetworkedObject {
  private:
   /// One walk step, started by every PinMove this device runs.
   Routine WalkStep();
-  void send(std::string_view method, RoomTarget target = RoomTarget::All);
+  void send(std::string_view method);
   bool is_current() const;
   bool fits() const;
 

@@ -49,14 +49,14 @@ void TextChatController::SendContent() {
   inputLine = field ? std::string(CutToCodePoints(field->text, kChatMaxCodePoints)) : std::string();
   if (inputLine.empty()) return;
   set_text(lblRoomMessage, "");
-  link->send(net_object::kTextChat, ChatRPC, RoomTarget::All, {inputLine});
+  link->send(net_object::kTextChat, ChatRPC, {inputLine});
   inputLine.clear();
   if (field) field->text.clear();
 }
 
 void TextChatController::SetChatForPlayer() {
   // Sent even after an empty send: the bubble then shows what its place holds.
-  if (link) link->send(net_object::kTextChat, master() ? "ShowChatForMaster" : "ShowChatForNotMaster", RoomTarget::All);
+  if (link) link->send(net_object::kTextChat, master() ? "ShowChatForMaster" : "ShowChatForNotMaster");
   CloseChatpanel();
 }
 
@@ -68,7 +68,7 @@ void TextChatController::handle_call(const RemoteCall& call, bool from_here) {
   // The call's name says which side sent it; a device cannot speak for the other.
   const bool sender_is_master = from_here ? master() : !master();
   if (by_master != sender_is_master) {
-    ctx_.log().warn("realtime: dropped TextChat." + call.method + ": not the sender's side");
+    if (link) link->drop(call, "not the sender's side");
     return;
   }
   ShowBubble(from_here);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cluster.h"
-#include "testing/ws_client.h"
+#include "server/testing/ws_client.h"
 
 namespace qv::cluster {
 namespace {

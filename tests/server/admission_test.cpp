@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "net/admission.h"
+#include "server/net/admission.h"
 
 namespace qv::server {
 namespace {

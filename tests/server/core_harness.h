@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "rooms/server_core.h"
+#include "server/rooms/server_core.h"
 
 namespace qv::server::testing {
 

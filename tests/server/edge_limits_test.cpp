@@ -19,8 +19,8 @@
 #include <mutex>
 #include <thread>
 
-#include "net/net_server.h"
-#include "testing/ws_client.h"
+#include "server/net/net_server.h"
+#include "server/testing/ws_client.h"
 
 namespace qv::server::testing {
 namespace {

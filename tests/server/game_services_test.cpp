@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core_harness.h"
-#include "services/game_services_core.h"
-#include "services/sqlite_score_store.h"
+#include "server/services/game_services_core.h"
+#include "server/services/sqlite_score_store.h"
 #include "temp_dir.h"
 
 namespace qv::server::testing {

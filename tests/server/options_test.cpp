@@ -1,7 +1,7 @@
 // quorvane-server's command line for the game services.
 #include <gtest/gtest.h>
 
-#include "net/options.h"
+#include "server/net/options.h"
 
 namespace qv::server {
 namespace {

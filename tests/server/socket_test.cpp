@@ -12,8 +12,8 @@
 #include <map>
 #include <thread>
 
-#include "embedded.h"
-#include "testing/ws_client.h"
+#include "server/embedded.h"
+#include "server/testing/ws_client.h"
 
 namespace qv::server::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/remote/rpc_value_json.h"
-#include "protocol/json_scan.h"
+#include "server/protocol/json_scan.h"
 
 namespace qv::remote {
 namespace {
