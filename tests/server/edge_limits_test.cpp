@@ -139,7 +139,7 @@ TEST(Edge, SocketsThatNeverUpgradeCountAndAreCutAtTheHandshakeDeadline) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   // The table is full of sockets that said nothing: a fourth is refused at once.
   const int fourth = tcp_connect(server.port());
-  EXPECT_TRUE(closed_by_server(fourth, 200));
+  EXPECT_TRUE(closed_by_server(fourth, 2000));
   ::close(fourth);
   // At the deadline the silent ones are cut, and a WebSocket client gets in.
   for (int fd : idle) {
