@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/rooms/limits.h"
 #include "server/rooms/server_core.h"
@@ -45,6 +46,9 @@ struct NetOptions {
   /// `redis`, else as soon as the room directory takes codes (until then creates
   /// would be refused directory_unavailable).
   std::function<void(std::uint16_t port)> on_ready;
+  /// Addresses of reverse proxies whose X-Forwarded-For names the client (limits per
+  /// address then apply to that client); empty: trust none, every peer is the client.
+  std::vector<std::string> trusted_proxies;
 };
 
 struct NetServerState;

@@ -40,7 +40,8 @@ class TextAsBinary {
 
   template <class Buffers, class Handler>
   void async_read_some(const Buffers& buffers, Handler&& handler) {
-    next_.async_read_some(buffers, ReadDone<Buffers, std::decay_t<Handler>>{this, buffers, std::forward<Handler>(handler)});
+    next_.async_read_some(buffers,
+                          ReadDone<Buffers, std::decay_t<Handler>>{this, buffers, std::forward<Handler>(handler)});
   }
 
   template <class Buffers, class Handler>
@@ -65,8 +66,8 @@ class TextAsBinary {
 
     void operator()(boost::beast::error_code ec, std::size_t n) {
       std::size_t left = n;
-      for (auto it = boost::asio::buffer_sequence_begin(buffers); left > 0 && it != boost::asio::buffer_sequence_end(buffers);
-           ++it) {
+      for (auto it = boost::asio::buffer_sequence_begin(buffers);
+           left > 0 && it != boost::asio::buffer_sequence_end(buffers); ++it) {
         const boost::asio::mutable_buffer b = *it;
         const std::size_t k = std::min(left, b.size());
         self->scan(static_cast<unsigned char*>(b.data()), k);

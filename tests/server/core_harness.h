@@ -34,8 +34,8 @@ class CoreHarness {
   ServerCore& core() { return core_; }
   std::int64_t now_ms = 1000;
 
-  /// Opens a connection without sending anything.
-  ConnId open() {
+  /// Opens a connection without sending anything; `address` is the client's address.
+  ConnId open(const std::string& address = "") {
     const ConnId id = next_id_++;
     RecordingClient& c = clients_[id];
     core_.open(id,
@@ -54,13 +54,13 @@ class CoreHarness {
                       c.close_reason = std::string(reason);
                     },
                     [this, &c] { c.pings.push_back(now_ms); }},
-               now_ms);
+               now_ms, address);
     return id;
   }
 
   /// Opens a connection and says hello; the welcome is taken.
-  ConnId connect(const std::string& user, const std::string& app_version = "1.0") {
-    const ConnId id = open();
+  ConnId connect(const std::string& user, const std::string& app_version = "1.0", const std::string& address = "") {
+    const ConnId id = open(address);
     send(id, json{{"t", "hello"}, {"app_version", app_version}, {"user_id", user}, {"nickname", user}});
     take(id);
     return id;
