@@ -13,6 +13,7 @@
 
 #include "net/net_server.h"
 #include "net/options.h"
+#include "net/service_notify.h"
 #include "services/services_setup.h"
 
 namespace {
@@ -82,6 +83,9 @@ int main(int argc, char** argv) {
   if (!server) return 1;
   std::printf("listening on %s:%u\n", options->net.host.c_str(), static_cast<unsigned>(server->port()));
   std::fflush(stdout);
+  // Bound, listening and with its certificate loaded: systemd (Type=notify) may start what comes after.
+  if (const std::string why = qv::server::notify_service_manager("READY=1"); !why.empty())
+    log("cannot tell the service manager that the server is ready: " + why);
 
   std::atomic<bool> done{false};
   std::thread waiter([&server, &done, signals] {
@@ -90,6 +94,7 @@ int main(int argc, char** argv) {
       const int sig = sigtimedwait(&signals, nullptr, &poll_interval);
       if (sig <= 0) continue;
       std::fprintf(stderr, "signal %d: closing every connection\n", sig);
+      qv::server::notify_service_manager("STOPPING=1");
       server->stop();
       return;
     }
