@@ -28,6 +28,7 @@ class TlsFiles : public ::testing::Test {
     ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make the test certificate";
     std::ofstream(dir_.path() / "garbage.pem") << "not a certificate\n";
     std::ofstream(dir_.path() / "a-file") << "x";
+    std::ofstream{dir_.path() / "empty.pem"};
   }
 
   /// The lines the server logged when it refused to start; empty when it started.
@@ -58,6 +59,7 @@ TEST_F(TlsFiles, EachProblemNamesTheFileAndTheReason) {
       {"certificate below a file", file("a-file") + "/cert.pem", file("key.pem"), file("a-file") + "/cert.pem",
        "Not a directory"},
       {"certificate is a folder", dir_.path().string(), file("key.pem"), dir_.path().string(), "Is a directory"},
+      {"empty certificate", file("empty.pem"), file("key.pem"), file("empty.pem"), "the file is empty"},
       {"certificate not PEM", file("garbage.pem"), file("key.pem"), file("garbage.pem"), "no start line"},
       {"missing key", file("cert.pem"), file("missing-key.pem"), file("missing-key.pem"), "No such file or directory"},
       {"key not PEM", file("cert.pem"), file("garbage.pem"), file("garbage.pem"), "garbage.pem: "},
