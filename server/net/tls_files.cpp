@@ -15,7 +15,6 @@ std::string tls_file_problem(const std::string& path, const std::string& ssl_mes
   // A folder opens and fails at the first read; an empty file reads nothing without an error.
   if (std::fread(&byte, 1, 1, file.get()) != 1) {
     if (std::ferror(file.get())) return path + ": " + std::strerror(errno != 0 ? errno : EIO);
-    // What systemd hands over when the file named by LoadCredential= is missing.
     return path + ": the file is empty";
   }
   if (ssl_message.empty() || ssl_message == "asio.ssl error")
