@@ -17,8 +17,7 @@ std::string tls_file_problem(const std::string& path, const std::string& ssl_mes
     if (std::ferror(file.get())) return path + ": " + std::strerror(errno != 0 ? errno : EIO);
     return path + ": the file is empty";
   }
-  if (ssl_message.empty() || ssl_message == "asio.ssl error")
-    return path + ": not a PEM file that OpenSSL can use";
+  if (ssl_message.empty() || ssl_message == "asio.ssl error") return path + ": not a PEM file that OpenSSL can use";
   return path + ": " + ssl_message;
 }
 

@@ -43,7 +43,7 @@ struct AppOptions {
   std::vector<std::string> settings;  ///< --set key=value overrides
   /// The folder of quorvane.log; absent: the data folder (always so with --data-dir).
   std::optional<std::filesystem::path> log_dir;
-  int start_scene = 0;                            ///< --scene N
+  int start_scene = 0;  ///< --scene N
   /// Rooms through quorvane-server (and the embedded one when the address is on
   /// this machine and free). Off: a room service that never connects (tests,
   /// runs on virtual time, which outrun any network).

@@ -23,7 +23,9 @@ TEST(XdgDirs, SettingsFilesTheSystemsThenThePlayers) {
       {"xdg", "/xdg/config", "/home/p", {"/etc/quorvane/quorvane.conf", "/xdg/config/quorvane/quorvane.conf"}},
       {"no xdg", nullptr, "/home/p", {"/etc/quorvane/quorvane.conf", "/home/p/.config/quorvane/quorvane.conf"}},
       {"empty xdg", "", "/home/p", {"/etc/quorvane/quorvane.conf", "/home/p/.config/quorvane/quorvane.conf"}},
-      {"relative xdg is ignored", "rel/config", "/home/p",
+      {"relative xdg is ignored",
+       "rel/config",
+       "/home/p",
        {"/etc/quorvane/quorvane.conf", "/home/p/.config/quorvane/quorvane.conf"}},
       {"nothing set: the system's alone", nullptr, nullptr, {"/etc/quorvane/quorvane.conf"}},
   };

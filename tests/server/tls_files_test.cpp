@@ -23,8 +23,11 @@ class TlsFiles : public ::testing::Test {
     const std::string d = dir_.path().string();
     const std::string make =
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=localhost "
-        "-keyout " + d + "/key.pem -out " + d + "/cert.pem >/dev/null 2>&1 && "
-        "openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:prime256v1 -out " + d + "/other-key.pem 2>/dev/null";
+        "-keyout " +
+        d + "/key.pem -out " + d +
+        "/cert.pem >/dev/null 2>&1 && "
+        "openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:prime256v1 -out " +
+        d + "/other-key.pem 2>/dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make the test certificate";
     std::ofstream(dir_.path() / "garbage.pem") << "not a certificate\n";
     std::ofstream(dir_.path() / "a-file") << "x";
