@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "services/rank_index.h"
-#include "services/sqlite_score_store.h"
+#include "server/services/rank_index.h"
+#include "server/services/sqlite_score_store.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The embedded server: a NetServer on a thread of its own.
-#include "embedded.h"
+#include "server/embedded.h"
 
 #include <thread>
 
-#include "net/net_server.h"
-#include "services/services_setup.h"
+#include "server/net/net_server.h"
+#include "server/services/services_setup.h"
 
 namespace qv::server {
 

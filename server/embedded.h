@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "rooms/server_core.h"
-#include "rooms/limits.h"
+#include "server/rooms/limits.h"
+#include "server/rooms/log_fn.h"
 
 namespace qv::server {
 

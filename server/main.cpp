@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "net/net_server.h"
-#include "net/options.h"
-#include "net/service_notify.h"
-#include "services/services_setup.h"
+#include "server/net/net_server.h"
+#include "server/net/options.h"
+#include "server/net/service_notify.h"
+#include "server/services/services_setup.h"
 
 namespace {
 
@@ -79,13 +79,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "game services off: give this server a --data-dir of its own to serve them\n");
     }
   }
+  // "listening" is said once the node can serve: with --redis, once the room directory answers.
+  net.on_ready = [host = options->net.host, log](std::uint16_t port) {
+    std::printf("listening on %s:%u\n", host.c_str(), static_cast<unsigned>(port));
+    std::fflush(stdout);
+    // systemd (Type=notify) starts what is ordered after the unit once it hears this.
+    if (const std::string why = qv::server::notify_service_manager("READY=1"); !why.empty())
+      log("cannot tell the service manager that the server is ready: " + why);
+  };
   auto server = qv::server::NetServer::create(net, log);
   if (!server) return 1;
-  std::printf("listening on %s:%u\n", options->net.host.c_str(), static_cast<unsigned>(server->port()));
-  std::fflush(stdout);
-  // Bound, listening and with its certificate loaded: systemd (Type=notify) may start what comes after.
-  if (const std::string why = qv::server::notify_service_manager("READY=1"); !why.empty())
-    log("cannot tell the service manager that the server is ready: " + why);
 
   std::atomic<bool> done{false};
   std::thread waiter([&server, &done, signals] {

@@ -47,7 +47,7 @@
 #include <thread>
 #include <vector>
 
-#include "testing/ws_client.h"
+#include "server/testing/ws_client.h"
 
 using qv::server::testing::WsClient;
 using Clock = std::chrono::steady_clock;

@@ -1,5 +1,5 @@
 // hiredis's asynchronous API on the node's Asio loop.
-#include "net/hiredis_link.h"
+#include "server/net/hiredis_link.h"
 
 #include <sys/socket.h>
 

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "rooms/redis_link.h"
+#include "server/rooms/redis_link.h"
 
 struct redisAsyncContext;
 

@@ -2,12 +2,13 @@
 // (/healthz, /metrics) and WebSocket sessions that feed the ServerCore.
 #include <utility>
 
-#include "net/net_server.h"
+#include "server/net/net_server.h"
 
-#include "net/hiredis_link.h"
-#include "net/tls_files.h"
-#include "rooms/redis_directory.h"
-#include "services/redis_score_store.h"
+#include "server/net/hiredis_link.h"
+#include "server/net/text_as_binary.h"
+#include "server/net/tls_files.h"
+#include "server/rooms/redis_directory.h"
+#include "server/services/redis_score_store.h"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -56,6 +57,7 @@ struct NetServerState {
   tcp::acceptor acceptor;
   net::steady_timer tick;
   net::steady_timer grace;
+  net::steady_timer ready_poll;
   std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
   std::atomic<ConnId> next_id{1};
   std::atomic<bool> stopping{false};
@@ -84,7 +86,8 @@ struct NetServerState {
         core(CoreConfig{o.limits, directory.get(), log, redis_services ? redis_services.get() : o.services}),
         acceptor(core_strand),
         tick(core_strand),
-        grace(core_strand) {}
+        grace(core_strand),
+        ready_poll(core_strand) {}
 
   static std::unique_ptr<HiredisLink> make_redis(const NetOptions& o, Strand& strand, const LogFn& log) {
     if (o.redis.empty()) return nullptr;
@@ -108,6 +111,7 @@ struct NetServerState {
 
   void do_accept();
   void on_tick();
+  void await_ready();
   void stop();
   void wait_for_sessions(std::int64_t deadline_ms);
 };
@@ -150,8 +154,10 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next>> {
   void run(http::request<http::string_body> req) {
     websocket::stream_base::timeout t{};
     t.handshake_timeout = std::chrono::seconds(5);
+    // The core pings and closes idle connections (with a reason); this only cuts a
+    // socket the core has stopped hearing from for longer still.
     t.idle_timeout = std::chrono::milliseconds(srv_.options.limits.idle_timeout_ms + 5000);
-    t.keep_alive_pings = true;
+    t.keep_alive_pings = false;
     ws_.set_option(t);
     ws_.read_message_max(0);  // the frame limit is checked here, to close with a reason
     ws_.auto_fragment(false);
@@ -171,7 +177,8 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next>> {
     if (ec) return;
     net::dispatch(srv_.core_strand, [self = shared_from_this()] {
       Sink sink{[self](std::string_view frame) { return self->queue(frame); },
-                [self](std::uint16_t code, std::string_view reason) { self->close_from_core(code, reason); }};
+                [self](std::uint16_t code, std::string_view reason) { self->close_from_core(code, reason); },
+                [self] { net::dispatch(self->ws_.get_executor(), [self] { self->ping(); }); }};
       if (self->srv_.core.open(self->id_, std::move(sink), self->srv_.now_ms()))
         net::dispatch(self->ws_.get_executor(), [self] { self->do_read(); });
     });
@@ -197,14 +204,29 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next>> {
       return;
     }
     if (!ws_.is_message_done()) return do_read();
-    net::dispatch(srv_.core_strand, [self = shared_from_this()] {
+    // Text frames reach Beast marked binary (so that a frame that is not UTF-8 is the core's to refuse).
+    const FrameKind kind = ws_.next_layer().take_was_text() ? FrameKind::Text : FrameKind::Binary;
+    net::dispatch(srv_.core_strand, [self = shared_from_this(), kind] {
       const auto data = self->in_.cdata();
       self->srv_.core.receive(self->id_, std::string_view(static_cast<const char*>(data.data()), data.size()),
-                              self->srv_.now_ms());
+                              self->srv_.now_ms(), kind);
       net::dispatch(self->ws_.get_executor(), [self] {
         self->in_.consume(self->in_.size());
         self->do_read();
       });
+    });
+  }
+
+  /// One ping at a time, none once closing; the pong reaches the core through the control callback.
+  void ping() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (closing_ || pinging_) return;
+      pinging_ = true;
+    }
+    ws_.async_ping({}, [self = shared_from_this()](beast::error_code) {
+      std::lock_guard<std::mutex> lock(self->mu_);
+      self->pinging_ = false;
     });
   }
 
@@ -301,7 +323,7 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next>> {
 
   NetServerState& srv_;
   LiveCount live_;
-  websocket::stream<Next> ws_;
+  websocket::stream<TextAsBinary<Next>> ws_;
   net::steady_timer cutoff_;
   ConnId id_;
   beast::flat_buffer in_;
@@ -314,6 +336,7 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next>> {
   bool writing_ = false;
   bool closing_ = false;
   bool close_sent_ = false;
+  bool pinging_ = false;
   websocket::close_reason close_;
 };
 
@@ -369,8 +392,19 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
       });
       return;
     }
-    if (req_.method() == http::verb::get && target == "/healthz")
-      return respond(http::status::ok, "text/plain", "ok\n");
+    if (req_.method() == http::verb::get && target == "/healthz") {
+      // Ready only while rooms can be created and joined here (the shared directory answers).
+      net::dispatch(srv_.core_strand, [self = shared_from_this()] {
+        const bool ready = self->srv_.core.ready();
+        net::dispatch(self->stream_.get_executor(), [self, ready] {
+          if (ready)
+            self->respond(http::status::ok, "text/plain", "ok\n");
+          else
+            self->respond(http::status::service_unavailable, "text/plain", "not ready\n");
+        });
+      });
+      return;
+    }
     respond(http::status::not_found, "text/plain", "not found\n");
   }
 
@@ -432,12 +466,26 @@ void NetServerState::on_tick() {
   });
 }
 
+void NetServerState::await_ready() {
+  // The directory is looked at more often than the tick, so that "ready" follows the link at once.
+  if (directory) directory->advance(now_ms());
+  if (core.ready()) {
+    if (options.on_ready) options.on_ready(bound_port);
+    return;
+  }
+  ready_poll.expires_after(std::chrono::milliseconds(5));
+  ready_poll.async_wait([this](beast::error_code ec) {
+    if (!ec && !stopping) await_ready();
+  });
+}
+
 void NetServerState::stop() {
   if (stopping.exchange(true)) return;
   net::dispatch(core_strand, [this] {
     beast::error_code ignored;
     acceptor.close(ignored);
     tick.cancel();
+    ready_poll.cancel();
     core.close_all(CloseReason::Shutdown, now_ms());
     if (log) log("shutting down");
     // Sessions end as their closes complete; whatever hangs is cut off after the grace period.
@@ -511,6 +559,7 @@ std::unique_ptr<NetServer> NetServer::create(const NetOptions& options, LogFn lo
     if (raw->redis) raw->redis->start();
     raw->do_accept();
     raw->on_tick();
+    raw->await_ready();
   });
   return std::unique_ptr<NetServer>(new NetServer(std::move(impl)));
 }

@@ -7,12 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "rooms/limits.h"
-#include "rooms/server_core.h"
-#include "services/game_services_core.h"
+#include "server/rooms/limits.h"
+#include "server/rooms/server_core.h"
+#include "server/services/game_services_core.h"
 
 namespace qv::server {
 
@@ -40,6 +41,10 @@ struct NetOptions {
   /// (wss://, https:// for /metrics), so tokens and device ids never travel in clear.
   std::string tls_cert;
   std::string tls_key;
+  /// Called once, on an I/O thread, when the node can serve: at once without
+  /// `redis`, else as soon as the room directory takes codes (until then creates
+  /// would be refused directory_unavailable).
+  std::function<void(std::uint16_t port)> on_ready;
 };
 
 struct NetServerState;

@@ -1,5 +1,5 @@
 // quorvane-server's command line.
-#include "net/options.h"
+#include "server/net/options.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -19,7 +19,20 @@ struct LimitFlag {
   const char* name;
   const char* help;
   std::function<bool(Limits&, const std::string&)> set;
+  const char* wants = "a number";  ///< what the error says a refused value should be
 };
+
+/// The idle timeout in whole seconds. Below 2 a client would have too little time to
+/// answer the ping sent after a quarter of it (with the server's timers at 100 ms).
+constexpr std::int64_t kMinIdleTimeoutS = 2;
+constexpr std::int64_t kMaxIdleTimeoutS = 86400;
+
+bool set_idle_timeout(Limits& l, const std::string& v) {
+  std::int64_t s = 0;
+  if (!parse_number(v, s) || s < kMinIdleTimeoutS || s > kMaxIdleTimeoutS) return false;
+  l.idle_timeout_ms = s * 1000;
+  return true;
+}
 
 template <typename T>
 std::function<bool(Limits&, const std::string&)> setter(T Limits::*field, T scale = 1) {
@@ -36,8 +49,8 @@ std::vector<LimitFlag> limit_flags() {
       {"--max-frame-bytes", "largest WebSocket message (65536)", setter(&Limits::max_frame_bytes)},
       {"--max-msgs-per-s", "messages per second per connection (20000)", setter(&Limits::max_msgs_per_s)},
       {"--msg-burst", "message burst per connection (20000)", setter(&Limits::msg_burst)},
-      {"--idle-timeout-s", "close a silent connection after this (60)",
-       setter(&Limits::idle_timeout_ms, std::int64_t{1000})},
+      {"--idle-timeout-s", "close a silent connection after this, 2 to 86400 (60)", set_idle_timeout,
+       "2 to 86400 (seconds: a silent client is pinged after a quarter of it and needs time to answer)"},
       {"--max-send-queue-bytes", "bytes queued to a slow reader before it is closed (4194304)",
        setter(&Limits::max_send_queue_bytes)},
       {"--max-connections", "open connections (20000)", setter(&Limits::max_connections)},
@@ -185,7 +198,7 @@ std::optional<ServerOptions> parse_options(const std::vector<std::string>& args,
         known = true;
         if (!value(v)) return std::nullopt;
         if (!f.set(o.net.limits, v)) {
-          error = a + " wants a number, got '" + v + "'";
+          error = a + " wants " + f.wants + ", got '" + v + "'";
           return std::nullopt;
         }
       }

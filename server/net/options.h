@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "net/net_server.h"
+#include "server/net/net_server.h"
 
 namespace qv::server {
 

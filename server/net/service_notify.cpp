@@ -1,4 +1,4 @@
-#include "net/service_notify.h"
+#include "server/net/service_notify.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>

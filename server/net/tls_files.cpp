@@ -1,4 +1,4 @@
-#include "net/tls_files.h"
+#include "server/net/tls_files.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol/messages.h"
+#include "server/protocol/messages.h"
 
 namespace qv::server {
 

@@ -1,5 +1,5 @@
 // Names of the protocol's error codes and close reasons.
-#include "protocol/errors.h"
+#include "server/protocol/errors.h"
 
 namespace qv::server {
 

@@ -1,5 +1,5 @@
 // The scanner behind the room protocol's decoder: syntax and UTF-8 checks only.
-#include "protocol/json_scan.h"
+#include "server/protocol/json_scan.h"
 
 #include <charconv>
 #include <limits>

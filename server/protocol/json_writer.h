@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "protocol/json_scan.h"
+#include "server/protocol/json_scan.h"
 
 namespace qv::server {
 

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "protocol/errors.h"
+#include "server/protocol/errors.h"
 
 namespace qv::server {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "rooms/directory.h"
+#include "server/rooms/directory.h"
 
 namespace qv::server {
 

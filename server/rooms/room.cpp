@@ -1,5 +1,5 @@
 // The master client rules of a room.
-#include "rooms/room.h"
+#include "server/rooms/room.h"
 
 #include <algorithm>
 

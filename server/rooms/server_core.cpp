@@ -1,16 +1,17 @@
 // The room server's logic: messages in, routing, room rules, messages out.
-#include "rooms/server_core.h"
+#include "server/rooms/server_core.h"
 
-#include "rooms/metrics_text.h"
+#include "server/rooms/metrics_text.h"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 
-#include "protocol/decode.h"
-#include "protocol/json_writer.h"
-#include "rooms/in_memory_directory.h"
-#include "rooms/token_bucket.h"
+#include "server/protocol/decode.h"
+#include "server/protocol/json_writer.h"
+#include "server/protocol/name_text.h"
+#include "server/rooms/in_memory_directory.h"
+#include "server/rooms/token_bucket.h"
 
 namespace qv::server {
 
@@ -24,6 +25,7 @@ struct ServerCore::Connection {
   Properties props;
   TokenBucket bucket;
   std::int64_t last_seen_ms = 0;
+  std::int64_t last_ping_ms = 0;
   Room* room = nullptr;
   std::int32_t actor = 0;
   bool pending_op = false;         ///< a directory answer is awaited
@@ -46,10 +48,17 @@ bool valid_room_name(std::string_view name) {
 constexpr std::size_t kMaxSpareBuffers = 4096;
 /// Calls from a client that make the server acknowledge at once, without other output.
 constexpr std::uint64_t kAckEvery = 64;
+/// A connection silent for this part of the idle timeout is pinged (and again after
+/// as long): a client has three quarters of the timeout to answer.
+constexpr std::int64_t kPingsPerIdleTimeout = 4;
+/// Server-made user ids: "u" and this many random bytes in hex, so that no client
+/// can name one before it is handed out, and no two nodes hand out the same.
+constexpr std::size_t kUserIdRandomBytes = 12;
 
 }  // namespace
 
 ServerCore::ServerCore(CoreConfig config) : config_(std::move(config)) {
+  random_ = config_.random ? config_.random : &kernel_random_;
   if (config_.directory) {
     directory_ = config_.directory;
   } else {
@@ -103,7 +112,7 @@ bool ServerCore::open(ConnId id, Sink sink, std::int64_t now_ms) {
   return true;
 }
 
-void ServerCore::receive(ConnId id, std::string_view text, std::int64_t now_ms) {
+void ServerCore::receive(ConnId id, std::string_view text, std::int64_t now_ms, FrameKind kind) {
   begin(now_ms);
   Connection* c = conn(id);
   if (!c) {
@@ -121,7 +130,12 @@ void ServerCore::receive(ConnId id, std::string_view text, std::int64_t now_ms) 
   // Decoded calls point into `text`; the vector is reused between frames.
   std::vector<Decoded> decoded;
   decoded.swap(decoded_);
-  decode_into(text, decoded);
+  if (kind == FrameKind::Binary) {
+    decoded.clear();
+    decoded.emplace_back(DecodeError{ErrorCode::BadJson, "a binary frame: messages are JSON in text frames", ""});
+  } else {
+    decode_into(text, decoded);
+  }
   metrics_.messages_in += decoded.size();
   if (!c->bucket.take(static_cast<double>(std::max<std::size_t>(1, decoded.size())), now_ms_)) {
     close_conn(*c, CloseReason::RateLimit, true);
@@ -160,6 +174,13 @@ void ServerCore::advance(std::int64_t now_ms) {
   for (auto& [cid, c] : conns_)
     if (now_ms_ - c->last_seen_ms >= config_.limits.idle_timeout_ms) idle.push_back(c.get());
   for (Connection* c : idle) close_conn(*c, CloseReason::IdleTimeout, true);
+  const std::int64_t ping_after_ms = config_.limits.idle_timeout_ms / kPingsPerIdleTimeout;
+  for (auto& [cid, c] : conns_) {
+    if (!c->sink.ping || now_ms_ - c->last_seen_ms < ping_after_ms || now_ms_ - c->last_ping_ms < ping_after_ms)
+      continue;
+    c->last_ping_ms = now_ms_;
+    c->sink.ping();
+  }
 
   std::vector<std::pair<std::string, std::int32_t>> expired;
   for (auto& [name, room] : rooms_)
@@ -180,7 +201,11 @@ void ServerCore::advance(std::int64_t now_ms) {
 
 std::int64_t ServerCore::next_deadline_ms() const {
   std::int64_t next = std::numeric_limits<std::int64_t>::max();
-  for (const auto& [cid, c] : conns_) next = std::min(next, c->last_seen_ms + config_.limits.idle_timeout_ms);
+  const std::int64_t ping_after_ms = config_.limits.idle_timeout_ms / kPingsPerIdleTimeout;
+  for (const auto& [cid, c] : conns_) {
+    next = std::min(next, c->last_seen_ms + config_.limits.idle_timeout_ms);
+    if (c->sink.ping) next = std::min(next, std::max(c->last_seen_ms, c->last_ping_ms) + ping_after_ms);
+  }
   for (const auto& [name, room] : rooms_)
     for (const Slot& s : room->slots)
       if (!s.active()) next = std::min(next, s.expires_at_ms);
@@ -317,6 +342,9 @@ void ServerCore::broadcast_master(Room& room) {
 
 void ServerCore::handle(Connection& c, Decoded& msg) {
   if (auto* err = std::get_if<DecodeError>(&msg)) {
+    // Before hello a message of any other type is answered no_hello, whatever is wrong with it.
+    if (!c.hello && !err->ref.empty() && err->ref != "hello")
+      return send_error(c, ErrorCode::NoHello, "send hello first", err->ref);
     send_error(c, err->code, err->message, err->ref);
     return;
   }
@@ -369,6 +397,10 @@ bool ServerCore::apply_identity(Connection& c, const std::optional<std::string>&
         ref);
     return false;
   }
+  if (nickname && !safe_name(*nickname)) {
+    send_error(c, ErrorCode::BadNickname, "nickname holds a control or bidirectional formatting character", ref);
+    return false;
+  }
   Properties merged = c.props;
   for (const PropertyChange& p : props) {
     if (p.raw_value.empty()) {
@@ -403,7 +435,7 @@ void ServerCore::on_hello(Connection& c, HelloMsg& m) {
   if (!apply_identity(c, m.nickname, m.props, "hello")) return;
   c.hello = true;
   c.app_version = std::move(m.app_version);
-  c.user_id = m.user_id ? std::move(*m.user_id) : "u" + std::to_string(next_user_++);
+  c.user_id = m.user_id ? std::move(*m.user_id) : "u" + random_hex(*random_, kUserIdRandomBytes);
   const Limits& lim = config_.limits;
   message(c)
       .begin_object()
@@ -427,10 +459,7 @@ void ServerCore::on_hello(Connection& c, HelloMsg& m) {
 void ServerCore::on_player(Connection& c, PlayerMsg& m) { apply_identity(c, m.nickname, m.props, "player"); }
 
 void ServerCore::on_create(Connection& c, CreateMsg& m) {
-  if (c.room) return send_failed(c, "create_failed", m.room, ErrorCode::InRoom, "leave the current room first");
-  if (c.pending_op) return send_failed(c, "create_failed", m.room, ErrorCode::Busy, "a room operation is in progress");
-  if (!valid_room_name(m.room))
-    return send_failed(c, "create_failed", m.room, ErrorCode::BadRoomName, "a room name is 1 to 32 of A-Z a-z 0-9 _ -");
+  if (!may_ask_for_room(c, "create_failed", m.room)) return;
   if (m.options.max_players < 0 || m.options.player_ttl_ms < 0)
     return send_failed(c, "create_failed", m.room, ErrorCode::BadOptions, "options must not be negative");
   if (rooms_.size() + pending_creates_ >= config_.limits.max_rooms)
@@ -490,11 +519,35 @@ void ServerCore::finish_create(ConnId id, const CreateMsg& m, RoomDirectory::Cla
   end();
 }
 
+bool ServerCore::may_ask_for_room(Connection& c, std::string_view failed, const std::string& room) {
+  if (c.room)
+    send_failed(c, failed, room, ErrorCode::InRoom, "leave the current room first");
+  else if (c.pending_op)
+    send_failed(c, failed, room, ErrorCode::Busy, "a room operation is in progress");
+  else if (!valid_room_name(room))
+    send_failed(c, failed, room, ErrorCode::BadRoomName, "a room name is 1 to 32 of A-Z a-z 0-9 _ -");
+  else
+    return true;
+  return false;
+}
+
+Room* ServerCore::room_to_enter(Connection& c, std::string_view failed, const std::string& name,
+                                RoomDirectory::Lookup found) {
+  Room* room = find_room(name);
+  if (found == RoomDirectory::Lookup::Unavailable)
+    send_failed(c, failed, name, ErrorCode::DirectoryUnavailable,
+                "the room directory cannot be reached; try again shortly");
+  else if (found == RoomDirectory::Lookup::Missing || !room)
+    send_failed(c, failed, name, ErrorCode::NoSuchRoom, "no room of this name");
+  else if (room->app_version != c.app_version)
+    send_failed(c, failed, name, ErrorCode::VersionMismatch, "the room belongs to app version " + room->app_version);
+  else
+    return room;
+  return nullptr;
+}
+
 void ServerCore::on_join(Connection& c, JoinMsg& m) {
-  if (c.room) return send_failed(c, "join_failed", m.room, ErrorCode::InRoom, "leave the current room first");
-  if (c.pending_op) return send_failed(c, "join_failed", m.room, ErrorCode::Busy, "a room operation is in progress");
-  if (!valid_room_name(m.room))
-    return send_failed(c, "join_failed", m.room, ErrorCode::BadRoomName, "a room name is 1 to 32 of A-Z a-z 0-9 _ -");
+  if (!may_ask_for_room(c, "join_failed", m.room)) return;
   c.pending_op = true;
   const ConnId id = c.id;
   std::string name = m.room;
@@ -508,7 +561,11 @@ void ServerCore::on_join(Connection& c, JoinMsg& m) {
       begin(now_ms_);
       if (Connection* k = conn(id)) {
         k->pending_op = false;
-        send_failed(*k, "join_failed", name, ErrorCode::BadSeat, "the reserved seat is unknown, used or expired");
+        // No seat can make a room that is not here (a node without a directory, a room gone with its node).
+        if (find_room(name))
+          send_failed(*k, "join_failed", name, ErrorCode::BadSeat, "the reserved seat is unknown, used or expired");
+        else
+          send_failed(*k, "join_failed", name, ErrorCode::NoSuchRoom, "no room of this name");
       }
       end();
     });
@@ -553,14 +610,10 @@ void ServerCore::finish_join(ConnId id, const std::string& name, const RoomDirec
     return;
   }
   c->pending_op = false;
-  Room* room = find_room(name);
+  Room* room = room_to_enter(*c, "join_failed", name, found.where);
   auto refuse = [&](ErrorCode code, std::string_view text) { send_failed(*c, "join_failed", name, code, text); };
-  if (found.where == RoomDirectory::Lookup::Unavailable) {
-    refuse(ErrorCode::DirectoryUnavailable, "the room directory cannot be reached; try again shortly");
-  } else if (found.where == RoomDirectory::Lookup::Missing || !room) {
-    refuse(ErrorCode::NoSuchRoom, "no room of this name");
-  } else if (room->app_version != c->app_version) {
-    refuse(ErrorCode::VersionMismatch, "the room belongs to app version " + room->app_version);
+  if (!room) {
+    // room_to_enter has sent the refusal
   } else if (!room->open) {
     refuse(ErrorCode::RoomClosed, "the room is closed");
   } else if (room->active_count() == 0) {
@@ -588,10 +641,7 @@ void ServerCore::finish_join(ConnId id, const std::string& name, const RoomDirec
 }
 
 void ServerCore::on_rejoin(Connection& c, RejoinMsg& m) {
-  if (c.room) return send_failed(c, "rejoin_failed", m.room, ErrorCode::InRoom, "leave the current room first");
-  if (c.pending_op) return send_failed(c, "rejoin_failed", m.room, ErrorCode::Busy, "a room operation is in progress");
-  if (!valid_room_name(m.room))
-    return send_failed(c, "rejoin_failed", m.room, ErrorCode::BadRoomName, "a room name is 1 to 32 of A-Z a-z 0-9 _ -");
+  if (!may_ask_for_room(c, "rejoin_failed", m.room)) return;
   c.pending_op = true;
   const ConnId id = c.id;
   // A room held here needs no directory: the token is the proof, and a running match
@@ -617,16 +667,12 @@ void ServerCore::finish_rejoin(ConnId id, const RejoinMsg& m, RoomDirectory::Loo
     return;
   }
   c->pending_op = false;
-  Room* room = find_room(m.room);
+  // A room held here needs no directory (the token is the proof).
+  if (found == RoomDirectory::Lookup::Unavailable && find_room(m.room)) found = RoomDirectory::Lookup::Here;
+  Room* room = room_to_enter(*c, "rejoin_failed", m.room, found);
   Slot* slot = room ? room->find_token(m.token) : nullptr;
-  if (found == RoomDirectory::Lookup::Unavailable && !room) {
-    send_failed(*c, "rejoin_failed", m.room, ErrorCode::DirectoryUnavailable,
-                "the room directory cannot be reached; try again shortly");
-  } else if (found == RoomDirectory::Lookup::Missing || !room) {
-    send_failed(*c, "rejoin_failed", m.room, ErrorCode::NoSuchRoom, "no room of this name");
-  } else if (room->app_version != c->app_version) {
-    send_failed(*c, "rejoin_failed", m.room, ErrorCode::VersionMismatch,
-                "the room belongs to app version " + room->app_version);
+  if (!room) {
+    // room_to_enter has sent the refusal
   } else if (!slot) {
     send_failed(*c, "rejoin_failed", m.room, ErrorCode::BadToken, "no kept slot has this token");
   } else {
@@ -652,9 +698,11 @@ void ServerCore::finish_rejoin(ConnId id, const RejoinMsg& m, RoomDirectory::Loo
     slot->conn = c->id;
     c->nickname = slot->nickname;
     c->props = slot->props;
+    // The master is settled first, so that `joined` names the one the room has now.
+    const bool master_moved = room->settle_master();
     enter(*c, *room, *slot, true);
     if (was_inactive) broadcast_player(*room, "returned", *slot, slot->actor);
-    settle_master(*room);
+    if (master_moved) broadcast_master(*room);
   }
   end();
 }
@@ -900,19 +948,7 @@ Room* ServerCore::find_room(std::string_view name) {
   return it == rooms_.end() ? nullptr : it->second.get();
 }
 
-std::string ServerCore::make_token() {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string token;
-  token.reserve(32);
-  for (int i = 0; i < 4; ++i) {
-    std::uint32_t r = random_();
-    for (int k = 0; k < 8; ++k) {
-      token += kHex[r & 0xF];
-      r >>= 4;
-    }
-  }
-  return token;
-}
+std::string ServerCore::make_token() { return random_hex(*random_, 16); }
 
 void ServerCore::log(const std::string& line) {
   if (config_.log) config_.log(line);

@@ -5,7 +5,7 @@
 //   ServerCore core(CoreConfig{...});
 //   core.open(7, Sink{send_fn, close_fn}, now_ms);   // a client connected
 //   core.receive(7, R"({"t":"hello","app_version":"1"})", now_ms);  // one text frame
-//   core.advance(now_ms);                           // timers: TTL expiry, idle
+//   core.advance(now_ms);                           // timers: TTL expiry, pings, idle
 //   core.close(7, CloseReason::Dropped, now_ms);   // the client went away
 //
 // Rules:
@@ -29,18 +29,19 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "protocol/errors.h"
-#include "protocol/messages.h"
-#include "rooms/directory.h"
-#include "rooms/limits.h"
-#include "rooms/room.h"
-#include "rooms/service_handler.h"
+#include "server/protocol/errors.h"
+#include "server/protocol/messages.h"
+#include "server/rooms/directory.h"
+#include "server/rooms/limits.h"
+#include "server/rooms/log_fn.h"
+#include "server/rooms/random_source.h"
+#include "server/rooms/room.h"
+#include "server/rooms/service_handler.h"
 
 namespace qv::server {
 
@@ -52,16 +53,21 @@ struct Sink {
   std::function<bool(std::string_view frame)> send;
   /// The core closes the connection with a WebSocket close code and reason.
   std::function<void(std::uint16_t code, std::string_view reason)> close;
+  /// Asks the client for a sign of life (a WebSocket ping; its pong is `alive`).
+  /// The core pings a connection silent for a quarter of the idle timeout, so that
+  /// a client that answers is never closed idle. Null: the transport has no pings.
+  std::function<void()> ping;
 };
 
-/// One log line (no newline), e.g. "conn 7 joined room 1234567 as actor 2".
-using LogFn = std::function<void(std::string_view line)>;
+/// What a WebSocket message was sent as; only text carries the protocol.
+enum class FrameKind { Text, Binary };
 
 struct CoreConfig {
   Limits limits;
   RoomDirectory* directory = nullptr;  ///< not owned; null: an in-memory one owned by the core
   LogFn log;                           ///< null: no log
   ServiceHandler* services = nullptr;  ///< not owned; null: the services messages are unknown types
+  RandomSource* random = nullptr;      ///< not owned; secrets and user ids; null: the kernel's
 };
 
 /// Counters for /metrics.
@@ -92,8 +98,8 @@ class ServerCore {
   /// A client connected. False when the connection limit is reached: the sink has
   /// then been closed (server_full) and the id is not kept.
   bool open(ConnId id, Sink sink, std::int64_t now_ms);
-  /// One text frame from the client.
-  void receive(ConnId id, std::string_view text, std::int64_t now_ms);
+  /// One frame from the client; a binary one is refused (bad_json) unread.
+  void receive(ConnId id, std::string_view text, std::int64_t now_ms, FrameKind kind = FrameKind::Text);
   /// The client showed it is alive without a message (a pong).
   void alive(ConnId id, std::int64_t now_ms);
   /// The transport closed (client close, drop, or a limit it enforces itself).
@@ -109,6 +115,8 @@ class ServerCore {
   /// The metrics in the Prometheus text format.
   std::string render_metrics() const;
   const Limits& limits() const { return config_.limits; }
+  /// True while this node can create and join rooms (its room directory answers).
+  bool ready() const { return directory_->ready(); }
 
   /// For tests and tools: the room of this name, or null.
   const Room* room(std::string_view name) const;
@@ -136,11 +144,16 @@ class ServerCore {
   void on_call(Connection& c, const CallMsg& m);
   void on_ack(Connection& c, const AckMsg& m);
   void on_service(Connection& c, const Decoded& msg);
+  /// What a create, a join and a rejoin check first; false when one fails (`failed` is sent).
+  bool may_ask_for_room(Connection& c, std::string_view failed, const std::string& room);
 
   // directory answers
   void finish_create(ConnId id, const CreateMsg& m, RoomDirectory::Claim claim);
   void finish_join(ConnId id, const std::string& name, const RoomDirectory::Location& found);
   void finish_rejoin(ConnId id, const RejoinMsg& m, RoomDirectory::Lookup found);
+  /// The room `name` a join or a rejoin may enter once the directory said `found`;
+  /// null when it is unreachable, missing or of another app version (`failed` is sent).
+  Room* room_to_enter(Connection& c, std::string_view failed, const std::string& name, RoomDirectory::Lookup found);
   void redirect(Connection& c, std::string_view type, const std::string& room, const std::string& address,
                 const std::optional<std::string>& seat);
 
@@ -183,8 +196,8 @@ class ServerCore {
   std::vector<std::string> spare_;                            ///< recycled kept-call buffers
   std::int64_t now_ms_ = 0;
   int depth_ = 0;  ///< nesting of entry points (flush at the outermost)
-  std::uint64_t next_user_ = 1;
-  std::random_device random_;
+  KernelRandom kernel_random_;
+  RandomSource* random_ = nullptr;
   CoreMetrics metrics_;
 };
 

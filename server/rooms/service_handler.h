@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "protocol/json_writer.h"
-#include "protocol/messages.h"
-#include "rooms/room.h"
+#include "server/protocol/json_writer.h"
+#include "server/protocol/messages.h"
+#include "server/rooms/room.h"
 
 namespace qv::server {
 

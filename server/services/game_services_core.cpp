@@ -1,9 +1,9 @@
 // Sign-in, score reports and loads: the rules between the wire and the store.
-#include "services/game_services_core.h"
+#include "server/services/game_services_core.h"
 
 #include <utility>
 
-#include "services/secret_hash.h"
+#include "server/services/secret_hash.h"
 
 namespace qv::server {
 

@@ -35,10 +35,10 @@
 #include <string>
 #include <unordered_map>
 
-#include "rooms/server_core.h"
-#include "rooms/service_handler.h"
-#include "rooms/token_bucket.h"
-#include "services/score_store.h"
+#include "server/rooms/server_core.h"
+#include "server/rooms/service_handler.h"
+#include "server/rooms/token_bucket.h"
+#include "server/services/score_store.h"
 
 namespace qv::server {
 

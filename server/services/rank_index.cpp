@@ -1,5 +1,5 @@
 // Fenwick tree over score buckets with exact counts inside a bucket.
-#include "services/rank_index.h"
+#include "server/services/rank_index.h"
 
 namespace qv::server {
 

@@ -1,5 +1,5 @@
 // Users and best scores in Redis hashes and sorted sets.
-#include "services/redis_score_store.h"
+#include "server/services/redis_score_store.h"
 
 #include <algorithm>
 #include <charconv>

@@ -20,8 +20,8 @@
 #include <memory>
 #include <string>
 
-#include "rooms/redis_link.h"
-#include "services/score_store.h"
+#include "server/rooms/redis_link.h"
+#include "server/services/score_store.h"
 
 namespace qv::server {
 

@@ -1,5 +1,5 @@
 // SHA-256 through OpenSSL's libcrypto (EVP, the interface OpenSSL 3 keeps).
-#include "services/secret_hash.h"
+#include "server/services/secret_hash.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

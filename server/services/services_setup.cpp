@@ -1,4 +1,4 @@
-#include "services/services_setup.h"
+#include "server/services/services_setup.h"
 
 namespace qv::server {
 

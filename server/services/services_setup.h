@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "services/game_services_core.h"
-#include "services/sqlite_score_store.h"
+#include "server/services/game_services_core.h"
+#include "server/services/sqlite_score_store.h"
 
 namespace qv::server {
 

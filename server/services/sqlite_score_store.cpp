@@ -1,5 +1,5 @@
 // SQLite tables of the game services and the rank aggregate kept beside them.
-#include "services/sqlite_score_store.h"
+#include "server/services/sqlite_score_store.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>

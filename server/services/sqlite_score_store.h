@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 
-#include "rooms/server_core.h"
-#include "services/rank_index.h"
-#include "services/score_store.h"
+#include "server/rooms/server_core.h"
+#include "server/services/rank_index.h"
+#include "server/services/score_store.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -1,5 +1,5 @@
 // The raw-socket WebSocket client of the tests and the load program.
-#include "testing/ws_client.h"
+#include "server/testing/ws_client.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

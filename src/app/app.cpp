@@ -174,6 +174,9 @@ void App::make_services(PlatformOverrides& o) {
     tee = own.get();
     log_ = std::move(own);
   }
+  // Failed checks of this run go to its log while the App lives.
+  assert_reporter_ = std::make_unique<AssertReporter>(
+      [](void* log, const char* line) { static_cast<Log*>(log)->error(line); }, log_.get());
 
   if (o.storage) {
     storage_ = std::move(o.storage);

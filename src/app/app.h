@@ -15,6 +15,7 @@
 
 #include "common/config.h"
 #include "common/context.h"
+#include "engine/assert.h"
 #include "engine/engine.h"
 #include "platform/ads.h"
 #include "platform/consent.h"
@@ -124,6 +125,7 @@ class App {
   MainThreadQueue main_queue_;
   // Services first: the engine's scenes talk to them while being destroyed.
   std::unique_ptr<Log> log_;
+  std::unique_ptr<AssertReporter> assert_reporter_;  ///< after log_, so it goes first
   std::unique_ptr<Storage> storage_;
   std::unique_ptr<Preferences> prefs_;
   std::unique_ptr<Reachability> reachability_;

@@ -45,13 +45,14 @@ volatile std::sig_atomic_t g_stop_signal = 0;
 
 extern "C" void request_stop(int signal_number) { g_stop_signal = signal_number; }
 
-/// SIGTERM and SIGINT end every kind of run through the quitting path. Installed
-/// before SDL starts, which then leaves them as they are.
+/// SIGTERM, SIGINT and SIGHUP (the terminal that started the game was closed) end every
+/// kind of run through the quitting path, which saves. Installed before SDL starts, which
+/// then leaves them as they are.
 void install_stop_handlers() {
   struct sigaction action {};
   action.sa_handler = request_stop;
   sigemptyset(&action.sa_mask);
-  for (const int s : {SIGTERM, SIGINT}) ::sigaction(s, &action, nullptr);
+  for (const int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &action, nullptr);
 }
 
 bool stop_requested() { return g_stop_signal != 0; }
@@ -415,6 +416,8 @@ int main(int argc, char** argv) {
     lock = qv::DataFolderLock::acquire(*dir, why);
     if (!lock) {
       std::fprintf(stderr, "quorvane: %s\n", why.c_str());
+      // Started from a menu, a player sees no standard error: a game that would open a window says it there.
+      if (!cl->headless && !cl->screenshot) qv::ShowErrorMessageBox("Quorvane cannot start", why);
       return 2;
     }
   }

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <fcntl.h>
 
-#include "embedded.h"
+#include "server/embedded.h"
 #include "platform/log.h"
 
 namespace qv {

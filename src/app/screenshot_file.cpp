@@ -35,8 +35,13 @@ bool SaveScreenshotWhole(const fs::path& target, const RenderPng& render, Log& l
     log.error("screenshot " + target.string() + ": it is not a regular file; name a file to write the picture to");
     return false;
   }
+  // The folder must be there already: a mistyped path creates no folders (not even at the root).
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir, ec)) {
+    log.error("screenshot " + target.string() + ": the folder " + dir.string() +
+              " does not exist; create it first or name a file in an existing folder");
+    return false;
+  }
   std::string temp = (dir / ("." + target.filename().string() + std::string(kTempMarker) + "XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {

@@ -1,7 +1,6 @@
 #include "common/config.h"
 
 #include <algorithm>
-#include <cassert>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <system_error>
 
 #include "common/text_trim.h"
+#include "engine/assert.h"
 #include "platform/log.h"
 
 namespace qv {
@@ -253,22 +253,22 @@ void Config::load_text(std::string_view text, std::string_view origin, Log& log)
 // The fallbacks the subsystems pass are the table's defaults; a read of a key
 // that is not in the table would make that key impossible to set.
 std::string Config::get_string(std::string_view key, std::string_view fallback) const {
-  assert(find_setting(key) != nullptr && "every key the game reads must be in kSettings");
+  QV_ASSERT(find_setting(key) != nullptr, "every key the game reads must be in kSettings");
   auto it = values.find(key);
   return it == values.end() ? std::string(fallback) : it->second;
 }
 
 std::int32_t Config::get_int(std::string_view key, std::int32_t fallback) const {
-  assert(find_setting(key) != nullptr && to_int(find_setting(key)->default_value) == fallback &&
-         "the default passed must be the table's");
+  QV_ASSERT(find_setting(key) != nullptr && to_int(find_setting(key)->default_value) == fallback,
+            "the default passed must be the table's");
   auto it = values.find(key);
   if (it == values.end()) return fallback;
   return to_int(it->second).value_or(fallback);
 }
 
 double Config::get_double(std::string_view key, double fallback) const {
-  assert(find_setting(key) != nullptr && to_double(find_setting(key)->default_value) == fallback &&
-         "the default passed must be the table's");
+  QV_ASSERT(find_setting(key) != nullptr && to_double(find_setting(key)->default_value) == fallback,
+            "the default passed must be the table's");
   auto it = values.find(key);
   if (it == values.end()) return fallback;
   return to_double(it->second).value_or(fallback);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/context.h"
+#include "platform/log.h"
 #include "record/local_clock.h"
 
 namespace qv {
@@ -27,7 +28,7 @@ std::optional<TimePoint> ReadStoredDate(Context& ctx, std::string_view key, Date
   if (text.empty()) return std::nullopt;
   auto parsed = ParseGeneral(text, offset_of(ctx, zone, EconomyNow(ctx)));
   if (!parsed)
-    ctx.log().warn("the stored date \"" + std::string(key) + "\" = \"" + text +
+    ctx.log().warn("the stored date \"" + std::string(key) + "\" = \"" + LogExcerpt(text) +
                    "\" is not in the form MM/dd/yyyy HH:mm:ss; treating it as missing");
   return parsed;
 }

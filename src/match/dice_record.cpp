@@ -4,6 +4,7 @@
 
 #include "common/context.h"
 #include "common/pref_keys.h"
+#include "platform/log.h"
 
 namespace qv {
 
@@ -11,7 +12,7 @@ DiceTally LoadDiceTally(Context& ctx) {
   const std::string line = ctx.prefs().get_string(keys::kDiceTally, keys::kDiceTally.initial);
   if (line.empty()) return {};
   if (std::optional<DiceTally> tally = ParseDiceTally(line)) return *tally;
-  ctx.log().warn("the stored dice tally \"" + line + "\" is damaged; the count starts again from no rolls");
+  ctx.log().warn("the stored dice tally \"" + LogExcerpt(line) + "\" is damaged; the count starts again from no rolls");
   return {};
 }
 

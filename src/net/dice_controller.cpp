@@ -10,10 +10,12 @@
 #include "common/scenes.h"
 #include "economy/season_counter.h"
 #include "economy/wallet.h"
+#include "engine/assert.h"
 #include "engine/node.h"
 #include "engine/rich_text.h"
 #include "match/dice_record.h"
 #include "match/match_mode.h"
+#include "match/token_highlight.h"
 #include "net/chat_text.h"
 #include "net/match_messages.h"
 #include "net/pin_controller.h"
@@ -41,10 +43,6 @@ constexpr int kAfterLastMission = 25;
 
 const MatchMode& Mode() { return match_mode(MatchModeId::Realtime); }
 
-void show(Node* n, bool on) {
-  if (n) n->set_active(on);
-}
-
 std::int32_t picture_number(const RoomPlayer& p) {
   const auto it = p.properties.find("PicNo");
   if (it == p.properties.end()) return 0;
@@ -60,35 +58,84 @@ DiceController::~DiceController() = default;
 PinController* DiceController::token(std::string_view side) const { return side == "YELLOW" ? YellowPin : RedPin; }
 
 MatchToken* DiceController::token_of(const Node& node) const {
+  // The square markers ask whenever a token touches them, whatever state the
+  // controller is in: a screen whose start found a token missing answers nullptr.
   if (YellowPin && &YellowPin->node() == &node) return YellowPin;
   if (RedPin && &RedPin->node() == &node) return RedPin;
   return nullptr;
 }
 
-void DiceController::send(std::string_view object_id, std::string_view method, RoomTarget target, RpcArgs args) {
-  if (link) link->send(object_id, method, target, std::move(args));
+bool DiceController::references_set() const {
+  // The realtime screen sets every one; the rest of the controller uses them unchecked.
+  return all_held({QV_ASSERT(spriteRenderer && spriteRenderer->image()),
+                   QV_ASSERT(DiceRoll),
+                   QV_ASSERT(YellowPin),
+                   QV_ASSERT(RedPin),
+                   QV_ASSERT(Pointer && Pointer->image()),
+                   QV_ASSERT(DiceinitYellow),
+                   QV_ASSERT(DiceinitRed),
+                   QV_ASSERT(Dice),
+                   QV_ASSERT(LeavePanel),
+                   QV_ASSERT(WinPanel),
+                   QV_ASSERT(LosePanel),
+                   QV_ASSERT(Gemtext && Gemtext->text()),
+                   QV_ASSERT(particleWin),
+                   QV_ASSERT(Color && Color->text()),
+                   QV_ASSERT(LocalPlayerName && LocalPlayerName->text()),
+                   QV_ASSERT(LocalPlayerDp && LocalPlayerDp->image()),
+                   QV_ASSERT(OpponentName && OpponentName->text()),
+                   QV_ASSERT(OpponentDp && OpponentDp->image()),
+                   QV_ASSERT(LocalRing && LocalRing->image()),
+                   QV_ASSERT(OpponentRing && OpponentRing->image()),
+                   QV_ASSERT(LocalSide && LocalSide->text()),
+                   QV_ASSERT(OpponentSide && OpponentSide->text()),
+                   QV_ASSERT(link, "the screen's room link")});
 }
 
+void DiceController::send(std::string_view object_id, std::string_view method, RpcArgs args) {
+  if (link) link->send(object_id, method, std::move(args));
+}
+
+void DiceController::send_for_side(std::string_view object_id, std::string_view method, bool yellow_side) {
+  if (link) link->send_for_side(object_id, method, yellow_side);
+}
+
+// Calls reach this copy through its link, which logs and counts what is dropped;
+// a copy without one (alone, no room) receives nothing.
 void DiceController::Drop(const RemoteCall& call, std::string_view why) const {
-  ctx_.log().warn("realtime: dropped " + call.object_id + "." + call.method + ": " + std::string(why));
+  if (link) link->drop(call, why);
+}
+
+void DiceController::DropAfterTheEnd(const RemoteCall& call) const {
+  if (link) link->drop_after_the_end(call);
+}
+
+void DiceController::Count(long CallCounts::*counter) const {
+  if (link) ++(link->counts().*counter);
 }
 
 // --- match start and the frame ----------------------------------------------------------
 
 void DiceController::start() {
+  if (!references_set()) {
+    // A screen built without them (a failed check above): in the game the
+    // match stays off rather than failing at the first call.
+    node().set_active(false);
+    return;
+  }
   PlayerData& d = ctx_.data_manager().playerData;
   AddCoins(d, -kStake);  // the room flow made sure of the coins
   ctx_.log_event(Mode().start_event);
   dice_.DiceClick = true;
   dice_.DiceCurrentValue = 0;
   CurrentPlayer = "YELLOW";
-  if (Gemtext && Gemtext->text()) Gemtext->text()->text = std::to_string(d.gems);
+  Gemtext->text()->text = std::to_string(d.gems);
 
   // Alone (no room) the scene shows the master client's side.
-  master_ = link && link->in_room() ? link->is_master_client() : true;
+  master_ = link->in_room() ? link->is_master_client() : true;
   local_side_ = master_ ? "YELLOW" : "RED";
   if (!master_) place_die_and_pointer();  // the master keeps the die and pointer as placed
-  if (Dice) Dice->set_scale(kDieRestScale);
+  Dice->set_scale(kDieRestScale);
   show_players();
 
   for (const SeasonCounter& c : Mode().start_counters) BumpSeasonCounter(ctx_.prefs(), c);
@@ -105,7 +152,7 @@ void DiceController::show_players() {
   std::int32_t local_pic = d.avatar;
   std::string other_name = "Opponent";
   std::int32_t other_pic = 1;
-  if (link && link->in_room()) {
+  if (link->in_room()) {
     const RoomPlayer me = link->rooms()->local_player();
     local_name = me.nickname;
     if (me.properties.count("PicNo")) local_pic = picture_number(me);
@@ -117,43 +164,35 @@ void DiceController::show_players() {
     }
   }
   // Nicknames are the players' own text: shown literally, and cut to fit the card.
-  if (LocalPlayerName && LocalPlayerName->text())
-    LocalPlayerName->text()->text = literal_rich_text(FitName(local_name, kNameFits));
-  if (OpponentName && OpponentName->text())
-    OpponentName->text()->text = literal_rich_text(FitName(other_name, kNameFits));
+  LocalPlayerName->text()->text = literal_rich_text(FitName(local_name, kNameFits));
+  OpponentName->text()->text = literal_rich_text(FitName(other_name, kNameFits));
   // Both devices show the same colours: yellow is the master client's side.
   const qv::Color yellow = qv::Color::hex(0xfacc15), red = qv::Color::hex(0xef4444);
   const std::string other_side = master_ ? "RED" : "YELLOW";
-  if (LocalRing && LocalRing->image()) LocalRing->image()->color = master_ ? yellow : red;
-  if (OpponentRing && OpponentRing->image()) OpponentRing->image()->color = master_ ? red : yellow;
-  if (LocalSide && LocalSide->text()) {
-    LocalSide->text()->text = "You: " + local_side_;
-    LocalSide->text()->color = master_ ? yellow : red;
-  }
-  if (OpponentSide && OpponentSide->text()) {
-    OpponentSide->text()->text = other_side;
-    OpponentSide->text()->color = master_ ? red : yellow;
-  }
-  if (Pointer && Pointer->image()) Pointer->image()->path = master_ ? res::kPointerYellow : res::kPointerRed;
+  LocalRing->image()->color = master_ ? yellow : red;
+  OpponentRing->image()->color = master_ ? red : yellow;
+  LocalSide->text()->text = "You: " + local_side_;
+  LocalSide->text()->color = master_ ? yellow : red;
+  OpponentSide->text()->text = other_side;
+  OpponentSide->text()->color = master_ ? red : yellow;
+  Pointer->image()->path = master_ ? res::kPointerYellow : res::kPointerRed;
   if (!AllAvatar.empty()) {
-    if (LocalPlayerDp && LocalPlayerDp->image())
-      LocalPlayerDp->image()->path = AvatarPictureOrFirst(AllAvatar, local_pic);
-    if (OpponentDp && OpponentDp->image()) OpponentDp->image()->path = AvatarPictureOrFirst(AllAvatar, other_pic);
+    LocalPlayerDp->image()->path = AvatarPictureOrFirst(AllAvatar, local_pic);
+    OpponentDp->image()->path = AvatarPictureOrFirst(AllAvatar, other_pic);
   }
 }
 
 void DiceController::update() {
-  if (Color && Color->text() && Color->text()->text != CurrentPlayer) Color->text()->text = CurrentPlayer;
+  if (Color->text()->text != CurrentPlayer) Color->text()->text = CurrentPlayer;
   // The back key opens the leave panel, once per press.
   const bool back = engine().input().back_key_held();
-  if (back && !back_was_held_ && LeavePanel && !LeavePanel->active_self()) OnExitButtonClick();
+  if (back && !back_was_held_ && !LeavePanel->active_self()) OnExitButtonClick();
   back_was_held_ = back;
 }
 
 void DiceController::place_die_and_pointer() {
-  Node* spot = local_turn() ? DiceinitYellow : DiceinitRed;
-  if (Dice && spot) Dice->set_world_position(spot->world_position());
-  show(Pointer, local_turn());
+  Dice->set_world_position((local_turn() ? DiceinitYellow : DiceinitRed)->world_position());
+  Pointer->set_active(local_turn());
 }
 
 // --- rolling ---------------------------------------------------------------------------------
@@ -163,7 +202,7 @@ void DiceController::OnMouseDown() {
   const std::int32_t value = dice_.specificvalue != 0 ? dice_.specificvalue : engine().random().range(1, 7);
   if (dice_.specificvalue == 0) RecordOwnRoll(ctx_, value);  // this device's own roll, for the dice page
   Temp_dice_value = value;
-  send(net_object::kDice, "DiceRollMethod", RoomTarget::All, {value});
+  send(net_object::kDice, "DiceRollMethod", {value});
 }
 
 void DiceController::SpecificDice(int dicevalue) {
@@ -186,7 +225,7 @@ void DiceController::handle_call(const RemoteCall& call, bool from_here) {
 
 void DiceController::DiceRollMethod(const RemoteCall& call, bool from_here) {
   const std::int32_t v = *rpc_int(call.args, 0);
-  if (over_) return Drop(call, "the match is over");
+  if (over_) return DropAfterTheEnd(call);
   // The other device may finish a hand-over first and roll while this copy's
   // own hand-over step still waits (it learnt of a lost roll later): the roll
   // belongs to the turn being handed over, so the step completes now.
@@ -202,32 +241,28 @@ void DiceController::DiceRollMethod(const RemoteCall& call, bool from_here) {
 
 Routine DiceController::Rolling(std::int32_t value) {
   dice_.DiceClick = false;
-  if (DiceRoll) DiceRoll->enabled = true;
+  DiceRoll->enabled = true;
   co_await wait(TimeKind::Real, kRoll_s);
-  if (DiceRoll) DiceRoll->enabled = false;
-  if (Dice) {
-    Dice->set_rotation(0);
-    Dice->set_scale(kDieRestScale);
-  }
-  send(net_object::kDice, "GetDiceValue", RoomTarget::All, {value});
-  if (dice_.DiceCurrentValue <= 6)
-    send(net_object::kDice, "PinBlinkerOn", CurrentPlayer == "YELLOW" ? RoomTarget::MasterClient : RoomTarget::Others);
+  DiceRoll->enabled = false;
+  Dice->set_rotation(0);
+  Dice->set_scale(kDieRestScale);
+  send(net_object::kDice, "GetDiceValue", {value});
+  if (dice_.DiceCurrentValue <= 6) send_for_side(net_object::kDice, "PinBlinkerOn", CurrentPlayer == "YELLOW");
 }
 
 void DiceController::GetDiceValue(const RemoteCall& call) {
   const std::int32_t v = *rpc_int(call.args, 0);
-  if (over_) return Drop(call, "the match is over");
+  if (over_) return DropAfterTheEnd(call);
   if (late_for_last_turn(call)) return;
   if (!turn_.rolled || v != turn_.roll) return Drop(call, "no roll of that value in this turn");
   if (turn_.values_shown >= 2) return Drop(call, "both devices have shown this roll already");
   ++turn_.values_shown;
   dice_.DiceCurrentValue = v;
-  if (spriteRenderer && spriteRenderer->image() && static_cast<std::size_t>(v) < Array.size())
-    spriteRenderer->image()->path = Array[static_cast<std::size_t>(v)];
+  if (static_cast<std::size_t>(v) < Array.size()) spriteRenderer->image()->path = Array[static_cast<std::size_t>(v)];
 }
 
 void DiceController::PinBlinkerOn(const RemoteCall& call) {
-  if (over_) return Drop(call, "the match is over");
+  if (over_) return DropAfterTheEnd(call);
   if (late_for_last_turn(call)) return;
   if (turn_.values_shown == 0) return Drop(call, "no roll to test");
   if (!master_ && CurrentPlayer == "YELLOW") return Drop(call, "a yellow move request goes to the master client");
@@ -236,39 +271,31 @@ void DiceController::PinBlinkerOn(const RemoteCall& call) {
     // the other device's request arriving after this device's grant was
     // played: the roll is tested and played once (tested again after the
     // move it would look lost and pass the turn too early).
+    Count(&CallCounts::repeated_move_requests);
+    if (turn_.played) Count(&CallCounts::late_move_requests);
     ctx_.log().debug(turn_.played ? "realtime: the move request of this roll was answered already, after it was played"
                                   : "realtime: the move request of this roll was answered already");
     return;
   }
   turn_.tested = true;
   PinController* t = current_token();
-  if (!t) return;
   if (t->PinFinalvalue + dice_.DiceCurrentValue > 100)
-    send(t->object_id(), "PinColourChange", RoomTarget::All);  // the roll is lost, the turn passes
+    send(t->object_id(), "PinColourChange");  // the roll is lost, the turn passes
   else
-    send(t->object_id(), "PinBlinkerOnMethod", RoomTarget::All);
-  send(net_object::kDice, "PinClicked", RoomTarget::All);
+    send(t->object_id(), "PinBlinkerOnMethod");
+  send(net_object::kDice, "PinClicked");
 }
 
 void DiceController::PinClicked(const RemoteCall& call) {
-  if (over_) return Drop(call, "the match is over");
+  if (over_) return DropAfterTheEnd(call);
   if (late_for_last_turn(call)) return;
   if (turn_.values_shown == 0) return Drop(call, "no roll to play");
   engine().invoke(node(), "AutoPinClicked", kAutoClick_s, [this] { AutoPinClicked(); });
 }
 
-void DiceController::AutoPinClicked() {
-  // Only the device that shows the highlight finds one, so the move is made there.
-  Node* blinker = engine().find_active_with_tag("Blinker");
-  if (!blinker || !blinker->parent()) return;
-  if (MatchToken* t = token_of(*blinker->parent())) t->PinClick();
-}
+void DiceController::AutoPinClicked() { ClickHighlightedToken(engine(), *this); }
 
-void DiceController::PinBlinkerOff() {
-  for (PinController* t : {YellowPin, RedPin})
-    if (t)
-      if (Node* h = t->highlight()) h->set_active(false);
-}
+void DiceController::PinBlinkerOff() { HideHighlights(*YellowPin, *RedPin); }
 
 // --- hand-over -------------------------------------------------------------------------------
 
@@ -288,7 +315,7 @@ void DiceController::CompleteHandOver(const std::string& from) {
   const bool to_red = from == "YELLOW";
   dice_.DiceClick = true;
   CurrentPlayer = to_red ? "RED" : "YELLOW";
-  if (PinController* top = current_token()) top->node().set_as_last_sibling();
+  current_token()->node().set_as_last_sibling();
   place_die_and_pointer();
   last_turn_ = turn_;
   late_calls_ = 0;
@@ -310,6 +337,7 @@ bool DiceController::late_for_last_turn(const RemoteCall& call) {
   if (!new_turn_idle || !last_turn_.rolled || late_calls_ >= kMostLateCalls) return false;
   if (call.method == "GetDiceValue" && *rpc_int(call.args, 0) != last_turn_.roll) return false;
   ++late_calls_;
+  Count(&CallCounts::late_calls);
   ctx_.log().debug("realtime: " + call.method + " of the last turn came after its hand-over");
   return true;
 }
@@ -319,12 +347,11 @@ bool DiceController::late_for_last_turn(const RemoteCall& call) {
 void DiceController::FinishCheck() {
   over_ = true;
   ctx_.log_event(Mode().final_event);
-  if (YellowPin && YellowPin->PinFinalvalue == 100) {
-    send(net_object::kDice, "WinGame", RoomTarget::MasterClient, {std::int32_t{1}});
+  if (YellowPin->PinFinalvalue == 100) {
+    send(net_object::kDice, "WinGame", {std::int32_t{1}});
     for (const SeasonCounter& c : Mode().yellow_win_counters) BumpSeasonCounter(ctx_.prefs(), c);
   }
-  if (RedPin && RedPin->PinFinalvalue == 100)
-    send(net_object::kDice, "WinGame", RoomTarget::MasterClient, {std::int32_t{0}});
+  if (RedPin->PinFinalvalue == 100) send(net_object::kDice, "WinGame", {std::int32_t{0}});
 }
 
 void DiceController::WinGame(const RemoteCall& call) {
@@ -339,14 +366,14 @@ void DiceController::WinGame(const RemoteCall& call) {
     ShowVictory();
   else
     ShowDefeat();
-  send(net_object::kDice, "LoseGame", RoomTarget::Others, {w});
+  send(net_object::kDice, "LoseGame", {w});
 }
 
 void DiceController::LoseGame(const RemoteCall& call) {
   const std::int32_t l = *rpc_int(call.args, 0);
   if (leave_acted_) return Drop(call, "the opponent has left already");
-  const bool red_home = RedPin && RedPin->PinFinalvalue == 100;
-  const bool yellow_home = YellowPin && YellowPin->PinFinalvalue == 100;
+  const bool red_home = RedPin->PinFinalvalue == 100;
+  const bool yellow_home = YellowPin->PinFinalvalue == 100;
   if (!master_ && ((l == 1 && yellow_home) || (l == 0 && red_home))) {
     // The master client's answer to a finish report.
     if (finish_reports_ >= kMostFinishReports) return Drop(call, "this finish has been reported twice");
@@ -359,51 +386,52 @@ void DiceController::LoseGame(const RemoteCall& call) {
   }
   if (l != 0) return Drop(call, "no finish of that result here");
   // The opponent left through the leave panel.
-  if (over_) return Drop(call, "the match is over");
+  if (over_) return DropAfterTheEnd(call);
   leave_acted_ = true;
   over_ = true;
   ShowVictory();
   // The board stands where it was: say why the match ended.
-  if (Node* line = WinPanel ? WinPanel->find("Result") : nullptr)
-    if (line->text()) line->text()->text = "Your opponent left the match. The prize is in your wallet.";
+  Node* line = WinPanel->find("Result");
+  if (QV_ASSERT(line && line->text(), "the win panel's result line"))
+    line->text()->text = "Your opponent left the match. The prize is in your wallet.";
 }
 
 void DiceController::ShowVictory() {
-  show(WinPanel, true);
-  show(LosePanel, false);
+  WinPanel->set_active(true);
+  LosePanel->set_active(false);
   AddCoins(ctx_.data_manager().playerData, kPrize);
-  show(particleWin, true);
-  show(Pointer, false);
+  particleWin->set_active(true);
+  Pointer->set_active(false);
   engine().invoke(node(), "WinParticleOff", kWinParticles_s, [this] { WinParticleOff(); });
 }
 
 void DiceController::ShowDefeat() {
-  show(LosePanel, true);
-  show(WinPanel, false);
+  LosePanel->set_active(true);
+  WinPanel->set_active(false);
 }
 
-void DiceController::WinParticleOff() { show(particleWin, false); }
+void DiceController::WinParticleOff() { particleWin->set_active(false); }
 
 // --- leaving ---------------------------------------------------------------------------------------
 
 void DiceController::OnExitButtonClick() {
   PlaySfx(ctx_, Sfx::Click);
-  show(LeavePanel, true);
+  LeavePanel->set_active(true);
 }
 
 void DiceController::OnClickNoLeave() {
   PlaySfx(ctx_, Sfx::Click);
-  show(LeavePanel, false);
+  LeavePanel->set_active(false);
 }
 
 void DiceController::OnClickLeave() {
   PlaySfx(ctx_, Sfx::Click);
   // Sent whether or not the opponent is still there: a device that is only
   // inactive gets it when it rejoins; a device gone for good never sees it.
-  send(net_object::kDice, "LoseGame", RoomTarget::Others, {std::int32_t{0}});
+  send(net_object::kDice, "LoseGame", {std::int32_t{0}});
   over_ = true;
   leaving_ = true;
-  RoomService* rooms = link ? link->rooms() : nullptr;
+  RoomService* rooms = link->rooms();
   if (!rooms || !rooms->leave_room(true)) LeftRoom();  // not in a room: nothing to wait for
 }
 

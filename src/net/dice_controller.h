@@ -107,8 +107,10 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   const RealtimeTurn& turn() const { return turn_; }
   /// True once a token stood on 100 in this copy, or a leave was acted on.
   bool match_over() const { return over_; }
-  /// Sends `method` on this match's die or a token.
-  void send(std::string_view object_id, std::string_view method, RoomTarget target, RpcArgs args = {});
+  /// Sends `method` on this match's die or a token, to the catalogue's target.
+  void send(std::string_view object_id, std::string_view method, RpcArgs args = {});
+  /// The same for a call whose target follows a side (`yellow_side`).
+  void send_for_side(std::string_view object_id, std::string_view method, bool yellow_side);
   /// A token landed on 100 (this copy): the finish reports to the master client.
   void FinishCheck();
   /// Starts the hand-over step of PinColourChange (at most one per turn).
@@ -117,8 +119,12 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   /// hand-over request of that turn may still be on its way (a slow link), and
   /// changes nothing.
   bool just_handed_over(const PinController& token) const;
-  /// Logs and forgets a call the rules cannot produce here.
+  /// Logs, counts and forgets a call the rules cannot produce here.
   void Drop(const RemoteCall& call, std::string_view why) const;
+  /// The same for a call that came once the match was over here.
+  void DropAfterTheEnd(const RemoteCall& call) const;
+  /// Counts one call this copy did not act on (in the link's CallCounts).
+  void Count(long CallCounts::*counter) const;
   Context& ctx() { return ctx_; }
 
  private:
@@ -139,6 +145,8 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   void ShowDefeat();
   void AutoPinClicked();
   void place_die_and_pointer();
+  /// Checks the scene references at the start (QV_ASSERT); false if one is missing.
+  bool references_set() const;
   void show_players();
 
   Context& ctx_;

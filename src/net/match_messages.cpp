@@ -20,8 +20,23 @@ std::string_view arg_name(MessageArg arg) {
   return "?";
 }
 
-bool args_fit(MessageArg expected, const RpcArgs& args) {
-  switch (expected) {
+std::string_view target_rule(MessageTarget target) {
+  switch (target) {
+    case MessageTarget::All:
+      return "it goes to all";
+    case MessageTarget::Others:
+      return "it goes to the other device only, and it came from this one";
+    case MessageTarget::MasterClient:
+      return "it goes to the master client only, and this device is not the master client";
+    case MessageTarget::MasterIfYellowElseOthers:
+      return "it goes to the master client or to the other device, and this device sent it without being the master";
+  }
+  return "?";
+}
+}  // namespace
+
+bool ArgsFit(const MatchMessage& message, const RpcArgs& args) {
+  switch (message.arg) {
     case MessageArg::None:
       return args.empty();
     case MessageArg::Int:
@@ -31,7 +46,21 @@ bool args_fit(MessageArg expected, const RpcArgs& args) {
   }
   return false;
 }
-}  // namespace
+
+bool TargetReaches(MessageTarget target, CallArrival arrival) {
+  switch (target) {
+    case MessageTarget::All:
+      return true;
+    case MessageTarget::Others:
+      return !arrival.from_here;
+    case MessageTarget::MasterClient:
+      return arrival.at_master_client;
+    case MessageTarget::MasterIfYellowElseOthers:
+      // Yellow: the master client, from either device; red: the device that did not send it.
+      return arrival.at_master_client || !arrival.from_here;
+  }
+  return false;
+}
 
 std::optional<NetObject> NetObjectOf(std::string_view object_id) {
   if (object_id == net_object::kDice) return NetObject::Dice;
@@ -64,18 +93,22 @@ RoomTarget TargetOf(const MatchMessage& message, bool yellow_side) {
   return RoomTarget::All;
 }
 
-bool AcceptRemoteCall(const RemoteCall& call, Log& log) {
+bool AcceptRemoteCall(const RemoteCall& call, CallArrival arrival, Log& log) {
   const std::string what = "match message " + call.method + " to \"" + call.object_id + "\"";
   const MatchMessage* message = FindMatchMessage(call.object_id, call.method);
   if (!message) {
     log.warn("dropped " + what + ": not in the catalogue for that object (check both devices run one version)");
     return false;
   }
-  if (!args_fit(message->arg, call.args)) {
+  if (!ArgsFit(*message, call.args)) {
     const std::size_t expected = message->arg == MessageArg::None ? 0 : 1;
     const std::string got = call.args.size() == expected ? "an argument of another type"
                                                          : std::to_string(call.args.size()) + " argument(s)";
     log.warn("dropped " + what + ": it takes " + std::string(arg_name(message->arg)) + ", got " + got);
+    return false;
+  }
+  if (!TargetReaches(message->target, arrival)) {
+    log.warn("dropped " + what + ": " + std::string(target_rule(message->target)));
     return false;
   }
   return true;

@@ -11,9 +11,11 @@
 //   "RoomLog"    the room log (the chat's running record)
 // The token calls go to "the current token": either pin takes every one of them.
 //
-// The check is the wire's guard: a call unknown for its object, or whose
-// arguments are not the catalogue's (count and type), is dropped with one log
-// line, never run. Integers are 32-bit signed.
+// The catalogue decides both ends: the sender takes a call's target from it
+// (RoomLink::send), and the check is the wire's guard: a call unknown for its
+// object, whose arguments are not the catalogue's (count and type), or that its
+// target cannot have brought to this device, is dropped with one log line,
+// never run. Integers are 32-bit signed.
 #pragma once
 
 #include <array>
@@ -94,8 +96,23 @@ const MatchMessage* FindMatchMessage(std::string_view object_id, std::string_vie
 /// side to move, or the climbing side of AddGem).
 RoomTarget TargetOf(const MatchMessage& message, bool yellow_side);
 
-/// True when `call` is in the catalogue with the right arguments; otherwise one log
-/// line says what was dropped and why, and the call must not be run.
-bool AcceptRemoteCall(const RemoteCall& call, Log& log);
+/// True when `args` are what `message` carries (count and type).
+bool ArgsFit(const MatchMessage& message, const RpcArgs& args);
+
+/// Where a received call runs.
+struct CallArrival {
+  bool from_here = false;         ///< inside this device's own send
+  bool at_master_client = false;  ///< this device is the room's master client
+};
+
+/// Whether a call to `target` can run where `arrival` says. For the targets that
+/// follow a side only what no side allows is refused; the receiver's copy of the
+/// match knows the side and checks the rest.
+bool TargetReaches(MessageTarget target, CallArrival arrival);
+
+/// True when `call` is in the catalogue with the right arguments and its target
+/// reaches this device as it arrived; otherwise one log line says what was dropped
+/// and why, and the call must not be run.
+bool AcceptRemoteCall(const RemoteCall& call, CallArrival arrival, Log& log);
 
 }  // namespace qv

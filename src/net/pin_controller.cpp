@@ -5,6 +5,7 @@
 #include "common/audio_manager.h"
 #include "common/board.h"
 #include "common/context.h"
+#include "engine/assert.h"
 #include "engine/node.h"
 #include "net/dice_controller.h"
 #include "net/match_messages.h"
@@ -20,19 +21,22 @@ PinController::PinController(Context& ctx) : MatchToken(ctx, match_mode(MatchMod
 
 std::string_view PinController::object_id() const { return is_yellow() ? net_object::kYellowPin : net_object::kRedPin; }
 
-void PinController::send(std::string_view method, RoomTarget target) {
-  if (die) die->send(object_id(), method, target);
+void PinController::send(std::string_view method) {
+  if (die) die->send(object_id(), method);
 }
 
-bool PinController::is_current() const { return die && die->current_token() == this; }
+bool PinController::references_set() const {
+  return all_held({MatchToken::references_set(), QV_ASSERT(die, "a realtime token has its die")});
+}
+
+bool PinController::is_current() const { return die->current_token() == this; }
 
 bool PinController::fits() const { return PinFinalvalue + dice_values_of_mode().DiceCurrentValue <= board::kSquares; }
 
 // --- the move, as this device plays it -------------------------------------------------------
 
 void PinController::PinClick() {
-  Node* h = highlight();
-  if (!h || !h->active_self() || !die) return;
+  if (!highlight()->active_self()) return;
   if (die->match_over() || die->turn().played) return;  // each roll is played once
   send("OffBlinker");
   PinisMoving = true;
@@ -59,35 +63,32 @@ Routine PinController::WalkStep() {
 }
 
 void PinController::HandOver() {
-  if (!die) return;
   die->PinBlinkerOff();
   send("PinColourChange");
 }
 
 void PinController::ReachedLastSquare() {
   PlaySfx(context(), Sfx::GameOver);
-  if (die) die->FinishCheck();
+  die->FinishCheck();
 }
 
 void PinController::ClimbStarted(int /*foot*/) {
-  if (!die) return;
   combo_gem_ = die->CurrentPlayer == "YELLOW";
   RealtimeTurn& t = die->turn();
   t.climbing = true;
   // A yellow climb: the master client runs AddGem from both devices; a red one:
   // each device runs the other's.
   t.gems_due = combo_gem_ ? (die->is_master() ? 2 : 0) : 1;
-  send("AddGem", combo_gem_ ? RoomTarget::MasterClient : RoomTarget::Others);
+  die->send_for_side(object_id(), "AddGem", combo_gem_);
 }
 
 bool PinController::ComboGivesGem() const { return combo_gem_; }
 
-Node* PinController::GemLabel() const { return die ? die->Gemtext : nullptr; }
+Node* PinController::GemLabel() const { return die->Gemtext; }
 
 // --- calls received -------------------------------------------------------------------------
 
 void PinController::handle_call(const RemoteCall& call, bool from_here) {
-  if (!die) return;
   const std::string& m = call.method;
   RealtimeTurn& t = die->turn();
   if (m == "PinMove") {
@@ -95,13 +96,14 @@ void PinController::handle_call(const RemoteCall& call, bool from_here) {
     engine().start_routine(node(), WalkStep());
     return;
   }
-  if (die->match_over()) return die->Drop(call, "the match is over");
+  if (die->match_over()) return die->DropAfterTheEnd(call);
   if (m == "OffBlinker") {
     die->PinBlinkerOff();
     return;
   }
   if (!is_current()) {
     if ((m == "PinColourChange" || m == "PinBlinkerOnMethod") && die->just_handed_over(*this)) {
+      die->Count(m == "PinColourChange" ? &CallCounts::late_hand_overs : &CallCounts::late_calls);
       context().log().debug("realtime: the other device's " + m + " of the last turn came after this one's hand-over");
       return;
     }
@@ -117,7 +119,7 @@ void PinController::handle_call(const RemoteCall& call, bool from_here) {
     }
     if (!fits()) return die->Drop(call, "the roll does not fit within 100");
     // The highlight shows only on the device of the side to move.
-    if (Node* h = highlight()) h->set_active(die->local_turn());
+    highlight()->set_active(die->local_turn());
   } else if (m == "PinColourChange") {
     const bool lost = t.values_shown > 0 && !t.played && !fits();
     if (!lost && !t.landed) return die->Drop(call, "the move is not over");

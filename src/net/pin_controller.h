@@ -38,6 +38,8 @@ class PinController : public MatchToken, public NetworkedObject {
   void handle_call(const RemoteCall& call, bool from_here) override;
 
  protected:
+  /// The token's own references, and its die.
+  bool references_set() const override;
   void HandOver() override;
   void ReachedLastSquare() override;
   void ClimbStarted(int foot) override;
@@ -47,7 +49,7 @@ class PinController : public MatchToken, public NetworkedObject {
  private:
   /// One walk step, started by every PinMove this device runs.
   Routine WalkStep();
-  void send(std::string_view method, RoomTarget target = RoomTarget::All);
+  void send(std::string_view method);
   bool is_current() const;
   bool fits() const;
 

@@ -47,7 +47,7 @@ void RealtimeReplayPlayer::update() {
     return;  // the copy makes it itself when its move gets there
   }
   const ReplayCall call = *own;
-  link_.send(call.object_id, call.method, RoomTarget::All, call.args);
+  link_.send_recorded(call.object_id, call.method, call.args);
 }
 
 void RealtimeReplayPlayer::late_update() {

@@ -46,8 +46,7 @@ void ReplayRoomService::pump(double elapsed_s) {
 
 void ReplayRoomService::send_remote_call(std::string_view object_id, std::string_view method, RoomTarget target,
                                          RpcArgs) {
-  const bool runs_here = target == RoomTarget::All || (target == RoomTarget::MasterClient && master_);
-  if (!runs_here) return;  // the other device's answer to it is in the recording
+  if (!DeliveryOf(target, master_).runs_on_sender) return;  // the other device's answer to it is in the recording
   std::size_t own = next_;
   while (own < calls_.size() && (!calls_[own].from_here || ran_[own])) ++own;
   if (own >= calls_.size() || calls_[own].object_id != object_id || calls_[own].method != method) {

@@ -25,6 +25,11 @@ class Log {
   void error(std::string_view line) { write(LogLevel::Error, line); }
 };
 
+/// A value read from a file or a peer, made fit for one log line: control characters shown as
+/// \xNN, and text past `max_bytes` cut with its full size said (a damaged preference may hold
+/// hundreds of megabytes, which must not be copied into the log at every start).
+std::string LogExcerpt(std::string_view text, std::size_t max_bytes = 80);
+
 /// Writes to standard error; the default log of the programs.
 class StderrLog final : public Log {
  public:

@@ -6,7 +6,8 @@
 //   given and reach every registered RoomListener on the main thread, between frames.
 // - A remote call to `All` runs on the sending device at once, inside
 //   `send_remote_call`, before it returns; a call to `MasterClient` does the same
-//   when the sender is the master client. Everywhere else it runs on arrival.
+//   when the sender is the master client (and goes nowhere else). Everywhere else
+//   it runs on arrival. `DeliveryOf` below is that rule.
 // - Calls from one sender arrive reliably and in the order sent.
 // - With automatic scene sync on, a `load_level` by the master client reaches
 //   `on_level_load` on every device of the room (the master's at once), and a
@@ -39,6 +40,17 @@ enum class RoomTarget {
   Others,        ///< every device but the sender's
   MasterClient,  ///< the master client only (the sender's at once if it is the master)
 };
+
+/// Where a call to `target` runs, seen from the sending device (`sender_is_master`:
+/// it is the room's master client). Every implementation of RoomService keeps this.
+struct CallDelivery {
+  bool runs_on_sender = false;  ///< at once, inside `send_remote_call`
+  bool goes_out = false;        ///< to the other devices of the room, on arrival
+};
+inline CallDelivery DeliveryOf(RoomTarget target, bool sender_is_master) {
+  const bool to_self_as_master = target == RoomTarget::MasterClient && sender_is_master;
+  return {.runs_on_sender = target == RoomTarget::All || to_self_as_master, .goes_out = !to_self_as_master};
+}
 
 /// What an implementation connects with: the build's settings, not the game logic's.
 struct RoomServiceSettings {

@@ -12,6 +12,7 @@
 #include "common/balance.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "platform/log.h"
 #include "record/local_clock.h"
 #include "record/player_data_json.h"
 #include "common/pref_keys.h"
@@ -111,7 +112,8 @@ Routine DataManager::SpinTimeLoop() {
     } else {
       // An unreadable start counts as no period at all; removing it lets the
       // wheel open a fresh one instead of waiting for ever.
-      ctx_.log().warn("spin timer: stored start \"" + stored + "\" is not a round-trip date; starting over");
+      ctx_.log().warn("spin timer: stored start \"" + LogExcerpt(stored) +
+                      "\" is not a round-trip date; starting over");
       prefs.delete_key(keys::kSpinTimer);
     }
   }

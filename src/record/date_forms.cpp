@@ -35,19 +35,24 @@ Civil to_civil(TimePoint instant, seconds offset) {
           rest.count()};
 }
 
-// The stored dates are the game's own: none lies before 1970 or after 2200. Keeping
-// to that range also keeps every instant, plus or minus any zone offset and any
-// period the game adds, far inside the clock's 64-bit nanoseconds (≈ 1678–2262).
-constexpr int kFirstYear = 1970;
-constexpr int kLastYear = 2200;
+// The stored dates are the game's own: no instant lies before 1970 or after 2200 (UTC).
+// Keeping to that range also keeps every instant, plus or minus any zone offset and
+// any period the game adds, far inside the clock's 64-bit nanoseconds (≈ 1678–2262).
+// The range is the instant's, not the local text's: 1970-01-01T00:30Z written at
+// UTC-5 reads 1969-12-31T19:30:00-05:00 and must read back.
+constexpr sys_days kFirstDay = sys_days{year{1970} / 1 / 1};
+constexpr sys_days kEndDay = sys_days{year{2201} / 1 / 1};  // the first day past the range
 
 std::optional<TimePoint> from_civil(const Civil& c, seconds offset) {
-  if (c.year < kFirstYear || c.year > kLastYear) return std::nullopt;
+  // A local year one past either end is still a possible text of an instant inside.
+  if (c.year < 1969 || c.year > 2201) return std::nullopt;
   const year_month_day ymd{year{c.year}, month{unsigned(c.month)}, day{unsigned(c.day)}};
   if (!ymd.ok() || c.hour > 23 || c.minute > 59 || c.second > 59) return std::nullopt;
   const auto local =
       sys_days{ymd}.time_since_epoch() + hours{c.hour} + minutes{c.minute} + seconds{c.second} + Ticks{c.ticks};
-  return TimePoint{duration_cast<system_clock::duration>(local - offset)};
+  const auto instant = local - offset;
+  if (instant < kFirstDay.time_since_epoch() || instant >= kEndDay.time_since_epoch()) return std::nullopt;
+  return TimePoint{duration_cast<system_clock::duration>(instant)};
 }
 
 /// Reads exactly `n` decimal digits at `pos`.

@@ -6,9 +6,10 @@
 //
 // Instants are system_clock time points; a local text is written with the zone
 // offset the caller gives (LocalClock supplies the device's). Parsing is exact:
-// anything else is rejected with nullopt, never half-read. A year outside
-// 1970–2200 is not a date the game wrote and reads as an impossible date, so no
-// arithmetic on a parsed instant can overflow the clock.
+// anything else is rejected with nullopt, never half-read. An instant outside
+// 1970–2200 (UTC) is not a date the game wrote and reads as an impossible date, so
+// no arithmetic on a parsed instant can overflow the clock; every instant inside
+// reads back from its text at any offset.
 #pragma once
 
 #include <chrono>

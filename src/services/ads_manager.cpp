@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <fstream>
+#include <sstream>
 
 #include "common/context.h"
 #include "common/ui_kit.h"
@@ -20,8 +21,15 @@ constexpr std::string_view kNotAvailable = " Sorry! Ad Not Available!";
 
 MemInfoRead ParseMemInfo(std::istream& in) {
   MemInfoRead out;
+  // Read a bounded amount first: the path is a setting, and a device there (/dev/zero) is one
+  // endless line. Anything longer than the limit is not a memory information file.
+  std::string text(kMaxMemInfoBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad() || static_cast<std::size_t>(in.gcount()) > kMaxMemInfoBytes) return out;
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  std::istringstream lines(text);
   std::string line;
-  while (std::getline(in, line)) {
+  while (std::getline(lines, line)) {
     std::string packed;
     packed.reserve(line.size());
     for (char c : line)
@@ -37,7 +45,7 @@ MemInfoRead ParseMemInfo(std::istream& in) {
     if (ec != std::errc()) return out;  // too large
     out.mem_available_kb = kb;
   }
-  out.ok = !in.bad();
+  out.ok = true;
   return out;
 }
 
@@ -196,8 +204,20 @@ void CreateAdsManager(Context& ctx, Node& parent) {
 
   Node& panel = ui::Screen(holder, "AdLoading", Color::hex(0x000000, 0.8f));
   Node& card = ui::Panel(panel, "AdLoadingCard", {0, 0}, {760, 520}, pal::kCard, false);
-  ui::TextBox(card, "AdLoadingTitle", "Loading ad...", {0, 140}, {700, 100}, 60, pal::kText, true);
-  ads.loading = &ui::TextBox(card, "loading", "6", {0, -60}, {400, 200}, 140, pal::kGold, true);
+  ui::TextBox(card, {.name = "AdLoadingTitle",
+                     .text = "Loading ad...",
+                     .pos = {0, 140},
+                     .size = 60,
+                     .color = pal::kText,
+                     .bold = true,
+                     .rect = {700, 100}});
+  ads.loading = &ui::TextBox(card, {.name = "loading",
+                                    .text = "6",
+                                    .pos = {0, -60},
+                                    .size = 140,
+                                    .color = pal::kGold,
+                                    .bold = true,
+                                    .rect = {400, 200}});
   panel.set_active(false);
   ads.AdLoading = &panel;
   ads.Attach(holder);

@@ -42,8 +42,10 @@ struct MemInfoRead {
 };
 /// Reads "/proc/meminfo"-style lines: each lowered and stripped of blanks; the
 /// first line containing "memavailable" gives its first run of digits (kB). A
-/// line without digits, or a number too large, makes the reading fail.
+/// line without digits, a number too large, or more than kMaxMemInfoBytes of
+/// text (not such a file: a device, say) makes the reading fail.
 MemInfoRead ParseMemInfo(std::istream& in);
+inline constexpr std::size_t kMaxMemInfoBytes = 64 * 1024;
 
 class AdsManager {
  public:

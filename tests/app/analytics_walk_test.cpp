@@ -21,7 +21,7 @@
 #include "match/turn_controller.h"
 #include "net/dice_controller.h"
 #include "net/pin_controller.h"
-#include "platform/remote/in_process_room_hub.h"
+#include "platform/remote/hub/in_process_room_hub.h"
 #include "platform/remote/remote_room_service.h"
 #include "record/data_manager.h"
 #include "support/test_game.h"

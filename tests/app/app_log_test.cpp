@@ -4,6 +4,7 @@
 // person's game reads after the shipped one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,10 @@
 #include <string>
 
 #include "app/app.h"
+#include "engine/assert.h"
 #include "platform/desktop/file_log.h"
+#include "support/test_game.h"
+#include "test_main/caught_asserts.h"
 
 namespace qv::test {
 namespace {
@@ -116,6 +120,26 @@ TEST_F(AppLog, SettingsFilesAreReadInOrderBeforeTheCommandLine) {
   // A bad line names its file and line; a missing file is no fault.
   EXPECT_NE(err.find((dir_ / "player.conf").string() + ":2:"), std::string::npos) << err;
   EXPECT_EQ(err.find("missing.conf"), std::string::npos) << err;
+}
+
+// A programmer's error found while a game runs goes to that game's log, as an
+// error, for as long as the game lives; then to whoever reported them before.
+TEST(AppLogOfChecks, AFailedCheckIsAnErrorLineOfTheRunningGamesLog) {
+  CaughtAsserts before;  // made first: the game's own reporter is the newer one
+  {
+    TestGame game;
+    QV_ASSERT(false, "a misuse while the game runs");
+    const auto& lines = game.log().lines;
+    const auto it = std::find_if(lines.begin(), lines.end(), [](const RecordingLog::Line& l) {
+      return l.text.find("a misuse while the game runs") != std::string::npos;
+    });
+    ASSERT_NE(it, lines.end());
+    EXPECT_EQ(it->level, LogLevel::Error);
+    EXPECT_TRUE(before.lines().empty());
+  }
+  QV_ASSERT(false, "after the game has gone");
+  ASSERT_EQ(before.lines().size(), 1u);
+  EXPECT_NE(before.lines()[0].find("after the game has gone"), std::string::npos);
 }
 
 }  // namespace

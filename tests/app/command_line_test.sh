@@ -91,7 +91,7 @@ case "$case_name" in
     ln -s resources resources
     timeout 60 ./quorvane --help >out.txt 2>err.txt || fail "--help failed with status $?"
     grep -q usage out.txt || fail "no usage" ;;
-  sigterm | sigint)
+  sigterm | sigint | sighup)
     signal="${case_name#sig}"
     printf 'wait 100000000\n' >s.txt
     "$exe" --headless --offline --script s.txt --data-dir d >out.txt 2>err.txt &

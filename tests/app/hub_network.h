@@ -13,7 +13,7 @@
 
 #include "app/remote_match_fixture.h"
 #include "platform/main_thread_queue.h"
-#include "platform/remote/in_process_room_hub.h"
+#include "platform/remote/hub/in_process_room_hub.h"
 
 namespace qv::test {
 

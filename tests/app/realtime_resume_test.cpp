@@ -48,12 +48,8 @@ TEST_P(RealtimeDrop, TheDeviceRejoinsWithItsTokenAndTheMatchGoesOnToOneEnd) {
   EXPECT_TRUE(m.phone(kYellow).rooms->is_master_client());
   EXPECT_EQ(m.pin(kYellow, "RED").PinFinalvalue, 100);
   m.expect_won_by(kRed);
-  for (int i = 0; i < 2; ++i)
-    for (const auto& line : m.phone(i).game.log().lines) {
-      if (line.text.find("the match is over") == std::string::npos) {
-        EXPECT_EQ(line.text.find("realtime: dropped"), std::string::npos) << i << ": " << line.text;
-      }
-    }
+  // No honest call was taken for a forged one (those after the finish are dropped as the rules say).
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(m.dice(i).link->counts().dropped, 0) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(WithinTheTimeToLive, RealtimeDrop,

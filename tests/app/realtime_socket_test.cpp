@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "app/remote_match_fixture.h"
-#include "embedded.h"
+#include "server/embedded.h"
 #include "platform/remote/beast_transport.h"
 
 namespace qv::test {

@@ -11,7 +11,7 @@
 
 #include "common/scenes.h"
 #include "engine/node.h"
-#include "platform/remote/in_process_room_hub.h"
+#include "platform/remote/hub/in_process_room_hub.h"
 #include "platform/remote/remote_room_service.h"
 #include "record/data_manager.h"
 #include "support/test_game.h"

@@ -83,5 +83,15 @@ TEST_F(ScreenshotFile, ATargetThatIsNotARegularFileIsRefused) {
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
+TEST_F(ScreenshotFile, AFolderThatDoesNotExistIsRefusedAndNotCreated) {
+  for (const fs::path& target : {dir_ / "missing" / "deeper" / "shot.png", dir_ / "missing" / "shot.png"}) {
+    log_.text.clear();
+    EXPECT_FALSE(SaveScreenshotWhole(target, writes(kWholePng), log_)) << target;
+    EXPECT_NE(log_.text.find("does not exist"), std::string::npos) << log_.text;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  EXPECT_TRUE(names().empty());
+}
+
 }  // namespace
 }  // namespace qv

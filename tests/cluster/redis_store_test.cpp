@@ -11,9 +11,9 @@
 #include <boost/asio/strand.hpp>
 
 #include "cluster.h"
-#include "net/hiredis_link.h"
+#include "server/net/hiredis_link.h"
 #include "score_store_contract.h"
-#include "services/redis_score_store.h"
+#include "server/services/redis_score_store.h"
 
 namespace qv::server::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "protocol/decode.h"
+#include "server/protocol/decode.h"
 
 namespace {
 

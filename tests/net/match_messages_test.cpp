@@ -1,7 +1,7 @@
 // The match message catalogue as the receiving side's guard: every call of
 // the catalogue passes with its own arguments on every object that handles
-// it; a call unknown for its object or with arguments of the wrong count or
-// type is dropped with a log line.
+// it; a call unknown for its object, with arguments of the wrong count or
+// type, or where its target cannot have brought it, is dropped with a log line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,9 @@
 
 namespace qv::test {
 namespace {
+
+// The master client receiving from the other device: every target may bring a call there.
+constexpr CallArrival kFromTheOther{.from_here = false, .at_master_client = true};
 
 RemoteCall call(std::string object, std::string method, RpcArgs args = {}) {
   return RemoteCall{
@@ -47,7 +50,8 @@ TEST(MatchMessages, EveryCatalogueCallPassesWithItsArguments) {
       {"EmojiChat", "ShowEmojiForNotMaster", {std::int32_t{0}}},
   };
   RecordingLog log;
-  for (const GoodCase& c : cases) EXPECT_TRUE(AcceptRemoteCall(call(c.object, c.method, c.args), log)) << c.method;
+  for (const GoodCase& c : cases)
+    EXPECT_TRUE(AcceptRemoteCall(call(c.object, c.method, c.args), kFromTheOther, log)) << c.method;
   EXPECT_TRUE(log.lines.empty());
   // Every row of the table is reachable by its own name and object (no row hides another).
   for (const MatchMessage& m : kMatchMessages) {
@@ -87,10 +91,41 @@ TEST(MatchMessages, AnythingElseIsDroppedWithALogLine) {
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
     RecordingLog log;
-    EXPECT_FALSE(AcceptRemoteCall(call(c.object, c.method, c.args), log));
+    EXPECT_FALSE(AcceptRemoteCall(call(c.object, c.method, c.args), kFromTheOther, log));
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_TRUE(log.contains(c.method));
     EXPECT_TRUE(log.contains(c.object));
+  }
+}
+
+TEST(MatchMessages, ACallOnlyRunsWhereItsTargetCanBringIt) {
+  constexpr CallArrival kMasterItself{.from_here = true, .at_master_client = true};
+  constexpr CallArrival kOtherItself{.from_here = true, .at_master_client = false};
+  constexpr CallArrival kOtherFromMaster{.from_here = false, .at_master_client = false};
+  const struct {
+    const char* what;
+    const char* method;
+    RpcArgs args;
+    CallArrival arrival;
+    bool runs;
+  } cases[] = {
+      {"to all, on its sender", "PinClicked", {}, kOtherItself, true},
+      {"finish report on the master, its own", "WinGame", {std::int32_t{1}}, kMasterItself, true},
+      {"finish report on the master, from the other", "WinGame", {std::int32_t{0}}, kFromTheOther, true},
+      {"finish report on the other device", "WinGame", {std::int32_t{1}}, kOtherFromMaster, false},
+      {"finish report the other device sent itself", "WinGame", {std::int32_t{1}}, kOtherItself, false},
+      {"result from the other device", "LoseGame", {std::int32_t{0}}, kOtherFromMaster, true},
+      {"result run on its own sender", "LoseGame", {std::int32_t{0}}, kMasterItself, false},
+      {"yellow move request, the master's own", "PinBlinkerOn", {}, kMasterItself, true},
+      {"move request from the other device", "PinBlinkerOn", {}, kFromTheOther, true},
+      {"red move request from the master", "PinBlinkerOn", {}, kOtherFromMaster, true},
+      {"move request the other device sent itself", "PinBlinkerOn", {}, kOtherItself, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingLog log;
+    EXPECT_EQ(AcceptRemoteCall(call("Dice", c.method, c.args), c.arrival, log), c.runs);
+    EXPECT_EQ(log.lines.size(), c.runs ? 0u : 1u);
   }
 }
 

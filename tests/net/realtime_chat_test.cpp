@@ -115,7 +115,7 @@ TEST(RealtimeChat, PeerTextIsShownLiterallyAndCutTo120CodePoints) {
   EXPECT_TRUE(runs[0].color.has_value());
   EXPECT_FALSE(runs.back().color.has_value());
   // A longer text that arrives is cut as well.
-  p.device(kOther).run({"TextChat", "Chat", {long_text + long_text}, p.device(kMaster).sender()});
+  ASSERT_TRUE(p.forge(kOther, "TextChat", "Chat", {long_text + long_text}));
   EXPECT_EQ(CountCodePoints(p.bubble(kOther, 2)), 120u);
   // The opponent's card shows the nickname as typed too, cut to fit the label.
   EXPECT_EQ(strip_rich_text(p.node(kOther, "OpponentName")->text()->text), "<color=#00f...");

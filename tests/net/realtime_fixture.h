@@ -1,6 +1,7 @@
-// Two phones in one room: two TestGames (two Apps) whose room service is one
-// device each of a LoopbackRoom, both in scene 4, run frame by frame on one
-// virtual clock. Tests read like the design's edge cases:
+// Two phones in one room: two TestGames (two Apps), each with its own room
+// client, meeting in a closed room of the real room server core through the
+// in-process hub, both in scene 4, run frame by frame on one virtual clock.
+// Tests read like the design's edge cases:
 //
 //   RealtimePair p;
 //   p.roll(3);                       // the side to move rolls a 3
@@ -10,14 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/remote_match_fixture.h"
 #include "common/context.h"
 #include "engine/node.h"
 #include "net/dice_controller.h"
 #include "net/pin_controller.h"
-#include "net/realtime_loopback.h"
+#include "net/room_link.h"
+#include "platform/remote/hub/in_process_room_hub.h"
 #include "record/data_manager.h"
 #include "support/test_game.h"
 
@@ -26,7 +32,7 @@ namespace qv::test {
 inline constexpr int kMaster = 0;  ///< the room's creator, yellow
 inline constexpr int kOther = 1;   ///< the joiner, red
 inline constexpr double kFrame_s = 1.0 / 60.0;
-inline constexpr std::int32_t kStartCoins = 5000;
+inline constexpr std::int32_t kStartCoins = kMatchCoins;
 
 struct PairOptions {
   std::string master_name = "Alice";
@@ -36,39 +42,54 @@ struct PairOptions {
   bool odds_bar = false;  ///< both phones have the odds bar switched on
 };
 
+/// The calls a phone's room client handed to its listeners, in order.
+class CallRecorder final : public RoomListener {
+ public:
+  void on_remote_call(const RemoteCall& call) override { ran.emplace_back(call.object_id, call.method); }
+  std::vector<std::pair<std::string, std::string>> ran;  ///< object, method
+};
+
 class RealtimePair {
  public:
-  explicit RealtimePair(PairOptions o = {}) {
-    setup(0, o.master_name, o.master_pic);
-    setup(1, o.other_name, o.other_pic);
+  explicit RealtimePair(PairOptions o = {})
+      : master_(setup(), o.master_name, o.master_pic, 11), other_(setup(), o.other_name, o.other_pic, 22) {
+    hub.set_delay([this] { return leg_delay_ms(); });
     for (int i = 0; i < 2; ++i) {
+      phone(i).rooms->add_listener(&recorder_[i]);
+      record(i).gems = 50;
       if (o.odds_bar) game(i).prefs().set_int("OddsBar", 1);
-      game(i).load_scene(4);
-      Node* die = game(i).find_any("Dice");
-      dice_[i] = die ? die->get_component<DiceController>() : nullptr;
     }
-    frame();
+    ready_ = meet();
   }
+  ~RealtimePair() {
+    for (int i = 0; i < 2; ++i) phone(i).rooms->remove_listener(&recorder_[i]);
+  }
+  RealtimePair(const RealtimePair&) = delete;
+  RealtimePair& operator=(const RealtimePair&) = delete;
 
-  bool ready() const { return dice_[0] && dice_[1]; }
-  TestGame& game(int i) { return i == 0 ? master_ : other_; }
-  DiceController& dice(int i) { return *dice_[i]; }
+  /// Both phones are in the room and in the match, the creator as the master client.
+  bool ready() const { return ready_; }
+  RemotePhone& phone(int i) { return i == kMaster ? master_ : other_; }
+  TestGame& game(int i) { return phone(i).game; }
+  remote::RemoteRoomService& rooms(int i) { return *phone(i).rooms; }
+  DiceController& dice(int i) { return phone(i).dice(); }
+  RoomLink& link(int i) { return *dice(i).link; }
   PinController& pin(int i, const std::string& side) { return *dice(i).token(side); }
-  LoopbackDevice& device(int i) { return room.device(i); }
-  PlayerData& record(int i) { return game(i).ctx().data_manager().playerData; }
+  PlayerData& record(int i) { return phone(i).record(); }
   std::int32_t coins(int i) { return record(i).coins; }
   std::int32_t gems(int i) { return record(i).gems; }
   Node* node(int i, std::string_view name) { return game(i).find_any(name); }
-  bool shown(int i, std::string_view name) {
-    Node* n = node(i, name);
-    return n && n->active_in_hierarchy();
-  }
+  bool shown(int i, std::string_view name) { return phone(i).shown(name); }
 
-  /// One frame on both phones: calls that have arrived are posted, then each App runs.
+  /// One-way delay of a call between the phones (half of it on each leg through the server).
+  double latency_s = 0.06;
+
+  /// One frame on both phones: the hub hands over what is due, then each App runs.
   void frame() {
-    room.advance(kFrame_s);
-    master_.frame(kFrame_s);
-    other_.frame(kFrame_s);
+    now_ms_ += kFrame_s * 1000.0;
+    hub.advance_to(static_cast<std::int64_t>(now_ms_));
+    master_.game.frame(kFrame_s);
+    other_.game.frame(kFrame_s);
   }
   void advance(double seconds) {
     for (double t = 0; t + 1e-9 < seconds; t += kFrame_s) frame();
@@ -80,6 +101,14 @@ class RealtimePair {
       frame();
     }
     return true;
+  }
+
+  /// Runs `act` with what it sends held `extra_s` longer on its way to the server;
+  /// what the same phone sends later cannot overtake it.
+  void with_slow_sends(double extra_s, const std::function<void()>& act) {
+    extra_ms_ = extra_s * 1000.0;
+    act();
+    extra_ms_ = 0;
   }
 
   /// The device whose side is to move (as the master's copy says).
@@ -125,40 +154,68 @@ class RealtimePair {
     EXPECT_EQ(dice(kMaster).CurrentPlayer, dice(kOther).CurrentPlayer);
   }
 
+  /// Sends `method(args)` to `object` from the other phone's room client straight to
+  /// phone `to` (past the sender's catalogue and copy, as a modified game would), and
+  /// runs frames until `to` has received it; false when it never does.
+  bool forge(int to, std::string_view object, std::string_view method, RpcArgs args = {}) {
+    const std::size_t before = recorder_[to].ran.size();
+    rooms(1 - to).send_remote_call(object, method, RoomTarget::Others, std::move(args));
+    return run_until(
+        [&] {
+          const auto& ran = recorder_[to].ran;
+          for (std::size_t k = before; k < ran.size(); ++k)
+            if (ran[k].first == object && ran[k].second == method) return true;
+          return false;
+        },
+        5);
+  }
+
+  /// Method names of the calls device `i`'s listeners have run, in order.
+  std::vector<std::string> ran(int i) const {
+    std::vector<std::string> methods;
+    for (const auto& call : recorder_[i].ran) methods.push_back(call.second);
+    return methods;
+  }
   /// How many calls named `method` device `i`'s listeners have run.
-  int ran(int i, const std::string& method) {
+  int ran(int i, const std::string& method) const {
     int n = 0;
-    for (const std::string& m : device(i).ran) n += m == method;
+    for (const auto& call : recorder_[i].ran) n += call.second == method;
     return n;
   }
 
-  LoopbackRoom room;  // before the games: it outlives their scenes
+  remote::InProcessRoomHub hub;  // first: it outlives every transport
 
  private:
-  void setup(int i, const std::string& name, std::int32_t pic) {
-    TestGame& g = game(i);
-    LoopbackDevice& d = room.device(i);
-    d.set_local_nickname(name);
-    d.set_local_property("PicNo", pic);
-    d.bind(g.app().main_queue());
-    // The game reaches its room service through the context: this phone's is the loopback device.
-    g.ctx().services.rooms = &d;
-    PlayerData& r = g.ctx().data_manager().playerData;
-    r.coins = kStartCoins;
-    r.gems = 50;
-    r.name = name;
-    r.avatar = pic;
+  RemotePhoneSetup setup() {
+    return {.transport = [this](MainThreadQueue& q, const std::string& name) { return hub.make_transport(q, name); },
+            .real_now_s = [this] { return static_cast<double>(hub.now_ms()) / 1000.0; }};
+  }
+  std::int64_t leg_delay_ms() const { return std::llround(latency_s * 500.0 + extra_ms_); }
+
+  /// Both connected, in one closed room as the rooms menu leaves it, both in scene 4.
+  bool meet() {
+    for (int i = 0; i < 2; ++i) rooms(i).connect_using_settings();
+    auto connected = [&](int i) { return rooms(i).state() == ConnectionState::Connected; };
+    if (!run_until([&] { return connected(kMaster) && connected(kOther); }, 10)) return false;
+    const RoomOptions options{.max_players = RoomsMenu::kMaxPlayers, .player_ttl_ms = RoomsMenu::kPlayerTtl_ms};
+    if (!rooms(kMaster).create_room("4242424", options)) return false;
+    if (!run_until([&] { return rooms(kMaster).in_room(); }, 10)) return false;
+    if (!rooms(kOther).join_room("4242424")) return false;
+    if (!run_until([&] { return rooms(kOther).in_room() && rooms(kMaster).player_count() == 2; }, 10)) return false;
+    rooms(kMaster).set_room_open(false);
+    rooms(kMaster).set_room_visible(false);
+    advance(0.2);
+    if (!master_.open_match() || !other_.open_match()) return false;
+    frame();  // both matches start: stakes taken, colours decided
+    return dice(kMaster).is_master() && !dice(kOther).is_master() && dice(kMaster).link && dice(kOther).link;
   }
 
-  TestGame master_{seeded_options(11)};
-  TestGame other_{seeded_options(22)};
-  DiceController* dice_[2] = {nullptr, nullptr};
-
-  static TestGameOptions seeded_options(std::uint64_t seed) {
-    TestGameOptions o;
-    o.seed = seed;
-    return o;
-  }
+  double now_ms_ = 0;
+  double extra_ms_ = 0;
+  bool ready_ = false;
+  CallRecorder recorder_[2];  // before the phones: their room clients hold them
+  RemotePhone master_;
+  RemotePhone other_;
 };
 
 }  // namespace qv::test

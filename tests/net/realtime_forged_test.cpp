@@ -45,10 +45,11 @@ TEST_P(RealtimeForgedCall, IsDroppedAndChangesNothing) {
   RealtimePair p;
   ASSERT_TRUE(p.ready());
   const Snapshot before(p, c.to);
-  p.device(c.to).run({c.object, c.method, c.args, p.device(1 - c.to).sender()});
+  ASSERT_TRUE(p.forge(c.to, c.object, c.method, c.args));
   p.advance(3);  // whatever it might have started
   EXPECT_TRUE(Snapshot(p, c.to) == before);
   EXPECT_TRUE(p.game(c.to).log().contains("dropped")) << c.name;
+  EXPECT_EQ(p.link(c.to).counts().dropped, 1) << c.name;
 }
 
 // Yellow is to move and nothing has been rolled.
@@ -90,11 +91,10 @@ TEST(RealtimeForgedMoves, ARollIsTestedAndPlayedOnceWhateverIsReplayed) {
   ASSERT_EQ(p.roll(2), TapResult::Ok);  // 10 -> 12
   ASSERT_TRUE(p.run_until([&] { return p.dice(kOther).turn().played; }));
   // The master replays the permission, the play and the move request on red's device.
-  const RpcSender master = p.device(kMaster).sender();
-  p.device(kOther).run({"RedPin", "PinBlinkerOnMethod", {}, master});
-  p.device(kOther).run({"RedPin", "PinChalo", {}, master});
-  p.device(kOther).run({"Dice", "PinBlinkerOn", {}, master});
-  p.device(kOther).run({"Dice", "DiceRollMethod", {std::int32_t{6}}, master});
+  ASSERT_TRUE(p.forge(kOther, "RedPin", "PinBlinkerOnMethod"));
+  ASSERT_TRUE(p.forge(kOther, "RedPin", "PinChalo"));
+  ASSERT_TRUE(p.forge(kOther, "Dice", "PinBlinkerOn"));
+  ASSERT_TRUE(p.forge(kOther, "Dice", "DiceRollMethod", {std::int32_t{6}}));
   ASSERT_TRUE(p.run_until_turn("YELLOW"));
   p.advance(1);
   p.expect_copies_agree("after the replays");
@@ -109,11 +109,9 @@ TEST(RealtimeForgedMoves, NothingActsAfterTheFinishButItsTwoReports) {
   ASSERT_EQ(p.roll(2), TapResult::Ok);
   ASSERT_TRUE(p.run_until([&] { return p.shown(kOther, "LosePanel") && p.ran(kOther, "LoseGame") == 2; }));
   const std::int32_t coins[2] = {p.coins(kMaster), p.coins(kOther)};
-  const RpcSender other = p.device(kOther).sender();
-  const RpcSender master = p.device(kMaster).sender();
-  p.device(kMaster).run({"Dice", "WinGame", {std::int32_t{1}}, other});   // a third report
-  p.device(kOther).run({"Dice", "LoseGame", {std::int32_t{0}}, master});  // a "leave" after the end
-  p.device(kOther).run({"Dice", "DiceRollMethod", {std::int32_t{3}}, master});
+  ASSERT_TRUE(p.forge(kMaster, "Dice", "WinGame", {std::int32_t{1}}));  // a third report
+  ASSERT_TRUE(p.forge(kOther, "Dice", "LoseGame", {std::int32_t{0}}));  // a "leave" after the end
+  ASSERT_TRUE(p.forge(kOther, "Dice", "DiceRollMethod", {std::int32_t{3}}));
   p.advance(2);
   EXPECT_EQ(p.coins(kMaster), coins[0]);
   EXPECT_EQ(p.coins(kOther), coins[1]);

@@ -36,7 +36,7 @@ class RealtimeWholeMatch : public ::testing::TestWithParam<WholeMatchCase> {};
 TEST_P(RealtimeWholeMatch, CopiesAgreeAfterEveryTurnAndTheWinnerIsPaidTwice) {
   RealtimePair p;
   ASSERT_TRUE(p.ready());
-  p.room.latency_s = GetParam().latency_s;
+  p.latency_s = GetParam().latency_s;
   const bool yellow_wins = GetParam().yellow_wins;
   EXPECT_EQ(p.coins(kMaster), kStartCoins - 500);
   EXPECT_EQ(p.coins(kOther), kStartCoins - 500);
@@ -63,11 +63,10 @@ TEST_P(RealtimeWholeMatch, CopiesAgreeAfterEveryTurnAndTheWinnerIsPaidTwice) {
   p.expect_copies_agree("the end");
   // An honest peer's calls are never taken for forged ones (those that come
   // after the finish on a slow link are dropped as the rules say).
-  for (int i = 0; i < 2; ++i)
-    for (const auto& line : p.game(i).log().lines)
-      if (line.text.find("the match is over") == std::string::npos) {
-        EXPECT_EQ(line.text.find("realtime: dropped"), std::string::npos) << i << ": " << line.text;
-      }
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(p.link(i).counts().dropped, 0) << i;
+  // The master client's second move request of every yellow roll is counted, not acted on.
+  EXPECT_GT(p.link(kMaster).counts().repeated_move_requests, 0);
+  EXPECT_EQ(p.link(kOther).counts().repeated_move_requests, 0);
   const char* won = yellow_wins ? "YELLOW" : "RED";
   EXPECT_EQ(p.pin(kMaster, won).PinFinalvalue, 100);
   EXPECT_EQ(p.pin(kOther, won).PinCurrentNumber, 100);
@@ -187,10 +186,8 @@ TEST(RealtimeRolls, ARollThatComesWhileThisCopyStillHandsOverIsPlayed) {
   p.give_turn_to_red();
   p.place("RED", 97);
   // Red's roll is slow to reach the master; everything else is quick.
-  p.room.latency_of = [](int from, const RemoteCall& call) {
-    return from == kOther && call.method == "DiceRollMethod" ? 0.3 : 0.0;
-  };
-  ASSERT_EQ(p.roll(4), TapResult::Ok);
+  p.latency_s = 0;
+  p.with_slow_sends(0.3, [&] { ASSERT_EQ(p.roll(4), TapResult::Ok); });
   ASSERT_TRUE(p.run_until(
       [&] { return p.dice(kMaster).CurrentPlayer == "YELLOW" && p.game(kMaster).ctx().realtime_dice.DiceClick; }));
   EXPECT_EQ(p.dice(kOther).CurrentPlayer, "RED");  // red's copy is still handing over
@@ -200,7 +197,7 @@ TEST(RealtimeRolls, ARollThatComesWhileThisCopyStillHandsOverIsPlayed) {
   p.expect_copies_agree("after yellow's roll");
   EXPECT_EQ(p.pin(kOther, "YELLOW").PinFinalvalue, 5);
   EXPECT_EQ(p.pin(kOther, "RED").PinFinalvalue, 97);
-  for (int i = 0; i < 2; ++i) EXPECT_FALSE(p.game(i).log().contains("realtime: dropped")) << i;
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(p.link(i).counts().dropped, 0) << i;
 }
 
 TEST(RealtimeRolls, AMoveRequestThatComesAfterTheRedRollWasPlayedIsNotTestedAgain) {
@@ -213,23 +210,23 @@ TEST(RealtimeRolls, AMoveRequestThatComesAfterTheRedRollWasPlayedIsNotTestedAgai
   p.place("RED", 95);
   // Red's roll is slow to reach the master, so the master's own rolling step
   // (and its request) ends after red has played on the master's grant.
-  p.room.latency_of = [](int from, const RemoteCall& call) {
-    return from == kOther && call.method == "DiceRollMethod" ? 0.5 : 0.02;
-  };
-  const std::size_t before = p.device(kOther).ran.size();
-  ASSERT_EQ(p.roll(3), TapResult::Ok);
+  p.latency_s = 0.02;
+  const std::size_t before = p.ran(kOther).size();
+  p.with_slow_sends(0.48, [&] { ASSERT_EQ(p.roll(3), TapResult::Ok); });
   ASSERT_TRUE(p.run_until_turn("YELLOW"));
   p.advance(1);
   p.expect_copies_agree("after red's roll");
   EXPECT_EQ(p.pin(kOther, "RED").PinFinalvalue, 98);
   // Red's device asked for the hand-over only after its move ended.
-  const std::vector<std::string> ran(p.device(kOther).ran.begin() + static_cast<std::ptrdiff_t>(before),
-                                     p.device(kOther).ran.end());
+  const std::vector<std::string> all = p.ran(kOther);
+  const std::vector<std::string> ran(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
   const auto status = std::find(ran.begin(), ran.end(), "PinStatus");
   const auto hand_over = std::find(ran.begin(), ran.end(), "PinColourChange");
   ASSERT_NE(status, ran.end());
   EXPECT_GT(std::distance(ran.begin(), hand_over), std::distance(ran.begin(), status));
-  for (int i = 0; i < 2; ++i) EXPECT_FALSE(p.game(i).log().contains("realtime: dropped")) << i;
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(p.link(i).counts().dropped, 0) << i;
+  // The master's request reached red after the roll was played: counted, not tested again.
+  EXPECT_EQ(p.link(kOther).counts().late_move_requests, 1);
 }
 
 struct ClimbCase {
@@ -362,12 +359,13 @@ TEST_P(RealtimeLeave, TheOpponentIsShownTheVictoryAndGains1000Once) {
             "Your opponent left the match. The prize is in your wallet.");
   EXPECT_EQ(p.coins(stayer), kStartCoins - 500 + 1000);
   EXPECT_EQ(p.coins(leaver), kStartCoins - 500);  // the stake is not returned
-  EXPECT_TRUE(p.device(leaver).left());
+  EXPECT_FALSE(p.rooms(leaver).in_room());
   EXPECT_EQ(p.ran(stayer, "LoseGame"), 1);
   // The leaver goes to the menu through the loading scene.
   EXPECT_NE(p.game(leaver).engine().scenes().active_number(), 4);
-  // A second leave report is not paid again.
-  p.device(stayer).run({"Dice", "LoseGame", {std::int32_t{0}}, p.device(leaver).sender()});
+  // A second leave report is not paid again. The leaver is out of the room and
+  // cannot send one: it is handed to the stayer's die as its link would.
+  p.dice(stayer).handle_call({"Dice", "LoseGame", {std::int32_t{0}}, std::nullopt}, false);
   EXPECT_EQ(p.coins(stayer), kStartCoins - 500 + 1000);
 }
 

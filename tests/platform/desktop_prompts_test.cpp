@@ -31,8 +31,13 @@ TEST(UtcTime, ParsesWhatItFormatsAndRefusesOtherText) {
   ASSERT_EQ(parse_utc_iso8601(text), t) << text;
   EXPECT_EQ(parse_utc_iso8601("2026-12-24T23:58:57Z"), parse_utc_iso8601("2026-12-24T23:58:57.000Z"));
   EXPECT_EQ(format_utc_iso8601(*parse_utc_iso8601("2024-02-29T00:00:00Z")), "2024-02-29T00:00:00.000Z");
+  for (const char* edge : {"1970-01-01T00:00:00.000Z", "2200-12-31T23:59:59.999Z"})
+    EXPECT_EQ(format_utc_iso8601(*parse_utc_iso8601(edge)), edge);
   for (const char* bad : {"", "yesterday", "2026-12-24 23:58:57Z", "2026-02-30T10:00:00Z", "2026-12-24T24:00:00Z",
-                          "2026-12-24T23:58:57.12Z", "2026-12-24T23:58:57.123", "2026-12-24T23:58:57.123Zx"})
+                          "2026-12-24T23:58:57.12Z", "2026-12-24T23:58:57.123", "2026-12-24T23:58:57.123Zx",
+                          // Out of range (2300 wrapped to 1715 before) or not plain digits.
+                          "2300-01-01T00:00:00Z", "1969-12-31T23:59:59Z", "+202-12-25T10:00:00Z",
+                          " 202-12-25T10:00:00Z", "2026-+1-25T10:00:00Z", "2026-12-25T10:00:00.-12Z"})
     EXPECT_EQ(parse_utc_iso8601(bad), std::nullopt) << bad;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "platform_test_support.h"
 
@@ -187,6 +188,42 @@ TEST(DesktopStorage, AReadErrorIsReportedAsOneAndNotHandedOnAsAShortText) {
   EXPECT_TRUE(log.any_contains(std::strerror(EIO)));
   EXPECT_EQ(storage.read_file("missing.json"), std::nullopt);
   EXPECT_EQ(log.count_at_least(LogLevel::Warning), 1) << "a missing file is not an error";
+}
+
+// What sits where a save should be may be no file at all: a FIFO would hang the start, a link
+// to a device or a huge file would fill the memory. Each is refused unread and left in place.
+TEST(DesktopStorage, WhatIsNotARegularFileOfASaneSizeIsRefusedUnreadAndLeftInPlace) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "not a regular file"},
+      {"a file past the limit",
+       [](const fs::path& p) {
+         write_bytes(p, "{}");
+         fs::resize_file(p, DesktopStorage::kMaxReadBytes + 1);
+       },
+       "more than the"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    c.make(tmp / "save.json");
+    RecordingLog log;
+    DesktopStorage storage(tmp.path(), log);
+    EXPECT_EQ(storage.read_file("save.json"), std::nullopt);
+    EXPECT_TRUE(log.any_contains(c.logged));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(tmp / "save.json"))) << "the thing found was removed";
+  }
+  TempDir tmp;
+  write_bytes(tmp / "save.json", std::string(DesktopStorage::kMaxReadBytes, ' '));
+  RecordingLog log;
+  DesktopStorage storage(tmp.path(), log);
+  EXPECT_EQ(storage.read_file("save.json")->size(), DesktopStorage::kMaxReadBytes) << "a file at the limit is read";
 }
 
 TEST(DesktopStorage, AFailedFchmodIsLoggedAndTheSaveGoesOn) {

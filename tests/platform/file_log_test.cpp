@@ -77,5 +77,21 @@ TEST(FileLog, AFileAtTheLimitIsKeptAtStart) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(file) += ".1"));
 }
 
+// Values quoted in log lines come from files and peers: one line stays one short line.
+TEST(LogExcerpt, ShortTextStaysCutTextSaysItsSizeControlsAreShown) {
+  struct Case {
+    std::string text;
+    std::string excerpt;
+  } cases[] = {
+      {"04/01/2026 10:00:00", "04/01/2026 10:00:00"},
+      {"", ""},
+      {"two\nlines\x1b[31m", "two\\x0alines\\x1b[31m"},
+      {std::string(81, 'a'), std::string(80, 'a') + "... (81 bytes)"},
+      {std::string(3u << 20, 'z'), std::string(80, 'z') + "... (3145728 bytes)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LogExcerpt(c.text), c.excerpt) << c.excerpt;
+  EXPECT_EQ(LogExcerpt("abcdef", 3), "abc... (6 bytes)");
+}
+
 }  // namespace
 }  // namespace qv

@@ -82,13 +82,36 @@ TEST(StoredDates, YearsOutside1970To2200AreNotDates) {
   for (const Case& c : cases) {
     EXPECT_EQ(ParseRoundTrip(c.round_trip, 0s).has_value(), c.valid) << c.round_trip;
     EXPECT_EQ(ParseRoundTrip(c.round_trip, -14h).has_value(), c.valid) << c.round_trip;
-    EXPECT_EQ(ParseGeneral(c.general, 14h).has_value(), c.valid) << c.general;
-    EXPECT_EQ(ParseGeneral(c.general, -14h).has_value(), c.valid) << c.general;
+    EXPECT_EQ(ParseGeneral(c.general, 0s).has_value(), c.valid) << c.general;
   }
   // The last valid instant still formats back exactly under any offset.
   const auto last = ParseRoundTrip("2200-12-31T23:59:59.9999999+00:00", 0s);
   ASSERT_TRUE(last);
   EXPECT_EQ(FormatRoundTrip(*last, 14h), "2201-01-01T13:59:59.9999999+14:00");
+}
+
+// The range is the instant's: a date near either end written at any zone offset reads back,
+// although its local text may fall in 1969 or 2201.
+TEST(StoredDates, InstantsNearTheEndsReadBackAtEveryOffset) {
+  using std::chrono::sys_days;
+  const TimePoint instants[] = {
+      sys_days{std::chrono::year{1970} / 1 / 1} + 30min,
+      sys_days{std::chrono::year{1970} / 1 / 1},
+      sys_days{std::chrono::year{2200} / 12 / 31} + 23h + 59min + 59s,
+  };
+  for (const TimePoint t : instants) {
+    for (std::chrono::minutes offset = -14h; offset <= 14h; offset += 15min) {
+      const std::string round_trip = FormatRoundTrip(t, offset);
+      EXPECT_EQ(ParseRoundTrip(round_trip, 0s), t) << round_trip;
+      const std::string general = FormatGeneral(t, offset);
+      EXPECT_EQ(ParseGeneral(general, offset), t) << general << " at " << offset.count() << " s";
+    }
+  }
+  EXPECT_EQ(FormatRoundTrip(instants[0], -5h), "1969-12-31T19:30:00.0000000-05:00");
+  // Just outside, the same texts are refused.
+  EXPECT_FALSE(ParseRoundTrip("1969-12-31T18:59:59.9999999-05:00", 0s));
+  EXPECT_FALSE(ParseGeneral("12/31/1969 18:59:59", -5h));
+  EXPECT_FALSE(ParseRoundTrip("2201-01-01T05:00:00.0000000+05:00", 0s));
 }
 
 TEST(PrefKeys, FixedNamesAreUniqueAndDistinctFromStemAndCounterKeys) {

@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "platform/remote/device_identity.h"
-#include "platform/remote/in_process_room_hub.h"
+#include "platform/remote/hub/in_process_room_hub.h"
 #include "platform/remote/remote_game_services.h"
 #include "room_world.h"
-#include "services/game_services_core.h"
-#include "services/sqlite_score_store.h"
+#include "server/services/game_services_core.h"
+#include "server/services/sqlite_score_store.h"
 
 #ifdef QV_HAVE_EMBEDDED_SERVER
 #include <chrono>
 #include <thread>
 
-#include "embedded.h"
+#include "server/embedded.h"
 #include "platform/remote/make_remote_game_services.h"
 #endif
 

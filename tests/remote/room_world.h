@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/remote/in_process_room_hub.h"
+#include "platform/remote/hub/in_process_room_hub.h"
 #include "platform/remote/remote_room_service.h"
 
 namespace qv::remote::testing {

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "embedded.h"
+#include "server/embedded.h"
 #include "platform/remote/beast_transport.h"
 #include "room_world.h"
 

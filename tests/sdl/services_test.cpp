@@ -89,6 +89,24 @@ TEST(ScreenNoticesTest, VibrationShakesForItsDurationThenStops) {
   EXPECT_EQ(notices->shake_offset(5.01 + 0.051), (Vec2{0, 0}));
 }
 
+// A replay's playback draws through the same notices on a clock of its own that starts at 0: a
+// shake of the host game must not throw the playback's picture off the screen, and a toast
+// still shows for its whole length.
+TEST(ScreenNoticesTest, AClockThatStartsAgainInheritsNoShakeAndRestartsTheToast) {
+  auto notices = std::make_shared<ScreenNotices>();
+  SdlVibrator vibrator(notices);
+  vibrator.vibrate(500);
+  EXPECT_GT(notices->shake_offset(150.0).length(), 0.0f);
+  for (double t : {0.0, 0.2, 1.0, 149.0}) EXPECT_EQ(notices->shake_offset(t), (Vec2{0, 0})) << "at " << t;
+  EXPECT_EQ(notices->shake_offset(150.1), (Vec2{0, 0})) << "the host's shake came back";
+
+  notices->push_toast("Copied to clipboard", ToastLength::Short);
+  ASSERT_TRUE(notices->toast_at(150.0));
+  ASSERT_TRUE(notices->toast_at(0.5));
+  EXPECT_TRUE(notices->toast_at(2.4)) << "the toast did not get its whole length on the new clock";
+  EXPECT_FALSE(notices->toast_at(2.6));
+}
+
 // --- particles ---------------------------------------------------------------------------
 
 TEST(ParticleMotionTest, SameSeedAndTimeGiveTheSameSparksForEveryStyle) {

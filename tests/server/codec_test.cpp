@@ -3,9 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "protocol/decode.h"
-#include "protocol/json_scan.h"
-#include "protocol/json_writer.h"
+#include "server/protocol/decode.h"
+#include "server/protocol/json_scan.h"
+#include "server/protocol/json_writer.h"
 
 namespace qv::server {
 namespace {

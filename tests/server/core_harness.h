@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "rooms/server_core.h"
+#include "server/rooms/server_core.h"
 
 namespace qv::server::testing {
 
@@ -21,13 +21,15 @@ struct RecordingClient {
   std::vector<json> inbox;          ///< messages, batches flattened, not yet taken
   std::optional<std::uint16_t> close_code;
   std::string close_reason;
-  bool accept = true;  ///< false: the transport's queue is full
+  bool accept = true;               ///< false: the transport's queue is full
+  std::vector<std::int64_t> pings;  ///< when the core asked for a sign of life
 };
 
 class CoreHarness {
  public:
-  explicit CoreHarness(Limits limits = {}, RoomDirectory* directory = nullptr, ServiceHandler* services = nullptr)
-      : core_(CoreConfig{limits, directory, nullptr, services}) {}
+  explicit CoreHarness(Limits limits = {}, RoomDirectory* directory = nullptr, ServiceHandler* services = nullptr,
+                       RandomSource* random = nullptr)
+      : core_(CoreConfig{limits, directory, nullptr, services, random}) {}
 
   ServerCore& core() { return core_; }
   std::int64_t now_ms = 1000;
@@ -50,7 +52,8 @@ class CoreHarness {
                     [&c](std::uint16_t code, std::string_view reason) {
                       c.close_code = code;
                       c.close_reason = std::string(reason);
-                    }},
+                    },
+                    [this, &c] { c.pings.push_back(now_ms); }},
                now_ms);
     return id;
   }

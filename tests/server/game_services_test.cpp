@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core_harness.h"
-#include "services/game_services_core.h"
-#include "services/sqlite_score_store.h"
+#include "server/services/game_services_core.h"
+#include "server/services/sqlite_score_store.h"
 #include "temp_dir.h"
 
 namespace qv::server::testing {
@@ -145,6 +145,12 @@ TEST_F(GameServicesTest, BadInputIsRefusedStoresNothingAndTheConnectionGoesOn) {
       {"score as text", {{"t", "report_score"}, {"board", kBoard}, {"score", "6000"}}, "bad_message"},
       {"name too long",
        {{"t", "report_score"}, {"board", kBoard}, {"score", 6000}, {"name", std::string(65, 'x')}},
+       "bad_name"},
+      {"name turned round by a bidi override",
+       {{"t", "report_score"}, {"board", kBoard}, {"score", 6000}, {"name", "gpj\u202e.exe"}},
+       "bad_name"},
+      {"name with a NUL",
+       {{"t", "sign_in"}, {"user_id", "x"}, {"secret", kSecretB}, {"name", std::string("A\0B", 3)}},
        "bad_name"},
       {"avatar out of range",
        {{"t", "report_score"}, {"board", kBoard}, {"score", 6000}, {"avatar", 5000}},

@@ -1,7 +1,7 @@
 // quorvane-server's command line for the game services.
 #include <gtest/gtest.h>
 
-#include "net/options.h"
+#include "server/net/options.h"
 
 namespace qv::server {
 namespace {
@@ -27,6 +27,20 @@ TEST(ServerOptions, TheGameServicesFlags) {
     EXPECT_NE(error.find(bad[0]), std::string::npos) << error;
   }
   EXPECT_NE(options_help().find("--data-dir"), std::string::npos);
+}
+
+TEST(ServerOptions, AnIdleTimeoutTooShortForAPingToBeAnsweredIsRefused) {
+  std::string error;
+  auto o = parse_options({"--idle-timeout-s", "4"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->net.limits.idle_timeout_ms, 4000);
+  ASSERT_TRUE(parse_options({"--idle-timeout-s", "2"}, error)) << error;
+  for (const char* bad : {"0", "1", "86401", "99999999999999999", "-3", "x"}) {
+    error.clear();
+    EXPECT_FALSE(parse_options({"--idle-timeout-s", bad}, error)) << bad;
+    EXPECT_NE(error.find("--idle-timeout-s wants 2 to 86400"), std::string::npos) << error;
+    EXPECT_NE(error.find("ping"), std::string::npos) << error;
+  }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "services/rank_index.h"
+#include "server/services/rank_index.h"
 
 namespace qv::server {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core_harness.h"
-#include "rooms/redis_directory.h"
+#include "server/rooms/redis_directory.h"
 
 namespace qv::server::testing {
 namespace {

@@ -18,7 +18,7 @@ struct EntryCase {
   const char* name;
   /// Prepares the room "r" (creator `a` is in it) and returns the connection that tries.
   std::function<ConnId(CoreHarness&, ConnId a)> setup;
-  const char* op;  ///< "create" or "join"
+  const char* op;  ///< "create", "join" or "rejoin" (with a token no slot has)
   const char* room;
   const char* expect;  ///< "joined" or the error name
 };
@@ -32,7 +32,9 @@ TEST_P(Entry, AnswersWithTheRightOutcome) {
   ASSERT_FALSE(h.create(a, "r", kTwoPlayers).is_null());
   const ConnId who = tc.setup(h, a);
   h.take(who);
-  h.send(who, json{{"t", tc.op}, {"room", tc.room}});
+  json ask{{"t", tc.op}, {"room", tc.room}};
+  if (std::string(tc.op) == "rejoin") ask["token"] = "0123456789abcdef0123456789abcdef";
+  h.send(who, ask);
   const auto msgs = h.take(who);
   ASSERT_FALSE(msgs.empty());
   const json& m = msgs.back();
@@ -97,7 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
                     h.send(a, json{{"t", "leave"}, {"inactive", true}});
                     return a;
                   },
-                  "join", "second", "joined"}),
+                  "join", "second", "joined"},
+        // A rejoin is refused by the same first checks as a join, before its token is looked at.
+        EntryCase{"rejoin_in_a_room", [](CoreHarness&, ConnId a) { return a; }, "rejoin", "r", "in_room"},
+        EntryCase{"rejoin_bad_name", fresh, "rejoin", "no spaces", "bad_room_name"},
+        EntryCase{"rejoin_missing", fresh, "rejoin", "nothere", "no_such_room"},
+        EntryCase{"rejoin_other_app_version", [](CoreHarness& h, ConnId) { return h.connect("bob", "2.0"); }, "rejoin",
+                  "r", "version_mismatch"},
+        EntryCase{"rejoin_unknown_token", fresh, "rejoin", "r", "bad_token"}),
     [](const ::testing::TestParamInfo<EntryCase>& p) { return std::string(p.param.name); });
 
 // --- players, actor numbers, master ----------------------------------------

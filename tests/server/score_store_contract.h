@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "services/score_store.h"
+#include "server/services/score_store.h"
 #include "temp_dir.h"
 
 namespace qv::server::testing {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "net/service_notify.h"
+#include "server/net/service_notify.h"
 #include "temp_dir.h"
 
 extern char** environ;

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "score_store_contract.h"
-#include "services/sqlite_score_store.h"
+#include "server/services/sqlite_score_store.h"
 
 namespace qv::server::testing {
 namespace {

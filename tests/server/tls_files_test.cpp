@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "net/net_server.h"
+#include "server/net/net_server.h"
 #include "temp_dir.h"
 
 namespace qv::server::testing {

@@ -71,7 +71,7 @@ void ScriptedAd::show(std::function<void(const AdReward&)> r) {
 
 TEST(MemInfo, TheFirstMemAvailableLineGivesItsFirstNumber) {
   struct Case {
-    const char* text;
+    std::string text;
     bool ok;
     std::int64_t kb;  ///< -1: no value
   } cases[] = {
@@ -80,6 +80,9 @@ TEST(MemInfo, TheFirstMemAvailableLineGivesItsFirstNumber) {
       {"MemTotal: 100 kB\nMemFree: 5 kB\n", true, -1},
       {"MemAvailable:  kB\n", false, -1},
       {"MemAvailable: 99999999999999999999999 kB\n", false, -1},
+      // An endless file (the setting pointed at /dev/zero) is cut at the limit and refused.
+      {"MemAvailable: 12 kB\n" + std::string(kMaxMemInfoBytes, '0'), false, -1},
+      {"MemAvailable: 12 kB\n" + std::string(kMaxMemInfoBytes - 20, ' '), true, 12},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.text);

@@ -12,8 +12,9 @@
 #include "engine/scene.h"
 #include "net/dice_controller.h"
 #include "net/pin_controller.h"
+#include "net/room_link.h"
 #include "net/rooms_menu.h"
-#include "platform/remote/in_process_room_hub.h"
+#include "platform/remote/hub/in_process_room_hub.h"
 #include "platform/remote/remote_room_service.h"
 #include "record/data_manager.h"
 
@@ -28,49 +29,39 @@ constexpr double kSettle_s = 3;     // after both finishes: the last steps and b
 constexpr double kRoomWait_s = 10;  // virtual time allowed for entering a room
 constexpr int kMostWarningsShown = 20;
 
-/// What the games write that the run counts; other warnings and errors are shown
-/// (a few of them), everything else is dropped.
-class CountingLog final : public Log {
+/// Shows a game's first warnings and errors on standard error; the figures come
+/// from the games' own counts, not from here.
+class WarningLog final : public Log {
  public:
-  CountingLog(RealtimeTotals& totals, std::string device) : totals_(totals), device_(std::move(device)) {}
+  explicit WarningLog(std::string device) : device_(std::move(device)) {}
   void write(LogLevel level, std::string_view line) override {
-    if (line.find("the move request of this roll was answered already") != std::string_view::npos) {
-      ++totals_.repeated_move_requests;
-      if (line.find("after it was played") != std::string_view::npos) ++totals_.late_move_requests;
-    } else if (line.find("PinColourChange of the last turn came after") != std::string_view::npos) {
-      ++totals_.late_hand_overs;
-    } else if (line.find("of the last turn came after") != std::string_view::npos) {
-      ++totals_.late_calls;
-    } else if (line.find("realtime: dropped") != std::string_view::npos) {
-      if (line.find("the match is over") == std::string_view::npos) {
-        ++totals_.honest_calls_dropped;
-        show(line, drops_shown_);
-      }
-    } else if (line.find("reconnecting") != std::string_view::npos) {
-      ++totals_.reconnects;
-    } else if (level >= LogLevel::Warning) {
-      show(line, others_shown_);
-    }
+    if (level < LogLevel::Warning || shown_++ >= kMostWarningsShown) return;
+    std::fprintf(stderr, "quorvane-sim: %s: %.*s\n", device_.c_str(), static_cast<int>(line.size()), line.data());
   }
 
  private:
-  void show(std::string_view line, int& shown) {
-    if (shown++ < kMostWarningsShown)
-      std::fprintf(stderr, "quorvane-sim: %s: %.*s\n", device_.c_str(), static_cast<int>(line.size()), line.data());
-  }
-  RealtimeTotals& totals_;
   std::string device_;
-  int drops_shown_ = 0;   // honest calls dropped: each one is a fault to look at
-  int others_shown_ = 0;  // any other warning
+  int shown_ = 0;
 };
+
+/// Adds what one copy of a match counted to the run's totals.
+void AddCounts(const CallCounts& c, RealtimeTotals& totals) {
+  // Calls after the finish are not counted: the match is over.
+  totals.honest_calls_dropped += c.dropped;
+  totals.repeated_move_requests += c.repeated_move_requests;
+  totals.late_move_requests += c.late_move_requests;
+  totals.late_hand_overs += c.late_hand_overs;
+  totals.late_calls += c.late_calls;
+}
 
 /// One device: a headless game whose room service is a room client on the hub.
 class Phone {
  public:
   Phone(remote::InProcessRoomHub& hub, const std::string& name, std::uint64_t seed, double frame_s,
-        RealtimeTotals& totals) {
+        RealtimeTotals& totals)
+      : totals_(totals) {
     PlatformOverrides overrides = InMemoryServices(LogLevel::Debug);
-    auto log = std::make_unique<CountingLog>(totals, name);
+    auto log = std::make_unique<WarningLog>(name);
     log_ = log.get();
     overrides.log = std::move(log);
     AppOptions app_options;
@@ -99,6 +90,7 @@ class Phone {
 
   /// Opens the match scene; false when it has no die.
   bool open_match() {
+    collect_counts();  // the last match's copy goes with its scene
     record().coins = kStartCoins;
     game_->load_scene(4);
     Scene* s = game_->engine().scenes().active();
@@ -111,11 +103,17 @@ class Phone {
     Node* n = s ? s->find(name) : nullptr;
     return n && n->active_in_hierarchy();
   }
+  /// Adds the counts of the match scene still open (once) to the totals.
+  void collect_counts() {
+    if (dice_ && dice_->link) AddCounts(dice_->link->counts(), totals_);
+    dice_ = nullptr;
+  }
 
  private:
+  RealtimeTotals& totals_;
   std::unique_ptr<remote::RemoteRoomService> rooms_;
   std::unique_ptr<HeadlessRun> game_;
-  CountingLog* log_ = nullptr;
+  WarningLog* log_ = nullptr;
   DiceController* dice_ = nullptr;
 };
 
@@ -147,6 +145,10 @@ class Run {
       return totals_;
     }
     for (long i = 0; i < options_.matches; ++i) play_match(i);
+    for (Phone* p : {&yellow_, &red_}) {
+      p->collect_counts();
+      totals_.reconnects += p->rooms().reconnects();
+    }
     return totals_;
   }
 

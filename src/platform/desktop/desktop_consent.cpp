@@ -54,7 +54,8 @@ void DesktopConsent::update_consent_info(const ConsentRequestParameters& paramet
   const std::string answer = prefs_.get_string(kConsentAnswerKey);
   if (!answer.empty() && answer != kConsented && answer != kDeclined) {
     // Unreadable: asked again rather than guessed.
-    log_.warn("consent: the stored answer \"" + answer + "\" is not one the form gives; the form is shown again");
+    log_.warn("consent: the stored answer \"" + LogExcerpt(answer) +
+              "\" is not one the form gives; the form is shown again");
   }
   const bool answered = answer == kConsented || answer == kDeclined;
   status_ =

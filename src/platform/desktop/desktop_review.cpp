@@ -30,7 +30,8 @@ bool DesktopReview::prompt_due() {
   const auto last = parse_utc_iso8601(stored);
   if (!last) {
     // A damaged value must not silence the prompt for ever; it is replaced at the next showing.
-    log_.warn("review: the stored time of the last prompt \"" + stored + "\" is not a date; the prompt is due");
+    log_.warn("review: the stored time of the last prompt \"" + LogExcerpt(stored) +
+              "\" is not a date; the prompt is due");
     return true;
   }
   const auto since = now_() - *last;

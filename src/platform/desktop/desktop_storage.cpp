@@ -111,9 +111,24 @@ fs::path DesktopStorage::full_path(const fs::path& path) const { return path.is_
 std::optional<std::string> DesktopStorage::read_file(const fs::path& path) {
   if (data_dir_.empty() && path.is_relative()) return std::nullopt;  // no folder this run
   const fs::path full = full_path(path);
-  const int fd = calls_.open(full.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  // Non-blocking, so that a FIFO put where a file should be cannot hang the start.
+  const int fd = calls_.open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR) log_.warn("cannot read " + full.string() + ": " + errno_text(errno));
+    return std::nullopt;
+  }
+  // Only a regular file of a sane size is read: a device (a link to /dev/zero or /dev/urandom)
+  // or a huge file would fill the memory before anything could tell it is not ours.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    log_.warn("cannot read " + full.string() + ": it is not a regular file; it is left as it is");
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (st.st_size > static_cast<off_t>(kMaxReadBytes)) {
+    log_.warn("cannot read " + full.string() + ": " + std::to_string(st.st_size) + " bytes, more than the " +
+              std::to_string(kMaxReadBytes) + " any file of the game holds; it is left as it is");
+    ::close(fd);
     return std::nullopt;
   }
   std::string text;
@@ -121,6 +136,12 @@ std::optional<std::string> DesktopStorage::read_file(const fs::path& path) {
   for (;;) {
     const ssize_t n = calls_.read(fd, buffer, sizeof buffer);
     if (n == 0) break;
+    if (n > 0 && text.size() + static_cast<std::size_t>(n) > kMaxReadBytes) {
+      log_.warn("cannot read " + full.string() + ": it grew past " + std::to_string(kMaxReadBytes) +
+                " bytes while being read; it is left as it is");
+      ::close(fd);
+      return std::nullopt;
+    }
     if (n < 0) {
       if (errno == EINTR) continue;
       // A read cut short is not the file's text: say what happened, not that it is damaged.

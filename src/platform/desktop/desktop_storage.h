@@ -45,8 +45,12 @@ class DesktopStorage final : public Storage {
   /// False when the folder could not be made or written (already logged).
   bool writable() const { return writable_; }
 
-  /// The whole file; nullopt when it is missing (silently) or cannot be read to
-  /// its end (logged with the error).
+  /// Files larger than this are refused unread: a player record, a replay or an
+  /// identity is a few kilobytes.
+  static constexpr std::size_t kMaxReadBytes = 8u << 20;
+
+  /// The whole file; nullopt when it is missing (silently), is not a regular file,
+  /// is larger than kMaxReadBytes, or cannot be read to its end (logged).
   std::optional<std::string> read_file(const std::filesystem::path& path) override;
   /// Writes a temporary file in the target's folder, syncs it, renames it over the
   /// target and syncs the folder. A new file gets the umask's permissions, a

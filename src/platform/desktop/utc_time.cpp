@@ -24,22 +24,41 @@ std::string format_utc_iso8601(std::chrono::system_clock::time_point instant) {
   return buf;
 }
 
-std::optional<std::chrono::system_clock::time_point> parse_utc_iso8601(std::string_view text) {
-  using namespace std::chrono;
-  const std::string s(text);
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0, used = 0;
-  if (std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &sec, &used) != 6 || used != 19)
-    return std::nullopt;
-  std::size_t at = 19;
-  if (at < s.size() && s[at] == '.') {
-    if (s.size() < at + 4 || std::sscanf(s.c_str() + at + 1, "%3d", &ms) != 1) return std::nullopt;
-    for (std::size_t i = at + 1; i < at + 4; ++i)
-      if (s[i] < '0' || s[i] > '9') return std::nullopt;
-    at += 4;
+namespace {
+
+/// Reads exactly `n` decimal digits at `pos` (no sign, no blank).
+bool read_digits(std::string_view s, std::size_t pos, std::size_t n, int& out) {
+  if (pos + n > s.size()) return false;
+  out = 0;
+  for (std::size_t i = pos; i < pos + n; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    out = out * 10 + (s[i] - '0');
   }
-  if (at + 1 != s.size() || s[at] != 'Z') return std::nullopt;
+  return true;
+}
+
+bool at(std::string_view s, std::size_t pos, char c) { return pos < s.size() && s[pos] == c; }
+
+}  // namespace
+
+std::optional<std::chrono::system_clock::time_point> parse_utc_iso8601(std::string_view s) {
+  using namespace std::chrono;
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
+  if (!read_digits(s, 0, 4, y) || !at(s, 4, '-') || !read_digits(s, 5, 2, mo) || !at(s, 7, '-') ||
+      !read_digits(s, 8, 2, d) || !at(s, 10, 'T') || !read_digits(s, 11, 2, h) || !at(s, 13, ':') ||
+      !read_digits(s, 14, 2, mi) || !at(s, 16, ':') || !read_digits(s, 17, 2, sec))
+    return std::nullopt;
+  std::size_t end = 19;
+  if (at(s, end, '.')) {
+    if (!read_digits(s, end + 1, 3, ms)) return std::nullopt;
+    end += 4;
+  }
+  if (end + 1 != s.size() || s[end] != 'Z') return std::nullopt;
+  // The desktop writes only dates of its own time; other years (which would also wrap the
+  // nanosecond clock past 2262) are not its text.
+  if (y < kFirstUtcYear || y > kLastUtcYear) return std::nullopt;
   const year_month_day date{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
-  if (!date.ok() || h > 23 || mi > 59 || sec > 59 || h < 0 || mi < 0 || sec < 0) return std::nullopt;
+  if (!date.ok() || h > 23 || mi > 59 || sec > 59) return std::nullopt;
   return time_point_cast<system_clock::duration>(sys_days{date} + hours{h} + minutes{mi} + seconds{sec} +
                                                  milliseconds{ms});
 }

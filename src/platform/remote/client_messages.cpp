@@ -3,7 +3,7 @@
 
 #include "platform/remote/rpc_value_json.h"
 #include "platform/remote/utf8_text.h"
-#include "protocol/json_writer.h"
+#include "server/protocol/json_writer.h"
 
 namespace qv::remote {
 namespace {

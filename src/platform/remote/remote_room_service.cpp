@@ -164,6 +164,7 @@ void RemoteRoomService::on_closed(std::string_view cause) {
 
 void RemoteRoomService::start_reconnect(std::string_view cause) {
   phase_ = Phase::Reconnecting;
+  ++reconnects_;
   retry_ = 1;
   rejoin_socket_open_ = false;
   const double now = now_s_();
@@ -352,17 +353,15 @@ void RemoteRoomService::send_remote_call(std::string_view object_id, std::string
     log_.debug("room service: call " + std::string(object_id) + "." + std::string(method) + " dropped: not in a room");
     return;
   }
-  const bool master = is_master_client();
-  const bool runs_here = target == RoomTarget::All || (target == RoomTarget::MasterClient && master);
   // A call to the master by the master goes nowhere else (the server would drop it).
-  const bool goes_out = !(target == RoomTarget::MasterClient && master);
-  if (goes_out) {
+  const CallDelivery delivery = DeliveryOf(target, is_master_client());
+  if (delivery.goes_out) {
     const std::uint64_t seq = ++room_->out_seq;
     std::string text = encode_call(seq, target, object_id, method, args);
     if (phase_ == Phase::InRoom) send(text);
     room_->unacked.push_back({seq, std::move(text)});
   }
-  if (runs_here) {
+  if (delivery.runs_on_sender) {
     RemoteCall call;
     call.object_id = std::string(object_id);
     call.method = std::string(method);

@@ -71,6 +71,8 @@ class RemoteRoomService final : public RoomService {
   ConnectionState state() const override;
   /// In a room whose connection dropped: trying to get back in.
   bool is_reconnecting() const { return phase_ == Phase::Reconnecting || phase_ == Phase::Rejoining; }
+  /// Times a dropped connection in a room started a reconnect, since this service was made.
+  long reconnects() const { return reconnects_; }
 
   void set_automatically_sync_scene(bool on) override { sync_scene_ = on; }
   void set_local_nickname(std::string_view nickname) override;
@@ -189,6 +191,7 @@ class RemoteRoomService final : public RoomService {
 
   std::optional<RoomState> room_;
   int retry_ = 0;
+  long reconnects_ = 0;  ///< reconnects started
   double next_try_s_ = 0;
   double give_up_s_ = 0;
   bool rejoin_socket_open_ = false;

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/remote/utf8_text.h"
-#include "protocol/json_scan.h"
+#include "server/protocol/json_scan.h"
 
 namespace qv::remote {
 namespace {

@@ -41,6 +41,10 @@ bool ShowsAWindow(const char* driver, const char* asked_for) {
   return !d.empty() && d != "dummy" && d != "offscreen" && d != "evdev";
 }
 
+bool ShowErrorMessageBox(const std::string& title, const std::string& text) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
 bool FrontEnd::open_window() {
   if (window_) return true;
   // Touches arrive as touches; mouse events made up from them would press twice.

@@ -65,6 +65,10 @@ struct FrontEndOptions {
 /// Whether SDL's video `driver` shows a window to a person: not the stand-ins
 /// it falls back to without a display, unless `asked_for` (SDL_VIDEODRIVER) names one.
 bool ShowsAWindow(const char* driver, const char* asked_for);
+/// Shows `text` in the desktop's error message box, for a failure that stops the game before
+/// its window opens (a player who started it from a menu never sees standard error). False when
+/// no box could be shown (no display); the caller has printed the text already.
+bool ShowErrorMessageBox(const std::string& title, const std::string& text);
 /// Names of GL implementations that rasterise on the CPU.
 bool is_software_gl(std::string_view gl_renderer);
 

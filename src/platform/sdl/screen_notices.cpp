@@ -24,7 +24,9 @@ void ScreenNotices::request_shake(double duration_s) {
 std::optional<ScreenNotices::VisibleToast> ScreenNotices::toast_at(double now_s) {
   while (!toasts_.empty()) {
     Pending& t = toasts_.front();
-    if (!t.started_s) t.started_s = now_s;
+    // A time before the start belongs to another engine's clock (a replay's playback starts at 0):
+    // the toast starts again there, for its whole length.
+    if (!t.started_s || now_s < *t.started_s) t.started_s = now_s;
     const double age = now_s - *t.started_s;
     if (age >= t.duration_s) {
       // The next toast starts where this one ended, so a frame gap does not shorten it.
@@ -46,7 +48,12 @@ Vec2 ScreenNotices::shake_offset(double now_s) {
     shake_end_s_ = now_s + *shake_requested_s_;
     shake_requested_s_.reset();
   }
-  if (now_s >= shake_end_s_) return {};
+  // Before its start the clock is another engine's (a replay's playback starts at 0): that
+  // picture never shakes with the host game's bite.
+  if (now_s < shake_start_s_ || now_s >= shake_end_s_) {
+    shake_start_s_ = shake_end_s_ = 0;
+    return {};
+  }
   const double left = (shake_end_s_ - now_s) / std::max(1e-6, shake_end_s_ - shake_start_s_);
   const float amp = kShakeAmplitude * static_cast<float>(0.4 + 0.6 * left);
   // A quick jitter (two incommensurate frequencies) rather than a smooth sway.

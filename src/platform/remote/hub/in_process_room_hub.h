@@ -32,7 +32,7 @@
 
 #include "platform/main_thread_queue.h"
 #include "platform/remote/room_transport.h"
-#include "rooms/server_core.h"
+#include "server/rooms/server_core.h"
 
 namespace qv::remote {
 

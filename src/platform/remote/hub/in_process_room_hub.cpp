@@ -1,6 +1,6 @@
 // The in-process hub: queues per connection and direction, handed over in time
 // order to the ServerCore and to the games' queues.
-#include "platform/remote/in_process_room_hub.h"
+#include "platform/remote/hub/in_process_room_hub.h"
 
 #include <algorithm>
 #include <limits>
