@@ -49,7 +49,7 @@ class ScreenNotices;
 class SdlLibrary;
 
 struct FrontEndOptions {
-  std::filesystem::path resources_dir;  ///< holds the pictures, sounds and Fonts/
+  std::filesystem::path resources_dir;  ///< holds the pictures and sounds
   int window_w = 540;                   ///< initial window size in screen pixels (portrait)
   int window_h = 960;
   bool audio = true;  ///< false: make_audio() gives the silent device
