@@ -9,6 +9,7 @@
 #include "economy/wallet.h"
 #include "engine/assert.h"
 #include "engine/node.h"
+#include "engine/tween.h"
 #include "match/turn_controller.h"
 #include "record/data_manager.h"
 #include "common/audio_manager.h"

@@ -8,6 +8,7 @@
 #include "common/ui_kit.h"
 #include "engine/assert.h"
 #include "engine/node.h"
+#include "engine/tween.h"
 #include "match/opponent_names.h"
 #include "record/data_manager.h"
 #include "common/pref_keys.h"
