@@ -8,6 +8,7 @@
 #include "economy/season_counter.h"
 #include "economy/wallet.h"
 #include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/tween.h"
 #include "match/turn_controller.h"

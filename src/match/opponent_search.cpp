@@ -7,6 +7,7 @@
 #include "common/resources.h"
 #include "common/ui_kit.h"
 #include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/tween.h"
 #include "match/opponent_names.h"
