@@ -18,7 +18,6 @@
 #include "common/config.h"
 #include "common/dice_values.h"
 #include "common/menu_extensions.h"
-#include "engine/engine.h"
 #include "platform/analytics.h"
 #include "platform/audio.h"
 #include "platform/log.h"
@@ -32,6 +31,8 @@
 
 namespace qv {
 
+class Engine;
+class Scene;
 class DataManager;
 class AudioManager;
 class ClickParticleManager;
