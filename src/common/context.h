@@ -113,8 +113,7 @@ class Context {
   // The design's `instance` of components that live with a scene: set while
   // the scene that holds them is loaded, null otherwise.
   ClickParticleManager* click_particles = nullptr;
-  /// The menu controller's `instance`; only tests read it, the game's parts reach the menu through its `controls`.
-  GameController* game_controller = nullptr;
+  GameController* game_controller = nullptr;  ///< the menu controller's `instance`; only tests read it
   SpinWheelManager* spin_wheel = nullptr;     ///< the spin wheel's `instance`
   /// The exact race odds the match screens' odds bar reads; owned by the App, set once at start.
   const WinOdds* win_odds = nullptr;

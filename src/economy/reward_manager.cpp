@@ -32,9 +32,8 @@ std::string minutes_text(double minutes) {
 
 UserReward reward_of(const RewardSetting& setting) {
   const UserRewardType type = setting.gems ? UserRewardType::Gems : UserRewardType::Coins;
-  return UserReward{.RewardType = type,
-                    .Icon = std::string(setting.gems ? res::kGem : res::kCoin),
-                    .Amount = setting.amount};
+  return UserReward{
+      .RewardType = type, .Icon = std::string(setting.gems ? res::kGem : res::kCoin), .Amount = setting.amount};
 }
 }  // namespace
 

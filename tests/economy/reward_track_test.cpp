@@ -166,8 +166,8 @@ TEST(RewardTrackSettings, TheTrackIsReadFromTheSettingsWithTheTableDefaults) {
   for (std::size_t i = 0; i < track.size(); ++i) {
     const std::string key = "reward.track" + std::to_string(i + 1);
     const std::string written = g.ctx().config.get_string(key, find_setting(key)->default_value);
-    const std::string expected = (track[i].RewardType == UserRewardType::Gems ? "gems:" : "coins:") +
-                                 std::to_string(track[i].Amount);
+    const std::string expected =
+        (track[i].RewardType == UserRewardType::Gems ? "gems:" : "coins:") + std::to_string(track[i].Amount);
     EXPECT_EQ(expected, written) << key;
     EXPECT_EQ(track[i].Icon, track[i].RewardType == UserRewardType::Gems ? res::kGem : res::kCoin) << key;
   }
