@@ -82,7 +82,6 @@ class FrontEnd {
 
   /// Opens the resizable window and its renderer; false (logged) without a display.
   bool open_window();
-  bool window_open() const { return window_ != nullptr; }
 
   // --- services (the caller owns them) ------------------------------------------
   /// SDL_mixer audio, or the silent device when audio is off or no device opens.
