@@ -2,7 +2,9 @@
 // showing and hiding the design's nodes; a node the layout lacks is skipped.
 #include "net/rooms_menu.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/audio_manager.h"
 #include "common/context.h"
@@ -289,9 +291,10 @@ bool RoomsMenu::ShowBothNames() {
 void RoomsMenu::on_joined_room() {
   create_tries_ = 0;
   if (!waiting_) {
-    // The player went back while this create or join was on its way.
+    // The player went back while this create or join was on its way: out for
+    // good, so no slot of this device holds a place in the friend's room.
     ctx_.log().info("rooms: leaving room " + rooms()->room_name() + ", entered after the player went back");
-    rooms()->leave_room(true);
+    rooms()->leave_room(false);
     return;
   }
   if (!GameIsRooms()) return;
@@ -308,7 +311,9 @@ void RoomsMenu::on_player_entered(const RoomPlayer&) {
 
 void RoomsMenu::PlayRealtimeGame() {
   RoomService* service = rooms();
-  if (!waiting_ || !service || !service->in_room() || service->player_count() != kMaxPlayers) {
+  const std::vector<RoomPlayer> players = service ? service->players() : std::vector<RoomPlayer>{};
+  const auto active = std::count_if(players.begin(), players.end(), [](const RoomPlayer& p) { return !p.is_inactive; });
+  if (!waiting_ || !service || !service->in_room() || active != kMaxPlayers) {
     ctx_.log().info("rooms: no room of two to start a match in");
     return;
   }
