@@ -253,7 +253,7 @@ TEST_P(RoomWaysOut, TheBackKeyOnTheWaitingPanelGoesBackOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Network, RoomWaysOut, ::testing::Values(Over::Hub, Over::Sockets),
-                         [](const auto& info) { return info.param == Over::Hub ? "hub" : "sockets"; });
+                         [](const auto& test_case) { return test_case.param == Over::Hub ? "hub" : "sockets"; });
 
 }  // namespace
 }  // namespace qv::test
