@@ -20,7 +20,7 @@ std::string_view RoomLostLine(RoomExit why) {
     case RoomExit::ServerGone:
       return "The server can no longer be reached.";
     case RoomExit::SlotExpired:
-      return "Your place in the room ran out of time before you got back.";
+      return "The room no longer holds your place.";
     case RoomExit::Left:
       break;
   }

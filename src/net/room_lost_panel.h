@@ -1,7 +1,7 @@
 // The panel of a match this device can no longer play because it is out of
 // the room: the server took it out, the server could not be reached again
-// while the slot was kept, or the slot's time-to-live had run out by the time
-// it could. It says which, and its one button leaves the match for the menu.
+// while the slot was kept, or, back at the server, the room no longer held its
+// slot. It says which, and its one button leaves the match for the menu.
 //
 // What the match does when this happens is DiceController::CountsAsLeft; the
 // panel only shows it.

@@ -69,10 +69,10 @@ struct RoomOptions {
 
 /// Why the local player is no longer in the room.
 enum class RoomExit {
-  Left,        ///< the game asked to leave (or to disconnect)
-  TakenOut,    ///< the server took this device out of the room
-  ServerGone,  ///< the server could not be reached again while the slot was kept
-  SlotExpired, ///< back at the server, the slot's time-to-live had run out
+  Left,         ///< the game asked to leave (or to disconnect)
+  TakenOut,     ///< the server took this device out of the room
+  ServerGone,   ///< the server could not be reached again while the slot was kept
+  SlotExpired,  ///< back at the server, it no longer held the slot (its time-to-live ran out, or the room is gone)
 };
 
 /// A player of the current room.

@@ -21,7 +21,8 @@ namespace {
 /// The hub's transport, noting the rejoin token of the last room the client entered.
 class TokenTap final : public remote::RoomTransport {
  public:
-  TokenTap(std::unique_ptr<remote::RoomTransport> inner, std::string& token) : inner_(std::move(inner)), token_(token) {}
+  TokenTap(std::unique_ptr<remote::RoomTransport> inner, std::string& token)
+      : inner_(std::move(inner)), token_(token) {}
   void connect(std::string_view address, Events events) override {
     auto frame = std::move(events.frame);
     events.frame = [this, frame](std::string_view text) {
@@ -86,8 +87,8 @@ TEST_F(RoomLost, TheServerGoneForGoodEndsTheMatchOnBothDevicesWithAPanel) {
   m.advance(0.5);  // mid-turn: calls on their way are lost with the server
   net.hub.set_reachable(false);
   net.hub.drop_all();
-  ASSERT_TRUE(m.run_until([&] { return m.phone(kYellow).shown("RoomLostPanel") && m.phone(kRed).shown("RoomLostPanel"); },
-                          12))
+  ASSERT_TRUE(
+      m.run_until([&] { return m.phone(kYellow).shown("RoomLostPanel") && m.phone(kRed).shown("RoomLostPanel"); }, 12))
       << "within the room's 10 s time-to-live";
   for (int i : {kYellow, kRed}) expect_counts_as_left(m, i, RoomExit::ServerGone);
 }

@@ -19,9 +19,9 @@ namespace {
 class RoomFlow : public ::testing::Test {
  protected:
   Phone& phone(const std::string& name, std::int32_t coins = 5000) {
-    phones_.push_back(std::make_unique<Phone>(
-        [this, name](MainThreadQueue& q) { return hub_.make_transport(q, name); }, [this] { return static_cast<double>(hub_.now_ms()) / 1000.0; },
-        "ws://hub", name, coins, 100 + phones_.size()));
+    phones_.push_back(std::make_unique<Phone>([this, name](MainThreadQueue& q) { return hub_.make_transport(q, name); },
+                                              [this] { return static_cast<double>(hub_.now_ms()) / 1000.0; },
+                                              "ws://hub", name, coins, 100 + phones_.size()));
     phones_.back()->game.load_scene(scene::kMenu);  // the menu connects at its start
     return *phones_.back();
   }

@@ -93,8 +93,8 @@ class RoomWaysOut : public ::testing::TestWithParam<Over> {
 
   Phone& phone(const std::string& name) {
     Network& n = *net_;
-    phones_.push_back(std::make_unique<Phone>(n.transport(name), [&n] { return n.now_s(); }, n.address(), name, 5000,
-                                              300 + phones_.size()));
+    phones_.push_back(std::make_unique<Phone>(
+        n.transport(name), [&n] { return n.now_s(); }, n.address(), name, 5000, 300 + phones_.size()));
     Phone& p = *phones_.back();
     p.game.load_scene(scene::kMenu);  // the menu connects at its start
     return p;
