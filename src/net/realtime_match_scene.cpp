@@ -21,6 +21,7 @@
 #include "net/emoji_chat_controller.h"
 #include "net/match_messages.h"
 #include "net/pin_controller.h"
+#include "net/reconnecting_notice.h"
 #include "net/room_lost_panel.h"
 #include "net/room_link.h"
 #include "net/stop_location_realtime.h"
@@ -246,6 +247,7 @@ DiceController& BuildRealtimeMatchScreen(Context& ctx, Scene& scene) {
   EmojiChatController& emoji = emoji_node.add_component<EmojiChatController>(ctx);
   build_emoji(root, emoji);
   build_panels(root, dice);
+  BuildReconnectingNotice(ctx, root);
   dice.RoomLostPanel = &BuildRoomLostPanel(root, [&dice] { dice.OnClickRoomLostLeave(); });
 
   dice.spriteRenderer = &die;

@@ -139,6 +139,8 @@ void RoomsMenu::ShowWaitingPanel() {
 bool RoomsMenu::ConnectedWithCoins() {
   if (!Connected()) {
     ctx_.data_manager().ShowToast(kNoConnection);
+    // The menu connects only when it starts: ask again, so a later tap can work.
+    ConnectRooms();
     return false;
   }
   if (ctx_.data_manager().playerData.coins < kCoinsNeeded) {

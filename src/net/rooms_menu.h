@@ -24,6 +24,7 @@
 // - The room a finished match leaves the device in (Home does not leave it) is
 //   left when the player creates or joins the next one.
 // - A failed join returns to the join panel, where "No Room Exist" can be seen.
+// - A create or join without a connection also asks for one again.
 // - While it waits: the friend leaving shows "Waiting..." again; the device
 //   being out of the room or off the service returns to the create-or-join
 //   panel with a toast saying why.

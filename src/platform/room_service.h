@@ -146,6 +146,8 @@ class RoomService {
     return s != ConnectionState::Disconnected && s != ConnectionState::Connecting;
   }
   bool in_room() const { return state() == ConnectionState::InRoom; }
+  /// In a room whose connection dropped, trying to get back in (still `in_room()`).
+  virtual bool is_reconnecting() const { return false; }
 
   /// With sync on, the master client's `load_level` loads the scene on every device.
   virtual void set_automatically_sync_scene(bool on) = 0;

@@ -120,5 +120,26 @@ TEST_F(RoomLost, AResultAlreadyShownStaysAndNoPanelCoversIt) {
   m.expect_won_by(kRed);
 }
 
+TEST_F(RoomLost, WhileADeviceGetsBackInItSaysSoAndThePanelFollowsOnlyIfItCannot) {
+  RemoteMatch m(setup(), net.carrier());
+  ASSERT_TRUE(m.meet());
+  net.cut("Bobby", 2);  // back within the room's time-to-live
+  m.frame();
+  EXPECT_TRUE(m.phone(kRed).shown("ReconnectingStrip"));
+  EXPECT_FALSE(m.phone(kYellow).shown("ReconnectingStrip"));
+  ASSERT_TRUE(m.run_until([&] { return !m.phone(kRed).rooms->is_reconnecting(); }, 5));
+  m.frame();
+  EXPECT_FALSE(m.phone(kRed).shown("ReconnectingStrip"));
+  EXPECT_FALSE(m.phone(kRed).shown("RoomLostPanel"));
+
+  net.cut("Bobby", 15);  // past it
+  m.advance(5);
+  EXPECT_TRUE(m.phone(kRed).shown("ReconnectingStrip"));
+  ASSERT_TRUE(m.run_until([&] { return m.phone(kRed).shown("RoomLostPanel"); }, 8));
+  m.frame();
+  EXPECT_FALSE(m.phone(kRed).shown("ReconnectingStrip"));
+  expect_counts_as_left(m, kRed, RoomExit::ServerGone);
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -138,6 +138,21 @@ INSTANTIATE_TEST_SUITE_P(
       return name.substr(0, 1) == "4" ? "too_few_coins" : name;
     });
 
+TEST_F(RoomFlow, ACreateWithoutTheServerAsksForItAgainSoALaterCreateWorks) {
+  hub_.set_reachable(false);
+  Phone& a = phone("Asha");
+  run(0.5);                  // the menu's connect fails
+  hub_.set_reachable(true);  // the network is back
+  run(0.5);
+  a.create();
+  EXPECT_TRUE(a.toasted("Check internet connection!"));
+  run(0.5);
+  a.press("OnClickCreateRoomBtn");
+  run(0.5);
+  EXPECT_TRUE(a.rooms->in_room());
+  EXPECT_EQ(a.rooms->room_name(), a.code());
+}
+
 TEST_F(RoomFlow, ARoomWhoseMatchHasStartedTakesNoThirdPlayer) {
   auto [a, b] = creator_and_joiner();
   const std::string code = a->code();

@@ -72,7 +72,7 @@ class RemoteRoomService final : public RoomService {
   void disconnect() override;
   ConnectionState state() const override;
   /// In a room whose connection dropped: trying to get back in.
-  bool is_reconnecting() const { return phase_ == Phase::Reconnecting || phase_ == Phase::Rejoining; }
+  bool is_reconnecting() const override { return phase_ == Phase::Reconnecting || phase_ == Phase::Rejoining; }
   /// Times a dropped connection in a room started a reconnect, since this service was made.
   long reconnects() const { return reconnects_; }
 
