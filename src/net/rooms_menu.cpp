@@ -158,8 +158,9 @@ void RoomsMenu::PublishIdentity() {
 
 void RoomsMenu::LeaveKeptRoom() {
   if (!rooms()->in_room()) return;
+  // Only a finished match leaves the device there (Home): its slot is not needed again.
   ctx_.log().info("rooms: leaving room " + rooms()->room_name() + ", kept from the last match");
-  rooms()->leave_room(true);
+  rooms()->leave_room(false);
 }
 
 void RoomsMenu::StopWaiting() {
