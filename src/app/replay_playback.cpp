@@ -8,6 +8,7 @@
 #include "app/in_memory_services.h"
 #include "common/pref_keys.h"
 #include "record/data_manager.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "match/match_mode.h"
@@ -129,7 +130,7 @@ ReplayPlayback::ReplayPlayback(Replay replay, ReplayPlaybackOptions options)
   };
   controls_.back_to_menu = [this] { ended_ = true; };
   // The mode's own scene number, built by the mode's own builder, with the playback on top.
-  app_->engine().scenes().register_scene(scene_number_, "Replay", [this](Scene& scene) { build(scene); });
+  app_->engine().scenes().replace_scene(scene_number_, "Replay", [this](Scene& scene) { build(scene); });
 }
 
 ReplayPlayback::~ReplayPlayback() {

@@ -1,7 +1,6 @@
 #include "common/config.h"
 
 #include <algorithm>
-#include <cassert>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <system_error>
 
 #include "common/text_trim.h"
+#include "engine/assert.h"
 #include "platform/log.h"
 
 namespace qv {
@@ -91,15 +91,6 @@ std::optional<std::string_view> to_flag(std::string_view s) {
   return std::nullopt;
 }
 
-bool is_reward(std::string_view s) {
-  const auto colon = s.find(':');
-  if (colon == std::string_view::npos) return false;
-  const std::string_view kind = s.substr(0, colon);
-  if (kind != "coins" && kind != "gems") return false;
-  const auto amount = to_int(s.substr(colon + 1));
-  return amount && *amount > 0;
-}
-
 /// The value as it is stored, or nullopt when it is not of the type.
 std::optional<std::string> normalise(SettingType type, std::string_view value) {
   switch (type) {
@@ -115,7 +106,7 @@ std::optional<std::string> normalise(SettingType type, std::string_view value) {
       if (auto f = to_flag(value)) return std::string(*f);
       return std::nullopt;
     case T::Reward:
-      if (!is_reward(value)) return std::nullopt;
+      if (!parse_reward_setting(value)) return std::nullopt;
       return std::string(value);
   }
   return std::nullopt;
@@ -145,6 +136,16 @@ const SettingSpec* find_setting(std::string_view key) {
   for (const SettingSpec& s : kSettings)
     if (s.key == key) return &s;
   return nullptr;
+}
+
+std::optional<RewardSetting> parse_reward_setting(std::string_view text) {
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view kind = text.substr(0, colon);
+  if (kind != "coins" && kind != "gems") return std::nullopt;
+  const auto amount = to_int(text.substr(colon + 1));
+  if (!amount || *amount <= 0) return std::nullopt;
+  return RewardSetting{.gems = kind == "gems", .amount = *amount};
 }
 
 std::string SettingProblem::message() const {
@@ -253,22 +254,22 @@ void Config::load_text(std::string_view text, std::string_view origin, Log& log)
 // The fallbacks the subsystems pass are the table's defaults; a read of a key
 // that is not in the table would make that key impossible to set.
 std::string Config::get_string(std::string_view key, std::string_view fallback) const {
-  assert(find_setting(key) != nullptr && "every key the game reads must be in kSettings");
+  QV_ASSERT(find_setting(key) != nullptr, "every key the game reads must be in kSettings");
   auto it = values.find(key);
   return it == values.end() ? std::string(fallback) : it->second;
 }
 
 std::int32_t Config::get_int(std::string_view key, std::int32_t fallback) const {
-  assert(find_setting(key) != nullptr && to_int(find_setting(key)->default_value) == fallback &&
-         "the default passed must be the table's");
+  QV_ASSERT(find_setting(key) != nullptr && to_int(find_setting(key)->default_value) == fallback,
+            "the default passed must be the table's");
   auto it = values.find(key);
   if (it == values.end()) return fallback;
   return to_int(it->second).value_or(fallback);
 }
 
 double Config::get_double(std::string_view key, double fallback) const {
-  assert(find_setting(key) != nullptr && to_double(find_setting(key)->default_value) == fallback &&
-         "the default passed must be the table's");
+  QV_ASSERT(find_setting(key) != nullptr && to_double(find_setting(key)->default_value) == fallback,
+            "the default passed must be the table's");
   auto it = values.find(key);
   if (it == values.end()) return fallback;
   return to_double(it->second).value_or(fallback);

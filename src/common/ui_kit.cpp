@@ -39,14 +39,13 @@ Node& Screen(Node& parent, std::string name, Color backdrop) {
   return n;
 }
 
-Node& Label(Node& parent, std::string name, std::string text, Vec2 pos, float size, Color color, bool bold, Vec2 rect,
-            TextAlign align) {
-  Node& n = Group(parent, std::move(name), pos, rect);
-  Text& t = n.add_text(std::move(text));
-  t.size = size;
-  t.color = color;
-  t.bold = bold;
-  t.align = align;
+Node& Label(Node& parent, LabelDef def) {
+  Node& n = Group(parent, std::move(def.name), def.pos, def.rect);
+  Text& t = n.add_text(std::move(def.text));
+  t.size = def.size;
+  t.color = def.color;
+  t.bold = def.bold;
+  t.align = def.align;
   t.shadow = true;
   return n;
 }
@@ -56,9 +55,8 @@ Node& FitToBox(Node& label, float min_size) {
   return label;
 }
 
-Node& TextBox(Node& parent, std::string name, std::string text, Vec2 pos, Vec2 rect, float size, Color color,
-              bool bold) {
-  Node& n = Label(parent, std::move(name), std::move(text), pos, size, color, bold, rect);
+Node& TextBox(Node& parent, LabelDef def) {
+  Node& n = Label(parent, std::move(def));
   n.text()->wrap = true;
   return n;
 }
@@ -73,45 +71,75 @@ Node& ButtonFace(Node& parent, std::string name, Vec2 pos, Vec2 size, Color tint
 }
 }  // namespace
 
-Node& TextButton(Node& parent, std::string name, std::string caption, Vec2 pos, Vec2 size, Color tint,
-                 std::function<void()> on_click, const CaptionLook& look) {
-  Node& n = ButtonFace(parent, std::move(name), pos, size, tint, std::move(on_click));
+Node& TextButton(Node& parent, TextButtonDef def) {
+  const Vec2 size = def.size;
+  const CaptionLook& look = def.look;
+  Node& n = ButtonFace(parent, std::move(def.name), def.pos, size, def.tint, std::move(def.on_click));
   const float font = look.size > 0 ? look.size : (size.y * 0.42f > 52 ? 52 : size.y * 0.42f);
-  Node& l = Label(n, "Label", std::move(caption), look.offset, font, look.color, true,
-                  {size.x - look.inset.x, size.y - look.inset.y});
+  Node& l = Label(n, {.name = "Label",
+                      .text = std::move(def.caption),
+                      .pos = look.offset,
+                      .size = font,
+                      .color = look.color,
+                      .bold = true,
+                      .rect = {size.x - look.inset.x, size.y - look.inset.y}});
   l.text()->shadow = look.shadow;
   l.text()->wrap = look.wrap;
   return n;
 }
 
-Node& IconButton(Node& parent, std::string name, std::string_view icon, Vec2 pos, float side, Color tint,
-                 std::function<void()> on_click, std::string caption) {
-  Node& n = ButtonFace(parent, std::move(name), pos, {side, side}, tint, std::move(on_click));
-  Picture(n, "Icon", icon, {0, 0}, {side * 0.62f, side * 0.62f});
-  if (!caption.empty())
-    Label(n, "Caption", std::move(caption), {0, -side * 0.5f - 26}, 30, palette::kText, true, {side + 60, 44});
+namespace {
+/// The caption under an icon button of `side` across, if it has one.
+void IconCaption(Node& button, std::string caption, float side) {
+  if (caption.empty()) return;
+  Label(button, {.name = "Caption",
+                 .text = std::move(caption),
+                 .pos = {0, -side * 0.5f - 26},
+                 .size = 30,
+                 .bold = true,
+                 .rect = {side + 60, 44}});
+}
+}  // namespace
+
+Node& IconButton(Node& parent, IconButtonDef def) {
+  const float side = def.side;
+  Node& n = ButtonFace(parent, std::move(def.name), def.pos, {side, side}, def.tint, std::move(def.on_click));
+  Picture(n, "Icon", def.icon, {0, 0}, {side * 0.62f, side * 0.62f});
+  IconCaption(n, std::move(def.caption), side);
   return n;
 }
 
-Node& RoundButton(Node& parent, std::string name, std::string_view icon, Vec2 pos, float side, Color tint,
-                  std::function<void()> on_click) {
-  Node& n = Sprite(parent, std::move(name), res::kCircle, pos, {side, side}, tint);
-  n.add_button().on_click = std::move(on_click);
-  Picture(n, "Icon", icon, {0, 0}, {side * 0.56f, side * 0.56f});
+Node& RoundButton(Node& parent, IconButtonDef def) {
+  const float side = def.side;
+  Node& n = Sprite(parent, std::move(def.name), res::kCircle, def.pos, {side, side}, def.tint);
+  n.add_button().on_click = std::move(def.on_click);
+  Picture(n, "Icon", def.icon, {0, 0}, {side * 0.56f, side * 0.56f});
+  IconCaption(n, std::move(def.caption), side);
   return n;
 }
 
 Node& CloseButton(Node& parent, std::string name, Vec2 pos, std::function<void()> on_click) {
   Node& n = Sprite(parent, std::move(name), res::kCircle, pos, {104, 104}, palette::kCoral);
   n.add_button().on_click = std::move(on_click);
-  Node& x = Label(n, "Cross", "X", {0, 2}, 52, palette::kText, true, {104, 104});
+  Node& x = Label(n, {.name = "Cross",
+                      .text = "X",
+                      .pos = {0, 2},
+                      .size = 52,
+                      .color = palette::kText,
+                      .bold = true,
+                      .rect = {104, 104}});
   x.text()->shadow = false;
   return n;
 }
 
 Node& LabeledSlider(Node& parent, std::string name, std::string caption, Vec2 pos, float width) {
-  Label(parent, name + "Caption", std::move(caption), {pos.x - width * 0.5f - 130, pos.y}, 42, palette::kText, true,
-        {240, 60});
+  Label(parent, {.name = name + "Caption",
+                 .text = std::move(caption),
+                 .pos = {pos.x - width * 0.5f - 130, pos.y},
+                 .size = 42,
+                 .color = palette::kText,
+                 .bold = true,
+                 .rect = {240, 60}});
   Node& n = Group(parent, std::move(name), pos, {width, 64});
   Slider& s = SliderPart(n);
   s.min_value = 0;
@@ -121,7 +149,13 @@ Node& LabeledSlider(Node& parent, std::string name, std::string caption, Vec2 po
 
 Node& Banner(Node& parent, std::string name, std::string title, Vec2 pos, float width) {
   Node& n = Sprite(parent, std::move(name), res::kBanner, pos, {width, width * 0.25f}, palette::kGold);
-  Node& l = Label(n, "Title", std::move(title), {0, 10}, 56, palette::kTextDark, true, {width * 0.8f, 90});
+  Node& l = Label(n, {.name = "Title",
+                      .text = std::move(title),
+                      .pos = {0, 10},
+                      .size = 56,
+                      .color = palette::kTextDark,
+                      .bold = true,
+                      .rect = {width * 0.8f, 90}});
   l.text()->shadow = false;
   return n;
 }
@@ -139,23 +173,36 @@ PopUpNodes PopUp(Node& parent, std::string name, std::string title, Vec2 card_si
   return p;
 }
 
-Node& PopUpButton(Node& parent, std::string name, std::string caption, std::string_view icon, Vec2 pos, Color tint,
-                  std::function<void()> on_click) {
+Node& PopUpButton(Node& parent, PopUpButtonDef def) {
   constexpr Vec2 kSize{480, 136};
   const CaptionLook look{.size = 52, .color = palette::kText, .shadow = true, .offset = {34, 0}};
-  const std::string icon_name = name + "Icon";
-  Node& b = TextButton(parent, std::move(name), std::move(caption), pos, kSize, tint, std::move(on_click), look);
-  Picture(b, icon_name, icon, {-kSize.x / 2 + 70, 0}, {68, 68});
+  const std::string icon_name = def.name + "Icon";
+  Node& b = TextButton(parent, {.name = std::move(def.name),
+                                .caption = std::move(def.caption),
+                                .pos = def.pos,
+                                .size = kSize,
+                                .tint = def.tint,
+                                .on_click = std::move(def.on_click),
+                                .look = look});
+  Picture(b, icon_name, def.icon, {-kSize.x / 2 + 70, 0}, {68, 68});
   return b;
 }
 
 PopUpNodes PausePopUp(Node& parent, Vec2 card_size, PauseButtons buttons) {
   PopUpNodes p = PopUp(parent, "PausePanel", "Paused", card_size);
   const float foot = -card_size.y * 0.5f;
-  PopUpButton(*p.card, std::move(buttons.resume_name), "Resume", res::kIconPlay, {0, foot + 270}, palette::kTeal,
-              std::move(buttons.on_resume));
-  PopUpButton(*p.card, std::move(buttons.home_name), "Home", res::kIconHome, {0, foot + 110}, palette::kCoral,
-              std::move(buttons.on_home));
+  PopUpButton(*p.card, {.name = std::move(buttons.resume_name),
+                        .caption = "Resume",
+                        .icon = res::kIconPlay,
+                        .pos = {0, foot + 270},
+                        .tint = palette::kTeal,
+                        .on_click = std::move(buttons.on_resume)});
+  PopUpButton(*p.card, {.name = std::move(buttons.home_name),
+                        .caption = "Home",
+                        .icon = res::kIconHome,
+                        .pos = {0, foot + 110},
+                        .tint = palette::kCoral,
+                        .on_click = std::move(buttons.on_home)});
   return p;
 }
 

@@ -64,25 +64,56 @@ Node& Picture(Node& parent, std::string name, std::string_view path, Vec2 pos, V
 Node& Panel(Node& parent, std::string name, Vec2 pos, Vec2 size, Color tint = palette::kPanel, bool blocks = true);
 /// A full-screen page or pop-up holder: a dim (or clear) backdrop that blocks taps.
 Node& Screen(Node& parent, std::string name, Color backdrop = palette::kDim);
-/// A one-line text label centred (or aligned) in a rect of `rect`; `size` is the font size.
-Node& Label(Node& parent, std::string name, std::string text, Vec2 pos, float size = 48, Color color = palette::kText,
-            bool bold = false, Vec2 rect = {900, 80}, TextAlign align = TextAlign::Center);
+/// What a label shows and where: written with designated initialisers
+/// (`{.name = "Title", .text = "Paused", .pos = {0, 40}, .bold = true}`), the
+/// fields left out keep these defaults.
+struct LabelDef {
+  std::string name;
+  std::string text;
+  Vec2 pos{0, 0};
+  float size = 48;  ///< font size
+  Color color = palette::kText;
+  bool bold = false;
+  Vec2 rect{900, 80};  ///< the box the text is laid out in
+  TextAlign align = TextAlign::Center;
+};
+/// A one-line text label centred (or aligned) in its box.
+Node& Label(Node& parent, LabelDef def);
 /// Makes a one-line label fit its box: the renderer shrinks a text too wide
 /// for it down to `min_size` (0: 60% of its size, at least 22), then cuts it
 /// with an ellipsis. Every label showing a player's name carries it.
 Node& FitToBox(Node& label, float min_size = 0);
-/// A label whose text wraps at the width of its box `rect`; `size` is the font size.
-Node& TextBox(Node& parent, std::string name, std::string text, Vec2 pos, Vec2 rect, float size = 48,
-              Color color = palette::kText, bool bold = false);
-/// A "UI/Button" with a caption as its first child; the node is named after the operation it runs.
-Node& TextButton(Node& parent, std::string name, std::string caption, Vec2 pos, Vec2 size, Color tint,
-                 std::function<void()> on_click, const CaptionLook& look = {});
-/// A button showing an icon on a button face, with an optional caption under it.
-Node& IconButton(Node& parent, std::string name, std::string_view icon, Vec2 pos, float side, Color tint,
-                 std::function<void()> on_click, std::string caption = {});
+/// A label whose text wraps at the width of its box.
+Node& TextBox(Node& parent, LabelDef def);
+
+/// A button with a caption: named after the operation it runs (`on_click`).
+struct TextButtonDef {
+  std::string name;
+  std::string caption;
+  Vec2 pos{0, 0};
+  Vec2 size{0, 0};
+  Color tint = palette::kGold;
+  std::function<void()> on_click;
+  CaptionLook look = {};
+};
+/// A "UI/Button" with the caption as its first child.
+Node& TextButton(Node& parent, TextButtonDef def);
+
+/// A button showing an icon, square or round, of `side` across; named after
+/// the operation it runs. The def is used at once: `icon` need only live as long as the call.
+struct IconButtonDef {
+  std::string name;
+  std::string_view icon;
+  Vec2 pos{0, 0};
+  float side = 0;
+  Color tint = palette::kGold;
+  std::function<void()> on_click;
+  std::string caption;  ///< under the icon; empty shows none
+};
+/// An icon on a "UI/Button" face.
+Node& IconButton(Node& parent, IconButtonDef def);
 /// A round button: an icon on a tinted disc of diameter `side`.
-Node& RoundButton(Node& parent, std::string name, std::string_view icon, Vec2 pos, float side, Color tint,
-                  std::function<void()> on_click);
+Node& RoundButton(Node& parent, IconButtonDef def);
 /// A round close button (a cross) for pop-up windows.
 Node& CloseButton(Node& parent, std::string name, Vec2 pos, std::function<void()> on_click);
 /// A horizontal slider 0..1 with a caption to its left.
@@ -106,8 +137,15 @@ PopUpNodes PopUp(Node& parent, std::string name, std::string title, Vec2 card_si
                  std::string card_name = "Card");
 /// A pop-up's wide button: an icon at its left and a white caption, the same
 /// on every pop-up (Resume, Home, ...); named after the operation it runs.
-Node& PopUpButton(Node& parent, std::string name, std::string caption, std::string_view icon, Vec2 pos, Color tint,
-                  std::function<void()> on_click);
+struct PopUpButtonDef {
+  std::string name;
+  std::string caption;
+  std::string_view icon;  ///< used at once, like IconButtonDef's
+  Vec2 pos{0, 0};
+  Color tint = palette::kTeal;
+  std::function<void()> on_click;
+};
+Node& PopUpButton(Node& parent, PopUpButtonDef def);
 /// The pause pop-up of every match (one look for all of them): "Paused" on the
 /// ribbon, and at the foot of the card a Resume button (play icon) above a
 /// Home button (home icon), named after the operations they run. The match

@@ -126,8 +126,13 @@ void BuildDailyRewardPanel(Context& ctx, Node& page) {
              : Vec2{-300.0f + 300.0f * static_cast<float>(i % 3), 430.0f - 330.0f * static_cast<float>(i / 3)};
     const Vec2 size = last ? Vec2{860, 280} : Vec2{270, 300};
     Node& day = ui::Panel(card, "Day" + std::to_string(i + 1), pos, size, pal::kCardLight, false);
-    ui::TextBox(day, "DayTitle", "Day " + std::to_string(i + 1), {0, size.y / 2 - 40}, {size.x, 60}, 44, pal::kText,
-                true);
+    ui::TextBox(day, {.name = "DayTitle",
+                      .text = "Day " + std::to_string(i + 1),
+                      .pos = {0, size.y / 2 - 40},
+                      .size = 44,
+                      .color = pal::kText,
+                      .bold = true,
+                      .rect = {size.x, 60}});
     std::string amount;
     if (reward.coins > 0) amount = std::to_string(reward.coins);
     if (reward.gems > 0) amount += (amount.empty() ? "" : " + ") + std::to_string(reward.gems);
@@ -137,7 +142,13 @@ void BuildDailyRewardPanel(Context& ctx, Node& page) {
     } else {
       ui::Picture(day, "DayIcon", reward.gem_picture ? res::kGem : res::kCoin, {0, 10}, {140, 140});
     }
-    ui::TextBox(day, "DayAmount", amount, {0, -size.y / 2 + 45}, {size.x, 60}, 44, pal::kGold, true);
+    ui::TextBox(day, {.name = "DayAmount",
+                      .text = amount,
+                      .pos = {0, -size.y / 2 + 45},
+                      .size = 44,
+                      .color = pal::kGold,
+                      .bold = true,
+                      .rect = {size.x, 60}});
     Node& shine = day.add_child("shine" + std::to_string(i));
     shine.set_size({size.x + 24, size.y + 24});
     Image& glow = shine.add_image(std::string(res::kFrame));
@@ -155,13 +166,23 @@ void BuildDailyRewardPanel(Context& ctx, Node& page) {
   status.set_local_position({0, -420});
   status.set_size({900, 80});
   daily.timeRemaining = &status;
-  daily.timeRemainingText = &ui::TextBox(status, "timeRemainingText", std::string(kReady), {0, 0}, {900, 80}, 46);
+  daily.timeRemainingText = &ui::TextBox(
+      status, {.name = "timeRemainingText", .text = std::string(kReady), .pos = {0, 0}, .size = 46, .rect = {900, 80}});
 
-  daily.claimBtn = &ui::TextButton(
-      card, "claimBtn", "CLAIM", {0, -560}, {460, 130}, pal::kGreen, [&daily] { daily.ClaimReward(); },
-      ui::LightCaption(60));
-  Node& waiting =
-      ui::TextButton(card, "claimedBtn", "CLAIMED", {0, -560}, {460, 130}, pal::kGrey, nullptr, ui::LightCaption(60));
+  daily.claimBtn = &ui::TextButton(card, {.name = "claimBtn",
+                                          .caption = "CLAIM",
+                                          .pos = {0, -560},
+                                          .size = {460, 130},
+                                          .tint = pal::kGreen,
+                                          .on_click = [&daily] { daily.ClaimReward(); },
+                                          .look = ui::LightCaption(60)});
+  Node& waiting = ui::TextButton(card, {.name = "claimedBtn",
+                                        .caption = "CLAIMED",
+                                        .pos = {0, -560},
+                                        .size = {460, 130},
+                                        .tint = pal::kGrey,
+                                        .on_click = nullptr,
+                                        .look = ui::LightCaption(60)});
   waiting.button()->interactable = false;
   waiting.set_active(false);
   daily.claimedBtn = &waiting;

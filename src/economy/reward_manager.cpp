@@ -1,13 +1,16 @@
 #include "economy/reward_manager.h"
 
-#include <charconv>
 #include <cstdio>
+#include <optional>
 
+#include "common/config.h"
 #include "common/context.h"
 #include "common/resources.h"
 #include "economy/date_text.h"
 #include "common/ui_kit.h"
 #include "economy/payout.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
 #include "record/data_manager.h"
 #include "common/pref_keys.h"
 #include "common/ranged_read.h"
@@ -19,15 +22,6 @@ namespace qv {
 namespace pal = ui::palette;
 
 namespace {
-// Not constexpr: a reward's icon is a std::string, which clang 14 with libstdc++ 12 cannot make at compile time.
-const std::array<UserReward, 6> kDefaultTrack{{
-    {UserRewardType::Coins, "", 100},
-    {UserRewardType::Gems, "", 10},
-    {UserRewardType::Coins, "", 200},
-    {UserRewardType::Gems, "", 20},
-    {UserRewardType::Coins, "", 300},
-    {UserRewardType::Gems, "", 50},
-}};
 constexpr const char* kAttentionId = "WatchAdAttention";
 
 /// A number of minutes as the log shows it: up to 15 significant digits, no
@@ -38,41 +32,30 @@ std::string minutes_text(double minutes) {
   return buf;
 }
 
-std::string icon_for(UserRewardType t) { return std::string(t == UserRewardType::Gems ? res::kGem : res::kCoin); }
-
-/// "coins:100" / "gems:10"; nullopt for anything else or a non-positive amount.
-std::optional<UserReward> parse_reward(std::string_view text) {
-  const auto colon = text.find(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  const std::string_view kind = text.substr(0, colon);
-  const std::string_view amount = text.substr(colon + 1);
-  UserReward r;
-  if (kind == "coins")
-    r.RewardType = UserRewardType::Coins;
-  else if (kind == "gems")
-    r.RewardType = UserRewardType::Gems;
-  else
-    return std::nullopt;
-  auto [p, ec] = std::from_chars(amount.data(), amount.data() + amount.size(), r.Amount);
-  if (ec != std::errc() || p != amount.data() + amount.size() || r.Amount <= 0) return std::nullopt;
-  return r;
+UserReward reward_of(const RewardSetting& setting) {
+  const UserRewardType type = setting.gems ? UserRewardType::Gems : UserRewardType::Coins;
+  return UserReward{
+      .RewardType = type, .Icon = std::string(setting.gems ? res::kGem : res::kCoin), .Amount = setting.amount};
 }
 }  // namespace
 
 RewardTrackState& RewardTrackOf(Context& ctx) { return ctx.reward_track(); }
 
 std::array<UserReward, 6> ConfiguredTrack(Context& ctx) {
-  std::array<UserReward, 6> track = kDefaultTrack;
+  std::array<UserReward, 6> track;
   for (std::size_t i = 0; i < track.size(); ++i) {
+    // The defaults are the settings table's. Config refuses a value not of the reward form,
+    // so the warning below is only for one written into it past that check.
     const std::string key = "reward.track" + std::to_string(i + 1);
-    const std::string text = ctx.config.get_string(key, "");
-    if (!text.empty()) {
-      if (auto r = parse_reward(text))
-        track[i] = *r;
-      else
-        ctx.log().warn("setting " + key + " = \"" + text + "\" is not coins:N or gems:N with N > 0; using the default");
+    const SettingSpec* spec = find_setting(key);
+    const std::string_view fallback = spec ? spec->default_value : std::string_view();
+    const std::string text = ctx.config.get_string(key, fallback);
+    std::optional<RewardSetting> reward = parse_reward_setting(text);
+    if (!reward) {
+      ctx.log().warn("setting " + key + " = \"" + text + "\" is not coins:N or gems:N with N > 0; using the default");
+      reward = parse_reward_setting(fallback);
     }
-    track[i].Icon = icon_for(track[i].RewardType);
+    if (reward) track[i] = reward_of(*reward);
   }
   return track;
 }
@@ -308,9 +291,21 @@ void BuildRewardPage(Context& ctx, Node& page) {
   Node& balances = parent.add_child("Balances");
   balances.set_local_position({0, 545});
   ui::Picture(balances, "CoinIcon", res::kCoin, {-300, 0}, {80, 80});
-  Node& coins = ui::TextBox(balances, "coinsText", "0", {-160, 0}, {220, 80}, 52, pal::kText, true);
+  Node& coins = ui::TextBox(balances, {.name = "coinsText",
+                                       .text = "0",
+                                       .pos = {-160, 0},
+                                       .size = 52,
+                                       .color = pal::kText,
+                                       .bold = true,
+                                       .rect = {220, 80}});
   ui::Picture(balances, "GemIcon", res::kGem, {100, 0}, {80, 80});
-  Node& gems = ui::TextBox(balances, "gemsText", "0", {240, 0}, {220, 80}, 52, pal::kText, true);
+  Node& gems = ui::TextBox(balances, {.name = "gemsText",
+                                      .text = "0",
+                                      .pos = {240, 0},
+                                      .size = 52,
+                                      .color = pal::kText,
+                                      .bold = true,
+                                      .rect = {220, 80}});
 
   Node& cards = parent.add_child("rewardsParent");
   Node& checks = parent.add_child("rewardsCheckMarksParent");
@@ -318,10 +313,17 @@ void BuildRewardPage(Context& ctx, Node& page) {
   for (int i = 0; i < 6; ++i) {
     const Vec2 pos{-300.0f + 300.0f * static_cast<float>(i % 3), 300.0f - 370.0f * static_cast<float>(i / 3)};
     Node& card = ui::Panel(cards, "Reward" + std::to_string(i + 1), pos, {270, 340}, pal::kCardLight, false);
-    ui::TextBox(card, "RewardStep", "#" + std::to_string(i + 1), {0, 125}, {250, 60}, 40);
+    ui::TextBox(
+        card,
+        {.name = "RewardStep", .text = "#" + std::to_string(i + 1), .pos = {0, 125}, .size = 40, .rect = {250, 60}});
     ui::Picture(card, "RewardIcon", track[static_cast<std::size_t>(i)].Icon, {0, 10}, {150, 150});
-    ui::TextBox(card, "RewardAmount", std::to_string(track[static_cast<std::size_t>(i)].Amount), {0, -120}, {250, 70},
-                52, pal::kGold, true);
+    ui::TextBox(card, {.name = "RewardAmount",
+                       .text = std::to_string(track[static_cast<std::size_t>(i)].Amount),
+                       .pos = {0, -120},
+                       .size = 52,
+                       .color = pal::kGold,
+                       .bold = true,
+                       .rect = {250, 70}});
     Node& check = ui::Panel(checks, "CheckMark" + std::to_string(i + 1), pos, {270, 340}, Color::hex(0x1f6b3a), false);
     ui::Picture(check, "Tick", res::kIconTick, {0, 0}, {170, 170});
     check.set_active(false);
@@ -335,18 +337,35 @@ void BuildRewardPage(Context& ctx, Node& page) {
   fill_img.slice_border_px = 24;
   fill_img.fill_method = FillMethod::Horizontal;
   fill_img.fill_amount = 0;
-  Node& counter = ui::TextBox(parent, "watchedAdsText", "0/6", {0, -380}, {400, 80}, 52, pal::kText, true);
+  Node& counter = ui::TextBox(parent, {.name = "watchedAdsText",
+                                       .text = "0/6",
+                                       .pos = {0, -380},
+                                       .size = 52,
+                                       .color = pal::kText,
+                                       .bold = true,
+                                       .rect = {400, 80}});
 
-  Node& button = ui::TextButton(parent, "watchAdButton", "WATCH AD", {0, -520}, {560, 150}, pal::kGreen, nullptr,
-                                ui::LightCaption(60));
+  Node& button = ui::TextButton(parent, {.name = "watchAdButton",
+                                         .caption = "WATCH AD",
+                                         .pos = {0, -520},
+                                         .size = {560, 150},
+                                         .tint = pal::kGreen,
+                                         .on_click = nullptr,
+                                         .look = ui::LightCaption(60)});
   // The caption sits right of the ad badge, so the two never overlap.
   button.child(0).set_local_x(45);
   button.child(0).set_size({440, 150});
   ui::Picture(button, "AdBadge", res::kIconAd, {-220, 0}, {90, 90});
-  Node& remaining = ui::TextBox(parent, "remainingTimeText", "", {0, -650}, {1000, 80}, 44);
+  Node& remaining =
+      ui::TextBox(parent, {.name = "remainingTimeText", .pos = {0, -650}, .size = 44, .rect = {1000, 80}});
   Node& closed = ui::Panel(parent, "noMoreRewardsPanel", {0, 115}, {940, 740}, Color::hex(0x000000, 0.7f), true);
-  ui::TextBox(closed, "NoMoreRewardsText", "All rewards collected!\nCome back later for more.", {0, 0}, {880, 300}, 60,
-              pal::kText, true);
+  ui::TextBox(closed, {.name = "NoMoreRewardsText",
+                       .text = "All rewards collected!\nCome back later for more.",
+                       .pos = {0, 0},
+                       .size = 60,
+                       .color = pal::kText,
+                       .bold = true,
+                       .rect = {880, 300}});
   closed.set_active(false);
 
   RewardManager& rm = parent.add_component<RewardManager>(ctx);

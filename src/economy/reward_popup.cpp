@@ -4,6 +4,8 @@
 #include "common/resources.h"
 #include "common/ui_kit.h"
 #include "common/audio_manager.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
 
 namespace qv {
 
@@ -18,7 +20,9 @@ RewardPopup BuildRewardPopup(Node& parent, std::string picture_name, std::functi
   glow.image()->color = Color::hex(0xffe08a, 0.8f);
   Node& picture = ui::Picture(panel, std::move(picture_name), res::kCoin, {0, kRewardHiddenY}, {360, 360});
   p.rewardImg = &picture;
-  p.Amount = &ui::FitToBox(ui::Label(picture, "RewardAmount", "", {0, -235}, 84, pal::kGold, true, {700, 110}));
+  p.Amount = &ui::FitToBox(ui::Label(
+      picture,
+      {.name = "RewardAmount", .pos = {0, -235}, .size = 84, .color = pal::kGold, .bold = true, .rect = {700, 110}}));
   Node& particle = panel.add_child("Particle");
   particle.set_size({10, 10});
   ui::Effect(particle, {.style = ParticleStyle::Confetti,
@@ -30,8 +34,13 @@ RewardPopup BuildRewardPopup(Node& parent, std::string picture_name, std::functi
                         .loop = true});
   particle.set_active(false);
   p.Particle = &particle;
-  ui::TextButton(panel, "CloseRewardPanel", "COLLECT", {0, -430}, {460, 140}, pal::kGreen, std::move(on_close),
-                 ui::LightCaption(60));
+  ui::TextButton(panel, {.name = "CloseRewardPanel",
+                         .caption = "COLLECT",
+                         .pos = {0, -430},
+                         .size = {460, 140},
+                         .tint = pal::kGreen,
+                         .on_click = std::move(on_close),
+                         .look = ui::LightCaption(60)});
   panel.set_active(false);
   return p;
 }

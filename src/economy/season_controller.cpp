@@ -8,6 +8,8 @@
 #include "economy/season_table.h"
 #include "common/pref_keys.h"
 #include "common/audio_manager.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
 
 namespace qv {
 
@@ -144,7 +146,9 @@ void BuildSeasonPage(Context& ctx, Node& page) {
   Node& parent = page.add_child("SeasonController");
   parent.set_size({1080, 1920});
   parent.set_active(false);
-  Node& clock = ui::TextBox(parent, "timeDisplay", "", {0, 560}, {1000, 70}, 46, pal::kText, true);
+  Node& clock = ui::TextBox(
+      parent,
+      {.name = "timeDisplay", .pos = {0, 560}, .size = 46, .color = pal::kText, .bold = true, .rect = {1000, 70}});
 
   SeasonController& sc = parent.add_component<SeasonController>(ctx);
   Node& data = parent.add_child("Seasondata");
@@ -157,17 +161,30 @@ void BuildSeasonPage(Context& ctx, Node& page) {
     Node& base = ui::Panel(row, "BaseImage" + std::to_string(i), {0, 0}, {1000, 170}, pal::kCardLight, false);
     sc.BaseImage[u] = &base;
     if (i == 25) {
-      ui::TextBox(row, "FinaleText", "Season complete!", {0, 0}, {900, 100}, 56, pal::kGold, true);
+      ui::TextBox(row, {.name = "FinaleText",
+                        .text = "Season complete!",
+                        .pos = {0, 0},
+                        .size = 56,
+                        .color = pal::kGold,
+                        .bold = true,
+                        .rect = {900, 100}});
       Node& locked = ui::Panel(row, "FullLocked25", {0, 0}, {1000, 170}, Color::hex(0x000000, 0.6f), true);
       ui::Picture(locked, "Lock", res::kIconLock, {0, 0}, {100, 100});
       sc.FullLocked[u] = &locked;
       continue;
     }
     const SeasonMissionRow& m = kSeasonMissions[u];
-    ui::TextBox(row, "MissionNo", std::to_string(i + 1), {-440, 0}, {90, 90}, 52, pal::kGold, true);
+    ui::TextBox(row, {.name = "MissionNo",
+                      .text = std::to_string(i + 1),
+                      .pos = {-440, 0},
+                      .size = 52,
+                      .color = pal::kGold,
+                      .bold = true,
+                      .rect = {90, 90}});
     Node& lock = ui::Picture(row, "LockAnim" + std::to_string(i), res::kIconLock, {-350, 0}, {80, 80});
     sc.LockAnim[u] = &lock;
-    Node& task = ui::TextBox(row, "Task", std::string(m.task), {-30, 35}, {560, 90}, 36);
+    Node& task = ui::TextBox(
+        row, {.name = "Task", .text = std::string(m.task), .pos = {-30, 35}, .size = 36, .rect = {560, 90}});
     task.text()->align = TextAlign::Left;
     Node& slider = row.add_child("Slider" + std::to_string(i));
     slider.set_local_position({-30, -45});
@@ -179,10 +196,20 @@ void BuildSeasonPage(Context& ctx, Node& page) {
     const std::string_view icon =
         m.theme > 0 ? std::string_view(res::kIconStar) : (m.gems > 0 ? res::kGem : res::kCoin);
     ui::Picture(row, "RewardIcon", icon, {300, 40}, {70, 70});
-    ui::TextBox(row, "RewardAmount", reward_text(m), {300, -40}, {180, 60}, 38, pal::kGold, true);
-    sc.ClaimBtn[u] = &ui::TextButton(
-        row, "ClaimBtn" + std::to_string(i), "CLAIM", {420, 0}, {150, 100}, pal::kGreen,
-        [&sc, i] { sc.ClaimReward(i); }, ui::LightCaption(36));
+    ui::TextBox(row, {.name = "RewardAmount",
+                      .text = reward_text(m),
+                      .pos = {300, -40},
+                      .size = 38,
+                      .color = pal::kGold,
+                      .bold = true,
+                      .rect = {180, 60}});
+    sc.ClaimBtn[u] = &ui::TextButton(row, {.name = "ClaimBtn" + std::to_string(i),
+                                           .caption = "CLAIM",
+                                           .pos = {420, 0},
+                                           .size = {150, 100},
+                                           .tint = pal::kGreen,
+                                           .on_click = [&sc, i] { sc.ClaimReward(i); },
+                                           .look = ui::LightCaption(36)});
     Node& claimed = ui::Picture(row, "ClaimedBtn" + std::to_string(i), res::kIconTick, {420, 0}, {100, 100});
     claimed.set_active(false);
     sc.ClaimedBtn[u] = &claimed;
@@ -192,25 +219,38 @@ void BuildSeasonPage(Context& ctx, Node& page) {
     if (i == 0) locked.set_active(false);  // the first row is never closed
     sc.FullLocked[u] = &locked;
   }
-  ui::TextButton(
-      data, "SeasonPageUp", "UP", {-200, -600}, {300, 110}, pal::kCardLight,
-      [&ctx, &sc] {
-        PlaySfx(ctx, Sfx::Click);
-        sc.ShowPage(sc.page() - 1);
-      },
-      ui::LightCaption(44));
-  ui::TextButton(
-      data, "SeasonPageDown", "DOWN", {200, -600}, {300, 110}, pal::kCardLight,
-      [&ctx, &sc] {
-        PlaySfx(ctx, Sfx::Click);
-        sc.ShowPage(sc.page() + 1);
-      },
-      ui::LightCaption(44));
+  ui::TextButton(data, {.name = "SeasonPageUp",
+                        .caption = "UP",
+                        .pos = {-200, -600},
+                        .size = {300, 110},
+                        .tint = pal::kCardLight,
+                        .on_click =
+                            [&ctx, &sc] {
+                              PlaySfx(ctx, Sfx::Click);
+                              sc.ShowPage(sc.page() - 1);
+                            },
+                        .look = ui::LightCaption(44)});
+  ui::TextButton(data, {.name = "SeasonPageDown",
+                        .caption = "DOWN",
+                        .pos = {200, -600},
+                        .size = {300, 110},
+                        .tint = pal::kCardLight,
+                        .on_click =
+                            [&ctx, &sc] {
+                              PlaySfx(ctx, Sfx::Click);
+                              sc.ShowPage(sc.page() + 1);
+                            },
+                        .look = ui::LightCaption(44)});
   sc.Seasondata = &data;
   sc.ShowPage(0);
 
-  Node& end = ui::TextBox(parent, "SeasonEndtext", "The season is over.\nA new season is coming soon!", {0, 0},
-                          {1000, 300}, 64, pal::kText, true);
+  Node& end = ui::TextBox(parent, {.name = "SeasonEndtext",
+                                   .text = "The season is over.\nA new season is coming soon!",
+                                   .pos = {0, 0},
+                                   .size = 64,
+                                   .color = pal::kText,
+                                   .bold = true,
+                                   .rect = {1000, 300}});
   end.set_active(false);
   sc.SeasonEndtext = &end;
   sc.timeDisplay = &clock;

@@ -7,6 +7,7 @@
 #include "common/ui_kit.h"
 #include "economy/menu_link.h"
 #include "economy/payout.h"
+#include "engine/engine.h"
 #include "record/player_data.h"
 #include "common/pref_keys.h"
 #include "common/audio_manager.h"
@@ -188,10 +189,20 @@ Shop& BuildSection(Context& ctx, Node& store, const SkinKind& kind, const char* 
   Node& preview = ui::Picture(section, "Current" + noun + "Preview", theme ? res::theme(0) : res::board(0), {-250, 250},
                               {260, 220});
   preview.set_tag(std::string(kind.tag));
-  ui::TextBox(section, "Current" + noun + "Caption", "Applied " + noun, {180, 300}, {520, 80}, 48, pal::kText, true);
-  ui::TextButton(
-      section, theme ? "DefaultTheme" : "DefaultBoard", "USE DEFAULT", {180, 200}, {440, 120}, pal::kCardLight,
-      [&shop] { shop.Default(); }, ui::LightCaption(44));
+  ui::TextBox(section, {.name = "Current" + noun + "Caption",
+                        .text = "Applied " + noun,
+                        .pos = {180, 300},
+                        .size = 48,
+                        .color = pal::kText,
+                        .bold = true,
+                        .rect = {520, 80}});
+  ui::TextButton(section, {.name = theme ? "DefaultTheme" : "DefaultBoard",
+                           .caption = "USE DEFAULT",
+                           .pos = {180, 200},
+                           .size = {440, 120},
+                           .tint = pal::kCardLight,
+                           .on_click = [&shop] { shop.Default(); },
+                           .look = ui::LightCaption(44)});
 
   for (int n = 1; n <= kind.count; ++n) {
     const int i = n - 1;
@@ -205,25 +216,49 @@ Shop& BuildSection(Context& ctx, Node& store, const SkinKind& kind, const char* 
     card.add_button().on_click = [&shop, n] { shop.Selected(n); };
     ui::Picture(card, "Skin", theme ? res::theme(n) : res::board(n), {0, 20}, {220, 160});
     ui::Picture(card, "PriceGem", res::kGem, {-80, -90}, {44, 44});
-    ui::TextBox(card, "Price", std::to_string(SkinPrice(ctx, kind, n)), {30, -90}, {180, 50}, 38, pal::kGold, true);
+    ui::TextBox(card, {.name = "Price",
+                       .text = std::to_string(SkinPrice(ctx, kind, n)),
+                       .pos = {30, -90},
+                       .size = 38,
+                       .color = pal::kGold,
+                       .bold = true,
+                       .rect = {180, 50}});
     Node& badge = ui::Picture(card, "Lock", res::kIconLock, {110, 85}, {56, 56});
     shop.lockBadges.push_back(&badge);
   }
 
   Node& popup = *ui::PopUp(section, theme ? "singlepanel" : "singlepanelBoard", "", {860, 1100}).screen;
   ui::Picture(popup, "Skin", theme ? res::theme(1) : res::board(1), {0, 150}, {640, 640});
-  Node& apply = ui::TextButton(
-      popup, theme ? "ApplyBtn" : "ApplyBtnBoard", "APPLY", {0, -340}, {420, 130}, pal::kGreen,
-      [&shop] { shop.ApplyButtonMethod(); }, ui::LightCaption(56));
-  Node& buy = ui::TextButton(
-      popup, theme ? "PurchasewithGemsBtn" : "PurchasewithcoinsBtnBoard", "0", {0, -340}, {420, 130}, pal::kGold,
-      [&shop] { shop.Purchase_With_GemBtn_Method(); }, ui::LightCaption(56));
+  Node& apply = ui::TextButton(popup, {.name = theme ? "ApplyBtn" : "ApplyBtnBoard",
+                                       .caption = "APPLY",
+                                       .pos = {0, -340},
+                                       .size = {420, 130},
+                                       .tint = pal::kGreen,
+                                       .on_click = [&shop] { shop.ApplyButtonMethod(); },
+                                       .look = ui::LightCaption(56)});
+  Node& buy = ui::TextButton(popup, {.name = theme ? "PurchasewithGemsBtn" : "PurchasewithcoinsBtnBoard",
+                                     .caption = "0",
+                                     .pos = {0, -340},
+                                     .size = {420, 130},
+                                     .tint = pal::kGold,
+                                     .on_click = [&shop] { shop.Purchase_With_GemBtn_Method(); },
+                                     .look = ui::LightCaption(56)});
   buy.child(0).set_local_x(30);
   ui::Picture(buy, "Gem", res::kGem, {-130, 0}, {70, 70});
-  Node& applied = ui::TextBox(popup, "AppliedButton", "APPLIED", {0, 400}, {400, 90}, 56, pal::kGreen, true);
-  ui::TextButton(
-      popup, "CrossButton", "X", {380, 500}, {110, 110}, pal::kRed, [&shop] { shop.CrossButton(); },
-      ui::LightCaption(56));
+  Node& applied = ui::TextBox(popup, {.name = "AppliedButton",
+                                      .text = "APPLIED",
+                                      .pos = {0, 400},
+                                      .size = 56,
+                                      .color = pal::kGreen,
+                                      .bold = true,
+                                      .rect = {400, 90}});
+  ui::TextButton(popup, {.name = "CrossButton",
+                         .caption = "X",
+                         .pos = {380, 500},
+                         .size = {110, 110},
+                         .tint = pal::kRed,
+                         .on_click = [&shop] { shop.CrossButton(); },
+                         .look = ui::LightCaption(56)});
   apply.set_active(false);
   buy.set_active(false);
   applied.set_active(false);
@@ -241,13 +276,21 @@ Shop& BuildSection(Context& ctx, Node& store, const SkinKind& kind, const char* 
 void BuildStorePage(Context& ctx, Node& parent) {
   Node& store = parent;
   Node& board_base = ui::Panel(parent, "BoardBtnBase", {-250, 430}, {440, 130}, pal::kGold, false);
-  ui::TextButton(
-      parent, "BoardsClickinShop", "BOARDS", {-250, 430}, {400, 110}, pal::kCardLight,
-      [&ctx, &store] { ShowStoreSection(ctx, store, false); }, ui::LightCaption(50));
+  ui::TextButton(parent, {.name = "BoardsClickinShop",
+                          .caption = "BOARDS",
+                          .pos = {-250, 430},
+                          .size = {400, 110},
+                          .tint = pal::kCardLight,
+                          .on_click = [&ctx, &store] { ShowStoreSection(ctx, store, false); },
+                          .look = ui::LightCaption(50)});
   Node& theme_base = ui::Panel(parent, "ThemeBtnBase", {250, 430}, {440, 130}, pal::kGold, false);
-  ui::TextButton(
-      parent, "ThemesClickinShop", "THEMES", {250, 430}, {400, 110}, pal::kCardLight,
-      [&ctx, &store] { ShowStoreSection(ctx, store, true); }, ui::LightCaption(50));
+  ui::TextButton(parent, {.name = "ThemesClickinShop",
+                          .caption = "THEMES",
+                          .pos = {250, 430},
+                          .size = {400, 110},
+                          .tint = pal::kCardLight,
+                          .on_click = [&ctx, &store] { ShowStoreSection(ctx, store, true); },
+                          .look = ui::LightCaption(50)});
 
   Node* boards_node = nullptr;
   {

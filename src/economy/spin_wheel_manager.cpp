@@ -7,6 +7,8 @@
 #include "economy/date_text.h"
 #include "common/ui_kit.h"
 #include "economy/payout.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
 #include "record/data_manager.h"
 #include "record/local_clock.h"
 #include "common/pref_keys.h"
@@ -257,9 +259,26 @@ void BuildSpinWheelPanel(Context& ctx, Node& page) {
   Node& card = parent;
   Node& wheel = ui::Picture(card, "wheel", res::kWheel, {0, 230}, {620, 620});
   Node& pointer = ui::Picture(card, "indicator", res::kWheelPointer, {0, 540}, {110, 130});
-  ui::TextBox(card, "NextSpinCaption", "Next free spin in", {0, -125}, {600, 60}, 38, pal::kGrey);
-  Node& timer = ui::TextBox(card, "spinTimeText", "00:00:00", {0, -185}, {600, 80}, 56, pal::kText, true);
-  Node& left = ui::TextBox(card, "remainingSpinsText", "0 SPIN LEFT", {0, -280}, {600, 70}, 50, pal::kGold, true);
+  ui::TextBox(card, {.name = "NextSpinCaption",
+                     .text = "Next free spin in",
+                     .pos = {0, -125},
+                     .size = 38,
+                     .color = pal::kGrey,
+                     .rect = {600, 60}});
+  Node& timer = ui::TextBox(card, {.name = "spinTimeText",
+                                   .text = "00:00:00",
+                                   .pos = {0, -185},
+                                   .size = 56,
+                                   .color = pal::kText,
+                                   .bold = true,
+                                   .rect = {600, 80}});
+  Node& left = ui::TextBox(card, {.name = "remainingSpinsText",
+                                  .text = "0 SPIN LEFT",
+                                  .pos = {0, -280},
+                                  .size = 50,
+                                  .color = pal::kGold,
+                                  .bold = true,
+                                  .rect = {600, 70}});
 
   Node& spin = card.add_child("spinButton");
   spin.set_local_position({0, -440});
@@ -268,12 +287,30 @@ void BuildSpinWheelPanel(Context& ctx, Node& page) {
   spin_img.color = pal::kGreen;
   spin_img.slice_border_px = 48;
   spin.add_button();
-  Node& spin_text = ui::TextBox(spin, "spinButtonText", "SPIN", {0, 0}, {500, 140}, 72, pal::kText, true);
+  Node& spin_text = ui::TextBox(spin, {.name = "spinButtonText",
+                                       .text = "SPIN",
+                                       .pos = {0, 0},
+                                       .size = 72,
+                                       .color = pal::kText,
+                                       .bold = true,
+                                       .rect = {500, 140}});
   Node& ad_holder = spin.add_child("spinButtonAdHolder");
   ui::Picture(ad_holder, "AdIcon", res::kIconAd, {-170, 0}, {100, 100});
-  ui::TextBox(ad_holder, "AdCaption", "FREE SPIN", {50, 0}, {360, 120}, 56, pal::kText, true);
+  ui::TextBox(ad_holder, {.name = "AdCaption",
+                          .text = "FREE SPIN",
+                          .pos = {50, 0},
+                          .size = 56,
+                          .color = pal::kText,
+                          .bold = true,
+                          .rect = {360, 120}});
   ad_holder.set_active(false);
-  Node& x2 = ui::TextBox(spin, "x2Text", "x2", {230, 70}, {120, 80}, 60, pal::kGold, true);
+  Node& x2 = ui::TextBox(spin, {.name = "x2Text",
+                                .text = "x2",
+                                .pos = {230, 70},
+                                .size = 60,
+                                .color = pal::kGold,
+                                .bold = true,
+                                .rect = {120, 80}});
   x2.set_active(false);
 
   SpinWheelManager& m = parent.add_component<SpinWheelManager>(ctx);

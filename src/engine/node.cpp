@@ -4,6 +4,7 @@
 #include <functional>
 #include <numbers>
 
+#include "engine/assert.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
 
@@ -73,12 +74,13 @@ void Node::set_scene_recursive(Scene& scene) {
 }
 
 void Node::set_parent(Node& new_parent, bool keep_world_position) {
-  if (&new_parent == parent_ || &new_parent == this || !parent_) {
-    if (&new_parent == parent_) set_as_last_sibling();
+  if (&new_parent == parent_) {
+    set_as_last_sibling();
     return;
   }
-  for (Node* p = &new_parent; p; p = p->parent_)
-    if (p == this) return;  // would make a cycle
+  if (!QV_ASSERT(parent_, "a scene's root stays its root")) return;
+  for (const Node* p = &new_parent; p; p = p->parent_)
+    if (!QV_ASSERT(p != this, "set_parent would make a node its own ancestor")) return;
   const Vec2 world = world_position();
   std::unique_ptr<Node> owned = parent_->detach_child(*this);
   parent_ = &new_parent;

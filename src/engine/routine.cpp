@@ -1,8 +1,10 @@
 #include "engine/routine.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
+#include <string>
+
+#include "engine/assert.h"
 
 namespace qv {
 
@@ -45,16 +47,18 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
 
 void Routine::promise_type::unhandled_exception() {
   // A routine is game logic; an exception escaping it is a programming error.
-  // Report it and end this routine rather than unwinding through the frame loop.
+  // It is reported as a failed check (which ends a test run), and the routine
+  // ends here rather than unwinding through the frame loop.
+  std::string what = "routine ended by an unknown exception";
   try {
     throw;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "[error] routine ended by exception: %s\n", e.what());
+    what = std::string("routine ended by exception: ") + e.what();
   } catch (...) {
-    std::fprintf(stderr, "[error] routine ended by an unknown exception\n");
   }
   failed = true;
   if (task) task->runner->finish(*task);
+  assert_failed("no exception escapes a routine", __FILE__, __LINE__, what.c_str());
 }
 
 // --- awaitables ----------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "engine/scene_manager.h"
 
+#include "engine/assert.h"
 #include "engine/engine.h"
 
 namespace qv {
@@ -11,6 +12,16 @@ SceneManager::SceneManager(Engine& engine) : engine_(engine) {
 SceneManager::~SceneManager() = default;
 
 void SceneManager::register_scene(int number, std::string name, Builder builder) {
+  // Two builders for one number: the later one would silently win. A caller
+  // that shows a scene its own way says so with replace_scene.
+  if (!QV_ASSERT(!entry(number), "a scene number is registered once")) return;
+  if (!name.empty())
+    for (const Entry& e : entries_)
+      if (!QV_ASSERT(e.name != name, "a scene name is registered once")) return;
+  entries_.push_back({number, std::move(name), std::move(builder)});
+}
+
+void SceneManager::replace_scene(int number, std::string name, Builder builder) {
   for (Entry& e : entries_) {
     if (e.number == number) {
       e.name = std::move(name);

@@ -26,8 +26,14 @@ class SceneManager {
   explicit SceneManager(Engine& engine);
   ~SceneManager();
 
-  /// Registers the builder of scene `number`, also reachable by `name` (may be empty).
+  /// Registers the builder of scene `number`, also reachable by `name` (may be
+  /// empty). Each number and each name is registered once: a second one is a
+  /// failed check and is not registered.
   void register_scene(int number, std::string name, Builder builder);
+  /// Puts `builder` (and `name`) in place of scene `number`'s, or registers it:
+  /// for a caller that shows a registered scene its own way (a replay playing
+  /// a match mode's scene).
+  void replace_scene(int number, std::string name, Builder builder);
   bool has_scene(int number) const;
 
   /// Requests scene `number`; false (and nothing changes) if none is registered.

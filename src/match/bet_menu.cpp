@@ -124,23 +124,61 @@ BetMenu& BuildBetMenu(Context& ctx, Node& menu_root) {
   ui::Banner(card, "Banner", "Bet Match", {0, 545}, 660);
   ui::CloseButton(card, "OnClickOnlineBtntoBetClose", {400, 520}, [&menu] { menu.OnClickOnlineBtntoBetClose(); });
 
-  ui::Label(card, "EntryCaption", "Entry", {0, 330}, 48, pal::kTextSoft, true, {400, 64});
+  ui::Label(card, {.name = "EntryCaption",
+                   .text = "Entry",
+                   .pos = {0, 330},
+                   .size = 48,
+                   .color = pal::kTextSoft,
+                   .bold = true,
+                   .rect = {400, 64}});
   Node& stake = ui::Panel(card, "StakeWell", {0, 200}, {440, 150}, pal::kPanelDeep, false);
   // The amount keeps clear of the coin: its box starts past the icon and the largest stakes shrink to fit it.
   ui::Picture(stake, "Coin", res::kCoin, {-160, 0}, {90, 90});
-  menu.Bettext = &ui::FitToBox(ui::Label(stake, "Bettext", "500", {55, 0}, 68, pal::kText, true, {290, 100}));
-  ui::RoundButton(card, "BetNafi", res::kIconBack, {-330, 200}, 130, pal::kViolet, [&menu] { menu.BetNafi(); });
-  Node& up =
-      ui::RoundButton(card, "BetJamah", res::kIconBack, {330, 200}, 130, pal::kViolet, [&menu] { menu.BetJamah(); });
+  menu.Bettext = &ui::FitToBox(ui::Label(stake, {.name = "Bettext",
+                                                 .text = "500",
+                                                 .pos = {55, 0},
+                                                 .size = 68,
+                                                 .color = pal::kText,
+                                                 .bold = true,
+                                                 .rect = {290, 100}}));
+  ui::RoundButton(card, {.name = "BetNafi",
+                         .icon = res::kIconBack,
+                         .pos = {-330, 200},
+                         .side = 130,
+                         .tint = pal::kViolet,
+                         .on_click = [&menu] { menu.BetNafi(); }});
+  Node& up = ui::RoundButton(card, {.name = "BetJamah",
+                                    .icon = res::kIconBack,
+                                    .pos = {330, 200},
+                                    .side = 130,
+                                    .tint = pal::kViolet,
+                                    .on_click = [&menu] { menu.BetJamah(); }});
   if (Node* icon = up.find_child("Icon")) icon->set_rotation(180);  // the same arrow, pointing right
 
-  ui::Label(card, "WinCaption", "Win", {0, 20}, 48, pal::kTextSoft, true, {400, 64});
+  ui::Label(card, {.name = "WinCaption",
+                   .text = "Win",
+                   .pos = {0, 20},
+                   .size = 48,
+                   .color = pal::kTextSoft,
+                   .bold = true,
+                   .rect = {400, 64}});
   Node& prize = ui::Panel(card, "PrizeWell", {0, -110}, {440, 150}, pal::kPanelDeep, false);
   ui::Picture(prize, "Coin", res::kCoin, {-160, 0}, {90, 90});
-  menu.Wintext = &ui::FitToBox(ui::Label(prize, "Wintext", "1000", {55, 0}, 68, pal::kGold, true, {290, 100}));
+  menu.Wintext = &ui::FitToBox(ui::Label(prize, {.name = "Wintext",
+                                                 .text = "1000",
+                                                 .pos = {55, 0},
+                                                 .size = 68,
+                                                 .color = pal::kGold,
+                                                 .bold = true,
+                                                 .rect = {290, 100}}));
 
-  ui::TextButton(card, "PlayGame", "PLAY", {0, -380}, {520, 170}, pal::kGold, [&menu] { menu.PlayGame(); },
-                 {.size = 72, .color = pal::kTextDark});
+  ui::TextButton(card, {.name = "PlayGame",
+                        .caption = "PLAY",
+                        .pos = {0, -380},
+                        .size = {520, 170},
+                        .tint = pal::kGold,
+                        .on_click = [&menu] { menu.PlayGame(); },
+                        .look = {.size = 72, .color = pal::kTextDark}});
   panel.set_active(false);
   menu.BetPanel = &panel;
 

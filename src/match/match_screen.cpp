@@ -34,8 +34,7 @@ constexpr Color kCard = Color::hex(0x1d1b3a, 0.72f);
 constexpr Color kButtonColor = Color::hex(0x4f46e5);
 constexpr int kRedAvatarOffline = 5;  // the second player's picture in the two-player match
 
-// The screen's own names for the shared builders (common/ui_kit), in the order
-// its layout passes them.
+// The screen's own names for the shared pictures and cards (common/ui_kit).
 Node& image_node(Node& parent, std::string name, std::string_view path, Vec2 pos, Vec2 size,
                  Color color = Color::white()) {
   return ui::Sprite(parent, std::move(name), path, pos, size, color);
@@ -43,17 +42,6 @@ Node& image_node(Node& parent, std::string name, std::string_view path, Vec2 pos
 
 Node& panel_node(Node& parent, std::string name, Vec2 pos, Vec2 size, Color color) {
   return ui::Panel(parent, std::move(name), pos, size, color, false);
-}
-
-Node& label(Node& parent, std::string name, std::string text, Vec2 pos, Vec2 size, float font, Color color,
-            TextAlign align = TextAlign::Center, bool bold = false) {
-  return ui::Label(parent, std::move(name), std::move(text), pos, font, color, bold, size, align);
-}
-
-/// A round icon button named after the operation it calls.
-Node& icon_button(Node& parent, std::string name, std::string_view icon, Vec2 pos, float side,
-                  std::function<void()> on_click) {
-  return ui::RoundButton(parent, std::move(name), icon, pos, side, kButtonColor, std::move(on_click));
 }
 
 /// A round avatar picture in a coloured ring.
@@ -107,39 +95,88 @@ std::unique_ptr<SquareMarker> make_marker(TurnController& controller, const Matc
   return std::make_unique<SquareMarker>(mode, controller, square);
 }
 
-}  // namespace
+/// The pictures of the two players: the person (or the first at this device) and red.
+struct PlayerPictures {
+  std::string yellow = res::avatar(0);
+  std::string red;
+};
 
-TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mode) {
-  Node& root = scene.root();
-  const MatchBoard shared = BuildMatchBoard(ctx, root);
-  Node& board = *shared.board;
-
-  // Player cards: red (the other person, or the computer) at the top, yellow at the bottom.
+PlayerPictures pictures_of(const MatchMode& mode) {
+  // Red is the computer's robot in a match against it, else the second player's picture.
   const std::string_view red_picture = mode.id == MatchModeId::Robot ? res::kIconRobot : std::string_view{};
-  const std::string red_avatar = red_picture.empty() ? res::avatar(kRedAvatarOffline) : std::string(red_picture);
+  return {.red = red_picture.empty() ? res::avatar(kRedAvatarOffline) : std::string(red_picture)};
+}
+
+/// What the player cards made that the controller holds.
+struct CardNodes {
+  Node* redplayer = nullptr;
+  Node* yellowplayer = nullptr;
+  Node* timer = nullptr;
+};
+
+/// Player cards: red (the other person, or the computer) at the top, yellow at
+/// the bottom, each with its avatar ring, name and side; the turn timer rings the yellow avatar.
+CardNodes build_cards(Node& root, const MatchMode& mode, const PlayerPictures& pictures) {
+  CardNodes cards;
   panel_node(root, "RedCard", {0, kCardY}, {1040, 236}, kCard);
   panel_node(root, "YellowCard", {0, -kCardY}, {1040, 236}, kCard);
-  Node& redplayer = avatar_in_ring(root, "Redplayer", "RedPlayerDp", {390, kCardY}, 190, kRed, red_avatar);
-  Node& yellowplayer =
-      avatar_in_ring(root, "Yellowplayer", "YellowPlayerDp", {-390, -kCardY}, 190, kYellow, res::avatar(0));
-  ui::FitToBox(label(root, "RedPlayerName", std::string(mode.red_name), {110, kCardY + 30}, {340, 64}, 46, kInk,
-                     TextAlign::Right, true));
-  label(root, "RedSide", std::string(mode.red_caption), {110, kCardY - 36}, {340, 48}, 34, kRed, TextAlign::Right,
-        true);
-  ui::FitToBox(label(root, "YellowPlayerName", "", {-110, -kCardY + 30}, {340, 64}, 46, kInk, TextAlign::Left, true));
-  label(root, "YellowSide", std::string(mode.yellow_caption), {-110, -kCardY - 36}, {340, 48}, 34, kYellow,
-        TextAlign::Left, true);
+  cards.redplayer = &avatar_in_ring(root, "Redplayer", "RedPlayerDp", {kAvatarX, kCardY}, 190, kRed, pictures.red);
+  cards.yellowplayer =
+      &avatar_in_ring(root, "Yellowplayer", "YellowPlayerDp", {-kAvatarX, -kCardY}, 190, kYellow, pictures.yellow);
+  ui::FitToBox(ui::Label(root, {.name = "RedPlayerName",
+                                .text = std::string(mode.red_name),
+                                .pos = {110, kCardY + 30},
+                                .size = 46,
+                                .color = kInk,
+                                .bold = true,
+                                .rect = {340, 64},
+                                .align = TextAlign::Right}));
+  ui::Label(root, {.name = "RedSide",
+                   .text = std::string(mode.red_caption),
+                   .pos = {110, kCardY - 36},
+                   .size = 34,
+                   .color = kRed,
+                   .bold = true,
+                   .rect = {340, 48},
+                   .align = TextAlign::Right});
+  ui::FitToBox(ui::Label(root, {.name = "YellowPlayerName",
+                                .pos = {-110, -kCardY + 30},
+                                .size = 46,
+                                .color = kInk,
+                                .bold = true,
+                                .rect = {340, 64},
+                                .align = TextAlign::Left}));
+  ui::Label(root, {.name = "YellowSide",
+                   .text = std::string(mode.yellow_caption),
+                   .pos = {-110, -kCardY - 36},
+                   .size = 34,
+                   .color = kYellow,
+                   .bold = true,
+                   .rect = {340, 48},
+                   .align = TextAlign::Left});
 
-  Node& timer =
-      image_node(root, "TimerImage", res::kRing, yellowplayer.local_position(), {224, 224}, Color::hex(0x22d3ee));
+  Node& timer = image_node(root, "TimerImage", res::kRing, cards.yellowplayer->local_position(), {224, 224},
+                           Color::hex(0x22d3ee));
   timer.image()->fill_method = FillMethod::Radial360;
   timer.image()->fill_clockwise = true;
+  cards.timer = &timer;
+  return cards;
+}
 
-  // The die's resting places and the pointers that show whose turn it is.
-  Node& yellow_rest = root.add_child("YelloDice");
-  yellow_rest.set_local_position({230, -kCardY});
-  Node& red_rest = root.add_child("RedDice");
-  red_rest.set_local_position({-230, kCardY});
+/// The die's resting places and the pointers that show whose turn it is.
+struct TurnSpots {
+  Node* yellow_rest = nullptr;
+  Node* red_rest = nullptr;
+  Node* ypointer = nullptr;
+  Node* rpointer = nullptr;
+};
+
+TurnSpots build_turn_spots(Node& root) {
+  TurnSpots spots;
+  spots.yellow_rest = &root.add_child("YelloDice");
+  spots.yellow_rest->set_local_position({230, -kCardY});
+  spots.red_rest = &root.add_child("RedDice");
+  spots.red_rest->set_local_position({-230, kCardY});
   Node& ypointer = image_node(root, "YellowPointer", res::kPointerYellow, {400, -kCardY}, {80, 100});
   ypointer.set_rotation(-90);  // the arrow points left, at the die
   ypointer.set_tag("YPointer");
@@ -147,12 +184,18 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   rpointer.set_rotation(90);
   rpointer.set_tag("RPointer");
   rpointer.set_active(false);
+  spots.ypointer = &ypointer;
+  spots.rpointer = &rpointer;
+  return spots;
+}
 
-  // The die carries the turn controller; it rests at scale 90.
-  Node& die = BuildDieNode(root, yellow_rest.local_position(), 90);
+/// The die, which carries the turn controller (it rests at scale 90), the
+/// odds bar under the yellow card (below every pop-up of the screen) and the
+/// sparkle of a roll.
+TurnController& build_die(Context& ctx, Node& root, const MatchMode& mode, const TurnSpots& spots) {
+  Node& die = BuildDieNode(root, spots.yellow_rest->local_position(), 90);
   TurnController& dice = make_controller(die, ctx, mode);
   die.add_button().on_click = [&dice] { dice.OnMouseDown(); };
-  // The odds bar under the yellow card, below every pop-up of the screen.
   BuildOddsBar(ctx, root, {0, kOddsBarY}, [&dice]() -> std::optional<OddsPosition> {
     if (!dice.YellowPin || !dice.RedPin || !(dice.values().DiceClick || dice.match_over())) return std::nullopt;
     return OddsPosition{dice.YellowPin->PinFinalvalue, dice.RedPin->PinFinalvalue,
@@ -169,7 +212,16 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
                        .radius = 130,
                        .play_on_enable = false});
 
-  // Square markers, then the tokens above them (a token's child 0 is its highlight).
+  dice.spriteRenderer = &die;
+  dice.DiceRoll = die.animation();
+  dice.Array.push_back(res::dice_face(1));  // index 0 is never shown
+  for (int v = 1; v <= 6; ++v) dice.Array.push_back(res::dice_face(v));
+  dice.Dice = &die;
+  return dice;
+}
+
+/// Square markers, then the tokens above them (a token's child 0 is its highlight).
+void build_track(Context& ctx, const MatchBoard& shared, Node& root, const MatchMode& mode, TurnController& dice) {
   for (int n = 1; n <= board::kSquares; ++n) {
     Node& m = BuildMarkerNode(*shared.squares, shared, n);
     dice.markers().push_back(make_marker(dice, mode, n));
@@ -179,10 +231,16 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   if (mode.pin_start_current == 0) {
     // A start plate under the waiting tokens, on the board's edge below square 1.
     // The tokens wait on its left end; its caption is clear of them.
+    Node& board = *shared.board;
     const Vec2 start = shared.path->child(0).local_position();
     Node& pad = panel_node(board, "StartPad", {start.x + 70, start.y}, {220, 56}, kYellow);
-    Node& caption =
-        label(pad, "StartCaption", "START", {45, 0}, {120, 50}, 28, Color::hex(0x1d1b3a), TextAlign::Center, true);
+    Node& caption = ui::Label(pad, {.name = "StartCaption",
+                                    .text = "START",
+                                    .pos = {45, 0},
+                                    .size = 28,
+                                    .color = Color::hex(0x1d1b3a),
+                                    .bold = true,
+                                    .rect = {120, 50}});
     caption.text()->shadow = false;
     Node& m = BuildMarkerNode(board, shared, 0);
     dice.start_marker() = make_marker(dice, mode, 0);
@@ -190,7 +248,6 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
   }
 
   Node& combo = BuildComboBanner(root);
-
   auto make_pin = [&](const std::string& name, std::string tag, std::string_view picture) -> MatchToken& {
     Node& pin = BuildTokenNode(shared, name, std::move(tag), picture, mode.pin_start_current);
     MatchToken& token = make_token(pin, ctx, mode);
@@ -198,86 +255,152 @@ TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mo
     WireToken(token, shared, combo);
     return token;
   };
-  MatchToken& red_pin = make_pin("RedPin", "RedPin", res::kPinRed);
-  MatchToken& yellow_pin = make_pin("YellowPin", "YellowPin", res::kPinYellow);
+  dice.RedPin = &make_pin("RedPin", "RedPin", res::kPinRed);
+  dice.YellowPin = &make_pin("YellowPin", "YellowPin", res::kPinYellow);
+}
 
-  // Top bar: home, gem balance, pause.
-  icon_button(root, "HomeScene", res::kIconHome, {-455, kTopBarY}, 120, [&dice] { dice.HomeScene(); });
-  icon_button(root, "PausePanelActive", res::kIconPause, {455, kTopBarY}, 120, [&dice] { dice.PausePanelActive(); });
+/// Top bar: home, gem balance, pause; then the blocker of the computer's turn,
+/// which leaves the top bar free, so the person can still pause or leave.
+void build_top_bar(Node& root, const MatchMode& mode, TurnController& dice) {
+  ui::RoundButton(root, {.name = "HomeScene",
+                         .icon = res::kIconHome,
+                         .pos = {-455, kTopBarY},
+                         .side = 120,
+                         .tint = kButtonColor,
+                         .on_click = [&dice] { dice.HomeScene(); }});
+  ui::RoundButton(root, {.name = "PausePanelActive",
+                         .icon = res::kIconPause,
+                         .pos = {455, kTopBarY},
+                         .side = 120,
+                         .tint = kButtonColor,
+                         .on_click = [&dice] { dice.PausePanelActive(); }});
   panel_node(root, "GemBar", {0, kTopBarY}, {300, 100}, kCard);
   image_node(root, "GemIcon", res::kGem, {-95, kTopBarY}, {72, 72});
-  Node& gemtext = label(root, "Gemtext", "0", {30, kTopBarY}, {180, 70}, 50, kInk, TextAlign::Center, true);
+  dice.Gemtext = &ui::Label(root, {.name = "Gemtext",
+                                   .text = "0",
+                                   .pos = {30, kTopBarY},
+                                   .size = 50,
+                                   .color = kInk,
+                                   .bold = true,
+                                   .rect = {180, 70}});
 
-  // The blocker of the computer's turn leaves the top bar free, so the person can still pause or leave.
-  Node* blocker = nullptr;
   if (mode.blocker_panel) {
-    blocker = &image_node(root, "DontClickPanel", res::kWhite, {0, -75}, {1080, 1770}, Color::hex(0x000000, 0.0f));
-    blocker->image()->raycast_target = true;
-    blocker->set_active(false);
+    Node& blocker = image_node(root, "DontClickPanel", res::kWhite, {0, -75}, {1080, 1770}, Color::hex(0x000000, 0.0f));
+    blocker.image()->raycast_target = true;
+    blocker.set_active(false);
+    dice.DontClickPanel = &blocker;
   }
+}
 
-  // End-of-match panels.
-  const std::string player_avatar = res::avatar(0);
-  auto win_panel = [&](std::string name, std::string_view title, Color accent, std::string dp_name,
-                       std::string name_label, std::string_view picture, std::string_view shown_name,
-                       bool trophy) -> Node& {
-    Node& p = *ui::PopUp(root, std::move(name), std::string(title), {840, 980}, {0, 40}).screen;
-    // A trophy only where someone at this device won it; a loss to the computer shows none.
-    if (trophy) image_node(p, "Trophy", res::kIconTrophy, {0, 250}, {220, 220}, accent);
-    avatar_in_ring(p, "Frame", std::move(dp_name), {0, trophy ? 10.0f : 120.0f}, trophy ? 220 : 260, accent, picture);
-    ui::FitToBox(label(p, std::move(name_label), std::string(shown_name), {0, -145}, {700, 70}, 54, kInk,
-                       TextAlign::Center, true));
-    ui::PopUpButton(p, "HomeScene", "Home", res::kIconHome, {0, -320}, ui::palette::kCoral,
-                    [&dice] { dice.HomeScene(); });
-    p.set_active(false);
-    return p;
-  };
-  Node& yellow_win = win_panel("YellowWinPanel", mode.yellow_win_title, kYellow, "YellowPlayerDp1", "YellowPlayerName1",
-                               player_avatar, "", true);
-  Node& red_win = win_panel("RedWinPanel", mode.red_win_title, kRed, "RedPlayerDp1", "RedPlayerName1", red_avatar,
-                            mode.red_name, !mode.computer_red);
+/// One side's end-of-match panel.
+struct WinPanelDef {
+  std::string name;
+  std::string_view title;
+  Color accent;
+  std::string dp_name;     ///< the winner's picture
+  std::string name_label;  ///< the winner's name
+  std::string_view picture;
+  std::string_view shown_name;
+  bool trophy = true;  ///< only where someone at this device won it; a loss to the computer shows none
+};
 
-  Node& win_fx = BuildWinParticles(root);
+Node& win_panel(Node& root, WinPanelDef def, TurnController& dice) {
+  Node& p = *ui::PopUp(root, std::move(def.name), std::string(def.title), {840, 980}, {0, 40}).screen;
+  if (def.trophy) image_node(p, "Trophy", res::kIconTrophy, {0, 250}, {220, 220}, def.accent);
+  avatar_in_ring(p, "Frame", std::move(def.dp_name), {0, def.trophy ? 10.0f : 120.0f}, def.trophy ? 220 : 260,
+                 def.accent, def.picture);
+  ui::FitToBox(ui::Label(p, {.name = std::move(def.name_label),
+                             .text = std::string(def.shown_name),
+                             .pos = {0, -145},
+                             .size = 54,
+                             .color = kInk,
+                             .bold = true,
+                             .rect = {700, 70}}));
+  ui::PopUpButton(p, {.name = "HomeScene",
+                      .caption = "Home",
+                      .icon = res::kIconHome,
+                      .pos = {0, -320},
+                      .tint = ui::palette::kCoral,
+                      .on_click = [&dice] { dice.HomeScene(); }});
+  p.set_active(false);
+  return p;
+}
 
-  // Pause: the match stands still under it (see PausePanelActive).
+/// The two end-of-match panels and the celebration.
+void build_end_panels(Node& root, const MatchMode& mode, const PlayerPictures& pictures, TurnController& dice) {
+  dice.YellowWinPanel = &win_panel(root,
+                                   {.name = "YellowWinPanel",
+                                    .title = mode.yellow_win_title,
+                                    .accent = kYellow,
+                                    .dp_name = "YellowPlayerDp1",
+                                    .name_label = "YellowPlayerName1",
+                                    .picture = pictures.yellow},
+                                   dice);
+  dice.RedWinPanel = &win_panel(root,
+                                {.name = "RedWinPanel",
+                                 .title = mode.red_win_title,
+                                 .accent = kRed,
+                                 .dp_name = "RedPlayerDp1",
+                                 .name_label = "RedPlayerName1",
+                                 .picture = pictures.red,
+                                 .shown_name = mode.red_name,
+                                 .trophy = !mode.computer_red},
+                                dice);
+  dice.particleWin = &BuildWinParticles(root);
+}
+
+/// Pause: the match stands still under it (see PausePanelActive); both players face each other on it.
+void build_pause(Node& root, const MatchMode& mode, const PlayerPictures& pictures, TurnController& dice) {
   Node& pause = *ui::PausePopUp(root, {840, 900},
                                 {"PausePanelDeActive", [&dice] { dice.PausePanelDeActive(); }, "HomeScene",
                                  [&dice] { dice.HomeScene(); }})
                      .screen;
-  avatar_in_ring(pause, "YellowFrame", "YellowPlayerDp2", {-200, 170}, 200, kYellow, player_avatar);
-  ui::FitToBox(label(pause, "YellowPlayerName2", "", {-200, 20}, {360, 64}, 44, kInk, TextAlign::Center, true));
-  label(pause, "Versus", "VS", {0, 170}, {120, 80}, 60, kInk, TextAlign::Center, true);
-  avatar_in_ring(pause, "RedFrame", "RedPlayerDp2", {200, 170}, 200, kRed, red_avatar);
-  ui::FitToBox(label(pause, "RedPlayerName2", std::string(mode.red_name), {200, 20}, {360, 64}, 44, kInk,
-                     TextAlign::Center, true));
+  avatar_in_ring(pause, "YellowFrame", "YellowPlayerDp2", {-200, 170}, 200, kYellow, pictures.yellow);
+  ui::FitToBox(ui::Label(
+      pause,
+      {.name = "YellowPlayerName2", .pos = {-200, 20}, .size = 44, .color = kInk, .bold = true, .rect = {360, 64}}));
+  ui::Label(
+      pause,
+      {.name = "Versus", .text = "VS", .pos = {0, 170}, .size = 60, .color = kInk, .bold = true, .rect = {120, 80}});
+  avatar_in_ring(pause, "RedFrame", "RedPlayerDp2", {200, 170}, 200, kRed, pictures.red);
+  ui::FitToBox(ui::Label(pause, {.name = "RedPlayerName2",
+                                 .text = std::string(mode.red_name),
+                                 .pos = {200, 20},
+                                 .size = 44,
+                                 .color = kInk,
+                                 .bold = true,
+                                 .rect = {360, 64}}));
   pause.set_active(false);
+  dice.PausePanel = &pause;
+}
+
+}  // namespace
+
+TurnController& BuildMatchScreen(Context& ctx, Scene& scene, const MatchMode& mode) {
+  Node& root = scene.root();
+  const MatchBoard shared = BuildMatchBoard(ctx, root);
+  const PlayerPictures pictures = pictures_of(mode);
+  const CardNodes cards = build_cards(root, mode, pictures);
+  const TurnSpots spots = build_turn_spots(root);
+  TurnController& dice = build_die(ctx, root, mode, spots);
+  build_track(ctx, shared, root, mode, dice);
+  build_top_bar(root, mode, dice);
+  build_end_panels(root, mode, pictures, dice);
+  build_pause(root, mode, pictures, dice);
   root.add_child("BackKey").add_component<BackKeyPress>([&dice] { dice.BackKeyPressed(); });
 
-  // The controller's references into the screen.
-  dice.YellowPin = &yellow_pin;
-  dice.RedPin = &red_pin;
-  dice.spriteRenderer = &die;
-  dice.DiceRoll = die.animation();
-  dice.Array.push_back(res::dice_face(1));  // index 0 is never shown
-  for (int v = 1; v <= 6; ++v) dice.Array.push_back(res::dice_face(v));
-  dice.YellowPointer = &ypointer;
-  dice.RedPointer = &rpointer;
-  dice.TimerImage = &timer;
-  dice.Yellowplayer = &yellowplayer;
-  dice.Redplayer = &redplayer;
-  dice.YellowWinPanel = &yellow_win;
-  dice.RedWinPanel = &red_win;
-  dice.PausePanel = &pause;
-  dice.particleWin = &win_fx;
-  dice.YelloDice = &yellow_rest;
-  dice.RedDice = &red_rest;
-  dice.Dice = &die;
+  // The controller's references into what was built before it.
+  dice.YellowPointer = spots.ypointer;
+  dice.RedPointer = spots.rpointer;
+  dice.YelloDice = spots.yellow_rest;
+  dice.RedDice = spots.red_rest;
+  dice.TimerImage = cards.timer;
+  dice.Yellowplayer = cards.yellowplayer;
+  dice.Redplayer = cards.redplayer;
   dice.YellowPlayerName = {scene.find("YellowPlayerName"), scene.find("YellowPlayerName1"),
                            scene.find("YellowPlayerName2")};
   dice.YellowPlayerDp = {scene.find("YellowPlayerDp"), scene.find("YellowPlayerDp1"), scene.find("YellowPlayerDp2")};
   for (int i = 0; i < res::kAvatarCount; ++i) dice.AllAvatar.push_back(res::avatar(i));
-  dice.Gemtext = &gemtext;
-  dice.DontClickPanel = blocker;
   if (mode.id == MatchModeId::Online) BuildOnlineExtras(ctx, scene, static_cast<DiceOnlineScript&>(dice));
   RecordReplay(ctx, root, dice);
   return dice;

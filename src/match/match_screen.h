@@ -23,6 +23,7 @@ class TurnController;
 namespace match_layout {
 inline constexpr float kBoardSide = 1040;  ///< the board picture's displayed side
 inline constexpr float kCardY = 690;       ///< player cards: red at +kCardY, yellow at -kCardY
+inline constexpr float kAvatarX = 390;     ///< avatar discs: yellow at (-x, -kCardY), red at (x, kCardY)
 inline constexpr float kTopBarY = 880;
 inline constexpr float kOddsBarY = -870;  ///< the odds bar, under the yellow card
 inline constexpr float kTokenSide = 84;

@@ -7,7 +7,10 @@
 #include "common/context.h"
 #include "economy/season_counter.h"
 #include "economy/wallet.h"
+#include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/tween.h"
 #include "match/turn_controller.h"
 #include "record/data_manager.h"
 #include "common/audio_manager.h"
@@ -37,6 +40,19 @@ MatchToken::MatchToken(Context& ctx, const MatchMode& mode) : ctx_(ctx), mode_(m
 bool MatchToken::is_yellow() const { return node().tag() == "YellowPin"; }
 
 Node* MatchToken::highlight() const { return node().child_count() > 0 ? &node().child(0) : nullptr; }
+
+bool MatchToken::references_set() const {
+  return all_held(
+      {QV_ASSERT(Path), QV_ASSERT(comboVfx), QV_ASSERT(comboVfxImage && comboVfxImage->image()),
+       QV_ASSERT(biteParticle), QV_ASSERT(highlight(), "a token's first child is its highlight"),
+       // Only the single-device tokens have a turn controller; the realtime one talks to its die.
+       QV_ASSERT(Dice || mode_.id == MatchModeId::Realtime, "a single-device token has its turn controller")});
+}
+
+void MatchToken::start() {
+  // In the game a token built without them (a failed check) stays off rather than failing at its first move.
+  if (!references_set()) node().set_active(false);
+}
 
 Node* MatchToken::waypoint(int n) const {
   if (!Path || n < 0 || static_cast<std::size_t>(n) >= Path->child_count()) return nullptr;
@@ -90,26 +106,23 @@ void MatchToken::move_towards(Node& target, float fraction) {
 
 bool MatchToken::CheckPin() {
   if (dice_.DiceCurrentValue + PinFinalvalue <= board::kSquares) {
-    if (Node* h = highlight()) h->set_active(true);
+    highlight()->set_active(true);
     return true;
   }
   // The exact-finish rule: a roll past 100 is lost and the turn passes.
-  if (Dice) {
-    ++Dice->stats().lost_rolls;
-    Dice->StartPinsColorChange();
-  }
+  ++Dice->stats().lost_rolls;
+  Dice->StartPinsColorChange();
   return false;
 }
 
 void MatchToken::PinClick() {
-  Node* h = highlight();
-  if (!h || !h->active_self()) return;
-  if (Dice) Dice->PinBlinkerOff();
+  if (!highlight()->active_self()) return;
+  Dice->PinBlinkerOff();
   PinisMoving = true;
   PlaySfx(ctx_, Sfx::TokenStep);
   PinFinalvalue += dice_.DiceCurrentValue;
   engine().start_routine(node(), Walk());
-  if (Dice) Dice->PinBlinkerOff();
+  Dice->PinBlinkerOff();
 }
 
 // --- walk and landing -------------------------------------------------------------------
@@ -148,16 +161,15 @@ void MatchToken::ResolveLanding() {
 
 void MatchToken::ReachedLastSquare() {
   if (mode_.end_check_before_game_over_sfx) {
-    if (Dice) Dice->WinningandLosePanelChecking();
+    Dice->WinningandLosePanelChecking();
     PlaySfx(ctx_, Sfx::GameOver);
   } else {
     PlaySfx(ctx_, Sfx::GameOver);
-    if (Dice) Dice->WinningandLosePanelChecking();
+    Dice->WinningandLosePanelChecking();
   }
 }
 
 void MatchToken::HandOver() {
-  if (!Dice) return;
   Dice->PinBlinkerOff();
   Dice->StartPinsColorChange();
 }
@@ -166,12 +178,12 @@ void MatchToken::ClimbStarted(int /*foot*/) {}
 
 bool MatchToken::ComboGivesGem() const { return mode_.ladder_gem_for_yellow && is_yellow(); }
 
-Node* MatchToken::GemLabel() const { return Dice ? Dice->Gemtext : nullptr; }
+Node* MatchToken::GemLabel() const { return Dice->Gemtext; }
 
 void MatchToken::ClimbLadder(int top) {
   const int foot = PinFinalvalue;
   PlaySfx(ctx_, Sfx::Ladder);
-  if (Dice) ++Dice->stats().ladders;
+  if (Dice) ++Dice->stats().ladders;  // the realtime token has no turn controller to count in
   PinFinalvalue = top;
   // Who climbed is decided at the climb's start (below, once ClimbStarted has
   // run): the banner ends about 2.2 s later, and under slow or uneven frames
@@ -193,11 +205,11 @@ void MatchToken::ClimbLadder(int top) {
 void MatchToken::BiteSnake(int tail) {
   PlaySfx(ctx_, Sfx::SnakeBite);
   if (ctx_.services.vibrator) ctx_.services.vibrator->vibrate(kBiteBuzz_ms);
-  if (Dice) ++Dice->stats().snakes;
-  if (biteParticle) biteParticle->set_world_position(node().world_position());
+  if (Dice) ++Dice->stats().snakes;  // the realtime token has no turn controller to count in
+  biteParticle->set_world_position(node().world_position());
   engine().tweens().to(node(), TweenProperty::Scale, 0.0f, 0.3).on_complete([this, tail] {
-    CountStat(&PlayerData::snakeBites);                // counted once the token has shrunk to nothing
-    if (biteParticle) biteParticle->set_active(true);  // its effect plays on activation
+    CountStat(&PlayerData::snakeBites);  // counted once the token has shrunk to nothing
+    biteParticle->set_active(true);      // its effect plays on activation
     // Only the square number changes; the markers re-seat the token on the tail.
     PinFinalvalue = tail;
     PinCurrentNumber = tail;
@@ -213,7 +225,7 @@ void MatchToken::CountStat(std::int32_t PlayerData::*field) {
 
 void MatchToken::PinMoved() {
   MovedOn = false;
-  if (mode_.hide_bite_particle_after_jump && biteParticle) biteParticle->set_active(false);
+  if (mode_.hide_bite_particle_after_jump) biteParticle->set_active(false);
   HandOver();
 }
 
@@ -225,15 +237,13 @@ void MatchToken::UpdateComboVfx() {
   int index = engine().random().range(0, n);
   while (n > 1 && index == selectedEffect) index = engine().random().range(0, n);
   selectedEffect = index;
-  if (comboVfxImage && comboVfxImage->image())
-    comboVfxImage->image()->path = comboVfxSprites[static_cast<std::size_t>(index)];
+  comboVfxImage->image()->path = comboVfxSprites[static_cast<std::size_t>(index)];
 }
 
 void MatchToken::ShowComboVfx() {
   UpdateComboVfx();
-  if (!comboVfx) return;
   Node& banner = *comboVfx;
-  Node& picture = comboVfxImage ? *comboVfxImage : banner;
+  Node& picture = *comboVfxImage;
   const bool gem = climb_gives_gem_;  // this banner's climb, whatever happens before it ends
   banner.set_active(true);
   PlaySfx(ctx_, Sfx::Combo);
@@ -281,9 +291,9 @@ void MatchToken::PulseAndAddGem() {
   auto give_gem = [this] {
     PlayerData& d = ctx_.data_manager().playerData;
     AddGems(d, 1);
-    if (Node* label = GemLabel(); label && label->text()) label->text()->text = std::to_string(d.gems);
+    GemLabel()->text()->text = std::to_string(d.gems);
   };
-  if (!_1Gemimage) {
+  if (!_1Gemimage) {  // only the bet match's screen has the gem icon to pulse
     give_gem();
     return;
   }

@@ -33,6 +33,8 @@ class MatchToken : public Component {
  public:
   MatchToken(Context& ctx, const MatchMode& mode);
 
+  /// Checks the scene references (QV_ASSERT); a token missing one stays off.
+  void start() override;
   void update() override;
   /// Idle unless gliding up a ladder.
   std::int64_t idle_frames(double game_dt_s, std::int64_t max) const override;
@@ -78,13 +80,17 @@ class MatchToken : public Component {
 
   /// True for the "YellowPin" token.
   bool is_yellow() const;
-  /// The highlight (child 0), or nullptr if the scene gave none.
+  /// The highlight (child 0); every token's node has one (checked at the start).
   Node* highlight() const;
   /// Waypoint n (0..100) of the path, or nullptr.
   Node* waypoint(int n) const;
   const MatchMode& mode() const { return mode_; }
 
  protected:
+  /// The scene references this token uses unchecked, each a QV_ASSERT; false
+  /// if one is missing. The realtime token adds its die.
+  virtual bool references_set() const;
+
   // --- where a move leaves the token ---------------------------------------------
   // On one device the token calls its turn controller here. The realtime token
   // (net/pin_controller.h) overrides exactly these and sends remote calls
@@ -97,7 +103,7 @@ class MatchToken : public Component {
   virtual void ClimbStarted(int foot);
   /// Whether this climb's combo banner gives the player a gem; asked when the climb begins.
   virtual bool ComboGivesGem() const;
-  /// The label that shows the gem balance, or nullptr.
+  /// The label that shows the gem balance (its controller's Gemtext).
   virtual Node* GemLabel() const;
 
   /// Resolves the landing on PinFinalvalue: ladder, snake, 100 or an ordinary square.

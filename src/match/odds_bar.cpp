@@ -51,7 +51,13 @@ OddsBar& BuildOddsBar(Context& ctx, Node& parent, Vec2 pos, std::function<std::o
   Node& fill = ui::Sprite(bar, "OddsFill", res::kWhite, {0, 0}, kBarSize, kYellow);
   fill.image()->fill_method = FillMethod::Horizontal;
   fill.image()->fill_amount = 0.5f;
-  Node& label = ui::Label(bar, "OddsText", OddsText(0.5), {0, 0}, 30, ui::palette::kTextDark, true, kBarSize);
+  Node& label = ui::Label(bar, {.name = "OddsText",
+                                .text = OddsText(0.5),
+                                .pos = {0, 0},
+                                .size = 30,
+                                .color = ui::palette::kTextDark,
+                                .bold = true,
+                                .rect = kBarSize});
   label.text()->shadow = false;
   OddsBar& odds = bar.add_component<OddsBar>(ctx, std::move(settled));
   odds.Fill = &fill;

@@ -21,6 +21,7 @@ class DiceOnlineScript : public TurnController {
   explicit DiceOnlineScript(Context& ctx);
 
   void start() override;
+  bool references_set() const override;
 
   // --- scene references (set by the screen setup) --------------------------------
   Node* Emojipanel = nullptr;  ///< the emoji picker
@@ -51,7 +52,7 @@ class DiceOnlineScript : public TurnController {
   /// The opponent's answer to one emoji (game time): 2 s of the player's
   /// bubble, 3..6 s of waiting, then 2 s of a drawn emoji in the opponent's.
   Routine SetEmojiForPlayer2();
-  void show_emoji(Node* parent, Node* picture, int index);
+  void show_emoji(Node& parent, Node& picture, int index);
 };
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include "common/ui_kit.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "match/emoji_picker.h"
 #include "match/match_screen.h"
 #include "match/match_token.h"
 #include "match/online_dice.h"
@@ -21,10 +22,7 @@ namespace pal = ui::palette;
 
 constexpr Color kYellow = Color::hex(0xfacc15);
 constexpr Color kRed = Color::hex(0xef4444);
-constexpr float kAvatarX = 390;     // the player cards' avatar discs sit at (-x, -kCardY) and (x, kCardY)
 constexpr float kProfileTap = 170;  // the tap areas over the avatar discs (190 across), clear of the start spot
-constexpr int kPickerColumns = 7;
-constexpr float kPickerCell = 118;
 
 /// A window over a dim backdrop with a close button in its corner; hidden.
 Node& profile_panel(Node& root, std::string name, std::string title, Color accent, std::string close_name,
@@ -35,7 +33,8 @@ Node& profile_panel(Node& root, std::string name, std::string title, Color accen
   ui::CloseButton(*card, std::move(close_name), {350, 390}, std::move(close));
   Node& ring = ui::Sprite(*card, "Frame", res::kCircle, {0, 170}, {240, 240}, accent);
   ui::Picture(ring, "ProfileDp", res::avatar(0), {0, 0}, {168, 168});
-  ui::FitToBox(ui::Label(*card, "ProfileName", "", {0, 0}, 56, pal::kText, true, {700, 80}));
+  ui::FitToBox(ui::Label(
+      *card, {.name = "ProfileName", .pos = {0, 0}, .size = 56, .color = pal::kText, .bold = true, .rect = {700, 80}}));
   p.set_active(false);
   return p;
 }
@@ -48,10 +47,25 @@ void build_connection_lose_panel(Node& root, DiceOnlineScript& dice) {
   Node& p = ui::Screen(root, "ConnectionLosePanel", Color::hex(0x000000, 0.75f));
   Node& card = ui::Panel(p, "Card", {0, 0}, {820, 700});
   ui::Picture(card, "WifiOff", res::kIconWifiOff, {0, 170}, {220, 220}, pal::kCoral);
-  ui::Label(card, "Title", "Connection Lost", {0, 0}, 64, pal::kText, true, {760, 90});
-  ui::TextBox(card, "Waiting", "Waiting for the internet connection to come back...", {0, -105}, {700, 110}, 40,
-              pal::kTextSoft);
-  ui::PopUpButton(card, "HomeScene", "Home", res::kIconHome, {0, -250}, pal::kCoral, [&dice] { dice.HomeScene(); });
+  ui::Label(card, {.name = "Title",
+                   .text = "Connection Lost",
+                   .pos = {0, 0},
+                   .size = 64,
+                   .color = pal::kText,
+                   .bold = true,
+                   .rect = {760, 90}});
+  ui::TextBox(card, {.name = "Waiting",
+                     .text = "Waiting for the internet connection to come back...",
+                     .pos = {0, -105},
+                     .size = 40,
+                     .color = pal::kTextSoft,
+                     .rect = {700, 110}});
+  ui::PopUpButton(card, {.name = "HomeScene",
+                         .caption = "Home",
+                         .icon = res::kIconHome,
+                         .pos = {0, -250},
+                         .tint = pal::kCoral,
+                         .on_click = [&dice] { dice.HomeScene(); }});
   p.set_active(false);
   dice.ConnectionLosePanel = &p;
 }
@@ -59,35 +73,20 @@ void build_connection_lose_panel(Node& root, DiceOnlineScript& dice) {
 void build_emoji(Node& root, DiceOnlineScript& dice) {
   for (int i = 0; i < res::kEmojiCount; ++i) dice.EmojiesSpritArray.push_back(res::emoji(i));
 
-  ui::RoundButton(root, "EmojiPanelActive", res::kIconEmoji, {310, kTopBarY}, 110, pal::kGold,
-                  [&dice] { dice.EmojiPanelActive(); });
+  ui::RoundButton(root, {.name = "EmojiPanelActive",
+                         .icon = res::kIconEmoji,
+                         .pos = {310, kTopBarY},
+                         .side = 110,
+                         .tint = pal::kGold,
+                         .on_click = [&dice] { dice.EmojiPanelActive(); }});
 
   // The two bubbles: the player's above the yellow avatar, the opponent's below the red one.
-  auto bubble = [&](std::string parent_name, std::string picture_name, Vec2 pos, Node*& parent_ref,
-                    Node*& picture_ref) {
-    Node& b = ui::Sprite(root, std::move(parent_name), res::kBubble, pos, {230, 200});
-    Node& e = ui::Sprite(b, std::move(picture_name), res::emoji(0), {0, 12}, {128, 128});
-    b.set_active(false);
-    e.set_active(false);
-    parent_ref = &b;
-    picture_ref = &e;
-  };
-  bubble("Player1EmojiParent", "Player1Emoji", {-kAvatarX, -kCardY + 220}, dice.Player1EmojiParent, dice.Player1Emoji);
-  bubble("Player2EmojiParent", "Player2Emoji", {kAvatarX, kCardY - 220}, dice.Player2EmojiParent, dice.Player2Emoji);
-
-  // The picker: every emoji of the array, seven to a row.
-  const int rows = (res::kEmojiCount + kPickerColumns - 1) / kPickerColumns;
-  const Vec2 size{kPickerColumns * kPickerCell + 60, rows * kPickerCell + 60};
-  Node& picker = ui::Panel(root, "Emojipanel", {0, -300}, size, pal::kPanelDeep);
-  for (int i = 0; i < res::kEmojiCount; ++i) {
-    const int col = i % kPickerColumns;
-    const int row = i / kPickerColumns;
-    const Vec2 pos{(col - (kPickerColumns - 1) * 0.5f) * kPickerCell, ((rows - 1) * 0.5f - row) * kPickerCell};
-    Node& e = ui::Picture(picker, "SetEmojiForPlyer1_" + std::to_string(i), res::emoji(i), pos, {100, 100});
-    e.add_button().on_click = [&dice, i] { dice.SetEmojiForPlyer1(i); };
-  }
-  picker.set_active(false);
-  dice.Emojipanel = &picker;
+  const EmojiBubbles bubbles = BuildEmojiBubbles(root);
+  dice.Player1EmojiParent = bubbles.player1_parent;
+  dice.Player1Emoji = bubbles.player1;
+  dice.Player2EmojiParent = bubbles.player2_parent;
+  dice.Player2Emoji = bubbles.player2;
+  dice.Emojipanel = &BuildEmojiPicker(root, [&dice](int i) { dice.SetEmojiForPlyer1(i); });
 }
 
 void build_profiles(Context& ctx, Node& root, DiceOnlineScript& dice) {
@@ -106,12 +105,28 @@ void build_profiles(Context& ctx, Node& root, DiceOnlineScript& dice) {
   const char* const kStats[] = {"Games", "Wins", "Ladders", "Snake Bites"};
   for (int i = 0; i < 4; ++i) {
     const float y = -110.0f - static_cast<float>(i) * 70.0f;
-    ui::Label(*yellow_card, std::string("Stat") + std::to_string(i) + "Name", kStats[i], {-140, y}, 42, pal::kTextSoft,
-              false, {360, 60}, TextAlign::Left);
-    ui::Label(*yellow_card, std::string("Stat") + std::to_string(i), "0", {200, y}, 44, pal::kText, true, {220, 60},
-              TextAlign::Right);
+    ui::Label(*yellow_card, {.name = std::string("Stat") + std::to_string(i) + "Name",
+                             .text = kStats[i],
+                             .pos = {-140, y},
+                             .size = 42,
+                             .color = pal::kTextSoft,
+                             .rect = {360, 60},
+                             .align = TextAlign::Left});
+    ui::Label(*yellow_card, {.name = std::string("Stat") + std::to_string(i),
+                             .text = "0",
+                             .pos = {200, y},
+                             .size = 44,
+                             .color = pal::kText,
+                             .bold = true,
+                             .rect = {220, 60},
+                             .align = TextAlign::Right});
   }
-  ui::Label(*red_card, "Status", "Online player", {0, -90}, 42, pal::kTextSoft, false, {700, 60});
+  ui::Label(*red_card, {.name = "Status",
+                        .text = "Online player",
+                        .pos = {0, -90},
+                        .size = 42,
+                        .color = pal::kTextSoft,
+                        .rect = {700, 60}});
 
   // Taps on the avatar discs open the panels; what they show is refreshed first.
   Node& open_yellow = ui::Group(root, "YellowProfileActive", {-kAvatarX, -kCardY}, {kProfileTap, kProfileTap});

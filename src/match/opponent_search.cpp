@@ -6,7 +6,10 @@
 #include "common/context.h"
 #include "common/resources.h"
 #include "common/ui_kit.h"
+#include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/tween.h"
 #include "match/opponent_names.h"
 #include "record/data_manager.h"
 #include "common/pref_keys.h"
@@ -28,17 +31,23 @@ constexpr float kDiscSide = 280;
 constexpr float kDiscX = 250;
 constexpr float kDiscY = 170;
 
-void show(Node* n, bool on) {
-  if (n) n->set_active(on);
+/// Hides a part of the connecting panel that the room flow's panel has and this one may not.
+void hide_if_there(Node* part) {
+  if (part) part->set_active(false);
 }
 }  // namespace
 
-Node* OpponentSearch::panel_part(const char* name) const {
-  return Connectingpanel ? Connectingpanel->find(name) : nullptr;
+Node* OpponentSearch::panel_part(const char* name) const { return Connectingpanel->find(name); }
+
+bool OpponentSearch::references_set() const {
+  return all_held({QV_ASSERT(Connectingpanel), QV_ASSERT(SearchTitle && SearchTitle->text()),
+                   QV_ASSERT(RedPlayerName && RedPlayerName->text()), QV_ASSERT(RedPlayerDP && RedPlayerDP->image()),
+                   QV_ASSERT(DPLoading), QV_ASSERT(PlayerDP && PlayerDP->image())});
 }
 
 void OpponentSearch::StartOnlineScene(int Scene) {
-  if (searching_) return;  // the panel covers every button while a search runs; code paths may still ask
+  if (searching_) return;         // the panel covers every button while a search runs; code paths may still ask
+  if (!references_set()) return;  // a failed check: in the game no search starts on a half-built panel
   searching_ = true;
   engine().start_routine(node(), OnlineScene(Scene));
 }
@@ -51,30 +60,27 @@ OpponentDraw DrawOpponent(Random& random) {
 }
 
 Routine OpponentSearch::OnlineScene(int Scene) {
-  AudioManager* audio = &ctx_.audio_manager();
-  if (audio) audio->sfxSource().set_loop(true);
+  AudioManager& audio = ctx_.audio_manager();
+  audio.sfxSource().set_loop(true);
   PlaySfx(ctx_, Sfx::OpponentSearch);
-  show(Connectingpanel, true);
-  show(panel_part("connectingbackbtn"), false);  // the search cannot be cancelled
-  show(panel_part("InviteBtn"), false);
-  show(panel_part("RoomiDBase"), false);
-  show(panel_part("OtherplayerName"), false);  // the room flow's label for the friend gives way to ours
-  show(RedPlayerName, true);
-  if (Node* id = panel_part("ShowRoomId"); id && id->text()) id->text()->enabled = false;
-  show(DPLoading, true);
-  if (DPLoading)
-    engine()
-        .tweens()
-        .to(*DPLoading, TweenProperty::Rotation, -360, 1.0)
-        .ease(Ease::Linear)
-        .loops(-1, LoopType::Incremental);
-  if (RedPlayerDP && RedPlayerDP->image()) RedPlayerDP->image()->enabled = false;
+  Connectingpanel->set_active(true);
+  hide_if_there(panel_part("connectingbackbtn"));  // the search cannot be cancelled
+  hide_if_there(panel_part("InviteBtn"));
+  hide_if_there(panel_part("RoomiDBase"));
+  hide_if_there(panel_part("OtherplayerName"));  // the room flow's label for the friend gives way to ours
+  RedPlayerName->set_active(true);
+  if (Node* id = panel_part("ShowRoomId"); id && id->text()) id->text()->enabled = false;  // as above
+  DPLoading->set_active(true);
+  engine()
+      .tweens()
+      .to(*DPLoading, TweenProperty::Rotation, -360, 1.0)
+      .ease(Ease::Linear)
+      .loops(-1, LoopType::Incremental);
+  RedPlayerDP->image()->enabled = false;
   ui::SetText(RedPlayerName, "Searching...");
   ui::SetText(SearchTitle, kFindingTitle);
-  if (PlayerDP && PlayerDP->image()) {
-    if (const auto slot = AvatarSlot(AllAvatar, ctx_.data_manager().playerData.avatar))
-      PlayerDP->image()->path = AllAvatar[*slot];
-  }
+  if (const auto slot = AvatarSlot(AllAvatar, ctx_.data_manager().playerData.avatar))
+    PlayerDP->image()->path = AllAvatar[*slot];
 
   co_await wait(TimeKind::Game, kSearch_s);
 
@@ -83,14 +89,13 @@ Routine OpponentSearch::OnlineScene(int Scene) {
   ui::SetText(RedPlayerName, name);
   ui::SetText(SearchTitle, kFoundTitle);
   ctx_.prefs().set_string(keys::kOppName, name);
-  if (const auto slot = AvatarSlot(AllAvatar, avatar); RedPlayerDP && RedPlayerDP->image() && slot)
-    RedPlayerDP->image()->path = AllAvatar[*slot];
+  if (const auto slot = AvatarSlot(AllAvatar, avatar)) RedPlayerDP->image()->path = AllAvatar[*slot];
   ctx_.prefs().set_int(keys::kOppPic, avatar);
-  if (RedPlayerDP && RedPlayerDP->image()) RedPlayerDP->image()->enabled = true;
-  if (audio) audio->sfxSource().set_loop(false);
+  RedPlayerDP->image()->enabled = true;
+  audio.sfxSource().set_loop(false);
   PlaySfx(ctx_, Sfx::OpponentFound);
-  if (DPLoading) engine().tweens().kill(*DPLoading);
-  show(DPLoading, false);
+  engine().tweens().kill(*DPLoading);
+  DPLoading->set_active(false);
 
   co_await wait(TimeKind::Real, kShown_s);
   OpenThroughLoading(ctx_, Scene);
@@ -109,23 +114,63 @@ OpponentSearch& BuildOpponentSearch(Context& ctx, Node& root) {
   // The player at the left, the opponent at the right.
   Node& mine = ui::Sprite(card, "PlayerFrame", res::kCircle, {-kDiscX, kDiscY}, {kDiscSide, kDiscSide}, pal::kGold);
   search.PlayerDP = &ui::Picture(mine, "PlayerDP", res::avatar(0), {0, 0}, {kDiscSide * 0.72f, kDiscSide * 0.72f});
-  ui::FitToBox(ui::Label(card, "NameConnecting", "", {-kDiscX, kDiscY - 200}, 44, pal::kText, true, {400, 64}));
-  ui::Label(card, "Versus", "VS", {0, kDiscY}, 76, pal::kGold, true, {160, 100});
+  ui::FitToBox(ui::Label(card, {.name = "NameConnecting",
+                                .pos = {-kDiscX, kDiscY - 200},
+                                .size = 44,
+                                .color = pal::kText,
+                                .bold = true,
+                                .rect = {400, 64}}));
+  ui::Label(card, {.name = "Versus",
+                   .text = "VS",
+                   .pos = {0, kDiscY},
+                   .size = 76,
+                   .color = pal::kGold,
+                   .bold = true,
+                   .rect = {160, 100}});
   Node& theirs = ui::Sprite(card, "OpponentFrame", res::kCircle, {kDiscX, kDiscY}, {kDiscSide, kDiscSide}, pal::kCoral);
   search.RedPlayerDP =
       &ui::Picture(theirs, "RedPlayerDP", res::avatar(0), {0, 0}, {kDiscSide * 0.72f, kDiscSide * 0.72f});
   search.DPLoading = &ui::Picture(theirs, "DPLoading", res::kSpinner, {0, 0}, {kDiscSide * 0.8f, kDiscSide * 0.8f});
-  search.RedPlayerName = &ui::FitToBox(
-      ui::Label(card, "RedPlayerName", "Searching...", {kDiscX, kDiscY - 200}, 44, pal::kText, true, {400, 64}));
+  search.RedPlayerName = &ui::FitToBox(ui::Label(card, {.name = "RedPlayerName",
+                                                        .text = "Searching...",
+                                                        .pos = {kDiscX, kDiscY - 200},
+                                                        .size = 44,
+                                                        .color = pal::kText,
+                                                        .bold = true,
+                                                        .rect = {400, 64}}));
 
   // The bet frame: what is staked and what a win pays.
   Node& bet = ui::Panel(card, "BetBase", {0, -260}, {760, 260}, pal::kPanelDeep, false);
-  ui::Label(bet, "EntryCaption", "Entry", {-190, 70}, 40, pal::kTextSoft, true, {300, 56});
+  ui::Label(bet, {.name = "EntryCaption",
+                  .text = "Entry",
+                  .pos = {-190, 70},
+                  .size = 40,
+                  .color = pal::kTextSoft,
+                  .bold = true,
+                  .rect = {300, 56}});
   ui::Picture(bet, "EntryCoin", res::kCoin, {-290, -20}, {72, 72});
-  ui::FitToBox(ui::Label(bet, "Bettext1", "500", {-135, -20}, 52, pal::kText, true, {200, 72}));
-  ui::Label(bet, "WinCaption", "Win", {190, 70}, 40, pal::kTextSoft, true, {300, 56});
+  ui::FitToBox(ui::Label(bet, {.name = "Bettext1",
+                               .text = "500",
+                               .pos = {-135, -20},
+                               .size = 52,
+                               .color = pal::kText,
+                               .bold = true,
+                               .rect = {200, 72}}));
+  ui::Label(bet, {.name = "WinCaption",
+                  .text = "Win",
+                  .pos = {190, 70},
+                  .size = 40,
+                  .color = pal::kTextSoft,
+                  .bold = true,
+                  .rect = {300, 56}});
   ui::Picture(bet, "WinCoin", res::kCoin, {90, -20}, {72, 72});
-  ui::FitToBox(ui::Label(bet, "Wintext1", "1000", {245, -20}, 52, pal::kGold, true, {200, 72}));
+  ui::FitToBox(ui::Label(bet, {.name = "Wintext1",
+                               .text = "1000",
+                               .pos = {245, -20},
+                               .size = 52,
+                               .color = pal::kGold,
+                               .bold = true,
+                               .rect = {200, 72}}));
 
   search.Connectingpanel = &panel;
   panel.set_active(false);

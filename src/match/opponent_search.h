@@ -57,6 +57,8 @@ class OpponentSearch : public Component {
  private:
   Routine OnlineScene(int Scene);
   Node* panel_part(const char* name) const;
+  /// Checks the scene references before a search (QV_ASSERT); false if one is missing.
+  bool references_set() const;
 
   Context& ctx_;
   bool searching_ = false;

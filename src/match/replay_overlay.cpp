@@ -35,14 +35,23 @@ void ReplayOverlayView::late_update() {
 Node& BuildReplayOverlay(Node& root, ReplayDriver& driver, ReplayControls& controls) {
   Node& strip = ui::Panel(root, "ReplayOverlay", {0, kStripY}, kStripSize, pal::kPanelDeep, true);
   ReplayOverlayView& view = strip.add_component<ReplayOverlayView>(driver, controls);
-  view.TurnLabel = &ui::Label(strip, "ReplayTurn", "REPLAY", {-250, 38}, 36, pal::kGold, true, {500, 50});
+  view.TurnLabel = &ui::Label(strip, {.name = "ReplayTurn",
+                                      .text = "REPLAY",
+                                      .pos = {-250, 38},
+                                      .size = 36,
+                                      .color = pal::kGold,
+                                      .bold = true,
+                                      .rect = {500, 50}});
   for (int i = 0; i < 3; ++i) {
     const int speed = ReplaySpeedOf(i);
-    view.SpeedButtons[i] = &ui::TextButton(strip, "ReplaySpeed" + std::to_string(speed), std::to_string(speed) + "x",
-                                           {-440.0f + 120.0f * static_cast<float>(i), -28}, {104, 72}, pal::kCardLight,
-                                           [&controls, speed] {
-                                             if (controls.set_speed) controls.set_speed(speed);
-                                           });
+    view.SpeedButtons[i] = &ui::TextButton(strip, {.name = "ReplaySpeed" + std::to_string(speed),
+                                                   .caption = std::to_string(speed) + "x",
+                                                   .pos = {-440.0f + 120.0f * static_cast<float>(i), -28},
+                                                   .size = {104, 72},
+                                                   .tint = pal::kCardLight,
+                                                   .on_click = [&controls, speed] {
+                                                     if (controls.set_speed) controls.set_speed(speed);
+                                                   }});
   }
   Node& seek = ui::Group(strip, "ReplaySeek", {140, -28}, {460, 64});
   Slider& bar = ui::SliderPart(seek);
@@ -52,9 +61,14 @@ Node& BuildReplayOverlay(Node& root, ReplayDriver& driver, ReplayControls& contr
     if (controls.seek) controls.seek(static_cast<int>(std::lround(v * static_cast<float>(driver.turn_count()))));
   };
   view.Seek = &seek;
-  ui::TextButton(strip, "ReplayMenu", "Menu", {440, 0}, {150, 100}, pal::kCoral, [&controls] {
-    if (controls.back_to_menu) controls.back_to_menu();
-  });
+  ui::TextButton(strip, {.name = "ReplayMenu",
+                         .caption = "Menu",
+                         .pos = {440, 0},
+                         .size = {150, 100},
+                         .tint = pal::kCoral,
+                         .on_click = [&controls] {
+                           if (controls.back_to_menu) controls.back_to_menu();
+                         }});
   return strip;
 }
 

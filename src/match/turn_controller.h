@@ -129,7 +129,7 @@ class TurnController : public Component, public TokenLookup {
   /// The token whose node is `node`, or nullptr.
   MatchToken* token_of(const Node& node) const override;
   /// Plays a particle effect from its start.
-  void play_particles(Node* node);
+  void play_particles(Node& node);
   /// True once a token stands on 100.
   bool match_over() const { return match_over_; }
   MatchStats& stats() { return stats_; }
@@ -140,6 +140,13 @@ class TurnController : public Component, public TokenLookup {
   /// before square 1 (so the two are kept apart there too), or null.
   std::unique_ptr<SquareMarker>& start_marker() { return start_marker_; }
   Context& ctx() { return ctx_; }
+
+ protected:
+  /// Checks the scene references at the start, each a QV_ASSERT; false if one
+  /// is missing. A mode that adds references adds their checks.
+  virtual bool references_set() const;
+  /// The start found every reference (the match runs).
+  bool references_ok() const { return references_ok_; }
 
  private:
   /// The side to play, as the controller compares it every frame; CurrentPlayer follows it.
@@ -153,7 +160,7 @@ class TurnController : public Component, public TokenLookup {
   Routine RollDice();
   Routine PinsColorChange();
   void start_roll();
-  void pulse(Node* frame, double down_s);
+  void pulse(Node& frame, double down_s);
   void move_timer_to_current_frame();
   /// The connection-loss pause: the panel and the time scale follow reachability.
   void FollowConnection();
@@ -168,6 +175,7 @@ class TurnController : public Component, public TokenLookup {
   MatchStats stats_;
   bool match_over_ = false;
   bool paused_time_ = false;  ///< this controller set the time scale to 0
+  bool references_ok_ = false;
 };
 
 /// The Offline mode's turn controller.

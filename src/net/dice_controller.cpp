@@ -10,10 +10,13 @@
 #include "common/scenes.h"
 #include "economy/season_counter.h"
 #include "economy/wallet.h"
+#include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/rich_text.h"
 #include "match/dice_record.h"
 #include "match/match_mode.h"
+#include "match/token_highlight.h"
 #include "net/chat_text.h"
 #include "net/match_messages.h"
 #include "net/pin_controller.h"
@@ -42,10 +45,6 @@ constexpr int kAfterLastMission = 25;
 
 const MatchMode& Mode() { return match_mode(MatchModeId::Realtime); }
 
-void show(Node* n, bool on) {
-  if (n) n->set_active(on);
-}
-
 std::int32_t picture_number(const RoomPlayer& p) {
   const auto it = p.properties.find("PicNo");
   if (it == p.properties.end()) return 0;
@@ -61,9 +60,39 @@ DiceController::~DiceController() = default;
 PinController* DiceController::token(std::string_view side) const { return side == "YELLOW" ? YellowPin : RedPin; }
 
 MatchToken* DiceController::token_of(const Node& node) const {
+  // The square markers ask whenever a token touches them, whatever state the
+  // controller is in: a screen whose start found a token missing answers nullptr.
   if (YellowPin && &YellowPin->node() == &node) return YellowPin;
   if (RedPin && &RedPin->node() == &node) return RedPin;
   return nullptr;
+}
+
+bool DiceController::references_set() const {
+  // The realtime screen sets every one; the rest of the controller uses them unchecked.
+  return all_held({QV_ASSERT(spriteRenderer && spriteRenderer->image()),
+                   QV_ASSERT(DiceRoll),
+                   QV_ASSERT(YellowPin),
+                   QV_ASSERT(RedPin),
+                   QV_ASSERT(Pointer && Pointer->image()),
+                   QV_ASSERT(DiceinitYellow),
+                   QV_ASSERT(DiceinitRed),
+                   QV_ASSERT(Dice),
+                   QV_ASSERT(LeavePanel),
+                   QV_ASSERT(RoomLostPanel),
+                   QV_ASSERT(WinPanel),
+                   QV_ASSERT(LosePanel),
+                   QV_ASSERT(Gemtext && Gemtext->text()),
+                   QV_ASSERT(particleWin),
+                   QV_ASSERT(Color && Color->text()),
+                   QV_ASSERT(LocalPlayerName && LocalPlayerName->text()),
+                   QV_ASSERT(LocalPlayerDp && LocalPlayerDp->image()),
+                   QV_ASSERT(OpponentName && OpponentName->text()),
+                   QV_ASSERT(OpponentDp && OpponentDp->image()),
+                   QV_ASSERT(LocalRing && LocalRing->image()),
+                   QV_ASSERT(OpponentRing && OpponentRing->image()),
+                   QV_ASSERT(LocalSide && LocalSide->text()),
+                   QV_ASSERT(OpponentSide && OpponentSide->text()),
+                   QV_ASSERT(link, "the screen's room link")});
 }
 
 void DiceController::send(std::string_view object_id, std::string_view method, RpcArgs args) {
@@ -91,19 +120,25 @@ void DiceController::Count(long CallCounts::*counter) const {
 // --- match start and the frame ----------------------------------------------------------
 
 void DiceController::start() {
+  if (!references_set()) {
+    // A screen built without them (a failed check above): in the game the
+    // match stays off rather than failing at the first call.
+    node().set_active(false);
+    return;
+  }
   PlayerData& d = ctx_.data_manager().playerData;
   AddCoins(d, -kStake);  // the room flow made sure of the coins
   ctx_.log_event(Mode().start_event);
   dice_.DiceClick = true;
   dice_.DiceCurrentValue = 0;
   CurrentPlayer = "YELLOW";
-  if (Gemtext && Gemtext->text()) Gemtext->text()->text = std::to_string(d.gems);
+  Gemtext->text()->text = std::to_string(d.gems);
 
   // Alone (no room) the scene shows the master client's side.
-  master_ = link && link->in_room() ? link->is_master_client() : true;
+  master_ = link->in_room() ? link->is_master_client() : true;
   local_side_ = master_ ? "YELLOW" : "RED";
   if (!master_) place_die_and_pointer();  // the master keeps the die and pointer as placed
-  if (Dice) Dice->set_scale(kDieRestScale);
+  Dice->set_scale(kDieRestScale);
   show_players();
 
   for (const SeasonCounter& c : Mode().start_counters) BumpSeasonCounter(ctx_.prefs(), c);
@@ -120,7 +155,7 @@ void DiceController::show_players() {
   std::int32_t local_pic = d.avatar;
   std::string other_name = "Opponent";
   std::int32_t other_pic = 1;
-  if (link && link->in_room()) {
+  if (link->in_room()) {
     const RoomPlayer me = link->rooms()->local_player();
     local_name = me.nickname;
     if (me.properties.count("PicNo")) local_pic = picture_number(me);
@@ -132,48 +167,39 @@ void DiceController::show_players() {
     }
   }
   // Nicknames are the players' own text: shown literally, and cut to fit the card.
-  if (LocalPlayerName && LocalPlayerName->text())
-    LocalPlayerName->text()->text = literal_rich_text(FitName(local_name, kNameFits));
-  if (OpponentName && OpponentName->text())
-    OpponentName->text()->text = literal_rich_text(FitName(other_name, kNameFits));
+  LocalPlayerName->text()->text = literal_rich_text(FitName(local_name, kNameFits));
+  OpponentName->text()->text = literal_rich_text(FitName(other_name, kNameFits));
   // Both devices show the same colours: yellow is the master client's side.
   const qv::Color yellow = qv::Color::hex(0xfacc15), red = qv::Color::hex(0xef4444);
   const std::string other_side = master_ ? "RED" : "YELLOW";
-  if (LocalRing && LocalRing->image()) LocalRing->image()->color = master_ ? yellow : red;
-  if (OpponentRing && OpponentRing->image()) OpponentRing->image()->color = master_ ? red : yellow;
-  if (LocalSide && LocalSide->text()) {
-    LocalSide->text()->text = "You: " + local_side_;
-    LocalSide->text()->color = master_ ? yellow : red;
-  }
-  if (OpponentSide && OpponentSide->text()) {
-    OpponentSide->text()->text = other_side;
-    OpponentSide->text()->color = master_ ? red : yellow;
-  }
-  if (Pointer && Pointer->image()) Pointer->image()->path = master_ ? res::kPointerYellow : res::kPointerRed;
+  LocalRing->image()->color = master_ ? yellow : red;
+  OpponentRing->image()->color = master_ ? red : yellow;
+  LocalSide->text()->text = "You: " + local_side_;
+  LocalSide->text()->color = master_ ? yellow : red;
+  OpponentSide->text()->text = other_side;
+  OpponentSide->text()->color = master_ ? red : yellow;
+  Pointer->image()->path = master_ ? res::kPointerYellow : res::kPointerRed;
   if (!AllAvatar.empty()) {
-    if (LocalPlayerDp && LocalPlayerDp->image())
-      LocalPlayerDp->image()->path = AvatarPictureOrFirst(AllAvatar, local_pic);
-    if (OpponentDp && OpponentDp->image()) OpponentDp->image()->path = AvatarPictureOrFirst(AllAvatar, other_pic);
+    LocalPlayerDp->image()->path = AvatarPictureOrFirst(AllAvatar, local_pic);
+    OpponentDp->image()->path = AvatarPictureOrFirst(AllAvatar, other_pic);
   }
 }
 
 void DiceController::update() {
-  if (Color && Color->text() && Color->text()->text != CurrentPlayer) Color->text()->text = CurrentPlayer;
+  if (Color->text()->text != CurrentPlayer) Color->text()->text = CurrentPlayer;
   // The back key opens the leave panel, once per press.
   const bool back = engine().input().back_key_held();
-  const bool room_lost = RoomLostPanel && RoomLostPanel->active_self();
-  if (back && !back_was_held_ && room_lost) {
+  if (back && !back_was_held_ && RoomLostPanel->active_self()) {
     OnClickRoomLostLeave();
-  } else if (back && !back_was_held_ && LeavePanel && !LeavePanel->active_self()) {
+  } else if (back && !back_was_held_ && !LeavePanel->active_self()) {
     OnExitButtonClick();
   }
   back_was_held_ = back;
 }
 
 void DiceController::place_die_and_pointer() {
-  Node* spot = local_turn() ? DiceinitYellow : DiceinitRed;
-  if (Dice && spot) Dice->set_world_position(spot->world_position());
-  show(Pointer, local_turn());
+  Dice->set_world_position((local_turn() ? DiceinitYellow : DiceinitRed)->world_position());
+  Pointer->set_active(local_turn());
 }
 
 // --- rolling ---------------------------------------------------------------------------------
@@ -222,13 +248,11 @@ void DiceController::DiceRollMethod(const RemoteCall& call, bool from_here) {
 
 Routine DiceController::Rolling(std::int32_t value) {
   dice_.DiceClick = false;
-  if (DiceRoll) DiceRoll->enabled = true;
+  DiceRoll->enabled = true;
   co_await wait(TimeKind::Real, kRoll_s);
-  if (DiceRoll) DiceRoll->enabled = false;
-  if (Dice) {
-    Dice->set_rotation(0);
-    Dice->set_scale(kDieRestScale);
-  }
+  DiceRoll->enabled = false;
+  Dice->set_rotation(0);
+  Dice->set_scale(kDieRestScale);
   send(net_object::kDice, "GetDiceValue", {value});
   if (dice_.DiceCurrentValue <= 6) send_for_side(net_object::kDice, "PinBlinkerOn", CurrentPlayer == "YELLOW");
 }
@@ -241,8 +265,7 @@ void DiceController::GetDiceValue(const RemoteCall& call) {
   if (turn_.values_shown >= 2) return Drop(call, "both devices have shown this roll already");
   ++turn_.values_shown;
   dice_.DiceCurrentValue = v;
-  if (spriteRenderer && spriteRenderer->image() && static_cast<std::size_t>(v) < Array.size())
-    spriteRenderer->image()->path = Array[static_cast<std::size_t>(v)];
+  if (static_cast<std::size_t>(v) < Array.size()) spriteRenderer->image()->path = Array[static_cast<std::size_t>(v)];
 }
 
 void DiceController::PinBlinkerOn(const RemoteCall& call) {
@@ -263,7 +286,6 @@ void DiceController::PinBlinkerOn(const RemoteCall& call) {
   }
   turn_.tested = true;
   PinController* t = current_token();
-  if (!t) return;
   if (t->PinFinalvalue + dice_.DiceCurrentValue > 100)
     send(t->object_id(), "PinColourChange");  // the roll is lost, the turn passes
   else
@@ -278,18 +300,9 @@ void DiceController::PinClicked(const RemoteCall& call) {
   engine().invoke(node(), "AutoPinClicked", kAutoClick_s, [this] { AutoPinClicked(); });
 }
 
-void DiceController::AutoPinClicked() {
-  // Only the device that shows the highlight finds one, so the move is made there.
-  Node* blinker = engine().find_active_with_tag("Blinker");
-  if (!blinker || !blinker->parent()) return;
-  if (MatchToken* t = token_of(*blinker->parent())) t->PinClick();
-}
+void DiceController::AutoPinClicked() { ClickHighlightedToken(engine(), *this); }
 
-void DiceController::PinBlinkerOff() {
-  for (PinController* t : {YellowPin, RedPin})
-    if (t)
-      if (Node* h = t->highlight()) h->set_active(false);
-}
+void DiceController::PinBlinkerOff() { HideHighlights(*YellowPin, *RedPin); }
 
 // --- hand-over -------------------------------------------------------------------------------
 
@@ -309,7 +322,7 @@ void DiceController::CompleteHandOver(const std::string& from) {
   const bool to_red = from == "YELLOW";
   dice_.DiceClick = true;
   CurrentPlayer = to_red ? "RED" : "YELLOW";
-  if (PinController* top = current_token()) top->node().set_as_last_sibling();
+  current_token()->node().set_as_last_sibling();
   place_die_and_pointer();
   last_turn_ = turn_;
   late_calls_ = 0;
@@ -341,11 +354,11 @@ bool DiceController::late_for_last_turn(const RemoteCall& call) {
 void DiceController::FinishCheck() {
   over_ = true;
   ctx_.log_event(Mode().final_event);
-  if (YellowPin && YellowPin->PinFinalvalue == 100) {
+  if (YellowPin->PinFinalvalue == 100) {
     send(net_object::kDice, "WinGame", {std::int32_t{1}});
     for (const SeasonCounter& c : Mode().yellow_win_counters) BumpSeasonCounter(ctx_.prefs(), c);
   }
-  if (RedPin && RedPin->PinFinalvalue == 100) send(net_object::kDice, "WinGame", {std::int32_t{0}});
+  if (RedPin->PinFinalvalue == 100) send(net_object::kDice, "WinGame", {std::int32_t{0}});
 }
 
 void DiceController::WinGame(const RemoteCall& call) {
@@ -366,8 +379,8 @@ void DiceController::WinGame(const RemoteCall& call) {
 void DiceController::LoseGame(const RemoteCall& call) {
   const std::int32_t l = *rpc_int(call.args, 0);
   if (leave_acted_) return Drop(call, "the opponent has left already");
-  const bool red_home = RedPin && RedPin->PinFinalvalue == 100;
-  const bool yellow_home = YellowPin && YellowPin->PinFinalvalue == 100;
+  const bool red_home = RedPin->PinFinalvalue == 100;
+  const bool yellow_home = YellowPin->PinFinalvalue == 100;
   if (!master_ && ((l == 1 && yellow_home) || (l == 0 && red_home))) {
     // The master client's answer to a finish report.
     if (finish_reports_ >= kMostFinishReports) return Drop(call, "this finish has been reported twice");
@@ -385,36 +398,37 @@ void DiceController::LoseGame(const RemoteCall& call) {
   over_ = true;
   ShowVictory();
   // The board stands where it was: say why the match ended.
-  if (Node* line = WinPanel ? WinPanel->find("Result") : nullptr)
-    if (line->text()) line->text()->text = "Your opponent left the match. The prize is in your wallet.";
+  Node* line = WinPanel->find("Result");
+  if (QV_ASSERT(line && line->text(), "the win panel's result line"))
+    line->text()->text = "Your opponent left the match. The prize is in your wallet.";
 }
 
 void DiceController::ShowVictory() {
-  show(WinPanel, true);
-  show(LosePanel, false);
+  WinPanel->set_active(true);
+  LosePanel->set_active(false);
   AddCoins(ctx_.data_manager().playerData, kPrize);
-  show(particleWin, true);
-  show(Pointer, false);
+  particleWin->set_active(true);
+  Pointer->set_active(false);
   engine().invoke(node(), "WinParticleOff", kWinParticles_s, [this] { WinParticleOff(); });
 }
 
 void DiceController::ShowDefeat() {
-  show(LosePanel, true);
-  show(WinPanel, false);
+  LosePanel->set_active(true);
+  WinPanel->set_active(false);
 }
 
-void DiceController::WinParticleOff() { show(particleWin, false); }
+void DiceController::WinParticleOff() { particleWin->set_active(false); }
 
 // --- leaving ---------------------------------------------------------------------------------------
 
 void DiceController::OnExitButtonClick() {
   PlaySfx(ctx_, Sfx::Click);
-  show(LeavePanel, true);
+  LeavePanel->set_active(true);
 }
 
 void DiceController::OnClickNoLeave() {
   PlaySfx(ctx_, Sfx::Click);
-  show(LeavePanel, false);
+  LeavePanel->set_active(false);
 }
 
 void DiceController::OnClickLeave() {
@@ -424,7 +438,7 @@ void DiceController::OnClickLeave() {
   send(net_object::kDice, "LoseGame", {std::int32_t{0}});
   over_ = true;
   leaving_ = true;
-  RoomService* rooms = link ? link->rooms() : nullptr;
+  RoomService* rooms = link->rooms();
   if (!rooms || !rooms->leave_room(true)) LeftRoom(RoomExit::Left);  // not in a room: nothing to wait for
 }
 
@@ -440,19 +454,16 @@ void DiceController::LeftRoom(RoomExit why) {
 }
 
 void DiceController::CountsAsLeft(RoomExit why) {
-  const bool result_shown = (WinPanel && WinPanel->active_self()) || (LosePanel && LosePanel->active_self());
-  if (leaving_ || result_shown || (RoomLostPanel && RoomLostPanel->active_self())) return;
+  const bool result_shown = WinPanel->active_self() || LosePanel->active_self();
+  if (leaving_ || result_shown || RoomLostPanel->active_self()) return;
   ctx_.log().warn(std::string("realtime: out of the room: ") + std::string(RoomLostLine(why)) +
                   " The match counts as left.");
   // As when the player leaves: the match ends here and the stake is not returned.
   over_ = true;
   dice_.DiceClick = false;
-  show(LeavePanel, false);
-  show(Pointer, false);
-  if (RoomLostPanel)
-    ShowRoomLostPanel(*RoomLostPanel, why);
-  else
-    OpenThroughLoading(ctx_, scene::kMenu);  // a screen without the panel still must not freeze
+  LeavePanel->set_active(false);
+  Pointer->set_active(false);
+  ShowRoomLostPanel(*RoomLostPanel, why);
 }
 
 void DiceController::OnClickRoomLostLeave() {

@@ -155,6 +155,8 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   void ShowDefeat();
   void AutoPinClicked();
   void place_die_and_pointer();
+  /// Checks the scene references at the start (QV_ASSERT); false if one is missing.
+  bool references_set() const;
   void show_players();
 
   Context& ctx_;

@@ -2,6 +2,8 @@
 
 #include "common/audio_manager.h"
 #include "common/context.h"
+#include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "net/match_messages.h"
 
@@ -10,23 +12,29 @@ namespace qv {
 namespace {
 constexpr double kBubble_s = 2;  // game time an emoji shows
 
-void show(Node* n, bool on) {
-  if (n) n->set_active(on);
-}
 }  // namespace
 
 EmojiChatController::EmojiChatController(Context& ctx) : ctx_(ctx) {}
 
+void EmojiChatController::start() {
+  const bool set =
+      all_held({QV_ASSERT(Emojipanel), QV_ASSERT(EmojiOpenBtn), QV_ASSERT(EmojiCloseBtn), QV_ASSERT(Player1EmojiParent),
+                QV_ASSERT(Player2EmojiParent), QV_ASSERT(Player1Emoji && Player1Emoji->image()),
+                QV_ASSERT(Player2Emoji && Player2Emoji->image()), QV_ASSERT(link, "the screen's room link")});
+  // In the game a picker built without them (a failed check) stays off rather than failing at its first emoji.
+  if (!set) node().set_active(false);
+}
+
 void EmojiChatController::OpenEmojipanel() {
-  show(Emojipanel, true);
-  show(EmojiOpenBtn, false);
-  show(EmojiCloseBtn, true);
+  Emojipanel->set_active(true);
+  EmojiOpenBtn->set_active(false);
+  EmojiCloseBtn->set_active(true);
 }
 
 void EmojiChatController::CloseEmojipanel() {
-  show(Emojipanel, false);
-  show(EmojiOpenBtn, true);
-  show(EmojiCloseBtn, false);
+  Emojipanel->set_active(false);
+  EmojiOpenBtn->set_active(true);
+  EmojiCloseBtn->set_active(false);
 }
 
 void EmojiChatController::SetEmojiForPlyer1(int a) {
@@ -49,17 +57,16 @@ void EmojiChatController::handle_call(const RemoteCall& call, bool from_here) {
     return;
   }
   const bool place1 = from_here;
-  show(Player1EmojiParent, place1);
-  show(Player1Emoji, place1);
-  show(Player2EmojiParent, !place1);
-  show(Player2Emoji, !place1);
+  Player1EmojiParent->set_active(place1);
+  Player1Emoji->set_active(place1);
+  Player2EmojiParent->set_active(!place1);
+  Player2Emoji->set_active(!place1);
   for (Node* picture : {Player1Emoji, Player2Emoji}) {
-    if (!picture || !picture->image()) continue;
     picture->image()->path = EmojiesSpritArray[static_cast<std::size_t>(a)];
     engine().set_native_size(*picture);
   }
   engine().invoke(node(), "HideEmoji", kBubble_s, [this] {
-    for (Node* n : {Player1EmojiParent, Player1Emoji, Player2EmojiParent, Player2Emoji}) show(n, false);
+    for (Node* n : {Player1EmojiParent, Player1Emoji, Player2EmojiParent, Player2Emoji}) n->set_active(false);
   });
 }
 

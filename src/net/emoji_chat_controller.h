@@ -19,6 +19,9 @@ class EmojiChatController : public Component, public NetworkedObject {
  public:
   explicit EmojiChatController(Context& ctx);
 
+  /// Checks the scene references (QV_ASSERT); the rest uses them unchecked.
+  void start() override;
+
   Node* Emojipanel = nullptr;
   Node* EmojiOpenBtn = nullptr;
   Node* EmojiCloseBtn = nullptr;
@@ -37,7 +40,7 @@ class EmojiChatController : public Component, public NetworkedObject {
   void handle_call(const RemoteCall& call, bool from_here) override;
 
  private:
-  bool master() const { return link && link->is_master_client(); }
+  bool master() const { return link->is_master_client(); }
   bool in_set(int a) const { return a >= 0 && static_cast<std::size_t>(a) < EmojiesSpritArray.size(); }
 
   Context& ctx_;

@@ -5,6 +5,8 @@
 #include "common/audio_manager.h"
 #include "common/board.h"
 #include "common/context.h"
+#include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "net/dice_controller.h"
 #include "net/match_messages.h"
@@ -24,15 +26,18 @@ void PinController::send(std::string_view method) {
   if (die) die->send(object_id(), method);
 }
 
-bool PinController::is_current() const { return die && die->current_token() == this; }
+bool PinController::references_set() const {
+  return all_held({MatchToken::references_set(), QV_ASSERT(die, "a realtime token has its die")});
+}
+
+bool PinController::is_current() const { return die->current_token() == this; }
 
 bool PinController::fits() const { return PinFinalvalue + dice_values_of_mode().DiceCurrentValue <= board::kSquares; }
 
 // --- the move, as this device plays it -------------------------------------------------------
 
 void PinController::PinClick() {
-  Node* h = highlight();
-  if (!h || !h->active_self() || !die) return;
+  if (!highlight()->active_self()) return;
   if (die->match_over() || die->turn().played) return;  // each roll is played once
   send("OffBlinker");
   PinisMoving = true;
@@ -59,18 +64,16 @@ Routine PinController::WalkStep() {
 }
 
 void PinController::HandOver() {
-  if (!die) return;
   die->PinBlinkerOff();
   send("PinColourChange");
 }
 
 void PinController::ReachedLastSquare() {
   PlaySfx(context(), Sfx::GameOver);
-  if (die) die->FinishCheck();
+  die->FinishCheck();
 }
 
 void PinController::ClimbStarted(int /*foot*/) {
-  if (!die) return;
   combo_gem_ = die->CurrentPlayer == "YELLOW";
   RealtimeTurn& t = die->turn();
   t.climbing = true;
@@ -82,12 +85,11 @@ void PinController::ClimbStarted(int /*foot*/) {
 
 bool PinController::ComboGivesGem() const { return combo_gem_; }
 
-Node* PinController::GemLabel() const { return die ? die->Gemtext : nullptr; }
+Node* PinController::GemLabel() const { return die->Gemtext; }
 
 // --- calls received -------------------------------------------------------------------------
 
 void PinController::handle_call(const RemoteCall& call, bool from_here) {
-  if (!die) return;
   const std::string& m = call.method;
   RealtimeTurn& t = die->turn();
   if (m == "PinMove") {
@@ -118,7 +120,7 @@ void PinController::handle_call(const RemoteCall& call, bool from_here) {
     }
     if (!fits()) return die->Drop(call, "the roll does not fit within 100");
     // The highlight shows only on the device of the side to move.
-    if (Node* h = highlight()) h->set_active(die->local_turn());
+    highlight()->set_active(die->local_turn());
   } else if (m == "PinColourChange") {
     const bool lost = t.values_shown > 0 && !t.played && !fits();
     if (!lost && !t.landed) return die->Drop(call, "the move is not over");

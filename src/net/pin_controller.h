@@ -38,6 +38,8 @@ class PinController : public MatchToken, public NetworkedObject {
   void handle_call(const RemoteCall& call, bool from_here) override;
 
  protected:
+  /// The token's own references, and its die.
+  bool references_set() const override;
   void HandOver() override;
   void ReachedLastSquare() override;
   void ClimbStarted(int foot) override;

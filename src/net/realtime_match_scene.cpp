@@ -12,6 +12,7 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/scene_manager.h"
+#include "match/emoji_picker.h"
 #include "match/match_board.h"
 #include "match/match_screen.h"
 #include "match/odds_bar.h"
@@ -67,10 +68,7 @@ constexpr Color kCardColor = Color::hex(0x1d1b3a, 0.72f);
 constexpr Color kButtonColor = Color::hex(0x4f46e5);
 constexpr Color kLeaveColor = Color::hex(0xdc2626);
 constexpr Color kHomeColor = Color::hex(0x16a34a);
-constexpr float kAvatarX = 390;   // avatar discs at (-x, -kCardY) (local) and (x, kCardY) (opponent)
 constexpr float kDieSpotX = 230;  // die spots at (x, -kCardY) (local) and (-x, kCardY) (opponent)
-constexpr int kPickerColumns = 7;
-constexpr float kPickerCell = 118;
 
 /// A centred window over a dim backdrop that takes every tap under it; hidden.
 Node& window(Node& root, std::string name, std::string title, Vec2 size, Node*& card) {
@@ -84,7 +82,13 @@ Node& window(Node& root, std::string name, std::string title, Vec2 size, Node*& 
 Node& button(Node& parent, std::string name, std::string caption, Vec2 pos, Color tint, std::function<void()> f) {
   constexpr ui::CaptionLook kCaption{
       .size = 52, .color = pal::kText, .shadow = true, .offset = {0, 4}, .inset = {20, 20}};
-  return ui::TextButton(parent, std::move(name), std::move(caption), pos, {360, 130}, tint, std::move(f), kCaption);
+  return ui::TextButton(parent, {.name = std::move(name),
+                                 .caption = std::move(caption),
+                                 .pos = pos,
+                                 .size = {360, 130},
+                                 .tint = tint,
+                                 .on_click = std::move(f),
+                                 .look = kCaption});
 }
 
 void build_cards(Node& root, DiceController& dice) {
@@ -96,21 +100,42 @@ void build_cards(Node& root, DiceController& dice) {
   dice.LocalPlayerDp = &ui::Sprite(local_ring, "LocalPlayerDp", res::avatar(0), {0, 0}, {133, 133});
   dice.OpponentRing = &opp_ring;
   dice.LocalRing = &local_ring;
-  dice.OpponentName = &ui::FitToBox(
-      ui::Label(root, "OpponentName", "", {110, kCardY + 30}, 46, pal::kText, true, {340, 64}, TextAlign::Right));
-  dice.OpponentSide =
-      &ui::Label(root, "OpponentSide", "", {110, kCardY - 36}, 34, pal::kText, true, {340, 48}, TextAlign::Right);
-  dice.LocalPlayerName = &ui::FitToBox(
-      ui::Label(root, "LocalPlayerName", "", {-110, -kCardY + 30}, 46, pal::kText, true, {340, 64}, TextAlign::Left));
-  dice.LocalSide =
-      &ui::Label(root, "LocalSide", "", {-110, -kCardY - 36}, 34, pal::kText, true, {340, 48}, TextAlign::Left);
+  dice.OpponentName = &ui::FitToBox(ui::Label(root, {.name = "OpponentName",
+                                                     .pos = {110, kCardY + 30},
+                                                     .size = 46,
+                                                     .color = pal::kText,
+                                                     .bold = true,
+                                                     .rect = {340, 64},
+                                                     .align = TextAlign::Right}));
+  dice.OpponentSide = &ui::Label(root, {.name = "OpponentSide",
+                                        .pos = {110, kCardY - 36},
+                                        .size = 34,
+                                        .color = pal::kText,
+                                        .bold = true,
+                                        .rect = {340, 48},
+                                        .align = TextAlign::Right});
+  dice.LocalPlayerName = &ui::FitToBox(ui::Label(root, {.name = "LocalPlayerName",
+                                                        .pos = {-110, -kCardY + 30},
+                                                        .size = 46,
+                                                        .color = pal::kText,
+                                                        .bold = true,
+                                                        .rect = {340, 64},
+                                                        .align = TextAlign::Left}));
+  dice.LocalSide = &ui::Label(root, {.name = "LocalSide",
+                                     .pos = {-110, -kCardY - 36},
+                                     .size = 34,
+                                     .color = pal::kText,
+                                     .bold = true,
+                                     .rect = {340, 48},
+                                     .align = TextAlign::Left});
   for (int i = 0; i < res::kAvatarCount; ++i) dice.AllAvatar.push_back(res::avatar(i));
 }
 
 void build_chat(Node& root, TextChatController& chat) {
   auto bubble = [&](std::string parent_name, std::string text_name, Vec2 pos, Node*& parent_ref, Node*& text_ref) {
     Node& b = ui::Sprite(root, std::move(parent_name), res::kBubble, pos, {480, 170});
-    Node& t = ui::TextBox(b, std::move(text_name), "", {0, 10}, {420, 120}, 34, pal::kTextDark);
+    Node& t = ui::TextBox(
+        b, {.name = std::move(text_name), .pos = {0, 10}, .size = 34, .color = pal::kTextDark, .rect = {420, 120}});
     b.set_active(false);
     t.set_active(false);
     parent_ref = &b;
@@ -119,61 +144,71 @@ void build_chat(Node& root, TextChatController& chat) {
   bubble("Player1ChatParent", "Player1Chat", {60, -kCardY + 230}, chat.Player1ChatParent, chat.Player1Chat);
   bubble("Player2ChatParent", "Player2Chat", {-60, kCardY - 230}, chat.Player2ChatParent, chat.Player2Chat);
 
-  chat.ChatOpenBtn = &ui::RoundButton(root, "OpenChatpanel", res::kIconChat, {330, kTopBarY}, 110, pal::kGold,
-                                      [&chat] { chat.OpenChatpanel(); });
-  chat.ChatCloseBtn = &ui::RoundButton(root, "CloseChatpanel", res::kIconBack, {330, kTopBarY}, 110, pal::kCoral,
-                                       [&chat] { chat.CloseChatpanel(); });
+  chat.ChatOpenBtn = &ui::RoundButton(root, {.name = "OpenChatpanel",
+                                             .icon = res::kIconChat,
+                                             .pos = {330, kTopBarY},
+                                             .side = 110,
+                                             .tint = pal::kGold,
+                                             .on_click = [&chat] { chat.OpenChatpanel(); }});
+  chat.ChatCloseBtn = &ui::RoundButton(root, {.name = "CloseChatpanel",
+                                              .icon = res::kIconBack,
+                                              .pos = {330, kTopBarY},
+                                              .side = 110,
+                                              .tint = pal::kCoral,
+                                              .on_click = [&chat] { chat.CloseChatpanel(); }});
   chat.ChatCloseBtn->set_active(false);
 
   Node& panel = ui::Panel(root, "Chatpanel", {0, 120}, {980, 1120}, pal::kPanelDeep);
-  chat.lblRoomMessage = &ui::TextBox(panel, "lblRoomMessage", "", {0, 90}, {900, 900}, 36, pal::kText);
+  chat.lblRoomMessage = &ui::TextBox(
+      panel, {.name = "lblRoomMessage", .pos = {0, 90}, .size = 36, .color = pal::kText, .rect = {900, 900}});
   chat.lblRoomMessage->text()->align = TextAlign::Left;  // a log reads from the left edge
   chat.inputMessage = &ui::Field(panel, "inputMessage", "Say something...", {-150, -470}, {600, 110},
                                  static_cast<int>(kChatMaxCodePoints));
-  ui::TextButton(panel, "SendBtnClick", "Send", {330, -470}, {240, 110}, pal::kGold, [&chat] { chat.SendBtnClick(); });
+  ui::TextButton(panel, {.name = "SendBtnClick",
+                         .caption = "Send",
+                         .pos = {330, -470},
+                         .size = {240, 110},
+                         .tint = pal::kGold,
+                         .on_click = [&chat] { chat.SendBtnClick(); }});
   panel.set_active(false);
   chat.Chatpanel = &panel;
 }
 
 void build_emoji(Node& root, EmojiChatController& emoji) {
   for (int i = 0; i < res::kEmojiCount; ++i) emoji.EmojiesSpritArray.push_back(res::emoji(i));
-  auto bubble = [&](std::string parent_name, std::string picture_name, Vec2 pos, Node*& parent_ref, Node*& pic_ref) {
-    Node& b = ui::Sprite(root, std::move(parent_name), res::kBubble, pos, {230, 200});
-    Node& e = ui::Sprite(b, std::move(picture_name), res::emoji(0), {0, 12}, {128, 128});
-    b.set_active(false);
-    e.set_active(false);
-    parent_ref = &b;
-    pic_ref = &e;
-  };
-  bubble("Player1EmojiParent", "Player1Emoji", {-kAvatarX, -kCardY + 220}, emoji.Player1EmojiParent,
-         emoji.Player1Emoji);
-  bubble("Player2EmojiParent", "Player2Emoji", {kAvatarX, kCardY - 220}, emoji.Player2EmojiParent, emoji.Player2Emoji);
+  // The local player's bubble above their avatar, the opponent's below theirs.
+  const EmojiBubbles bubbles = BuildEmojiBubbles(root);
+  emoji.Player1EmojiParent = bubbles.player1_parent;
+  emoji.Player1Emoji = bubbles.player1;
+  emoji.Player2EmojiParent = bubbles.player2_parent;
+  emoji.Player2Emoji = bubbles.player2;
 
-  emoji.EmojiOpenBtn = &ui::RoundButton(root, "OpenEmojipanel", res::kIconEmoji, {455, kTopBarY}, 110, pal::kGold,
-                                        [&emoji] { emoji.OpenEmojipanel(); });
-  emoji.EmojiCloseBtn = &ui::RoundButton(root, "CloseEmojipanel", res::kIconBack, {455, kTopBarY}, 110, pal::kCoral,
-                                         [&emoji] { emoji.CloseEmojipanel(); });
+  emoji.EmojiOpenBtn = &ui::RoundButton(root, {.name = "OpenEmojipanel",
+                                               .icon = res::kIconEmoji,
+                                               .pos = {455, kTopBarY},
+                                               .side = 110,
+                                               .tint = pal::kGold,
+                                               .on_click = [&emoji] { emoji.OpenEmojipanel(); }});
+  emoji.EmojiCloseBtn = &ui::RoundButton(root, {.name = "CloseEmojipanel",
+                                                .icon = res::kIconBack,
+                                                .pos = {455, kTopBarY},
+                                                .side = 110,
+                                                .tint = pal::kCoral,
+                                                .on_click = [&emoji] { emoji.CloseEmojipanel(); }});
   emoji.EmojiCloseBtn->set_active(false);
 
-  const int rows = (res::kEmojiCount + kPickerColumns - 1) / kPickerColumns;
-  const Vec2 size{kPickerColumns * kPickerCell + 60, rows * kPickerCell + 60};
-  Node& picker = ui::Panel(root, "Emojipanel", {0, -300}, size, pal::kPanelDeep);
-  for (int i = 0; i < res::kEmojiCount; ++i) {
-    const int col = i % kPickerColumns;
-    const int row = i / kPickerColumns;
-    const Vec2 pos{(col - (kPickerColumns - 1) * 0.5f) * kPickerCell, ((rows - 1) * 0.5f - row) * kPickerCell};
-    Node& e = ui::Picture(picker, "SetEmojiForPlyer1_" + std::to_string(i), res::emoji(i), pos, {100, 100});
-    e.add_button().on_click = [&emoji, i] { emoji.SetEmojiForPlyer1(i); };
-  }
-  picker.set_active(false);
-  emoji.Emojipanel = &picker;
+  emoji.Emojipanel = &BuildEmojiPicker(root, [&emoji](int i) { emoji.SetEmojiForPlyer1(i); });
 }
 
 void build_panels(Node& root, DiceController& dice) {
   Node* card = nullptr;
   Node& leave = window(root, "LeavePanel", "Leave Match?", {820, 760}, card);
-  ui::TextBox(*card, "Warning", "If you leave now, your opponent wins the match. Your stake is not returned.", {0, 80},
-              {700, 220}, 42, pal::kTextSoft);
+  ui::TextBox(*card, {.name = "Warning",
+                      .text = "If you leave now, your opponent wins the match. Your stake is not returned.",
+                      .pos = {0, 80},
+                      .size = 42,
+                      .color = pal::kTextSoft,
+                      .rect = {700, 220}});
   button(*card, "OnClickLeave", "Leave", {-190, -220}, kLeaveColor, [&dice] { dice.OnClickLeave(); });
   button(*card, "OnClickNoLeave", "Stay", {190, -220}, kButtonColor, [&dice] { dice.OnClickNoLeave(); });
   dice.LeavePanel = &leave;
@@ -182,7 +217,12 @@ void build_panels(Node& root, DiceController& dice) {
     Node* c = nullptr;
     Node& p = window(root, std::move(name), std::move(title), {840, 900}, c);
     ui::Sprite(*c, "Trophy", res::kIconTrophy, {0, 190}, {240, 240}, accent);
-    ui::TextBox(*c, "Result", std::move(line), {0, -40}, {720, 140}, 44, pal::kTextSoft);
+    ui::TextBox(*c, {.name = "Result",
+                     .text = std::move(line),
+                     .pos = {0, -40},
+                     .size = 44,
+                     .color = pal::kTextSoft,
+                     .rect = {720, 140}});
     button(*c, "OnClickHome", "Home", {0, -300}, kHomeColor, [&dice] { dice.OnClickHome(); });
     return p;
   };
@@ -228,12 +268,28 @@ DiceController& BuildRealtimeMatchScreen(Context& ctx, Scene& scene) {
   PinController& yellow_pin = make_pin("YellowPin", res::kPinYellow);
 
   // Top bar: leave, whose turn it is, gems, chat and emoji.
-  ui::RoundButton(root, "OnExitButtonClick", res::kIconExit, {-455, kTopBarY}, 120, kButtonColor,
-                  [&dice] { dice.OnExitButtonClick(); });
-  dice.Color = &ui::Label(root, "Color", "YELLOW", {-280, kTopBarY}, 38, pal::kText, true, {200, 60});
+  ui::RoundButton(root, {.name = "OnExitButtonClick",
+                         .icon = res::kIconExit,
+                         .pos = {-455, kTopBarY},
+                         .side = 120,
+                         .tint = kButtonColor,
+                         .on_click = [&dice] { dice.OnExitButtonClick(); }});
+  dice.Color = &ui::Label(root, {.name = "Color",
+                                 .text = "YELLOW",
+                                 .pos = {-280, kTopBarY},
+                                 .size = 38,
+                                 .color = pal::kText,
+                                 .bold = true,
+                                 .rect = {200, 60}});
   ui::Panel(root, "GemBar", {0, kTopBarY}, {300, 100}, kCardColor, false);
   Node& gem_icon = ui::Sprite(root, "GemIcon", res::kGem, {-95, kTopBarY}, {72, 72});
-  dice.Gemtext = &ui::Label(root, "Gemtext", "0", {30, kTopBarY}, 50, pal::kText, true, {180, 70});
+  dice.Gemtext = &ui::Label(root, {.name = "Gemtext",
+                                   .text = "0",
+                                   .pos = {30, kTopBarY},
+                                   .size = 50,
+                                   .color = pal::kText,
+                                   .bold = true,
+                                   .rect = {180, 70}});
   BuildOddsBar(ctx, root, {0, kOddsBarY}, [&dice]() -> std::optional<OddsPosition> {
     if (!dice.YellowPin || !dice.RedPin || !(dice.values().DiceClick || dice.match_over())) return std::nullopt;
     return OddsPosition{dice.YellowPin->PinFinalvalue, dice.RedPin->PinFinalvalue,

@@ -21,7 +21,12 @@ ReconnectingNotice& BuildReconnectingNotice(Context& ctx, Node& root) {
   // Across the middle of the board, which stands still meanwhile; it takes no taps.
   Node& strip = ui::Panel(holder, "ReconnectingStrip", {0, 0}, {640, 120}, pal::kPanelDeep, false);
   ui::Picture(strip, "WifiOff", res::kIconWifiOff, {-230, 0}, {80, 80}, pal::kCoral);
-  ui::FitToBox(ui::Label(strip, "ReconnectingText", "Reconnecting...", {50, 0}, 44, pal::kText, true, {440, 80}));
+  ui::FitToBox(ui::Label(strip, {.name = "ReconnectingText",
+                                 .text = "Reconnecting...",
+                                 .pos = {50, 0},
+                                 .size = 44,
+                                 .bold = true,
+                                 .rect = {440, 80}}));
   strip.set_active(false);
   notice.Strip = &strip;
   return notice;

@@ -1,6 +1,7 @@
 #include "net/room_link.h"
 
 #include "common/context.h"
+#include "engine/assert.h"
 #include "net/match_messages.h"
 #include "platform/log.h"
 
@@ -8,10 +9,11 @@ namespace qv {
 
 namespace {
 /// The check on this device's own sends: a call that breaks the catalogue is a
-/// programmer's error, reported through the log; the caller then sends nothing.
+/// programmer's error, named in the log and failing the check (which aborts a test
+/// run); in the game the caller then sends nothing.
 bool SendHolds(Log& log, bool holds, const std::string& what) {
   if (!holds) log.error("programmer error: " + what);
-  return holds;
+  return QV_ASSERT(holds, "a send the message catalogue does not allow (named in the log)");
 }
 
 std::string call_name(std::string_view object_id, std::string_view method) {

@@ -31,12 +31,24 @@ Node& BuildRoomLostPanel(Node& root, std::function<void()> on_leave) {
   namespace pal = ui::palette;
   const ui::PopUpNodes pop = ui::PopUp(root, "RoomLostPanel", "Match Ended", {840, 860});
   ui::Picture(*pop.card, "WifiOff", res::kIconWifiOff, {0, 230}, {170, 170}, pal::kCoral);
-  ui::TextBox(*pop.card, kReasonNode, std::string(RoomLostLine(RoomExit::TakenOut)), {0, 40}, {720, 150}, 44,
-              pal::kText, true);
-  ui::TextBox(*pop.card, "Stake", "The match counts as left: your stake is not returned.", {0, -110}, {720, 130}, 38,
-              pal::kTextSoft);
-  ui::PopUpButton(*pop.card, "OnClickRoomLostLeave", "Leave", res::kIconExit, {0, -300}, pal::kCoral,
-                  std::move(on_leave));
+  ui::TextBox(*pop.card, {.name = kReasonNode,
+                          .text = std::string(RoomLostLine(RoomExit::TakenOut)),
+                          .pos = {0, 40},
+                          .size = 44,
+                          .bold = true,
+                          .rect = {720, 150}});
+  ui::TextBox(*pop.card, {.name = "Stake",
+                          .text = "The match counts as left: your stake is not returned.",
+                          .pos = {0, -110},
+                          .size = 38,
+                          .color = pal::kTextSoft,
+                          .rect = {720, 130}});
+  ui::PopUpButton(*pop.card, {.name = "OnClickRoomLostLeave",
+                              .caption = "Leave",
+                              .icon = res::kIconExit,
+                              .pos = {0, -300},
+                              .tint = pal::kCoral,
+                              .on_click = std::move(on_leave)});
   return *pop.screen;
 }
 

@@ -41,16 +41,35 @@ void build_create_or_join(Node& holder, RoomsMenu& rooms) {
   ui::Banner(card, "Banner", "Play with Friends", {0, 480}, 700);
   ui::CloseButton(card, "CloseCreateorjoinpanel", {400, 455}, [&rooms] { rooms.CloseCreateorjoinpanel(); });
   ui::Picture(card, "Friends", res::kIconChat, {0, 250}, {200, 200}, pal::kTeal);
-  ui::TextBox(card, "Hint", "Create a room and share its code, or join a friend's room with the code.", {0, 60},
-              {760, 150}, 40, pal::kTextSoft);
+  ui::TextBox(card, {.name = "Hint",
+                     .text = "Create a room and share its code, or join a friend's room with the code.",
+                     .pos = {0, 60},
+                     .size = 40,
+                     .color = pal::kTextSoft,
+                     .rect = {760, 150}});
   Node& coins = ui::Panel(card, "EntryWell", {0, -80}, {440, 96}, pal::kPanelDeep, false);
   ui::Picture(coins, "Coin", res::kCoin, {-150, 0}, {70, 70});
-  ui::Label(coins, "Entry", std::to_string(RoomsMenu::kCoinsNeeded) + " needed", {30, 0}, 40, pal::kText, true,
-            {300, 70});
-  ui::TextButton(card, "OnClickCreateRoomBtn", "Create Room", {0, -230}, {620, 150}, pal::kGold,
-                 [&rooms] { rooms.OnClickCreateRoomBtn(); }, {.size = 60});
-  ui::TextButton(card, "OpenJoinPanel", "Join Room", {0, -400}, {620, 150}, pal::kTeal,
-                 [&rooms] { rooms.OpenJoinPanel(); }, {.size = 60});
+  ui::Label(coins, {.name = "Entry",
+                    .text = std::to_string(RoomsMenu::kCoinsNeeded) + " needed",
+                    .pos = {30, 0},
+                    .size = 40,
+                    .color = pal::kText,
+                    .bold = true,
+                    .rect = {300, 70}});
+  ui::TextButton(card, {.name = "OnClickCreateRoomBtn",
+                        .caption = "Create Room",
+                        .pos = {0, -230},
+                        .size = {620, 150},
+                        .tint = pal::kGold,
+                        .on_click = [&rooms] { rooms.OnClickCreateRoomBtn(); },
+                        .look = {.size = 60}});
+  ui::TextButton(card, {.name = "OpenJoinPanel",
+                        .caption = "Join Room",
+                        .pos = {0, -400},
+                        .size = {620, 150},
+                        .tint = pal::kTeal,
+                        .on_click = [&rooms] { rooms.OpenJoinPanel(); },
+                        .look = {.size = 60}});
   panel.set_active(false);
   rooms.CreateORjoinPanel = &panel;
 }
@@ -61,15 +80,27 @@ void build_join(Node& holder, RoomsMenu& rooms) {
   Node& card = ui::Panel(panel, "Card", {0, 0}, {900, 980}, Color::hex(0x2a2450));
   ui::Banner(card, "Banner", "Join Room", {0, 480}, 640);
   ui::CloseButton(card, "CloseJoinPanel", {400, 455}, [&rooms] { rooms.CloseJoinPanel(); });
-  ui::Label(card, "Prompt", "Your friend's room id", {0, 260}, 44, pal::kTextSoft, true, {760, 70});
+  ui::Label(card, {.name = "Prompt",
+                   .text = "Your friend's room id",
+                   .pos = {0, 260},
+                   .size = 44,
+                   .color = pal::kTextSoft,
+                   .bold = true,
+                   .rect = {760, 70}});
   Node& field = ui::Field(card, "JoinRoomField", "7 digits", {0, 130}, {620, 140}, kCodeDigits);
   field.text_field()->font_size = 64;
   keep_digits(field);
   rooms.JoinRoomField = &field;
-  rooms.NoRoomText = &ui::Label(card, "NoRoomText", "", {0, -10}, 46, pal::kRed, true, {760, 70});
+  rooms.NoRoomText = &ui::Label(
+      card, {.name = "NoRoomText", .pos = {0, -10}, .size = 46, .color = pal::kRed, .bold = true, .rect = {760, 70}});
   rooms.NoRoomText->set_active(false);
-  ui::TextButton(card, "OnClickJoinRoomwithId", "Join", {0, -250}, {480, 150}, pal::kGold,
-                 [&rooms] { rooms.OnClickJoinRoomwithId(); }, {.size = 60});
+  ui::TextButton(card, {.name = "OnClickJoinRoomwithId",
+                        .caption = "Join",
+                        .pos = {0, -250},
+                        .size = {480, 150},
+                        .tint = pal::kGold,
+                        .on_click = [&rooms] { rooms.OnClickJoinRoomwithId(); },
+                        .look = {.size = 60}});
   panel.set_active(false);
   rooms.JoinPanel = &panel;
 }
@@ -85,18 +116,34 @@ void extend_connecting_panel(Node& panel, RoomsMenu& rooms) {
   // The friend's name sits where the search writes the opponent's.
   Vec2 other_at{250, -30};
   if (Node* red = parent.find("RedPlayerName")) other_at = red->local_position();
-  rooms.OtherplayerName =
-      &ui::FitToBox(ui::Label(parent, "OtherplayerName", "", other_at, 44, pal::kText, true, {400, 64}));
+  rooms.OtherplayerName = &ui::FitToBox(ui::Label(
+      parent,
+      {.name = "OtherplayerName", .pos = other_at, .size = 44, .color = pal::kText, .bold = true, .rect = {400, 64}}));
   rooms.OtherplayerName->set_active(false);
 
   Node& frame = ui::Panel(parent, "RoomiDBase", {0, -220}, {760, 150}, pal::kPanelDeep, false);
   rooms.RoomiDBase = &frame;
-  rooms.ShowRoomId = &ui::Label(frame, "ShowRoomId", "Id : ", {0, 0}, 64, pal::kGold, true, {700, 100});
-  rooms.InviteBtn = &ui::TextButton(parent, "InviteBtn", "Invite", {0, -400}, {460, 130}, pal::kTeal,
-                                    [&rooms] { rooms.InviteFriend(); }, {.size = 56});
+  rooms.ShowRoomId = &ui::Label(frame, {.name = "ShowRoomId",
+                                        .text = "Id : ",
+                                        .pos = {0, 0},
+                                        .size = 64,
+                                        .color = pal::kGold,
+                                        .bold = true,
+                                        .rect = {700, 100}});
+  rooms.InviteBtn = &ui::TextButton(parent, {.name = "InviteBtn",
+                                             .caption = "Invite",
+                                             .pos = {0, -400},
+                                             .size = {460, 130},
+                                             .tint = pal::kTeal,
+                                             .on_click = [&rooms] { rooms.InviteFriend(); },
+                                             .look = {.size = 56}});
   // Above the card's top edge, clear of its banner.
-  rooms.connectingbackbtn = &ui::RoundButton(panel, "connectingbackbtn", res::kIconBack, {-430, 700}, 130, pal::kViolet,
-                                             [&rooms] { rooms.OnClickConnectingbackbtn(); });
+  rooms.connectingbackbtn = &ui::RoundButton(panel, {.name = "connectingbackbtn",
+                                                     .icon = res::kIconBack,
+                                                     .pos = {-430, 700},
+                                                     .side = 130,
+                                                     .tint = pal::kViolet,
+                                                     .on_click = [&rooms] { rooms.OnClickConnectingbackbtn(); }});
 }
 }  // namespace
 

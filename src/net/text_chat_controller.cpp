@@ -4,6 +4,8 @@
 
 #include "common/audio_manager.h"
 #include "common/context.h"
+#include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/rich_text.h"
 #include "net/chat_text.h"
@@ -14,26 +16,31 @@ namespace qv {
 namespace {
 constexpr double kBubble_s = 3;  // game time a bubble shows
 
-void show(Node* n, bool on) {
-  if (n) n->set_active(on);
-}
-void set_text(Node* n, const std::string& text) {
-  if (n && n->text()) n->text()->text = text;
-}
+void set_text(Node* n, const std::string& text) { n->text()->text = text; }
 }  // namespace
 
 TextChatController::TextChatController(Context& ctx) : ctx_(ctx) {}
 
+void TextChatController::start() {
+  const bool set = all_held({QV_ASSERT(Chatpanel), QV_ASSERT(ChatOpenBtn), QV_ASSERT(ChatCloseBtn),
+                             QV_ASSERT(inputMessage && inputMessage->text_field()),
+                             QV_ASSERT(lblRoomMessage && lblRoomMessage->text()), QV_ASSERT(Player1ChatParent),
+                             QV_ASSERT(Player2ChatParent), QV_ASSERT(Player1Chat && Player1Chat->text()),
+                             QV_ASSERT(Player2Chat && Player2Chat->text()), QV_ASSERT(link, "the screen's room link")});
+  // In the game a chat built without them (a failed check) stays off rather than failing at its first line.
+  if (!set) node().set_active(false);
+}
+
 void TextChatController::OpenChatpanel() {
-  show(Chatpanel, true);
-  show(ChatOpenBtn, false);
-  show(ChatCloseBtn, true);
+  Chatpanel->set_active(true);
+  ChatOpenBtn->set_active(false);
+  ChatCloseBtn->set_active(true);
 }
 
 void TextChatController::CloseChatpanel() {
-  show(Chatpanel, false);
-  show(ChatOpenBtn, true);
-  show(ChatCloseBtn, false);
+  Chatpanel->set_active(false);
+  ChatOpenBtn->set_active(true);
+  ChatCloseBtn->set_active(false);
 }
 
 void TextChatController::SendBtnClick() {
@@ -44,14 +51,14 @@ void TextChatController::SendBtnClick() {
 }
 
 void TextChatController::SendContent() {
-  if (!link || !link->in_room()) return;
-  TextField* field = inputMessage ? inputMessage->text_field() : nullptr;
-  inputLine = field ? std::string(CutToCodePoints(field->text, kChatMaxCodePoints)) : std::string();
+  if (!link->in_room()) return;
+  TextField* field = inputMessage->text_field();
+  inputLine = std::string(CutToCodePoints(field->text, kChatMaxCodePoints));
   if (inputLine.empty()) return;
   set_text(lblRoomMessage, "");
   link->send(net_object::kTextChat, ChatRPC, {inputLine});
   inputLine.clear();
-  if (field) field->text.clear();
+  field->text.clear();
 }
 
 void TextChatController::SetChatForPlayer() {
@@ -94,14 +101,14 @@ void TextChatController::rebuild_label() {
 }
 
 void TextChatController::ShowBubble(bool place1) {
-  show(Player1ChatParent, place1);
-  show(Player1Chat, place1);
-  show(Player2ChatParent, !place1);
-  show(Player2Chat, !place1);
+  Player1ChatParent->set_active(place1);
+  Player1Chat->set_active(place1);
+  Player2ChatParent->set_active(!place1);
+  Player2Chat->set_active(!place1);
   // Each bubble's timer runs out on its own: a newer message does not extend it.
   engine().invoke(node(), "HideChatBubbles", kBubble_s, [this] {
-    show(Player1ChatParent, false);
-    show(Player2ChatParent, false);
+    Player1ChatParent->set_active(false);
+    Player2ChatParent->set_active(false);
     set_text(Player1Chat, "");
     set_text(Player2Chat, "");
   });

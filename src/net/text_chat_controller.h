@@ -24,6 +24,9 @@ class TextChatController : public Component, public NetworkedObject {
  public:
   explicit TextChatController(Context& ctx);
 
+  /// Checks the scene references (QV_ASSERT); the rest uses them unchecked.
+  void start() override;
+
   // --- scene references ---------------------------------------------------------------
   Node* Chatpanel = nullptr;
   Node* ChatOpenBtn = nullptr;
@@ -48,7 +51,7 @@ class TextChatController : public Component, public NetworkedObject {
   void SendBtnClick();
   void SendContent();
   void SetChatForPlayer();
-  /// Appends a line without touching the label.
+  /// Appends a line without touching the label. An operation of the design that nothing calls.
   void AddLine(std::string newLine);
 
   void handle_call(const RemoteCall& call, bool from_here) override;
@@ -58,7 +61,7 @@ class TextChatController : public Component, public NetworkedObject {
   /// `place1`: the bubble of this device's player.
   void ShowBubble(bool place1);
   void rebuild_label();
-  bool master() const { return link && link->is_master_client(); }
+  bool master() const { return link->is_master_client(); }
 
   Context& ctx_;
 };

@@ -7,6 +7,7 @@
 
 #include "common/context.h"
 #include "common/ui_kit.h"
+#include "engine/engine.h"
 #include "platform/ads.h"
 #include "platform/null_services.h"
 #include "services/house_ads.h"
@@ -204,8 +205,20 @@ void CreateAdsManager(Context& ctx, Node& parent) {
 
   Node& panel = ui::Screen(holder, "AdLoading", Color::hex(0x000000, 0.8f));
   Node& card = ui::Panel(panel, "AdLoadingCard", {0, 0}, {760, 520}, pal::kCard, false);
-  ui::TextBox(card, "AdLoadingTitle", "Loading ad...", {0, 140}, {700, 100}, 60, pal::kText, true);
-  ads.loading = &ui::TextBox(card, "loading", "6", {0, -60}, {400, 200}, 140, pal::kGold, true);
+  ui::TextBox(card, {.name = "AdLoadingTitle",
+                     .text = "Loading ad...",
+                     .pos = {0, 140},
+                     .size = 60,
+                     .color = pal::kText,
+                     .bold = true,
+                     .rect = {700, 100}});
+  ads.loading = &ui::TextBox(card, {.name = "loading",
+                                    .text = "6",
+                                    .pos = {0, -60},
+                                    .size = 140,
+                                    .color = pal::kGold,
+                                    .bold = true,
+                                    .rect = {400, 200}});
   panel.set_active(false);
   ads.AdLoading = &panel;
   ads.Attach(holder);

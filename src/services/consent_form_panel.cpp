@@ -20,10 +20,23 @@ Node& ShowConsentForm(Context& ctx, std::function<void(bool consented)> on_answe
   const std::function<void(bool)> answer = AnswerOnce(ctx, screen, std::move(on_answer));
   Node& card = ui::Panel(screen, "ConsentFormCard", {0, 0}, {920, 1060}, Color::hex(0x2a2450));
   ui::Banner(card, "ConsentFormTitle", "Your privacy", {0, 480}, 760);
-  ui::TextBox(card, "ConsentFormText", std::string(kConsentFormText), {0, 150}, {800, 500}, 44);
-  ui::TextButton(card, "OnClickConsentAgree", "Consent", {0, -250}, {560, 130}, pal::kGold, [answer] { answer(true); });
-  ui::TextButton(card, "OnClickConsentDecline", "Do not consent", {0, -410}, {560, 130}, pal::kGrey,
-                 [answer] { answer(false); });
+  ui::TextBox(card, {.name = "ConsentFormText",
+                     .text = std::string(kConsentFormText),
+                     .pos = {0, 150},
+                     .size = 44,
+                     .rect = {800, 500}});
+  ui::TextButton(card, {.name = "OnClickConsentAgree",
+                        .caption = "Consent",
+                        .pos = {0, -250},
+                        .size = {560, 130},
+                        .tint = pal::kGold,
+                        .on_click = [answer] { answer(true); }});
+  ui::TextButton(card, {.name = "OnClickConsentDecline",
+                        .caption = "Do not consent",
+                        .pos = {0, -410},
+                        .size = {560, 130},
+                        .tint = pal::kGrey,
+                        .on_click = [answer] { answer(false); }});
   return screen;
 }
 

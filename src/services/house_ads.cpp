@@ -5,6 +5,7 @@
 #include "common/context.h"
 #include "common/resources.h"
 #include "common/ui_kit.h"
+#include "engine/engine.h"
 #include "platform/main_thread_queue.h"
 
 namespace qv {
@@ -169,12 +170,22 @@ HouseAds& CreateHouseAds(Context& ctx, Node& parent) {
 
   Node& panel = ui::Screen(holder, "HouseAd", Color::hex(0x140f2e, 1.0f));
   ui::Picture(panel, "HouseAdLogo", res::kLogo, {0, 380}, {900, 420});
-  ui::TextBox(panel, "HouseAdSlogan", "Climb the ladders, dodge the snakes!", {0, 60}, {960, 200}, 64, pal::kGold,
-              true);
+  ui::TextBox(panel, {.name = "HouseAdSlogan",
+                      .text = "Climb the ladders, dodge the snakes!",
+                      .pos = {0, 60},
+                      .size = 64,
+                      .color = pal::kGold,
+                      .bold = true,
+                      .rect = {960, 200}});
   ui::Picture(panel, "HouseAdWheel", res::kWheel, {0, -330}, {420, 420});
-  house.countdown = &ui::TextBox(panel, "HouseAdCountdown", "", {0, -680}, {900, 100}, 56);
-  house.closeButton = &ui::TextButton(
-      panel, "HouseAdClose", "X", {430, 850}, {120, 120}, pal::kRed, [&house] { house.Close(); }, ui::LightCaption(60));
+  house.countdown = &ui::TextBox(panel, {.name = "HouseAdCountdown", .pos = {0, -680}, .size = 56, .rect = {900, 100}});
+  house.closeButton = &ui::TextButton(panel, {.name = "HouseAdClose",
+                                              .caption = "X",
+                                              .pos = {430, 850},
+                                              .size = {120, 120},
+                                              .tint = pal::kRed,
+                                              .on_click = [&house] { house.Close(); },
+                                              .look = ui::LightCaption(60)});
   panel.set_active(false);
   house.HouseAd = &panel;
   return house;

@@ -8,6 +8,7 @@
 #include "common/ui_kit.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/tween.h"
 #include "services/generated_rows.h"
 #include "services/invented_names.h"
 #include "services/services_manager.h"
@@ -44,7 +45,12 @@ LeaderboardUIData MakeRow(Node& parent, std::string name, float y, Vec2 size, fl
   row.row = &panel;
   const float left = -size.x * 0.5f;
   const float picture = size.y - 16;
-  row.rankText = &ui::Label(panel, "rankText", "", {left + 60, 0}, font, pal::kGold, true, {100, size.y - 10});
+  row.rankText = &ui::Label(panel, {.name = "rankText",
+                                    .pos = {left + 60, 0},
+                                    .size = font,
+                                    .color = pal::kGold,
+                                    .bold = true,
+                                    .rect = {100, size.y - 10}});
   row.avatarImage =
       &ui::Picture(panel, "avatarImage", res::avatar(0), {left + 120 + picture * 0.5f, 0}, {picture, picture});
   // Right to left: the score (room for the ten digits of the largest balance),
@@ -56,11 +62,21 @@ LeaderboardUIData MakeRow(Node& parent, std::string name, float y, Vec2 size, fl
   const float coin_x = score_right - kScoreWidth - 8 - coin_side * 0.5f;
   const float name_left = left + 140 + picture;
   const float name_width = coin_x - coin_side * 0.5f - 16 - name_left;
-  row.playerNameText = &ui::Label(panel, "playerNameText", "", {name_left + name_width * 0.5f, 0}, font, pal::kText,
-                                  false, {name_width, size.y - 10}, TextAlign::Left);
+  row.playerNameText = &ui::Label(panel, {.name = "playerNameText",
+                                          .pos = {name_left + name_width * 0.5f, 0},
+                                          .size = font,
+                                          .color = pal::kText,
+                                          .rect = {name_width, size.y - 10},
+                                          .align = TextAlign::Left});
   ui::Picture(panel, "Coin", res::kCoin, {coin_x, 0}, {coin_side, coin_side});
-  row.score = &ui::Label(panel, "score", "0", {score_right - kScoreWidth * 0.5f, 0}, font, pal::kText, true,
-                         {kScoreWidth, size.y - 10}, TextAlign::Right);
+  row.score = &ui::Label(panel, {.name = "score",
+                                 .text = "0",
+                                 .pos = {score_right - kScoreWidth * 0.5f, 0},
+                                 .size = font,
+                                 .color = pal::kText,
+                                 .bold = true,
+                                 .rect = {kScoreWidth, size.y - 10},
+                                 .align = TextAlign::Right});
   return row;
 }
 
@@ -163,7 +179,13 @@ void BuildRankPage(Context& ctx, Node& page, ServicesManager& services) {
 
   Node& loading = ui::Group(page, "LoadingScreen", {0, 0}, {1080, 1200});
   rm.LoadingSpinner = &ui::Picture(loading, "LoadingSpinner", res::kSpinner, {0, 80}, {200, 200}, pal::kGold);
-  ui::Label(loading, "LoadingText", "Loading...", {0, -110}, 48, pal::kTextSoft, true, {600, 80});
+  ui::Label(loading, {.name = "LoadingText",
+                      .text = "Loading...",
+                      .pos = {0, -110},
+                      .size = 48,
+                      .color = pal::kTextSoft,
+                      .bold = true,
+                      .rect = {600, 80}});
   rm.LoadingScreen = &loading;
 
   Node& data = ui::Group(page, "dataPanel", {0, 0}, {1080, 1480});

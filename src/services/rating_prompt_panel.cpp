@@ -24,13 +24,25 @@ Node& ShowRatingPrompt(Context& ctx, std::function<void(int stars)> on_answer) {
   const std::function<void(int)> answer = AnswerOnce(ctx, screen, std::move(on_answer));
   Node& card = ui::Panel(screen, "RatingPromptCard", {0, 0}, {920, 820}, Color::hex(0x2a2450));
   ui::Banner(card, "RatingPromptTitle", "Enjoying Quorvane?", {0, 360}, 880);
-  ui::TextBox(card, "RatingPromptText", "Tap a star to rate the game.", {0, 170}, {820, 140}, 46);
+  ui::TextBox(card, {.name = "RatingPromptText",
+                     .text = "Tap a star to rate the game.",
+                     .pos = {0, 170},
+                     .size = 46,
+                     .rect = {820, 140}});
   for (int stars = 1; stars <= 5; ++stars) {
-    ui::RoundButton(card, "OnClickRateStar" + std::to_string(stars), res::kIconStar,
-                    {static_cast<float>(stars - 3) * 160.0f, 0}, 140, pal::kCardLight,
-                    [answer, stars] { answer(stars); });
+    ui::RoundButton(card, {.name = "OnClickRateStar" + std::to_string(stars),
+                           .icon = res::kIconStar,
+                           .pos = {static_cast<float>(stars - 3) * 160.0f, 0},
+                           .side = 140,
+                           .tint = pal::kCardLight,
+                           .on_click = [answer, stars] { answer(stars); }});
   }
-  ui::TextButton(card, "OnClickRateLater", "Not now", {0, -270}, {360, 130}, pal::kGrey, [answer] { answer(0); });
+  ui::TextButton(card, {.name = "OnClickRateLater",
+                        .caption = "Not now",
+                        .pos = {0, -270},
+                        .size = {360, 130},
+                        .tint = pal::kGrey,
+                        .on_click = [answer] { answer(0); }});
   return screen;
 }
 

@@ -41,9 +41,13 @@ void CreateDamagedSaveNotice(Context& ctx, Node& parent) {
   // An opaque card: the menu under it must not show through the text.
   Node& card = ui::Panel(screen, "DamagedSaveCard", {0, 0}, {920, 760}, Color::hex(0x2a2450));
   ui::Banner(card, "DamagedSaveTitle", "Progress not loaded", {0, 330}, 860);
-  ui::TextBox(card, "DamagedSaveText", text, {0, 40}, {820, 460}, 44);
-  ui::TextButton(card, "OnClickDamagedSaveOk", "OK", {0, -280}, {360, 130}, pal::kGold,
-                 [&notice] { notice.OnClickDamagedSaveOk(); });
+  ui::TextBox(card, {.name = "DamagedSaveText", .text = text, .pos = {0, 40}, .size = 44, .rect = {820, 460}});
+  ui::TextButton(card, {.name = "OnClickDamagedSaveOk",
+                        .caption = "OK",
+                        .pos = {0, -280},
+                        .size = {360, 130},
+                        .tint = pal::kGold,
+                        .on_click = [&notice] { notice.OnClickDamagedSaveOk(); }});
   screen.set_active(false);
   notice.panel = &screen;
 }

@@ -32,7 +32,12 @@ void DicePage::Refresh() {
 Node& BuildDicePage(Context& ctx, Node& root) {
   const ui::PopUpNodes p = ui::PopUp(root, "DicePanel", "Dice", {940, 1180}, {0, 0}, "Window");
   Node& card = *p.card;
-  ui::Label(card, "DiceHint", "Every roll of your own on this device", {0, 440}, 36, pal::kTextSoft, false, {840, 60});
+  ui::Label(card, {.name = "DiceHint",
+                   .text = "Every roll of your own on this device",
+                   .pos = {0, 440},
+                   .size = 36,
+                   .color = pal::kTextSoft,
+                   .rect = {840, 60}});
 
   // On the holder, so the numbers are read again each time the page is shown.
   DicePage& page = p.screen->add_component<DicePage>(ctx);
@@ -43,16 +48,30 @@ Node& BuildDicePage(Context& ctx, Node& root) {
                   230.0f - 250.0f * static_cast<float>(i / kColumns)};
     Node& cell = ui::Panel(card, "DiceCell" + std::to_string(face), at, {250, 220}, pal::kPanelDeep, false);
     ui::Picture(cell, "Face", res::dice_face(face), {0, 35}, {110, 110});
-    page.FaceCounts[static_cast<std::size_t>(i)] =
-        &ui::Label(cell, "DiceFace" + std::to_string(face), "0", {0, -65}, 44, pal::kText, true, {230, 60});
+    page.FaceCounts[static_cast<std::size_t>(i)] = &ui::Label(cell, {.name = "DiceFace" + std::to_string(face),
+                                                                     .text = "0",
+                                                                     .pos = {0, -65},
+                                                                     .size = 44,
+                                                                     .color = pal::kText,
+                                                                     .bold = true,
+                                                                     .rect = {230, 60}});
   }
-  page.SixShare = &ui::Label(card, "SixShare", "", {0, -170}, 46, pal::kGold, true, {840, 70});
-  page.Verdict = &ui::TextBox(card, "DiceVerdict", "", {0, -270}, {840, 110}, 42, pal::kText, true);
-  page.LongestWithoutSix = &ui::Label(card, "LongestWithoutSix", "", {0, -370}, 38, pal::kTextSoft, false, {840, 60});
-  ui::TextButton(card, "OnClickDiceClose", "Done", {0, -490}, {360, 110}, pal::kGold, [&ctx, screen = p.screen] {
-    PlaySfx(ctx, Sfx::Click);
-    screen->set_active(false);
-  });
+  page.SixShare = &ui::Label(
+      card, {.name = "SixShare", .pos = {0, -170}, .size = 46, .color = pal::kGold, .bold = true, .rect = {840, 70}});
+  page.Verdict = &ui::TextBox(
+      card,
+      {.name = "DiceVerdict", .pos = {0, -270}, .size = 42, .color = pal::kText, .bold = true, .rect = {840, 110}});
+  page.LongestWithoutSix = &ui::Label(
+      card, {.name = "LongestWithoutSix", .pos = {0, -370}, .size = 38, .color = pal::kTextSoft, .rect = {840, 60}});
+  ui::TextButton(card, {.name = "OnClickDiceClose",
+                        .caption = "Done",
+                        .pos = {0, -490},
+                        .size = {360, 110},
+                        .tint = pal::kGold,
+                        .on_click = [&ctx, screen = p.screen] {
+                          PlaySfx(ctx, Sfx::Click);
+                          screen->set_active(false);
+                        }});
   return *p.screen;
 }
 

@@ -66,20 +66,39 @@ void ReplayList::OnClickReplayRow(int row) {
 Node& BuildReplayList(Context& ctx, Node& root) {
   const ui::PopUpNodes p = ui::PopUp(root, "ReplaysPanel", "Replays", {940, 1560}, {0, 0}, "Window");
   Node& card = *p.card;
-  ui::Label(card, "ReplaysHint", "The last 20 matches on this device", {0, 640}, 36, pal::kTextSoft, false, {840, 60});
+  ui::Label(card, {.name = "ReplaysHint",
+                   .text = "The last 20 matches on this device",
+                   .pos = {0, 640},
+                   .size = 36,
+                   .color = pal::kTextSoft,
+                   .rect = {840, 60}});
   ReplayList& list = p.screen->add_component<ReplayList>(ctx);
   for (int i = 0; i < kReplaySlots; ++i) {
-    Node& row = ui::TextButton(card, "ReplayRow" + std::to_string(i), "",
-                               {0, kFirstRowY - kRowPitch * static_cast<float>(i)}, {860, 50}, pal::kCardLight,
-                               [&list, i] { list.OnClickReplayRow(i); }, {.size = 28, .color = pal::kText});
+    Node& row = ui::TextButton(card, {.name = "ReplayRow" + std::to_string(i),
+                                      .caption = "",
+                                      .pos = {0, kFirstRowY - kRowPitch * static_cast<float>(i)},
+                                      .size = {860, 50},
+                                      .tint = pal::kCardLight,
+                                      .on_click = [&list, i] { list.OnClickReplayRow(i); },
+                                      .look = {.size = 28, .color = pal::kText}});
     row.set_active(false);
     list.Rows[static_cast<std::size_t>(i)] = &row;
   }
-  list.EmptyText = &ui::Label(card, "ReplaysEmpty", "No replay yet: play a match", {0, 200}, 40, pal::kText, true);
-  ui::TextButton(card, "OnClickReplaysClose", "Done", {0, -680}, {360, 110}, pal::kGold, [&ctx, screen = p.screen] {
-    PlaySfx(ctx, Sfx::Click);
-    screen->set_active(false);
-  });
+  list.EmptyText = &ui::Label(card, {.name = "ReplaysEmpty",
+                                     .text = "No replay yet: play a match",
+                                     .pos = {0, 200},
+                                     .size = 40,
+                                     .color = pal::kText,
+                                     .bold = true});
+  ui::TextButton(card, {.name = "OnClickReplaysClose",
+                        .caption = "Done",
+                        .pos = {0, -680},
+                        .size = {360, 110},
+                        .tint = pal::kGold,
+                        .on_click = [&ctx, screen = p.screen] {
+                          PlaySfx(ctx, Sfx::Click);
+                          screen->set_active(false);
+                        }});
   return *p.screen;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "common/ui_kit.h"
+#include "engine/tween.h"
 
 namespace qv {
 
@@ -43,7 +44,12 @@ void BuildSplashScene(Context& ctx, Scene& scene) {
   bg.color = Color::hex(0x6c5ce7);
 
   ui::Picture(root, "Logo", res::kLogo, {0, 320}, {900, 420});
-  ui::Label(root, "Tagline", "Snakes & Ladders", {0, 40}, 56, ui::palette::kText, true);
+  ui::Label(root, {.name = "Tagline",
+                   .text = "Snakes & Ladders",
+                   .pos = {0, 40},
+                   .size = 56,
+                   .color = ui::palette::kText,
+                   .bold = true});
 
   ui::Panel(root, "SliderFrame", {0, -560}, {860, 96}, ui::palette::kPanelDeep, false);
   Node& slider = ui::Group(root, "slider", {0, -560}, {800, 44});
@@ -53,7 +59,8 @@ void BuildSplashScene(Context& ctx, Scene& scene) {
   s.show_knob = false;
   s.fill_color = ui::palette::kGold;
 
-  Node& loading = ui::Label(root, "Loading", "", {0, -660}, 44, ui::palette::kText, true);
+  Node& loading =
+      ui::Label(root, {.name = "Loading", .pos = {0, -660}, .size = 44, .color = ui::palette::kText, .bold = true});
 
   Node& manager = ui::Group(root, "SplashManger", {0, 0});
   manager.add_component<SplashManger>(ctx, slider, tile, loading);

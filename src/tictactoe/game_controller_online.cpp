@@ -6,8 +6,10 @@
 #include "common/context.h"
 #include "economy/season_counter.h"
 #include "economy/season_table.h"
+#include "engine/assert.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/tween.h"
 #include "record/data_manager.h"
 #include "common/pref_keys.h"
 #include "common/audio_manager.h"
@@ -23,23 +25,34 @@ constexpr double kResultShow_s = 2.0;   ///< how long a result panel stays up
 constexpr double kMarkPop_s = 0.2;      ///< the mark's pop-in
 constexpr double kLineFade_s = 0.25;    ///< the strike-through's fade-in
 
-void show(Node* node, bool on) {
-  if (node) node->set_active(on);
-}
-
 /// The node that shows a cell's mark: its first child when it has one (so the
 /// mark keeps full colour while the button is dimmed as unpressable), else the cell.
-Node* mark_node(Node* cell) {
-  if (!cell) return nullptr;
-  if (cell->child_count() > 0 && cell->child(0).image()) return &cell->child(0);
-  return cell->image() ? cell : nullptr;
-}
+Node& mark_node(Node& cell) { return cell.child_count() > 0 && cell.child(0).image() ? cell.child(0) : cell; }
 }  // namespace
 
+bool GameControllerOnline::references_set() const {
+  // The scene sets every one; the rest of the controller uses them unchecked.
+  bool set = all_held({QV_ASSERT(PlayerOneWinPanel), QV_ASSERT(PlayerTwoWinPanel), QV_ASSERT(DrawMatchPanel),
+                       QV_ASSERT(dontclick), QV_ASSERT(gemText && gemText->text()),
+                       QV_ASSERT(particleWin && particleWin->particles())});
+  for (const Node* icon : turnIcons) set &= QV_ASSERT(icon, "both turn icons");
+  for (const Node* cell : tictactoeSpaces)
+    set &= QV_ASSERT(cell && cell->button() && (cell->image() || (cell->child_count() > 0 && cell->child(0).image())),
+                     "nine cell buttons, each showing its mark");
+  for (const Node* line : winningLines) set &= QV_ASSERT(line && line->image(), "eight strike-throughs");
+  return set;
+}
+
 void GameControllerOnline::start() {
+  if (!references_set()) {
+    // A screen built without them (a failed check above): in the game the
+    // board stays off rather than failing at the first mark.
+    node().set_active(false);
+    return;
+  }
   Preferences& prefs = ctx_.prefs();
   prefs.set_int(keys::kAI, 1);
-  if (gemText && gemText->text()) gemText->text()->text = std::to_string(ctx_.data_manager().playerData.gems);
+  gemText->text()->text = std::to_string(ctx_.data_manager().playerData.gems);
   if (prefs.get_int(keys::kAI) == 1) {
     isAI = true;
     engine().invoke_repeating(node(), "CheckAI", kFirstCheck_s, kCheckPeriod_s, [this] { CheckAI(); });
@@ -54,13 +67,11 @@ void GameControllerOnline::GameSetup() {
   SetCurrent(whoseTurn);
   turnCount = 0;
   for (Node* cell : tictactoeSpaces) {
-    if (!cell) continue;
-    if (cell->button()) cell->button()->interactable = true;
-    if (Node* mark = mark_node(cell)) {
-      engine().tweens().kill(*mark);
-      mark->image()->path.clear();
-      mark->set_scale(1.0f);
-    }
+    cell->button()->interactable = true;
+    Node& mark = mark_node(*cell);
+    engine().tweens().kill(mark);
+    mark.image()->path.clear();
+    mark.set_scale(1.0f);
   }
   board.fill(0);
   finished_ = false;
@@ -70,9 +81,9 @@ void GameControllerOnline::GameSetup() {
 
 void GameControllerOnline::SetCurrent(int player) {
   whoseTurn = player != 0 ? 1 : 0;
-  show(turnIcons[1], player != 0);
-  show(turnIcons[0], player == 0);
-  show(dontclick, player != 0);
+  turnIcons[1]->set_active(player != 0);
+  turnIcons[0]->set_active(player == 0);
+  dontclick->set_active(player != 0);
 }
 
 void GameControllerOnline::SetFirst(int player) {
@@ -89,14 +100,13 @@ void GameControllerOnline::TicTacToeButton(int spaceNumber) {
   const auto cell_index = static_cast<std::size_t>(spaceNumber);
   if (finished_ || board[cell_index] != 0) return;  // the game is over, or the cell is taken
 
-  Node* cell = tictactoeSpaces[cell_index];
-  if (cell && cell->button()) cell->button()->interactable = false;
+  Node& cell = *tictactoeSpaces[cell_index];
+  cell.button()->interactable = false;
   const bool player = whoseTurn == 0;
-  if (Node* mark = mark_node(cell)) {
-    mark->image()->path = playerIcons[player ? 0 : 1];
-    mark->set_scale(0.6f);
-    engine().tweens().to(*mark, TweenProperty::Scale, 1.0f, kMarkPop_s).ease(Ease::OutBack);
-  }
+  Node& mark = mark_node(cell);
+  mark.image()->path = playerIcons[player ? 0 : 1];
+  mark.set_scale(0.6f);
+  engine().tweens().to(mark, TweenProperty::Scale, 1.0f, kMarkPop_s).ease(Ease::OutBack);
   board[cell_index] = player ? -1 : 1;
   PlaySfx(ctx_, Sfx::Mark);
 
@@ -117,8 +127,7 @@ bool GameControllerOnline::GameOver() const {
 
 void GameControllerOnline::lock_board() {
   finished_ = true;
-  for (Node* cell : tictactoeSpaces)
-    if (cell && cell->button()) cell->button()->interactable = false;
+  for (Node* cell : tictactoeSpaces) cell->button()->interactable = false;
 }
 
 void GameControllerOnline::GameOverScreen() {
@@ -132,13 +141,10 @@ void GameControllerOnline::GameOverScreen() {
     engine().start_routine(node(), DrawSequence());
     return;
   }
-  if (Node* strike = winningLines[static_cast<std::size_t>(last)]) {
-    strike->set_active(true);
-    if (strike->image()) {
-      strike->image()->color.a = 0;
-      engine().tweens().to(*strike, TweenProperty::Opacity, 1.0f, kLineFade_s);
-    }
-  }
+  Node& strike = *winningLines[static_cast<std::size_t>(last)];
+  strike.set_active(true);
+  strike.image()->color.a = 0;
+  engine().tweens().to(strike, TweenProperty::Opacity, 1.0f, kLineFade_s);
   if (whoseTurn == 1) {
     engine().start_routine(node(), ComputerWinSequence());
   } else {
@@ -150,43 +156,42 @@ void GameControllerOnline::GameOverScreen() {
 Routine GameControllerOnline::DrawSequence() {
   co_await wait(TimeKind::Game, kResultDelay_s);
   PlaySfx(ctx_, Sfx::GameOver);
-  show(DrawMatchPanel, true);
+  DrawMatchPanel->set_active(true);
   co_await wait(TimeKind::Game, kResultShow_s);
-  show(DrawMatchPanel, false);
+  DrawMatchPanel->set_active(false);
   Rematch();
 }
 
 Routine GameControllerOnline::ComputerWinSequence() {
   co_await wait(TimeKind::Game, kResultDelay_s);
   PlaySfx(ctx_, Sfx::GameOver);
-  show(PlayerTwoWinPanel, true);
+  PlayerTwoWinPanel->set_active(true);
   co_await wait(TimeKind::Game, kResultShow_s);
-  show(PlayerTwoWinPanel, false);
+  PlayerTwoWinPanel->set_active(false);
   Rematch();
 }
 
 Routine GameControllerOnline::PlayerWinSequence() {
   co_await wait(TimeKind::Game, kResultDelay_s);
   PlaySfx(ctx_, Sfx::GameOver);
-  show(PlayerOneWinPanel, true);
-  if (particleWin) {  // never hidden again in this scene, so a later win replays it by hand
-    if (particleWin->active_in_hierarchy() && particleWin->particles()) {
-      particleWin->particles()->playing = true;
-      particleWin->particles()->started_real_s = engine().clock().now_s(TimeKind::Real);
-    }
-    particleWin->set_active(true);
+  PlayerOneWinPanel->set_active(true);
+  // Never hidden again in this scene, so a later win replays it by hand.
+  if (particleWin->active_in_hierarchy()) {
+    particleWin->particles()->playing = true;
+    particleWin->particles()->started_real_s = engine().clock().now_s(TimeKind::Real);
   }
+  particleWin->set_active(true);
   co_await wait(TimeKind::Game, kResultShow_s);
-  show(PlayerOneWinPanel, false);
+  PlayerOneWinPanel->set_active(false);
   Rematch();
 }
 
 void GameControllerOnline::Rematch() {
   GameSetup();
-  show(PlayerOneWinPanel, false);
-  show(PlayerTwoWinPanel, false);
-  show(DrawMatchPanel, false);
-  for (Node* line : winningLines) show(line, false);
+  PlayerOneWinPanel->set_active(false);
+  PlayerTwoWinPanel->set_active(false);
+  DrawMatchPanel->set_active(false);
+  for (Node* line : winningLines) line->set_active(false);
 }
 
 void GameControllerOnline::CheckAI() {

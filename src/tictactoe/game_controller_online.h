@@ -81,6 +81,8 @@ class GameControllerOnline : public Component {
   Routine ComputerWinSequence();
   Routine PlayerWinSequence();
   void lock_board();
+  /// Checks the scene references at the start (QV_ASSERT); false if one is missing.
+  bool references_set() const;
 
   Context& ctx_;
   bool finished_ = false;

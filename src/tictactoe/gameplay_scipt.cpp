@@ -3,6 +3,7 @@
 
 #include "common/avatars.h"
 #include "common/context.h"
+#include "engine/assert.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "record/data_manager.h"
@@ -15,17 +16,29 @@ namespace qv {
 
 namespace {
 
-void set_picture(Node* node, const std::string& path) {
-  if (node && node->image()) node->image()->path = path;
-}
-void set_label(Node* node, const std::string& text) {
-  if (node && node->text()) node->text()->text = text;
-}
+void set_picture(Node* node, const std::string& path) { node->image()->path = path; }
+void set_label(Node* node, const std::string& text) { node->text()->text = text; }
 }  // namespace
 
-void GameplayScipt::awake() { ctx_.log_event("TicTac_Game"); }
+bool GameplayScipt::references_set() const {
+  // The scene sets every one (checked once the scene is built); the rest uses them unchecked.
+  bool set = all_held({QV_ASSERT(PausePanel), QV_ASSERT(ResultPanels.size() == 3, "the three end panels")});
+  for (const Node* image :
+       {YellowDP, RedDP, mywinYellowDP, myWinRedDP, OppoWinYellowDP, OppoWinRedDP, DrawYellowDP, DrawRedDP})
+    set &= QV_ASSERT(image && image->image(), "the eight avatar pictures");
+  for (const Node* label : {YellowName, RedName, mywinYellow, myWinRed, OppoWinYellow, OppoWinRed, DrawYellow, DrawRed})
+    set &= QV_ASSERT(label && label->text(), "the eight name labels");
+  for (const Node* result : ResultPanels) set &= QV_ASSERT(result, "the three end panels");
+  return set;
+}
+
+void GameplayScipt::awake() {
+  references_ok_ = references_set();
+  ctx_.log_event("TicTac_Game");
+}
 
 void GameplayScipt::on_enable() {
+  if (!references_ok_) return;  // a failed check at awake: nothing to show them in
   std::string name;
   int avatar = 0;
   {
@@ -54,24 +67,24 @@ void GameplayScipt::SetDP(int a) {
 
 void GameplayScipt::OnClickPause() {
   PlaySfx(ctx_, Sfx::Click);
-  if (PausePanel) PausePanel->set_active(true);
+  PausePanel->set_active(true);
   // The board stands still under the panel, the computer's tick included.
   engine().pause_scene(node().scene());
 }
 
 void GameplayScipt::OnClickPauseClose() {
   PlaySfx(ctx_, Sfx::Click);
-  if (PausePanel) PausePanel->set_active(false);
+  PausePanel->set_active(false);
   engine().resume_scene(node().scene());
 }
 
 void GameplayScipt::BackKeyPressed() {
-  if (PausePanel && PausePanel->active_self()) {
+  if (PausePanel->active_self()) {
     OnClickPauseClose();
     return;
   }
   for (Node* result : ResultPanels)
-    if (result && result->active_in_hierarchy()) return;  // the match is over
+    if (result->active_in_hierarchy()) return;  // the match is over
   OnClickPause();
 }
 

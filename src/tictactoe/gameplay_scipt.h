@@ -58,7 +58,10 @@ class GameplayScipt : public Component {
  private:
   /// The avatar picture for number `a`, or avatar 0 when `a` is out of range.
   std::string avatar_picture(int a) const;
+  /// Checks the scene references once the scene is built (QV_ASSERT); false if one is missing.
+  bool references_set() const;
   Context& ctx_;
+  bool references_ok_ = false;
 };
 
 }  // namespace qv

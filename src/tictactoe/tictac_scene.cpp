@@ -15,6 +15,7 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/scene_manager.h"
+#include "engine/tween.h"
 #include "match/replay_recorder.h"
 #include "common/pref_keys.h"
 #include "common/ranged_read.h"
@@ -60,12 +61,33 @@ Node& result_panel(Node& parent, const std::string& name, const std::string& tit
   }
   avatar_node(panel, names.yellow_dp, {-side_x, -40}, 200, pal::kCoral);
   avatar_node(panel, names.red_dp, {side_x, -40}, 200, pal::kTeal);
-  ui::Label(panel, name + "Vs", "VS", {0, -40}, 64, pal::kGold, true, line_rect(64));
-  Node& yellow = ui::Label(panel, names.yellow_name, "", {-side_x, -200}, 40, pal::kText, true, line_rect(40));
+  ui::Label(panel, {.name = name + "Vs",
+                    .text = "VS",
+                    .pos = {0, -40},
+                    .size = 64,
+                    .color = pal::kGold,
+                    .bold = true,
+                    .rect = line_rect(64)});
+  Node& yellow = ui::Label(panel, {.name = names.yellow_name,
+                                   .pos = {-side_x, -200},
+                                   .size = 40,
+                                   .color = pal::kText,
+                                   .bold = true,
+                                   .rect = line_rect(40)});
   ui::FitToBox(yellow).set_size({400, 56});
-  Node& red = ui::Label(panel, names.red_name, "", {side_x, -200}, 40, pal::kText, true, line_rect(40));
+  Node& red = ui::Label(panel, {.name = names.red_name,
+                                .pos = {side_x, -200},
+                                .size = 40,
+                                .color = pal::kText,
+                                .bold = true,
+                                .rect = line_rect(40)});
   ui::FitToBox(red).set_size({400, 56});
-  ui::Label(panel, name + "Next", "Next game starting...", {0, -340}, 36, pal::kTextSoft, false, line_rect(36));
+  ui::Label(panel, {.name = name + "Next",
+                    .text = "Next game starting...",
+                    .pos = {0, -340},
+                    .size = 36,
+                    .color = pal::kTextSoft,
+                    .rect = line_rect(36)});
   panel.set_active(false);
   return panel;
 }
@@ -85,38 +107,54 @@ StrikePlacement strike_placement(int n) {
   return {{0, 0}, diagonal, 45};               // 2-4-6: top right to bottom left
 }
 
-}  // namespace
+/// What the top bar made that the players' part and the game hold.
+struct TopBar {
+  Node* pause = nullptr;  ///< the pause button (its click is set with the players' part)
+  Node* gem_text = nullptr;
+};
 
-void BuildTicTacScene(Context& ctx, Scene& scene) {
-  Node& root = scene.root();
-  Engine& engine = ctx.engine;
-
-  // Theme background: the theme in use, as every match shows it.
-  const int theme = ReadInRange(ctx.prefs(), ctx.log(), keys::kCurrentTheme);
-  Node& background = ui::Sprite(root, "ThemeBackground", res::theme(theme), {0, 0}, {1080, 1920});
-  background.set_tag("ThemePanel");
-
-  Node& controller_node = root.add_child("GameControllerOnline");
-  controller_node.set_size({0, 0});
-
-  // --- the match screen ------------------------------------------------------
-  Node& screen = root.add_child("MatchScreen");
-  screen.set_size({1080, 1920});
-
+/// The top bar: pause, the title and the gem count.
+TopBar build_top_bar(Node& screen) {
   Node& pause = ui::Sprite(screen, "OnClickPause", res::kCircle, {-440, 830}, {130, 130}, pal::kPanelDeep);
   pause.add_button();
   ui::Sprite(pause, "PauseIcon", res::kIconPause, {0, 0}, {72, 72});
 
-  ui::Label(screen, "Title", "TIC TAC TOE", {0, 830}, 64, pal::kGold, true, line_rect(64));
+  ui::Label(screen, {.name = "Title",
+                     .text = "TIC TAC TOE",
+                     .pos = {0, 830},
+                     .size = 64,
+                     .color = pal::kGold,
+                     .bold = true,
+                     .rect = line_rect(64)});
 
   ui::Panel(screen, "GemBar", {390, 830}, {250, 104}, pal::kPanelDeep, false);
   ui::Sprite(screen, "GemIcon", res::kGem, {310, 830}, {76, 76});
-  Node& gem_text = ui::Label(screen, "gemText", "0", {420, 830}, 50, pal::kText, true, line_rect(50));
+  Node& gem_text = ui::Label(screen, {.name = "gemText",
+                                      .text = "0",
+                                      .pos = {420, 830},
+                                      .size = 50,
+                                      .color = pal::kText,
+                                      .bold = true,
+                                      .rect = line_rect(50)});
   gem_text.set_size({160, 70});
+  return {.pause = &pause, .gem_text = &gem_text};
+}
 
-  // Players' card.
+/// What the players' card made.
+struct PlayersCard {
+  Node* yellow_turn = nullptr;
+  Node* red_turn = nullptr;
+  Node* yellow_dp = nullptr;
+  Node* red_dp = nullptr;
+  Node* yellow_name = nullptr;
+  Node* red_name = nullptr;
+};
+
+/// The players' card: both avatars with their marks and names, and the turn
+/// markers (a pulsing gold frame round the side to move and a line of text under the card).
+PlayersCard build_players_card(Engine& engine, Node& screen) {
+  PlayersCard card;
   ui::Panel(screen, "PlayersPanel", {0, 590}, {1000, 360}, pal::kPanel, false);
-  // Turn markers: a pulsing gold frame round the side to move and a line of text under the card.
   Node& yellow_turn = screen.add_child("YellowTurn");
   Node& red_turn = screen.add_child("RedTurn");
   for (Node* marker : {&yellow_turn, &red_turn}) {
@@ -125,29 +163,55 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
     Node& ring = ui::Sprite(*marker, mine ? "YellowTurnRing" : "RedTurnRing", res::kFrame,
                             {mine ? -300.0f : 300.0f, 625}, {262, 262}, pal::kGold);
     engine.tweens().to(ring, TweenProperty::Scale, 1.07f, 0.6).ease(Ease::InOutSine).loops(-1, LoopType::Yoyo);
-    ui::Label(*marker, mine ? "YourTurnText" : "OpponentTurnText", mine ? "YOUR TURN" : "OPPONENT'S TURN", {0, 362}, 46,
-              mine ? pal::kCoral : pal::kTeal, true, line_rect(46));
+    ui::Label(*marker, {.name = mine ? "YourTurnText" : "OpponentTurnText",
+                        .text = mine ? "YOUR TURN" : "OPPONENT'S TURN",
+                        .pos = {0, 362},
+                        .size = 46,
+                        .color = mine ? pal::kCoral : pal::kTeal,
+                        .bold = true,
+                        .rect = line_rect(46)});
   }
-  Node& yellow_dp = avatar_node(screen, "YellowDP", {-300, 625}, 200, pal::kCoral);
-  Node& red_dp = avatar_node(screen, "RedDP", {300, 625}, 200, pal::kTeal);
+  card.yellow_turn = &yellow_turn;
+  card.red_turn = &red_turn;
+  card.yellow_dp = &avatar_node(screen, "YellowDP", {-300, 625}, 200, pal::kCoral);
+  card.red_dp = &avatar_node(screen, "RedDP", {300, 625}, 200, pal::kTeal);
   // Each side's mark as a badge on the inner top corner of its avatar.
   ui::Sprite(screen, "YellowMark", res::kTicTacX, {-195, 730}, {84, 84});
   ui::Sprite(screen, "RedMark", res::kTicTacO, {195, 730}, {84, 84});
-  ui::Label(screen, "Vs", "VS", {0, 615}, 84, pal::kGold, true, line_rect(84));
-  Node& yellow_name = ui::Label(screen, "YellowName", "", {-300, 468}, 42, pal::kText, true, line_rect(42));
-  ui::FitToBox(yellow_name).set_size({420, 60});
-  Node& red_name = ui::Label(screen, "RedName", "", {300, 468}, 42, pal::kText, true, line_rect(42));
-  ui::FitToBox(red_name).set_size({420, 60});
+  ui::Label(screen, {.name = "Vs",
+                     .text = "VS",
+                     .pos = {0, 615},
+                     .size = 84,
+                     .color = pal::kGold,
+                     .bold = true,
+                     .rect = line_rect(84)});
+  card.yellow_name = &ui::FitToBox(ui::Label(screen, {.name = "YellowName",
+                                                      .pos = {-300, 468},
+                                                      .size = 42,
+                                                      .color = pal::kText,
+                                                      .bold = true,
+                                                      .rect = line_rect(42)}));
+  card.yellow_name->set_size({420, 60});
+  card.red_name = &ui::FitToBox(ui::Label(
+      screen,
+      {.name = "RedName", .pos = {300, 468}, .size = 42, .color = pal::kText, .bold = true, .rect = line_rect(42)}));
+  card.red_name->set_size({420, 60});
+  return card;
+}
 
-  ui::Label(screen, "Hint", "Three in a row wins", {0, -790}, 40, pal::kTextSoft, false, line_rect(40));
-
-  // The board.
+/// The board's area: its panel and the grid picture.
+Node& build_board_area(Node& root) {
   Node& board = root.add_child("BoardArea");
   board.set_local_position(kBoardCentre);
   board.set_size({980, 980});
   ui::Panel(board, "BoardPanel", {0, 0}, {980, 980}, Color::hex(0x1d1b3a, 0.7f), false);
   ui::Sprite(board, "Board", res::kTicTacBoard, {0, 0}, {900, 900});
+  return board;
+}
 
+/// The game's controller and the replay of each game on `controller_node`,
+/// then on the board its nine cells, the eight strike-throughs and the blocker of taps.
+GameControllerOnline& build_game(Context& ctx, Node& controller_node, Node& board) {
   auto& game = controller_node.add_component<GameControllerOnline>(ctx);
   // Each game of the series is one replay: its marks in order, written when it ends.
   auto watch = [&game, last = TicTacBoard{}, was_over = false](ReplayRecorder& r) mutable {
@@ -189,19 +253,17 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   dontclick.image()->raycast_target = true;
   dontclick.set_active(false);
   game.dontclick = &dontclick;
-  game.turnIcons = {&yellow_turn, &red_turn};
-  game.gemText = &gem_text;
+  return game;
+}
 
-  // --- end panels, celebration, pause ----------------------------------------
-  Node& player_wins = result_panel(root, "PlayerOneWinPanel", "YOU WIN!", res::kIconTrophy, pal::kGold, 0,
-                                   {"mywinYellowDP", "myWinRedDP", "mywinYellow", "myWinRed"});
-  Node& opponent_wins = result_panel(root, "PlayerTwoWinPanel", "YOU LOSE", res::kIconTrophy, Color::hex(0x9ca3af), 1,
-                                     {"OppoWinYellowDP", "OppoWinRedDP", "OppoWinYellow", "OppoWinRed"});
-  Node& draw = result_panel(root, "DrawMatchPanel", "DRAW!", res::kIconStar, pal::kGold, -1,
-                            {"DrawYellowDP", "DrawRedDP", "DrawYellow", "DrawRed"});
-  game.PlayerOneWinPanel = &player_wins;
-  game.PlayerTwoWinPanel = &opponent_wins;
-  game.DrawMatchPanel = &draw;
+/// The three end panels, then the celebration.
+void build_end_panels(Node& root, GameControllerOnline& game) {
+  game.PlayerOneWinPanel = &result_panel(root, "PlayerOneWinPanel", "YOU WIN!", res::kIconTrophy, pal::kGold, 0,
+                                         {"mywinYellowDP", "myWinRedDP", "mywinYellow", "myWinRed"});
+  game.PlayerTwoWinPanel = &result_panel(root, "PlayerTwoWinPanel", "YOU LOSE", res::kIconTrophy, Color::hex(0x9ca3af),
+                                         1, {"OppoWinYellowDP", "OppoWinRedDP", "OppoWinYellow", "OppoWinRed"});
+  game.DrawMatchPanel = &result_panel(root, "DrawMatchPanel", "DRAW!", res::kIconStar, pal::kGold, -1,
+                                      {"DrawYellowDP", "DrawRedDP", "DrawYellow", "DrawRed"});
 
   Node& particles = root.add_child("particleWin");
   particles.set_local_position({0, 420});
@@ -213,21 +275,26 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
                          .radius = 760});
   particles.set_active(false);
   game.particleWin = &particles;
+}
 
-  const ui::PopUpNodes pause_popup =
-      ui::PausePopUp(root, {780, 620}, {"OnClickPauseClose", nullptr, "OnClickHome", nullptr});
+/// The players' part on the match screen: the avatars and names it fills in,
+/// the end panels' copies of them, and the pause buttons it answers.
+void build_players_part(Context& ctx, Node& screen, const TopBar& bar, const PlayersCard& card,
+                        const GameControllerOnline& game, const ui::PopUpNodes& pause_popup) {
   Node& pause_panel = *pause_popup.screen;
   Node& resume = *pause_popup.card->find_child("OnClickPauseClose");
   Node& home = *pause_popup.card->find_child("OnClickHome");
+  Node& player_wins = *game.PlayerOneWinPanel;
+  Node& opponent_wins = *game.PlayerTwoWinPanel;
+  Node& draw = *game.DrawMatchPanel;
 
-  // --- the players' part ------------------------------------------------------
   auto& players = screen.add_component<GameplayScipt>(ctx);
   players.PausePanel = &pause_panel;
   for (int i = 0; i < res::kAvatarCount; ++i) players.AllAvatar.push_back(res::avatar(i));
-  players.YellowDP = &yellow_dp;
-  players.RedDP = &red_dp;
-  players.YellowName = &yellow_name;
-  players.RedName = &red_name;
+  players.YellowDP = card.yellow_dp;
+  players.RedDP = card.red_dp;
+  players.YellowName = card.yellow_name;
+  players.RedName = card.red_name;
   players.mywinYellowDP = player_wins.find("mywinYellowDP");
   players.myWinRedDP = player_wins.find("myWinRedDP");
   players.mywinYellow = player_wins.find("mywinYellow");
@@ -242,9 +309,46 @@ void BuildTicTacScene(Context& ctx, Scene& scene) {
   players.DrawRed = draw.find("DrawRed");
   players.ResultPanels = {&player_wins, &opponent_wins, &draw};
   pause_panel.parent()->add_child("BackKey").add_component<BackKeyPress>([&players] { players.BackKeyPressed(); });
-  pause.button()->on_click = [&players] { players.OnClickPause(); };
+  bar.pause->button()->on_click = [&players] { players.OnClickPause(); };
   resume.button()->on_click = [&players] { players.OnClickPauseClose(); };
   home.button()->on_click = [&players] { players.OnClickHome(); };
+}
+
+}  // namespace
+
+void BuildTicTacScene(Context& ctx, Scene& scene) {
+  Node& root = scene.root();
+
+  // Theme background: the theme in use, as every match shows it.
+  const int theme = ReadInRange(ctx.prefs(), ctx.log(), keys::kCurrentTheme);
+  Node& background = ui::Sprite(root, "ThemeBackground", res::theme(theme), {0, 0}, {1080, 1920});
+  background.set_tag("ThemePanel");
+
+  Node& controller_node = root.add_child("GameControllerOnline");
+  controller_node.set_size({0, 0});
+
+  // --- the match screen ------------------------------------------------------
+  Node& screen = root.add_child("MatchScreen");
+  screen.set_size({1080, 1920});
+  const TopBar bar = build_top_bar(screen);
+  const PlayersCard card = build_players_card(ctx.engine, screen);
+  ui::Label(screen, {.name = "Hint",
+                     .text = "Three in a row wins",
+                     .pos = {0, -790},
+                     .size = 40,
+                     .color = pal::kTextSoft,
+                     .rect = line_rect(40)});
+
+  Node& board = build_board_area(root);
+  GameControllerOnline& game = build_game(ctx, controller_node, board);
+  game.turnIcons = {card.yellow_turn, card.red_turn};
+  game.gemText = bar.gem_text;
+
+  // --- end panels, celebration, pause ----------------------------------------
+  build_end_panels(root, game);
+  const ui::PopUpNodes pause_popup =
+      ui::PausePopUp(root, {780, 620}, {"OnClickPauseClose", nullptr, "OnClickHome", nullptr});
+  build_players_part(ctx, screen, bar, card, game, pause_popup);
 }
 
 void RegisterTicTacScene(Context& ctx, SceneManager& scenes) {

@@ -20,10 +20,11 @@ class EngineTest : public ::testing::Test {
  protected:
   static constexpr double kFrame_s = 1.0 / 60.0;
 
-  /// Registers `builder` as scene `number` and applies the load at once (no frame runs).
+  /// Makes `builder` scene `number` (in place of the one before, when a test
+  /// loads a fresh scene again) and applies the load at once (no frame runs).
   Scene& load(
       std::function<void(Scene&)> builder = [](Scene&) {}, int number = 1) {
-    engine.scenes().register_scene(number, "Scene" + std::to_string(number), std::move(builder));
+    engine.scenes().replace_scene(number, "Scene" + std::to_string(number), std::move(builder));
     engine.scenes().load(number);
     engine.end_frame();
     return *engine.scenes().active();

@@ -1,7 +1,9 @@
 // Nodes: activation in hierarchy, finding by tag, sibling order, transforms
 // through scaled and rotated parents, and the order of the component hooks.
 #include "engine/component.h"
+#include "engine/tween.h"
 #include "engine_fixture.h"
+#include "test_main/caught_asserts.h"
 
 namespace qv::test {
 namespace {
@@ -118,6 +120,53 @@ TEST_F(EngineTest, WorldPositionThroughScaledAndRotatedParentsAndBack) {
     EXPECT_EQ(child.parent(), &elsewhere);
     expect_near(child.world_position(), target);
   }
+}
+
+TEST_F(EngineTest, SetParentThatWouldMakeACycleIsAFailedCheckAndChangesNothing) {
+  // Outer > Middle > Inner; each move below would hang a node under itself,
+  // or move a scene's root.
+  struct Tree {
+    Node& root;
+    Node& outer;
+    Node& middle;
+    Node& inner;
+  };
+  const struct {
+    const char* name;
+    Node& (*moved)(Tree&);
+    Node& (*under)(Tree&);
+  } cases[] = {
+      {"under itself", [](Tree& t) -> Node& { return t.middle; }, [](Tree& t) -> Node& { return t.middle; }},
+      {"under its child", [](Tree& t) -> Node& { return t.middle; }, [](Tree& t) -> Node& { return t.inner; }},
+      {"under its grandchild", [](Tree& t) -> Node& { return t.outer; }, [](Tree& t) -> Node& { return t.inner; }},
+      {"the root moved", [](Tree& t) -> Node& { return t.root; }, [](Tree& t) -> Node& { return t.inner; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene& s = load();
+    Node& outer = s.root().add_child("Outer");
+    Node& middle = outer.add_child("Middle");
+    Tree t{s.root(), outer, middle, middle.add_child("Inner")};
+    CaughtAsserts caught;
+    c.moved(t).set_parent(c.under(t));
+    ASSERT_EQ(caught.lines().size(), 1u);
+    EXPECT_NE(caught.lines()[0].find("engine/node.cpp"), std::string::npos) << caught.lines()[0];
+    EXPECT_EQ(t.root.parent(), nullptr);
+    EXPECT_EQ(t.outer.parent(), &t.root);
+    EXPECT_EQ(t.middle.parent(), &t.outer);
+    EXPECT_EQ(t.inner.parent(), &t.middle);
+    EXPECT_EQ(t.middle.child_count(), 1u);
+  }
+}
+
+TEST_F(EngineTest, SetParentToTheSameParentOnlyDrawsTheNodeOnTop) {
+  Scene& s = load();
+  Node& first = s.root().add_child("First");
+  s.root().add_child("Second");
+  CaughtAsserts caught;
+  first.set_parent(s.root());
+  EXPECT_TRUE(caught.lines().empty());
+  EXPECT_EQ(first.sibling_index(), 1u);
 }
 
 TEST_F(EngineTest, KeptWorldTransformFollowsEveryChangeAboveTheNode) {

@@ -5,6 +5,7 @@
 
 #include "engine/component.h"
 #include "engine_fixture.h"
+#include "test_main/caught_asserts.h"
 
 namespace qv::test {
 namespace {
@@ -367,13 +368,30 @@ Routine await_thrower(int* after) {
   ++*after;
 }
 
+// In the game the failure is logged and the run goes on without the routine.
 TEST_F(EngineTest, AnExceptionInANestedRoutineEndsTheWholeRoutine) {
   Node& node = load().root().add_child("Owner");
   int after = 0;
+  CaughtAsserts caught;
   engine.start_routine(node, await_thrower(&after));
   frames(3);
   EXPECT_EQ(after, 0) << "the awaiting routine must not go on as if the inner one had succeeded";
   EXPECT_EQ(engine.routines().running_count(), 0u);
+  ASSERT_EQ(caught.lines().size(), 1u);
+  EXPECT_NE(caught.lines()[0].find("routine ended by exception: routine failure on purpose"), std::string::npos)
+      << caught.lines()[0];
+}
+
+// Under the test main the same failure ends the run, so no test passes over it.
+TEST_F(EngineTest, AnExceptionEscapingARoutineAbortsATestRun) {
+  Node& node = load().root().add_child("Owner");
+  int after = 0;
+  EXPECT_DEATH(
+      {
+        engine.start_routine(node, await_thrower(&after));
+        frames(3);
+      },
+      "routine ended by exception: routine failure on purpose");
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // routines, steps and tweens with it, spares what was made long-lived, and
 // destruction waits for the end of the frame.
 #include "engine/component.h"
+#include "engine/invoker.h"
+#include "engine/scene_manager.h"
+#include "engine/tween.h"
 #include "engine_fixture.h"
+#include "test_main/caught_asserts.h"
 
 namespace qv::test {
 namespace {
@@ -64,6 +68,34 @@ TEST_F(EngineTest, LoadOfAnUnknownSceneIsRefusedAndLoadByNameWorks) {
   frames(1);
   EXPECT_EQ(engine.scenes().active_number(), 4);
   EXPECT_EQ(engine.scenes().active()->name(), "TicTacToe");
+}
+
+TEST_F(EngineTest, ASceneNumberOrNameRegisteredTwiceIsAFailedCheckAndTheFirstStays) {
+  SceneManager& scenes = engine.scenes();
+  scenes.register_scene(2, "Menu", [](Scene& s) { s.root().add_child("FirstMenu"); });
+  {
+    CaughtAsserts caught;
+    scenes.register_scene(2, "Other", [](Scene& s) { s.root().add_child("SecondMenu"); });
+    scenes.register_scene(3, "Menu", [](Scene& s) { s.root().add_child("ThirdScene"); });
+    ASSERT_EQ(caught.lines().size(), 2u);
+    EXPECT_NE(caught.lines()[0].find("a scene number is registered once"), std::string::npos) << caught.lines()[0];
+    EXPECT_NE(caught.lines()[1].find("a scene name is registered once"), std::string::npos) << caught.lines()[1];
+  }
+  EXPECT_FALSE(scenes.has_scene(3));
+  EXPECT_FALSE(scenes.load("Other"));
+  ASSERT_TRUE(scenes.load("Menu"));
+  frames(1);
+  EXPECT_EQ(scenes.active_number(), 2);
+  EXPECT_NE(engine.find_active("FirstMenu"), nullptr);
+
+  // A builder put in place on purpose is no misuse.
+  CaughtAsserts caught;
+  scenes.replace_scene(2, "Replay", [](Scene& s) { s.root().add_child("ReplayBoard"); });
+  EXPECT_TRUE(caught.lines().empty());
+  ASSERT_TRUE(scenes.load("Replay"));
+  frames(1);
+  EXPECT_NE(engine.find_active("ReplayBoard"), nullptr);
+  EXPECT_FALSE(scenes.load("Menu"));
 }
 
 TEST_F(EngineTest, UnloadDestroysTheOldScenesRoutinesStepsAndTweens) {

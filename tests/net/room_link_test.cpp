@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "net/realtime_fixture.h"
+#include "test_main/caught_asserts.h"
 
 namespace qv::test {
 namespace {
@@ -69,12 +70,14 @@ TEST(RoomLink, ACallOutsideTheCatalogueIsAProgrammersErrorAndIsNotSent) {
     SCOPED_TRACE(c.what);
     RealtimePair p;
     ASSERT_TRUE(p.ready());
+    CaughtAsserts caught;  // made after the games, so it hears their checks
     if (c.yellow_side)
       p.link(c.from).send_for_side(c.object, c.method, *c.yellow_side, c.args);
     else
       p.link(c.from).send(c.object, c.method, c.args);
     p.advance(0.5);
     EXPECT_TRUE(p.game(c.from).log().contains("programmer error"));
+    EXPECT_EQ(caught.lines().size(), 1u) << "the send did not fail its check";
     EXPECT_EQ(p.ran(kMaster, c.method), 0);
     EXPECT_EQ(p.ran(kOther, c.method), 0);
   }

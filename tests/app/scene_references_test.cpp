@@ -1,0 +1,110 @@
+// A match screen whose builder left out a reference its controller needs: the
+// controller says which at its start, as a failed check (a test run aborts on
+// it; here it is caught), and the match stays off instead of failing at the
+// first roll. What the design lets a screen go without is no failed check.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "common/scenes.h"
+#include "engine/node.h"
+#include "match/match_token.h"
+#include "match/online_dice.h"
+#include "match/turn_controller.h"
+#include "net/dice_controller.h"
+#include "net/text_chat_controller.h"
+#include "support/test_game.h"
+#include "test_main/caught_asserts.h"
+#include "tictactoe/game_controller_online.h"
+
+namespace qv::test {
+namespace {
+
+template <class T>
+T& component(TestGame& game, std::string_view node) {
+  Node* n = game.find_any(node);
+  EXPECT_NE(n, nullptr) << node;
+  T* c = n ? n->get_component<T>() : nullptr;
+  EXPECT_NE(c, nullptr) << node;
+  return *c;
+}
+
+struct MissingReference {
+  const char* what;
+  int scene;
+  std::function<void(TestGame&)> remove;  ///< between the build and the first frame
+  const char* reported;                   ///< what the failed check says
+  const char* stays_off;                  ///< the node whose controller found it missing
+};
+
+const MissingReference kMissing[] = {
+    {"offline turn controller without its yellow token", scene::kOfflineMatch,
+     [](TestGame& g) { component<TurnController>(g, "Dice").YellowPin = nullptr; }, "QV_ASSERT(YellowPin)", "Dice"},
+    {"robot turn controller without its timer", scene::kRobotMatch,
+     [](TestGame& g) { component<TurnController>(g, "Dice").TimerImage = nullptr; }, "TimerImage", "Dice"},
+    {"bet match without its connection-loss panel", scene::kOnlineMatch,
+     [](TestGame& g) { component<TurnController>(g, "Dice").ConnectionLosePanel = nullptr; },
+     "a mode that pauses without a connection has its panel", "Dice"},
+    {"bet match without its emoji picker", scene::kOnlineMatch,
+     [](TestGame& g) { component<DiceOnlineScript>(g, "Dice").Emojipanel = nullptr; }, "QV_ASSERT(Emojipanel)", "Dice"},
+    {"token without its path", scene::kOfflineMatch,
+     [](TestGame& g) { component<MatchToken>(g, "RedPin").Path = nullptr; }, "QV_ASSERT(Path)", "RedPin"},
+    {"single-device token without its turn controller", scene::kRobotMatch,
+     [](TestGame& g) { component<MatchToken>(g, "YellowPin").Dice = nullptr; },
+     "a single-device token has its turn controller", "YellowPin"},
+    {"realtime die without its leave panel", scene::kRealtime,
+     [](TestGame& g) { component<DiceController>(g, "Dice").LeavePanel = nullptr; }, "QV_ASSERT(LeavePanel)", "Dice"},
+    {"realtime chat without its room link", scene::kRealtime,
+     [](TestGame& g) { component<TextChatController>(g, "TextChat").link = nullptr; }, "the screen's room link",
+     "TextChat"},
+    {"tic-tac-toe without a strike-through", scene::kTicTac,
+     [](TestGame& g) { component<GameControllerOnline>(g, "GameControllerOnline").winningLines[3] = nullptr; },
+     "eight strike-throughs", "GameControllerOnline"},
+};
+
+TEST(SceneReferences, AMissingReferenceIsAFailedCheckAtTheStartAndTheControllerStaysOff) {
+  for (const MissingReference& c : kMissing) {
+    SCOPED_TRACE(c.what);
+    TestGame game;
+    CaughtAsserts caught;  // after the App: the newest reporter gets the lines
+    game.run().load_scene(c.scene);
+    c.remove(game);
+    game.advance(0.5);
+    ASSERT_EQ(caught.lines().size(), 1u);
+    EXPECT_NE(caught.lines()[0].find(c.reported), std::string::npos) << caught.lines()[0];
+    Node* off = game.find_any(c.stays_off);
+    ASSERT_NE(off, nullptr);
+    EXPECT_FALSE(off->active_self());
+  }
+}
+
+TEST(SceneReferences, AScreenWithoutTheOptionalOnesStartsWithoutAFailedCheck) {
+  const struct {
+    const char* what;
+    int scene;
+    std::function<void(TestGame&)> remove;
+  } cases[] = {
+      // The person's taps on red's turn are refused with or without the blocker.
+      {"robot match without the blocker", scene::kRobotMatch,
+       [](TestGame& g) {
+         Node* blocker = component<TurnController>(g, "Dice").DontClickPanel;
+         component<TurnController>(g, "Dice").DontClickPanel = nullptr;
+         blocker->destroy();
+       }},
+      {"every screen as built", scene::kOfflineMatch, [](TestGame&) {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestGame game;
+    CaughtAsserts caught;
+    game.run().load_scene(c.scene);
+    c.remove(game);
+    game.advance(0.5);
+    EXPECT_TRUE(caught.lines().empty()) << caught.lines().front();
+    EXPECT_TRUE(game.find_any("Dice")->active_self());
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
