@@ -85,16 +85,9 @@ bool FrontEnd::open_window() {
   }
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
   SDL_ShowWindow(window_);
-  // Shown, the window has its real frame where the window system tells it: placed again by it.
-  // (A frame of nothing may as well mean "not told yet": the assumed one stands then.)
-  WindowFrame frame;
-  if (known && SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
-      frame.top + frame.left + frame.bottom + frame.right > 0) {
-    const ScreenRect again = PlaceWindow(usable, frame, wanted.w, wanted.h);
-    if (again.w != at.w || again.h != at.h) SDL_SetWindowSize(window_, again.w, again.h);
-    if (again.x != at.x || again.y != at.y) SDL_SetWindowPosition(window_, again.x, again.y);
-  }
   windowed_size_ = opened_size_ = plain_window_size();
+  if (known) placing_ = Placing{usable, wanted, at, 0};
+  place_for_frame();
   const ScreenRect now = window_rect();
   log_.info("window: " + std::to_string(now.w) + " x " + std::to_string(now.h) + " at (" + std::to_string(now.x) +
             ", " + std::to_string(now.y) + ") in a usable area of " + std::to_string(usable.w) + " x " +
@@ -148,6 +141,32 @@ void FrontEnd::toggle_fullscreen() {
     return;
   }
   force_redraw_ = true;
+}
+
+void FrontEnd::place_for_frame() {
+  if (!placing_ || !window_) return;
+  // The window system tells the frame it put around the window a little after
+  // showing it (a frame of nothing may as well mean "not told yet"); once it
+  // is known the window is placed again for it, so the title bar and the
+  // bottom edge are on the screen. Not after the player has moved on.
+  constexpr int kFramesToWait = 120;
+  if (++placing_->frames > kFramesToWait || windowed_size_ != opened_size_) {
+    placing_.reset();
+    return;
+  }
+  WindowFrame frame;
+  if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0 ||
+      frame.top + frame.left + frame.bottom + frame.right <= 0)
+    return;
+  const ScreenRect again = PlaceWindow(placing_->usable, frame, placing_->wanted.w, placing_->wanted.h);
+  const ScreenRect now = window_rect();
+  if (again.w != now.w || again.h != now.h) SDL_SetWindowSize(window_, again.w, again.h);
+  if (again.x != now.x || again.y != now.y) SDL_SetWindowPosition(window_, again.x, again.y);
+  windowed_size_ = opened_size_ = WindowSize{again.w, again.h};
+  log_.info("window: " + std::to_string(again.w) + " x " + std::to_string(again.h) + " at (" +
+            std::to_string(again.x) + ", " + std::to_string(again.y) + ") inside a frame of " +
+            std::to_string(frame.top) + " above");
+  placing_.reset();
 }
 
 std::optional<WindowSize> FrontEnd::plain_window_size() const {
@@ -376,6 +395,7 @@ bool FrontEnd::pump_events(Engine& engine, const std::function<void()>& on_focus
         break;
     }
   }
+  place_for_frame();
   update_text_input(engine);
   if (renderer_) {
     renderer_->set_pressed_point(held_at_);

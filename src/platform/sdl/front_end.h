@@ -155,6 +155,8 @@ class FrontEnd {
   std::optional<WindowSize> plain_window_size() const;
   /// Keeps the player's window size for the next run, when it changed.
   void remember_window_size();
+  /// Places the window again once the window system tells its frame.
+  void place_for_frame();
 
   FrontEndOptions options_;
   Log& log_;
@@ -168,6 +170,13 @@ class FrontEnd {
   std::optional<WindowSize> kept_size_;           ///< what the size file held when the window opened
   std::optional<WindowSize> opened_size_;         ///< the size the window opened at
   std::optional<WindowSize> windowed_size_;       ///< the last size as a plain window
+  struct Placing {
+    ScreenRect usable;  ///< the display's usable area
+    WindowSize wanted;  ///< the size asked for before fitting
+    ScreenRect at;      ///< where the window was put for the assumed frame
+    int frames = 0;     ///< frames waited for the window system's frame
+  };
+  std::optional<Placing> placing_;  ///< until the window is placed for its real frame
 
   bool mouse_held_ = false;
   std::optional<long long> finger_;  ///< the touch that acts as the pointer
