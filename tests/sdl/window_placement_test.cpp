@@ -52,26 +52,30 @@ TEST_P(PlaceWindowTest, FitsTheUsableAreaWithItsAspectAndFrameOnTheScreen) {
 
 constexpr WindowFrame kTitleBar{.top = 32};
 
-INSTANTIATE_TEST_SUITE_P(
-    Displays, PlaceWindowTest,
-    ::testing::Values(
-        // The design's 540 x 960 where it does not fit: shrunk in its 9:16 shape.
-        PlaceCase{"Laptop1280x800", {0, 0, 1280, 800}, kTitleBar, 540, 960, 432, 768},
-        PlaceCase{"Laptop1280x720", {0, 0, 1280, 720}, kTitleBar, 540, 960, 387, 688},
-        PlaceCase{"Old800x600", {0, 0, 800, 600}, kTitleBar, 540, 960, 319, 568},
-        PlaceCase{"PanelAtTheTop", {0, 27, 1366, 741}, kTitleBar, 540, 960, 398, 709},
-        PlaceCase{"SecondDisplayOnTheRight", {1920, 0, 1280, 900}, {.top = 30, .left = 2, .bottom = 2, .right = 2}, 540,
-                  960, 488, 868},
-        // Where it fits it stays as wanted.
-        PlaceCase{"FullHd", {0, 0, 1920, 1080}, kTitleBar, 540, 960, 540, 960},
-        PlaceCase{"FullHdBelowADock", {0, 0, 1920, 1040}, kTitleBar, 540, 960, 540, 960},
-        // A kept size of another shape keeps that shape when shrunk.
-        PlaceCase{"KeptSquareOnASmallDisplay", {0, 0, 800, 600}, kTitleBar, 1000, 1000, 568, 568},
-        PlaceCase{"KeptWideOnANarrowDisplay", {0, 0, 640, 1136}, kTitleBar, 1280, 720, 640, 360},
-        // Never below the minimum where the display has room; never beyond the display.
-        PlaceCase{"KeptTinyGrowsToTheMinimum", {0, 0, 1920, 1080}, kTitleBar, 90, 160, 180, 320},
-        PlaceCase{"DisplaySmallerThanTheMinimum", {0, 0, 160, 240}, {}, 540, 960, 135, 240}),
-    [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Displays, PlaceWindowTest,
+                         ::testing::Values(
+                             // The design's 540 x 960 where it does not fit: shrunk in its 9:16 shape.
+                             PlaceCase{"Laptop1280x800", {0, 0, 1280, 800}, kTitleBar, 540, 960, 432, 768},
+                             PlaceCase{"Laptop1280x720", {0, 0, 1280, 720}, kTitleBar, 540, 960, 387, 688},
+                             PlaceCase{"Old800x600", {0, 0, 800, 600}, kTitleBar, 540, 960, 319, 568},
+                             PlaceCase{"PanelAtTheTop", {0, 27, 1366, 741}, kTitleBar, 540, 960, 398, 709},
+                             PlaceCase{"SecondDisplayOnTheRight",
+                                       {1920, 0, 1280, 900},
+                                       {.top = 30, .left = 2, .bottom = 2, .right = 2},
+                                       540,
+                                       960,
+                                       488,
+                                       868},
+                             // Where it fits it stays as wanted.
+                             PlaceCase{"FullHd", {0, 0, 1920, 1080}, kTitleBar, 540, 960, 540, 960},
+                             PlaceCase{"FullHdBelowADock", {0, 0, 1920, 1040}, kTitleBar, 540, 960, 540, 960},
+                             // A kept size of another shape keeps that shape when shrunk.
+                             PlaceCase{"KeptSquareOnASmallDisplay", {0, 0, 800, 600}, kTitleBar, 1000, 1000, 568, 568},
+                             PlaceCase{"KeptWideOnANarrowDisplay", {0, 0, 640, 1136}, kTitleBar, 1280, 720, 640, 360},
+                             // Never below the minimum where the display has room; never beyond the display.
+                             PlaceCase{"KeptTinyGrowsToTheMinimum", {0, 0, 1920, 1080}, kTitleBar, 90, 160, 180, 320},
+                             PlaceCase{"DisplaySmallerThanTheMinimum", {0, 0, 160, 240}, {}, 540, 960, 135, 240}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 class RecordingLog final : public Log {
  public:

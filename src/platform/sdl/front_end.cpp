@@ -163,9 +163,8 @@ void FrontEnd::place_for_frame() {
   if (again.w != now.w || again.h != now.h) SDL_SetWindowSize(window_, again.w, again.h);
   if (again.x != now.x || again.y != now.y) SDL_SetWindowPosition(window_, again.x, again.y);
   windowed_size_ = opened_size_ = WindowSize{again.w, again.h};
-  log_.info("window: " + std::to_string(again.w) + " x " + std::to_string(again.h) + " at (" +
-            std::to_string(again.x) + ", " + std::to_string(again.y) + ") inside a frame of " +
-            std::to_string(frame.top) + " above");
+  log_.info("window: " + std::to_string(again.w) + " x " + std::to_string(again.h) + " at (" + std::to_string(again.x) +
+            ", " + std::to_string(again.y) + ") inside a frame of " + std::to_string(frame.top) + " above");
   placing_.reset();
 }
 

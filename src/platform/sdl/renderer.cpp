@@ -198,8 +198,8 @@ void Renderer::emit_quad(const Picture& pic, const Xform& x, const Quad& q, Colo
     const Vec2 a = to_window(x, {q.x0, q.y1});  // top-left when the scale is positive
     const Vec2 b = to_window(x, {q.x1, q.y0});
     if (std::abs(b.x - a.x) < 0.01f || std::abs(b.y - a.y) < 0.01f) return;
-    const SDL_FRect dst = snapped_to_pixels(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                                            std::max(a.y, b.y));
+    const SDL_FRect dst =
+        snapped_to_pixels(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
     if (pic.solid_white) {
       // Bars, dims and backgrounds: a plain fill is far cheaper than a scaled copy.
       list_.fill(dst, c, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
