@@ -11,6 +11,7 @@
 #include "economy/season_counter.h"
 #include "economy/wallet.h"
 #include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/rich_text.h"
 #include "match/dice_record.h"

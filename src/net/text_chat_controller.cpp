@@ -5,6 +5,7 @@
 #include "common/audio_manager.h"
 #include "common/context.h"
 #include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/rich_text.h"
 #include "net/chat_text.h"

@@ -8,6 +8,7 @@
 #include "common/ui_kit.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/tween.h"
 #include "services/generated_rows.h"
 #include "services/invented_names.h"
 #include "services/services_manager.h"

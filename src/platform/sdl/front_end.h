@@ -51,7 +51,7 @@ class ScreenNotices;
 class SdlLibrary;
 
 struct FrontEndOptions {
-  std::filesystem::path resources_dir;  ///< holds the pictures, sounds and Fonts/
+  std::filesystem::path resources_dir;  ///< holds the pictures and sounds
   int window_w = 540;                   ///< the window's first size in screen units (portrait), shrunk
   int window_h = 960;                   ///< to fit the display's usable area, aspect kept
   /// Where the window's size is kept between runs ("" for nowhere): read when
@@ -90,7 +90,6 @@ class FrontEnd {
   /// Opens the resizable window and its renderer, sized to fit the display's
   /// usable area (see window_placement.h); false (logged) without a display.
   bool open_window();
-  bool window_open() const { return window_ != nullptr; }
   /// The window's size and place on the desktop, in screen units ({} without a window).
   ScreenRect window_rect() const;
   /// F11 and Alt+Enter switch between the window and the whole screen (the
