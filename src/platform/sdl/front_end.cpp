@@ -140,6 +140,9 @@ void FrontEnd::toggle_fullscreen() {
               SDL_GetError() + ")");
     return;
   }
+  // Back to the plain window's own size: a window system without a window
+  // manager leaves it at the screen's, which would then be kept.
+  if (leaving && windowed_size_) SDL_SetWindowSize(window_, windowed_size_->w, windowed_size_->h);
   force_redraw_ = true;
 }
 
