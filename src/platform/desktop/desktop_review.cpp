@@ -63,8 +63,8 @@ bool DesktopReview::prompt_due(std::string* why_not) {
     return true;
   }
   const auto since = now_() - *last;
-  // A clock set back past the last showing counts from now on, not from a date in the future.
-  if (since < std::chrono::system_clock::duration::zero() || since < std::chrono::hours(24) * interval_days_)
+  // A clock set back past the last showing (a negative time since) waits as well, not for ever.
+  if (since < std::chrono::hours(24) * interval_days_)
     return no("the rating prompt was shown less than " + std::to_string(interval_days_) + " days ago");
   return true;
 }

@@ -86,7 +86,7 @@ bool FrontEnd::open_window() {
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
   SDL_ShowWindow(window_);
   windowed_size_ = opened_size_ = plain_window_size();
-  if (known) placing_ = Placing{usable, wanted, at, 0};
+  if (known) placing_ = Placing{usable, wanted, 0};
   place_for_frame();
   const ScreenRect now = window_rect();
   log_.info("window: " + std::to_string(now.w) + " x " + std::to_string(now.h) + " at (" + std::to_string(now.x) +
@@ -153,7 +153,7 @@ void FrontEnd::place_for_frame() {
   // is known the window is placed again for it, so the title bar and the
   // bottom edge are on the screen. Not after the player has moved on.
   constexpr int kFramesToWait = 120;
-  if (++placing_->frames > kFramesToWait || windowed_size_ != opened_size_) {
+  if (++placing_->frames > kFramesToWait || windowed_size_ != opened_size_ || fullscreen()) {
     placing_.reset();
     return;
   }

@@ -172,7 +172,6 @@ class FrontEnd {
   struct Placing {
     ScreenRect usable;  ///< the display's usable area
     WindowSize wanted;  ///< the size asked for before fitting
-    ScreenRect at;      ///< where the window was put for the assumed frame
     int frames = 0;     ///< frames waited for the window system's frame
   };
   std::optional<Placing> placing_;  ///< until the window is placed for its real frame
