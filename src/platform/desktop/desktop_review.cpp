@@ -63,7 +63,7 @@ bool DesktopReview::prompt_due(std::string* why_not) {
     return true;
   }
   const auto since = now_() - *last;
-  // A clock set back past the last showing (a negative time since) waits as well, not for ever.
+  // A clock set back before the last showing (a negative time since) waits for the interval after it too.
   if (since < std::chrono::hours(24) * interval_days_)
     return no("the rating prompt was shown less than " + std::to_string(interval_days_) + " days ago");
   return true;
