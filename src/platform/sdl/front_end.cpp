@@ -69,8 +69,10 @@ bool FrontEnd::open_window() {
   if (!options_.window_size_file.empty()) kept_size_ = ReadWindowSize(options_.window_size_file, log_);
   const WindowSize wanted = kept_size_.value_or(WindowSize{options_.window_w, options_.window_h});
   SDL_Rect bounds{0, 0, 0, 0};
-  const bool known = SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
-  if (!known) log_.warn(std::string("the display's usable area is unknown (") + SDL_GetError() + ")");
+  const bool known =
+      options_.fit_to_display && SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
+  if (!known && options_.fit_to_display)
+    log_.warn(std::string("the display's usable area is unknown (") + SDL_GetError() + ")");
   // Without an answer the wanted size stands; on a real display the frame is unknown until the window is shown.
   const ScreenRect usable = known ? ScreenRect{bounds.x, bounds.y, bounds.w, bounds.h}
                                   : ScreenRect{0, 0, wanted.w + kAssumedFrame.left + kAssumedFrame.right,

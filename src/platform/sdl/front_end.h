@@ -57,6 +57,9 @@ struct FrontEndOptions {
   /// Where the window's size is kept between runs ("" for nowhere): read when
   /// the window opens, written when the front end goes if the player changed it.
   std::filesystem::path window_size_file;
+  /// false: the window opens at the wanted size whatever the display (a
+  /// measurement that compares frames at one size).
+  bool fit_to_display = true;
   bool audio = true;  ///< false: make_audio() gives the silent device
   std::string title = "Quorvane";
   std::string toast_panel_picture;  ///< the picture behind toasts ("" for none)
