@@ -23,6 +23,7 @@
 #include "net/room_lost_panel.h"
 #include "record/data_manager.h"
 #include "record/scene_change.h"
+#include "services/review_prompter.h"
 
 namespace qv {
 
@@ -354,6 +355,7 @@ bool DiceController::late_for_last_turn(const RemoteCall& call) {
 void DiceController::FinishCheck() {
   over_ = true;
   ctx_.log_event(Mode().final_event);
+  NoteMatchFinished(ctx_);
   if (YellowPin->PinFinalvalue == 100) {
     send(net_object::kDice, "WinGame", {std::int32_t{1}});
     for (const SeasonCounter& c : Mode().yellow_win_counters) BumpSeasonCounter(ctx_.prefs(), c);
