@@ -25,7 +25,7 @@ constexpr SettingSpec kSettings[] = {
     {"app_identifier", T::Text, "com.quorvane.game"},
     {"save_file_name", T::Text, "playerData.json"},
     {"leaderboard_id", T::Text, "quorvane_coins"},
-    {"store_page_prefix", T::Text, "market://details?id="},
+    {"store_page_prefix", T::Text, "https://play.google.com/store/apps/details?id="},
     {"support_mail", T::Text, "support@quorvane.invalid"},
     {"ad_unit_id", T::Text, "quorvane-rewarded-house"},
     {"ad_test_unit_id", T::Text, "quorvane-rewarded-test"},

@@ -67,6 +67,7 @@ inline constexpr std::string_view kIconGift = "Icons/Gift";        ///< daily re
 inline constexpr std::string_view kIconAd = "Icons/Ad";            ///< "watch an ad" film badge
 inline constexpr std::string_view kIconWifiOff = "Icons/WifiOff";  ///< connection lost
 inline constexpr std::string_view kIconTrophy = "Icons/Trophy";
+inline constexpr std::string_view kIconLoss = "Icons/Loss";  ///< a lost match: a grey rain cloud
 inline constexpr std::string_view kIconRobot = "Icons/Robot";
 inline constexpr std::string_view kIconFriends = "Icons/Friends";  ///< two players on one device
 inline constexpr std::string_view kIconGlobe = "Icons/Globe";      ///< online play
@@ -117,7 +118,7 @@ inline std::vector<std::string> all_pictures() {
         kIconGlobe,     kIconTicTac, kIconStar,     kPanel,        kButton,        kFrame,      kCircle,
         kRing,          kWhite,      kSliderFill,   kSliderKnob,   kBubble,        kBanner,     kLogo,
         kSplashTile,    kSpinner,    kSpark,        kStar,         kConfetti,      kBite,       kTicTacBoard,
-        kTicTacX,       kTicTacO,    kTicTacLine})
+        kTicTacX,       kTicTacO,    kTicTacLine,   kIconLoss})
     out.emplace_back(p);
   return out;
 }

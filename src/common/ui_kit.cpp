@@ -155,8 +155,10 @@ Node& Banner(Node& parent, std::string name, std::string title, Vec2 pos, float 
                       .size = 56,
                       .color = palette::kTextDark,
                       .bold = true,
-                      .rect = {width * 0.8f, 90}});
+                      .rect = {width * 0.68f, 90}});
   l.text()->shadow = false;
+  // The ribbon's front face is about 0.8 of its width; a long title shrinks to stay on it.
+  FitToBox(l, 36);
   return n;
 }
 

@@ -241,6 +241,8 @@ void BuildSeasonPage(Context& ctx, Node& page) {
                               sc.ShowPage(sc.page() + 1);
                             },
                         .look = ui::LightCaption(44)});
+  // The wheel pages through the rows like the buttons: away from the player towards the first.
+  data.add_scroll().on_scroll = [&sc](int notches) { sc.ShowPage(sc.page() - notches); };
   sc.Seasondata = &data;
   sc.ShowPage(0);
 

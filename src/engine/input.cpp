@@ -26,6 +26,9 @@ std::string_view to_string(TapResult result) {
 void Input::pointer_down(Vec2 p) { queue_.push_back({Kind::Down, p}); }
 void Input::pointer_move(Vec2 p) { queue_.push_back({Kind::Move, p}); }
 void Input::pointer_up(Vec2 p) { queue_.push_back({Kind::Up, p}); }
+void Input::wheel(Vec2 p, int notches) {
+  if (notches != 0) queue_.push_back({Kind::Wheel, p, notches});
+}
 
 namespace {
 Node* hit_in(Node& node, Vec2 point) {
@@ -42,6 +45,27 @@ bool is_inside(const Node* node, const Node* ancestor) {
   return false;
 }
 }  // namespace
+
+namespace {
+/// The topmost active node at `point` that takes taps or scrolls.
+Node* wheel_hit_in(Node& node, Vec2 point) {
+  if (!node.active_in_hierarchy()) return nullptr;
+  for (std::size_t i = node.child_count(); i-- > 0;)
+    if (Node* hit = wheel_hit_in(node.child(i), point)) return hit;
+  if ((node.takes_taps() || node.scroll()) && node.contains(point)) return &node;
+  return nullptr;
+}
+}  // namespace
+
+Node* Input::scroll_target(Vec2 point) const {
+  SceneManager& scenes = engine_.scenes();
+  Node* hit = wheel_hit_in(scenes.persistent().root(), point);
+  if (!hit && scenes.active()) hit = wheel_hit_in(scenes.active()->root(), point);
+  // A row's button inside a list passes the wheel on to the list; a pop-up in front keeps it.
+  for (Node* n = hit; n; n = n->parent())
+    if (n->scroll()) return n;
+  return nullptr;
+}
 
 Node* Input::hit_test(Vec2 point) const {
   SceneManager& scenes = engine_.scenes();
@@ -171,6 +195,12 @@ void Input::process() {
       }
       case Kind::Move:
         if (dragging_) drag_slider(*dragging_, e.point);
+        break;
+      case Kind::Wheel:
+        if (Node* list = scroll_target(e.point); list && list->scroll()->on_scroll) {
+          auto move = list->scroll()->on_scroll;  // the handler may rebuild the list
+          move(e.notches);
+        }
         break;
       case Kind::Up: {
         Node* released = hit_test(e.point);

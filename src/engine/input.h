@@ -30,6 +30,10 @@ class Input {
   void pointer_down(Vec2 design_point);
   void pointer_move(Vec2 design_point);
   void pointer_up(Vec2 design_point);
+  /// The mouse wheel turned `notches` (> 0 away from the player) with the pointer at `design_point`.
+  void wheel(Vec2 design_point, int notches);
+  /// The list a wheel at `point` moves (see Scroll), or nullptr.
+  Node* scroll_target(Vec2 point) const;
   /// Whether the back key (Escape) is held; the menu checks it every frame.
   void set_back_key(bool held) { back_held_ = held; }
   bool back_key_held() const { return back_held_; }
@@ -64,10 +68,11 @@ class Input {
   bool idle() const { return queue_.empty(); }
 
  private:
-  enum class Kind { Down, Move, Up };
+  enum class Kind { Down, Move, Up, Wheel };
   struct Event {
     Kind kind;
     Vec2 point;
+    int notches = 0;  ///< Wheel only
   };
   void activate(Node& node, Vec2 point);
   void drag_slider(Node& node, Vec2 point);

@@ -209,6 +209,10 @@ Button& Node::add_button() {
   if (!button_) button_ = std::make_unique<Button>();
   return *button_;
 }
+Scroll& Node::add_scroll() {
+  if (!scroll_) scroll_ = std::make_unique<Scroll>();
+  return *scroll_;
+}
 Slider& Node::add_slider() {
   if (!slider_) slider_ = std::make_unique<Slider>();
   return *slider_;

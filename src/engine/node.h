@@ -117,6 +117,7 @@ class Node {
   Text& add_text(std::string text = {});
   Button& add_button();
   Slider& add_slider();
+  Scroll& add_scroll();
   TextField& add_text_field();
   TriggerArea& add_trigger(Vec2 half_extents, bool body);
   Particles& add_particles();
@@ -125,6 +126,7 @@ class Node {
   Text* text() const { return text_.get(); }
   Button* button() const { return button_.get(); }
   Slider* slider() const { return slider_.get(); }
+  Scroll* scroll() const { return scroll_.get(); }
   TextField* text_field() const { return text_field_.get(); }
   TriggerArea* trigger() const { return trigger_.get(); }
   Particles* particles() const { return particles_.get(); }
@@ -202,6 +204,7 @@ class Node {
   std::unique_ptr<Text> text_;
   std::unique_ptr<Button> button_;
   std::unique_ptr<Slider> slider_;
+  std::unique_ptr<Scroll> scroll_;
   std::unique_ptr<TextField> text_field_;
   std::unique_ptr<TriggerArea> trigger_;
   std::unique_ptr<Particles> particles_;

@@ -29,6 +29,7 @@ struct Image {
   bool enabled = true;
   float uv_offset_x = 0;  ///< texture offset in picture widths (scrolling tiles)
   float tile_px = 0;      ///< > 0: the picture repeats every tile_px design units
+  bool round = false;     ///< only the ellipse inscribed in the picture's rect is drawn (an avatar in a ring)
 };
 
 enum class TextAlign { Center, Left, Right };
@@ -52,6 +53,14 @@ struct Button {
   bool interactable = true;
   std::function<void()> on_click;
   bool tint_on_press = true;  ///< the renderer darkens a pressed button
+};
+
+/// A list the mouse wheel moves: a wheel turned over the node's rect reaches it,
+/// unless something in front of it there takes taps and is not inside it.
+struct Scroll {
+  /// Runs with the notches turned: > 0 away from the player (towards the list's
+  /// start), < 0 towards the player (towards its end).
+  std::function<void(int notches)> on_scroll;
 };
 
 struct Slider {

@@ -30,6 +30,7 @@ namespace pal = ui::palette;
 constexpr float kDiscSide = 280;
 constexpr float kDiscX = 250;
 constexpr float kDiscY = 170;
+constexpr float kDpShare = 0.86f;  ///< a picture's diameter in its frame's: a rim of the frame shows round it
 
 /// Hides a part of the connecting panel that the room flow's panel has and this one may not.
 void hide_if_there(Node* part) {
@@ -113,7 +114,8 @@ OpponentSearch& BuildOpponentSearch(Context& ctx, Node& root) {
 
   // The player at the left, the opponent at the right.
   Node& mine = ui::Sprite(card, "PlayerFrame", res::kCircle, {-kDiscX, kDiscY}, {kDiscSide, kDiscSide}, pal::kGold);
-  search.PlayerDP = &ui::Picture(mine, "PlayerDP", res::avatar(0), {0, 0}, {kDiscSide * 0.72f, kDiscSide * 0.72f});
+  search.PlayerDP = &ui::Picture(mine, "PlayerDP", res::avatar(0), {0, 0}, {kDiscSide * kDpShare, kDiscSide * kDpShare});
+  search.PlayerDP->image()->round = true;  // the square picture inside the round frame
   ui::FitToBox(ui::Label(card, {.name = "NameConnecting",
                                 .pos = {-kDiscX, kDiscY - 200},
                                 .size = 44,
@@ -129,7 +131,8 @@ OpponentSearch& BuildOpponentSearch(Context& ctx, Node& root) {
                    .rect = {160, 100}});
   Node& theirs = ui::Sprite(card, "OpponentFrame", res::kCircle, {kDiscX, kDiscY}, {kDiscSide, kDiscSide}, pal::kCoral);
   search.RedPlayerDP =
-      &ui::Picture(theirs, "RedPlayerDP", res::avatar(0), {0, 0}, {kDiscSide * 0.72f, kDiscSide * 0.72f});
+      &ui::Picture(theirs, "RedPlayerDP", res::avatar(0), {0, 0}, {kDiscSide * kDpShare, kDiscSide * kDpShare});
+  search.RedPlayerDP->image()->round = true;
   search.DPLoading = &ui::Picture(theirs, "DPLoading", res::kSpinner, {0, 0}, {kDiscSide * 0.8f, kDiscSide * 0.8f});
   search.RedPlayerName = &ui::FitToBox(ui::Label(card, {.name = "RedPlayerName",
                                                         .text = "Searching...",

@@ -187,12 +187,38 @@ std::string FormatReplay(const Replay& r) {
     }
     out += '\n';
   }
+  if (!r.played.empty()) out += "played " + escape(r.played) + "\n";
+  if (!r.opponent.empty()) out += "opponent " + escape(r.opponent) + "\n";
   for (const ReplayCall& c : r.calls) {
     out += "call " + time_text(c.game_s) + (c.from_here ? " here " : " peer ") + c.object_id + " " + c.method;
     for (const RpcValue& a : c.args) out += " " + arg_text(a);
     out += "\n";
   }
   return out;
+}
+
+std::string ReplayWinner(const Replay& r) {
+  if (!r.finished || r.moves.empty()) return "";
+  if (r.mode != "tictac") return r.moves.back().side;
+  int cells[9] = {};
+  for (const ReplayMove& m : r.moves) cells[m.value] = m.side == "X" ? -1 : 1;
+  static constexpr int kLines[8][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6},
+                                       {1, 4, 7}, {2, 5, 8}, {0, 4, 8}, {2, 4, 6}};
+  for (const auto& l : kLines) {
+    const int sum = cells[l[0]] + cells[l[1]] + cells[l[2]];
+    if (sum == -3) return "X";
+    if (sum == 3) return "O";
+  }
+  return "";
+}
+
+std::string ReplayLocalSide(const Replay& r) {
+  if (r.mode == "offline") return "";
+  if (r.mode == "tictac") return "X";
+  if (r.mode != "realtime") return "YELLOW";
+  for (const ReplayCall& c : r.calls)
+    if (c.object_id == "Dice" && c.method == "DiceRollMethod") return c.from_here ? "YELLOW" : "RED";
+  return "YELLOW";
 }
 
 ReplayParse ParseReplay(std::string_view text) {
@@ -243,6 +269,10 @@ ReplayParse ParseReplay(std::string_view text) {
       }
       if (!r.moves.empty() && m.game_s < r.moves.back().game_s) return fail("moves out of time order");
       r.moves.push_back(std::move(m));
+    } else if (key == "played" || key == "opponent") {
+      std::optional<std::string> value = unescape(word(line));
+      if (!value || value->empty() || value->size() > 200) return fail("bad " + std::string(key));
+      (key == "played" ? r.played : r.opponent) = std::move(*value);
     } else if (key == "call") {
       ReplayCall c;
       const std::string_view when = word(line), who = word(line);

@@ -27,6 +27,13 @@
 //
 // Older files have no call lines and read as before.
 //
+// A replay may also say when it was played (the device's local time in the
+// round-trip form) and whom against (the opponent's name as the match showed
+// it, percent-escaped like a text argument); older files have neither.
+//
+//   played 2027-01-03T13:17:36.0000000+01:00
+//   opponent Sniper_77
+//
 // A file that does not parse is refused whole (the reader says which line).
 #pragma once
 
@@ -67,8 +74,22 @@ struct Replay {
   bool finished = false;  ///< true: played to the end; false: left before it
   std::vector<ReplayMove> moves;
   std::vector<ReplayCall> calls;  ///< realtime only: the calls received, in order
+  std::string played;             ///< when: local time, round-trip form; empty when not kept
+  std::string opponent;           ///< whom against; empty when not kept (or two players on one device)
   bool operator==(const Replay&) const = default;
 };
+
+/// The side that won a finished replay ("YELLOW" / "RED", or "X" / "O" for
+/// tic-tac-toe), or "" for a draw, a match left before its end or a replay
+/// without moves. The last roll of a finished match is the winner's; a
+/// tic-tac-toe game is won by the side with three in a line.
+std::string ReplayWinner(const Replay& replay);
+
+/// The side the recording device's player had: "YELLOW" against the computer,
+/// "X" in tic-tac-toe, "" for two players on one device; in a realtime match
+/// yellow is the room's master client, who makes the first roll, so the first
+/// roll's call says which side the device was.
+std::string ReplayLocalSide(const Replay& replay);
 
 std::string FormatReplay(const Replay& replay);
 

@@ -23,7 +23,7 @@ ReplayPlayer::ReplayPlayer(TurnController& dice, const Replay& replay) : dice_(d
 void ReplayPlayer::start() {
   // The playback goes on under its own hold (see late_update), so the overlay can seek.
   set_updates_while_paused(true);
-  started_game_s_ = engine().clock().now_s(TimeKind::Game);
+  clock_.start(engine().clock().now_s(TimeKind::Game));
   if (!rolls_.empty()) dice_.SpecificDice(rolls_.front().value);
 }
 
@@ -41,8 +41,10 @@ void ReplayPlayer::update() {
     out_of_step_ = true;
     return;
   }
-  if (engine().clock().now_s(TimeKind::Game) - started_game_s_ + 1e-9 >= roll.game_s - kRollShows_s)
-    dice_.OnMouseDown();
+  // The die waits for this tap: a long recorded pause before it is cut short.
+  const double now = engine().clock().now_s(TimeKind::Game);
+  clock_.cap_wait(now, roll.game_s - kRollShows_s);
+  if (clock_.recorded_s(now) + 1e-9 >= roll.game_s - kRollShows_s) dice_.OnMouseDown();
 }
 
 void ReplayPlayer::late_update() {

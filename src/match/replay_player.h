@@ -15,6 +15,7 @@
 
 #include "engine/component.h"
 #include "match/replay.h"
+#include "match/replay_clock.h"
 
 namespace qv {
 
@@ -55,7 +56,7 @@ class ReplayPlayer : public ReplayDriver {
 
   TurnController& dice_;
   std::vector<ReplayMove> rolls_;
-  double started_game_s_ = 0;
+  ReplayClock clock_;
   int done_ = 0;
   bool held_ = false;
   bool out_of_step_ = false;

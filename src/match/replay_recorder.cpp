@@ -12,6 +12,7 @@
 #include "match/turn_controller.h"
 #include "match/win_odds.h"
 #include "platform/storage.h"
+#include "record/local_clock.h"
 
 namespace qv {
 
@@ -51,6 +52,10 @@ void ReplayRecorder::start() {
   replay_.board = ReadInRange(ctx_.prefs(), ctx_.log(), keys::kCurrentBoard);
   replay_.theme = ReadInRange(ctx_.prefs(), ctx_.log(), keys::kCurrentTheme);
   replay_.seed = ctx_.run_seed;
+  replay_.played = NowRoundTrip(ctx_);
+  // The opponent the fake search presented; a friend is named by the realtime match.
+  if (replay_.mode == "online" || replay_.mode == "tictac")
+    replay_.opponent = ctx_.prefs().get_string(keys::kOppName, keys::kOppName.initial);
   started_game_s_ = engine().clock().now_s(TimeKind::Game);
 }
 
@@ -83,6 +88,7 @@ void ReplayRecorder::write_and_restart() {
   replay_.moves.clear();
   replay_.calls.clear();
   replay_.finished = false;
+  replay_.played = NowRoundTrip(ctx_);
   started_game_s_ = engine().clock().now_s(TimeKind::Game);
   restarted_ = true;
 }

@@ -55,6 +55,9 @@ class ReplayRecorder : public Component {
   /// One remote call received in a realtime match, stamped like a move.
   void note_call(const std::string& object_id, const std::string& method, const RpcArgs& args, bool from_here);
   void set_finished(bool finished) { replay_.finished = finished; }
+  /// Whom the match is against, as the match shows it (the bet and tic-tac-toe
+  /// opponents are read at the start; a realtime match names its friend).
+  void set_opponent(std::string name) { replay_.opponent = std::move(name); }
   /// Writes what was gathered as one replay now and starts the next (a
   /// tic-tac-toe replay is one game); an empty one is not written at the end.
   void write_and_restart();

@@ -213,10 +213,11 @@ void build_panels(Node& root, DiceController& dice) {
   button(*card, "OnClickNoLeave", "Stay", {190, -220}, kButtonColor, [&dice] { dice.OnClickNoLeave(); });
   dice.LeavePanel = &leave;
 
-  auto result = [&](std::string name, std::string title, std::string line, Color accent) -> Node& {
+  auto result = [&](std::string name, std::string title, std::string line, std::string_view picture,
+                    Color accent) -> Node& {
     Node* c = nullptr;
     Node& p = window(root, std::move(name), std::move(title), {840, 900}, c);
-    ui::Sprite(*c, "Trophy", res::kIconTrophy, {0, 190}, {240, 240}, accent);
+    ui::Sprite(*c, "Trophy", picture, {0, 190}, {240, 240}, accent);
     ui::TextBox(*c, {.name = "Result",
                      .text = std::move(line),
                      .pos = {0, -40},
@@ -226,8 +227,11 @@ void build_panels(Node& root, DiceController& dice) {
     button(*c, "OnClickHome", "Home", {0, -300}, kHomeColor, [&dice] { dice.OnClickHome(); });
     return p;
   };
-  dice.WinPanel = &result("WinPanel", "You Win!", "Well played! Your prize is in your wallet.", pal::kGold);
-  dice.LosePanel = &result("LosePanel", "You Lose!", "Better luck in the next match.", pal::kGrey);
+  dice.WinPanel =
+      &result("WinPanel", "You Win!", "Well played! Your prize is in your wallet.", res::kIconTrophy, pal::kGold);
+  // No trophy for a loss.
+  dice.LosePanel =
+      &result("LosePanel", "You Lose!", "Better luck in the next match.", res::kIconLoss, Color::white());
   dice.particleWin = &BuildWinParticles(root);
 }
 
@@ -325,6 +329,13 @@ DiceController& BuildRealtimeMatchScreen(Context& ctx, Scene& scene) {
       r.note_move("roll", dice.CurrentPlayer, dice.turn().roll,
                   OddsBeforeRoll(ctx, dice.YellowPin->PinFinalvalue, dice.RedPin->PinFinalvalue, dice.CurrentPlayer));
     was_rolled = rolled;
+    if (r.replay().opponent.empty() && dice.link && dice.link->in_room()) {
+      for (const RoomPlayer& p : dice.link->rooms()->players())
+        if (!p.is_local && !p.nickname.empty()) {
+          r.set_opponent(p.nickname);
+          break;
+        }
+    }
     // A leave also ends the copy; only a token on 100 finishes the match.
     r.set_finished((dice.YellowPin && dice.YellowPin->PinFinalvalue == 100) ||
                    (dice.RedPin && dice.RedPin->PinFinalvalue == 100));

@@ -27,12 +27,17 @@ RealtimeReplayPlayer::RealtimeReplayPlayer(DiceController& dice, RoomLink& link,
 
 void RealtimeReplayPlayer::start() {
   set_updates_while_paused(true);
-  started_game_s_ = engine().clock().now_s(TimeKind::Game);
+  clock_.start(engine().clock().now_s(TimeKind::Game));
 }
 
 void RealtimeReplayPlayer::update() {
   if (held_) return;
-  const double elapsed = engine().clock().now_s(TimeKind::Game) - started_game_s_;
+  const double now = engine().clock().now_s(TimeKind::Game);
+  // Between turns the die waits for a roll: a long recorded pause before the next call is cut short.
+  if (const ReplayCall* next = rooms_.next_call();
+      next && !dice_.match_over() && dice_.values().DiceClick && !dice_.turn().rolled && !dice_.turn().handing_over)
+    clock_.cap_wait(now, next->game_s);
+  const double elapsed = clock_.recorded_s(now);
   rooms_.pump(elapsed);
   const ReplayCall* own = rooms_.next_own();
   if (!own || elapsed + 1e-9 < own->game_s) return;

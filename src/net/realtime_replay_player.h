@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "match/replay.h"
+#include "match/replay_clock.h"
 #include "match/replay_player.h"
 
 namespace qv {
@@ -35,7 +36,7 @@ class RealtimeReplayPlayer : public ReplayDriver {
   RoomLink& link_;
   ReplayRoomService& rooms_;
   int turns_ = 0;
-  double started_game_s_ = 0;
+  ReplayClock clock_;
   double played_out_at_s_ = -1;
   int rolled_ = 0;  ///< rolls accepted by the copy so far
   int done_ = 0;

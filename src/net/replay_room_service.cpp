@@ -3,15 +3,13 @@
 namespace qv {
 
 ReplayRoomService::ReplayRoomService(const Replay& replay) : calls_(replay.calls), ran_(replay.calls.size(), false) {
-  // Yellow rolls first and yellow is the master client's side: the first roll says which device recorded.
-  for (const ReplayCall& c : calls_) {
-    if (c.object_id == "Dice" && c.method == "DiceRollMethod") {
-      master_ = c.from_here;
-      break;
-    }
-  }
+  // Yellow is the master client's side.
+  master_ = ReplayLocalSide(replay) == "YELLOW";
   local_ = {.actor_number = master_ ? 1 : 2, .nickname = "You", .is_local = true, .is_master_client = master_};
-  other_ = {.actor_number = master_ ? 2 : 1, .nickname = "Opponent", .is_master_client = !master_};
+  // The friend's name when the recording kept it.
+  other_ = {.actor_number = master_ ? 2 : 1,
+            .nickname = replay.opponent.empty() ? "Opponent" : replay.opponent,
+            .is_master_client = !master_};
 }
 
 void ReplayRoomService::rewind() {

@@ -38,6 +38,8 @@ class ReplayRoomService final : public RoomService {
   void pump(double elapsed_s);
   /// The next own call not yet run, or nullptr.
   const ReplayCall* next_own() const;
+  /// The earliest call not yet run, own or peer, or nullptr.
+  const ReplayCall* next_call() const { return next_ < calls_.size() ? &calls_[next_] : nullptr; }
   /// True once every recorded call has run.
   bool played_out() const { return next_ >= calls_.size(); }
   /// Whether the recording device was the room's master client (yellow).

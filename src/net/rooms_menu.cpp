@@ -9,6 +9,7 @@
 #include "common/audio_manager.h"
 #include "common/context.h"
 #include "common/pref_keys.h"
+#include "common/resources.h"
 #include "common/scenes.h"
 #include "common/ui_kit.h"
 #include "engine/node.h"
@@ -38,6 +39,20 @@ constexpr const char* kHideErrorInvoke = "HideNoRoomText";
 void show(Node* n, bool on) { ui::SetActive(n, on); }
 
 std::string label_text(const Node* n) { return n && n->text() ? n->text()->text : std::string(); }
+
+/// Shows avatar `index` in `dp`; an index that names no picture shows the first.
+void show_avatar(Node* dp, std::int64_t index) {
+  if (!dp || !dp->image()) return;
+  dp->image()->path = res::avatar(index >= 0 && index < res::kAvatarCount ? static_cast<int>(index) : 0);
+  dp->image()->enabled = true;
+}
+
+/// The avatar a room player carries ("PicNo"); 0 when it carries none.
+std::int32_t avatar_of(const RoomPlayer& p) {
+  const auto it = p.properties.find("PicNo");
+  const std::int32_t* v = it == p.properties.end() ? nullptr : std::get_if<std::int32_t>(&it->second);
+  return v ? *v : 0;
+}
 
 RoomsMenu* FindRoomsMenu(Node& menu_root) {
   Node* n = menu_root.find("RoomsMenu");
@@ -132,6 +147,7 @@ void RoomsMenu::ShowWaitingPanel() {
   }
   show(OtherplayerName, true);
   ui::SetText(OtherplayerName, kWaitingCaption);
+  show_avatar(PlayerDP, ctx_.data_manager().playerData.avatar);
 }
 
 // --- create ----------------------------------------------------------------------------
@@ -288,6 +304,13 @@ bool RoomsMenu::ShowBothNames() {
   show(InviteBtn, false);
   ui::SetText(NameConnecting, players[0].nickname);
   ui::SetText(OtherplayerName, players[1].nickname);
+  // Each picture beside its name: the friend's replaces the spinner.
+  show_avatar(PlayerDP, avatar_of(players[0]));
+  show_avatar(OtherPlayerDP, avatar_of(players[1]));
+  if (Node* spinner = Connectingpanel ? Connectingpanel->find("DPLoading") : nullptr) {
+    engine().tweens().kill(*spinner);
+    show(spinner, false);
+  }
   return true;
 }
 

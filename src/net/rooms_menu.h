@@ -66,6 +66,8 @@ class RoomsMenu : public Component, public RoomListener {
   Node* BetBase = nullptr;          ///< the bet frame, hidden by the room flow
   Node* NameConnecting = nullptr;   ///< the first player's name
   Node* OtherplayerName = nullptr;  ///< the second player's name
+  Node* PlayerDP = nullptr;         ///< the first player's picture (the search's own player picture)
+  Node* OtherPlayerDP = nullptr;    ///< the second player's picture (the search's opponent picture)
 
   // --- operations of the design ---------------------------------------------------------
   /// Menu start: automatic scene sync on; connects unless connected or connecting.

@@ -112,6 +112,8 @@ void extend_connecting_panel(Node& panel, RoomsMenu& rooms) {
   Node& parent = card ? *card : panel;
   rooms.NameConnecting = parent.find("NameConnecting");
   rooms.BetBase = parent.find("BetBase");
+  rooms.PlayerDP = parent.find("PlayerDP");
+  rooms.OtherPlayerDP = parent.find("RedPlayerDP");
 
   // The friend's name sits where the search writes the opponent's.
   Vec2 other_at{250, -30};

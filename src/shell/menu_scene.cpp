@@ -151,31 +151,35 @@ void build_home(Context& ctx, Node& root, GameController& gc, Node*& home_dp) {
   mode_button(home, "OnClickTicTacBtn", "Tic-Tac-Toe", res::kIconTicTac, -470, pal::kViolet,
               [&gc] { gc.OnClickTicTacBtn(); });
 
-  const float y = -630;
+  const float y = -605;  // the captions under the icons stay clear of the bottom bar
   IconButton(home, {.name = "OnSharebtnClick",
                     .icon = res::kIconShare,
                     .pos = {-330, y},
                     .side = 120,
                     .tint = pal::kPanel,
-                    .on_click = [&gc] { gc.OnSharebtnClick(); }});
+                    .on_click = [&gc] { gc.OnSharebtnClick(); },
+                    .caption = "Share"});
   IconButton(home, {.name = "SubmitRateUs",
                     .icon = res::kIconRate,
                     .pos = {-110, y},
                     .side = 120,
                     .tint = pal::kPanel,
-                    .on_click = [&gc] { gc.SubmitRateUs(); }});
+                    .on_click = [&gc] { gc.SubmitRateUs(); },
+                    .caption = "Rate"});
   IconButton(home, {.name = "SupportMail",
                     .icon = res::kIconMail,
                     .pos = {110, y},
                     .side = 120,
                     .tint = pal::kPanel,
-                    .on_click = [&gc] { gc.SupportMail(); }});
+                    .on_click = [&gc] { gc.SupportMail(); },
+                    .caption = "Feedback"});
   IconButton(home, {.name = "OnClickExitBtn",
                     .icon = res::kIconExit,
                     .pos = {330, y},
                     .side = 120,
                     .tint = pal::kPanel,
-                    .on_click = [&gc] { gc.OnClickExitBtn(); }});
+                    .on_click = [&gc] { gc.OnClickExitBtn(); },
+                    .caption = "Exit"});
   (void)ctx;
 }
 

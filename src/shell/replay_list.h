@@ -1,5 +1,5 @@
 // The profile's "Replays" page: the replays kept on this device, newest first
-// (mode, slot, finished or left, and how many turns), read again each time the
+// (when, the mode and whom against, who won, and how many turns), read again each time the
 // page is shown. A tap on a row asks the front end to play that replay back
 // (Context::play_replay); a front end that plays none says so in a toast.
 #pragma once
@@ -34,8 +34,9 @@ class ReplayList : public Component {
   std::array<int, kReplaySlots> slot_of_row_{};
 };
 
-/// "Robot match - slot 07 - finished - 34 turns": one row's text.
-std::string ReplayRowText(const Replay& replay, int slot);
+/// One row's text: when, the mode and whom against, who won, how many turns
+/// ("Jan 3, 13:17 - Bet match vs Sniper_77 - you won - 34 turns").
+std::string ReplayRowText(const Replay& replay);
 
 /// Builds the hidden "ReplaysPanel" pop-up under `root` (its close button is
 /// "OnClickReplaysClose") and returns its full-screen holder.

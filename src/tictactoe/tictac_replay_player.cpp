@@ -28,7 +28,7 @@ TicTacReplayPlayer::TicTacReplayPlayer(Context& ctx, GameControllerOnline& game,
 
 void TicTacReplayPlayer::start() {
   set_updates_while_paused(true);
-  started_game_s_ = engine().clock().now_s(TimeKind::Game);
+  clock_.start(engine().clock().now_s(TimeKind::Game));
 }
 
 void TicTacReplayPlayer::update() {
@@ -36,7 +36,10 @@ void TicTacReplayPlayer::update() {
   game_.isAI = false;
   if (held_ || out_of_step_ || done_ >= turn_count() || game_.game_finished()) return;
   const ReplayMove& mark = marks_[static_cast<std::size_t>(done_)];
-  if (engine().clock().now_s(TimeKind::Game) - started_game_s_ + 1e-9 < mark.game_s) return;
+  // The board waits for this mark: a long recorded pause before it is cut short.
+  const double now = engine().clock().now_s(TimeKind::Game);
+  clock_.cap_wait(now, mark.game_s);
+  if (clock_.recorded_s(now) + 1e-9 < mark.game_s) return;
   const int side = mark.side == "X" ? 0 : 1;
   if (game_.whoseTurn != side) {
     if (done_ > 0) {

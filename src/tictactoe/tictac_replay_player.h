@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "match/replay.h"
+#include "match/replay_clock.h"
 #include "match/replay_player.h"
 
 namespace qv {
@@ -31,7 +32,7 @@ class TicTacReplayPlayer : public ReplayDriver {
   Context& ctx_;
   GameControllerOnline& game_;
   std::vector<ReplayMove> marks_;
-  double started_game_s_ = 0;
+  ReplayClock clock_;
   double played_out_at_s_ = -1;  ///< game time at which the last mark was placed
   int done_ = 0;
   bool held_ = false;

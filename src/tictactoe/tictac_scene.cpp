@@ -48,46 +48,49 @@ struct ResultNames {
   std::string yellow_dp, red_dp, yellow_name, red_name;
 };
 
-/// One end panel: dim, card, ribbon title, both players; the winner gets a gold ring.
+/// Where an end panel's card sits: over the players' card at the top, so the
+/// board and the strike-through of the winning line stay in view while it shows.
+constexpr Vec2 kResultCard{0, 575};
+constexpr Vec2 kResultCardSize{1000, 540};
+
+/// One end panel: a light dim (the board shows through and takes no taps), a
+/// card with the ribbon title, both players and the result's picture between
+/// them; the winner gets a gold ring.
 Node& result_panel(Node& parent, const std::string& name, const std::string& title, std::string_view icon,
                    Color icon_color, int winner /* 0 player, 1 opponent, -1 none */, const ResultNames& names) {
-  Node& panel = *ui::PopUp(parent, name, title, {900, 900}, {0, -40}, name + "Card").screen;
-  // No trophy for a loss: only the winner's ring says who won.
-  if (winner != 1) ui::Sprite(panel, name + "Icon", icon, {0, 190}, {180, 180}, icon_color);
-  const float side_x = 230;
+  const ui::PopUpNodes p = ui::PopUp(parent, name, title, kResultCardSize, kResultCard, name + "Card");
+  Node& panel = *p.screen;
+  if (Image* backdrop = panel.image()) backdrop->color = Color::hex(0x000000, 0.25f);
+  const float y = kResultCard.y;
+  ui::Sprite(panel, name + "Icon", icon, {0, y + 20}, {150, 150}, icon_color);
+  const float side_x = 300;
   if (winner >= 0) {
     // The frame picture is drawn near its native 256 px, so it needs no slicing.
-    ui::Sprite(panel, name + "WinnerRing", res::kFrame, {winner == 0 ? -side_x : side_x, -40}, {262, 262}, pal::kGold);
+    ui::Sprite(panel, name + "WinnerRing", res::kFrame, {winner == 0 ? -side_x : side_x, y + 20}, {222, 222},
+               pal::kGold);
   }
-  avatar_node(panel, names.yellow_dp, {-side_x, -40}, 200, pal::kCoral);
-  avatar_node(panel, names.red_dp, {side_x, -40}, 200, pal::kTeal);
-  ui::Label(panel, {.name = name + "Vs",
-                    .text = "VS",
-                    .pos = {0, -40},
-                    .size = 64,
-                    .color = pal::kGold,
-                    .bold = true,
-                    .rect = line_rect(64)});
+  avatar_node(panel, names.yellow_dp, {-side_x, y + 20}, 170, pal::kCoral);
+  avatar_node(panel, names.red_dp, {side_x, y + 20}, 170, pal::kTeal);
   Node& yellow = ui::Label(panel, {.name = names.yellow_name,
-                                   .pos = {-side_x, -200},
+                                   .pos = {-side_x, y - 115},
                                    .size = 40,
                                    .color = pal::kText,
                                    .bold = true,
                                    .rect = line_rect(40)});
-  ui::FitToBox(yellow).set_size({400, 56});
+  ui::FitToBox(yellow).set_size({380, 56});
   Node& red = ui::Label(panel, {.name = names.red_name,
-                                .pos = {side_x, -200},
+                                .pos = {side_x, y - 115},
                                 .size = 40,
                                 .color = pal::kText,
                                 .bold = true,
                                 .rect = line_rect(40)});
-  ui::FitToBox(red).set_size({400, 56});
+  ui::FitToBox(red).set_size({380, 56});
   ui::Label(panel, {.name = name + "Next",
                     .text = "Next game starting...",
-                    .pos = {0, -340},
-                    .size = 36,
+                    .pos = {0, y - 205},
+                    .size = 34,
                     .color = pal::kTextSoft,
-                    .rect = line_rect(36)});
+                    .rect = line_rect(34)});
   panel.set_active(false);
   return panel;
 }
@@ -260,8 +263,8 @@ GameControllerOnline& build_game(Context& ctx, Node& controller_node, Node& boar
 void build_end_panels(Node& root, GameControllerOnline& game) {
   game.PlayerOneWinPanel = &result_panel(root, "PlayerOneWinPanel", "YOU WIN!", res::kIconTrophy, pal::kGold, 0,
                                          {"mywinYellowDP", "myWinRedDP", "mywinYellow", "myWinRed"});
-  game.PlayerTwoWinPanel = &result_panel(root, "PlayerTwoWinPanel", "YOU LOSE", res::kIconTrophy, Color::hex(0x9ca3af),
-                                         1, {"OppoWinYellowDP", "OppoWinRedDP", "OppoWinYellow", "OppoWinRed"});
+  game.PlayerTwoWinPanel = &result_panel(root, "PlayerTwoWinPanel", "YOU LOSE", res::kIconLoss, Color::white(), 1,
+                                         {"OppoWinYellowDP", "OppoWinRedDP", "OppoWinYellow", "OppoWinRed"});
   game.DrawMatchPanel = &result_panel(root, "DrawMatchPanel", "DRAW!", res::kIconStar, pal::kGold, -1,
                                       {"DrawYellowDP", "DrawRedDP", "DrawYellow", "DrawRed"});
 

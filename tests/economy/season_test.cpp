@@ -159,5 +159,21 @@ TEST_F(SeasonTest, TheRowsArePaged) {
   EXPECT_TRUE(sc.rows[0]->active_self());
 }
 
+// The mouse wheel over the list pages it like the buttons, and stops at both ends.
+TEST_F(SeasonTest, TheWheelOverTheRowsPagesThem) {
+  SeasonController& sc = open();
+  const Vec2 over_a_row = sc.rows[2]->world_position();
+  const struct {
+    int notches;
+    int page;
+  } turns[] = {{-1, 1}, {-2, 3}, {-9, 5}, {1, 4}, {9, 0}};
+  for (const auto& t : turns) {
+    g.game().engine().input().wheel(over_a_row, t.notches);
+    g.game().frame();
+    EXPECT_EQ(sc.page(), t.page) << t.notches;
+  }
+  EXPECT_TRUE(sc.rows[0]->active_self());
+}
+
 }  // namespace
 }  // namespace qv::test

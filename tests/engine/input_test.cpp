@@ -158,6 +158,51 @@ TEST_F(EngineTest, DraggingASliderSetsItsValueAlongItsWidth) {
   EXPECT_FLOAT_EQ(slider.value, 10);
 }
 
+// The wheel reaches the list under the pointer, through the rows inside it,
+// and not through a pop-up in front of it or from outside its rect.
+TEST_F(EngineTest, TheWheelMovesTheListUnderThePointerUnlessSomethingInFrontTakesIt) {
+  Scene& s = load();
+  Node& list = s.root().add_child("List");
+  list.set_size({400, 400});
+  std::vector<int> turned;
+  list.add_scroll().on_scroll = [&](int notches) { turned.push_back(notches); };
+  int row_clicks = 0;
+  button(list, "Row", {0, 100}, &row_clicks);
+  Node& popup = s.root().add_child("PopUp");
+  popup.set_local_position({150, -150});
+  popup.set_size({100, 100});
+  popup.add_image("UI/White").raycast_target = true;
+
+  const struct {
+    Vec2 at;
+    int notches;
+    bool reaches;
+  } cases[] = {
+      {{0, 0}, 1, true},       // over the list itself
+      {{0, 100}, -2, true},    // over a row's button inside it
+      {{150, -150}, 1, false},  // over the pop-up in front of it
+      {{600, 0}, 1, false},    // beside the list
+      {{0, 0}, 0, false},      // no notch turned: nothing to tell
+  };
+  for (const auto& c : cases) {
+    turned.clear();
+    engine.input().wheel(c.at, c.notches);
+    frames(1);
+    if (c.reaches) {
+      EXPECT_EQ(turned, std::vector<int>{c.notches}) << c.at.x << "," << c.at.y;
+    } else {
+      EXPECT_TRUE(turned.empty()) << c.at.x << "," << c.at.y;
+    }
+  }
+  EXPECT_EQ(row_clicks, 0) << "a wheel is not a tap";
+
+  list.set_active(false);
+  turned.clear();
+  engine.input().wheel({0, 0}, 1);
+  frames(1);
+  EXPECT_TRUE(turned.empty()) << "a hidden list does not move";
+}
+
 TEST_F(EngineTest, TextFieldTypingKeepsToItsLimitInCodePointsAndReportsTheEndOfEditing) {
   Scene& s = load();
   Node& field = s.root().add_child("NameField");

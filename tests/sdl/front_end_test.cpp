@@ -198,8 +198,32 @@ TEST_F(FrontEndTest, AddressWithoutAHandlerIsToastedCopiedAndLogged) {
   ASSERT_EQ(toast.shown.size(), 1u);
   EXPECT_EQ(toast.shown[0], CopiedAddressToast("mailto:support@example.com?subject=Feedback"));
   EXPECT_EQ(toast.shown[0], "Copied to clipboard: support@example.com");
-  EXPECT_EQ(CopiedAddressToast("https://example.com/a/very/long/path/to/the/store/page?id=1"),
-            "Copied to clipboard: https://example.com/a/very/long/path/to/\xE2\x80\xA6");
+  // A web address is shown whole: a long one on lines the toast's width holds.
+  const struct {
+    const char* url;
+    const char* toast;
+  } cases[] = {
+      {"https://example.com/store", "Copied to clipboard: https://example.com/store"},
+      {"https://play.google.com/store/apps/details?id=com.quorvane.game",
+       "Copied to clipboard:\nhttps://play.google.com/store/\napps/details?id=com.quorvane.\ngame"},
+      // A piece longer than a line is cut where the line ends.
+      {"https://x.io/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "Copied to clipboard:\nhttps://x.io/\naaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\naaaaaaaaaaa"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = CopiedAddressToast(c.url);
+    EXPECT_EQ(shown, c.toast);
+    // Every line of the address fits, and nothing of it is lost.
+    std::string joined;
+    std::size_t from = shown.find(':') + 2;
+    for (std::size_t nl; from <= shown.size(); from = nl + 1) {
+      nl = shown.find('\n', from);
+      if (nl == std::string::npos) nl = shown.size();
+      EXPECT_LE(nl - from, kToastAddressLine) << c.url;
+      joined += shown.substr(from, nl - from);
+    }
+    EXPECT_EQ(joined, c.url);
+  }
   ASSERT_FALSE(log.lines.empty());
   EXPECT_NE(log.lines[0].find("could not open 'mailto:support@example.com"), std::string::npos);
 }

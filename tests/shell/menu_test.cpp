@@ -210,7 +210,7 @@ TEST(Share, PutsTheMessageAndTheStorePageOnTheShareSheet) {
   EXPECT_EQ(s.subject,
             "Hey I am playing this awesome New Game called Quorvane \xF0\x9F\x98\x8B \n Do give it try and enjoy. \n");
   EXPECT_EQ(s.title, "Quorvane");
-  EXPECT_EQ(s.text, "market://details?id=com.quorvane.game");
+  EXPECT_EQ(s.text, "https://play.google.com/store/apps/details?id=com.quorvane.game");
   EXPECT_EQ(s.chooser_title, "Share Via");
 }
 
@@ -220,7 +220,7 @@ TEST(RateAndFeedback, OpenTheStorePageAndTheEscapedMail) {
   ASSERT_EQ(game.tap("SubmitRateUs"), TapResult::Ok);
   ASSERT_EQ(game.tap("SupportMail"), TapResult::Ok);
   ASSERT_EQ(game.urls().opened.size(), 2u);
-  EXPECT_EQ(game.urls().opened[0], "market://details?id=com.quorvane.game");
+  EXPECT_EQ(game.urls().opened[0], "https://play.google.com/store/apps/details?id=com.quorvane.game");
   EXPECT_EQ(game.urls().opened[1],
             "mailto:support@quorvane.invalid?subject=Quorvane%20Feedback"
             "&body=%20Give%20You%20Valuable%20Feedback%20here%3A");

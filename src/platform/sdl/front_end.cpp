@@ -344,6 +344,15 @@ bool FrontEnd::pump_events(Engine& engine, const std::function<void()>& on_focus
         mouse_held_ = false;
         point(engine, kUp, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
         break;
+      case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        // A list moves under the pointer, as a finger's drag would move it on a phone.
+        const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        input.wheel(window_letterbox().to_design({static_cast<float>(x), static_cast<float>(y)}), notches);
+        break;
+      }
       case SDL_FINGERDOWN:
         if (finger_ || mouse_held_) break;  // one pointer: later fingers are ignored
         finger_ = static_cast<long long>(e.tfinger.fingerId);

@@ -265,6 +265,10 @@ void Renderer::draw_image(const Node& node, const Xform& x, const Image& image, 
     draw_radial(pic, x, x0, y0, x1, y1, fill, image.fill_clockwise, tint);
     return;
   }
+  if (image.round && !sliced && !tiled) {
+    draw_disc(pic, x, x0, y0, x1, y1, tint);
+    return;
+  }
 
   quads_.clear();
   if (sliced) {
@@ -351,6 +355,30 @@ void Renderer::draw_radial(const Picture& pic, const Xform& x, float x0, float y
     indices[k++] = i + 1;
   }
   list_.mesh(pic.texture, verts, n + 1, indices, k);
+}
+
+void Renderer::draw_disc(const Picture& pic, const Xform& x, float x0, float y0, float x1, float y1, Color tint) {
+  const float hw = (x1 - x0) / 2, hh = (y1 - y0) / 2;
+  if (hw <= 0 || hh <= 0) return;
+  const Vec2 centre{(x0 + x1) / 2, (y0 + y1) / 2};
+  const SDL_Color c = to_sdl(tint);
+  auto vertex = [&](Vec2 local) {
+    const Vec2 p = to_window(x, local);
+    return SDL_Vertex{{p.x, p.y}, c, {(local.x - x0) / (x1 - x0), (y1 - local.y) / (y1 - y0)}};
+  };
+  // A fan fine enough that its edge reads as round at the largest avatar size.
+  constexpr int kSegments = 64;
+  SDL_Vertex verts[kSegments + 1];
+  int indices[kSegments * 3];
+  verts[0] = vertex(centre);
+  for (int i = 0; i < kSegments; ++i) {
+    const float a = 360.0f * kDegToRad * static_cast<float>(i) / kSegments;
+    verts[i + 1] = vertex({centre.x + hw * std::cos(a), centre.y + hh * std::sin(a)});
+    indices[i * 3] = 0;
+    indices[i * 3 + 1] = i + 1;
+    indices[i * 3 + 2] = (i + 1) % kSegments + 1;
+  }
+  list_.mesh(pic.texture, verts, kSegments + 1, indices, kSegments * 3);
 }
 
 // --- text ------------------------------------------------------------------------

@@ -116,6 +116,8 @@ class Renderer {
   void walk(Node& node, const Xform& parent);
   void draw_node(Node& node, const Xform& x);
   void draw_image(const Node& node, const Xform& x, const Image& image, std::string_view path, Color tint);
+  /// The ellipse inscribed in the picture's rect, the picture mapped over it.
+  void draw_disc(const Picture& pic, const Xform& x, float x0, float y0, float x1, float y1, Color tint);
   void draw_radial(const Picture& pic, const Xform& x, float x0, float y0, float x1, float y1, float fill,
                    bool clockwise, Color tint);
   /// Queues the nine pieces of a sliced picture over the local rect into quads_.

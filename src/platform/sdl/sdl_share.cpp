@@ -49,14 +49,36 @@ bool system_has_url_handler() {
 }  // namespace
 
 std::string CopiedAddressToast(std::string_view url) {
-  // The toast names the address as a person reads it (a mail address, a page
-  // without its query); the clipboard holds the whole of it.
+  // A mail address is shown as a person reads it (without its subject and
+  // body); any other address whole. The toast wraps at spaces only, so a long
+  // address goes on lines of its own, broken after its separators.
   std::string_view shown = url;
-  if (shown.rfind("mailto:", 0) == 0) shown.remove_prefix(7);
-  shown = shown.substr(0, shown.find('?'));
-  std::string text(shown.substr(0, 40));
-  if (shown.size() > 40) text += "\xE2\x80\xA6";
-  return "Copied to clipboard: " + text;
+  if (shown.rfind("mailto:", 0) == 0) {
+    shown.remove_prefix(7);
+    shown = shown.substr(0, shown.find('?'));
+  }
+  std::string text = "Copied to clipboard: ";
+  if (shown.size() <= kToastAddressLine) return text + std::string(shown);
+  text.back() = '\n';
+  std::string line;
+  auto flush = [&] {
+    if (line.empty()) return;
+    if (text.back() != '\n') text += '\n';
+    text += line;
+    line.clear();
+  };
+  while (!shown.empty()) {
+    // The next piece: up to and including a separator, or a hard cut.
+    std::size_t end = shown.find_first_of("/?&=.", 0);
+    end = end == std::string_view::npos ? shown.size() : end + 1;
+    while (end < shown.size() && shown[end] == '/') ++end;  // "//" stays together
+    const std::string_view piece = shown.substr(0, std::min(end, kToastAddressLine));
+    if (line.size() + piece.size() > kToastAddressLine) flush();
+    line += piece;
+    shown.remove_prefix(piece.size());
+  }
+  flush();
+  return text;
 }
 
 SdlOpenUrl::SdlOpenUrl(Toast& toast, Log& log, std::function<bool()> has_handler)

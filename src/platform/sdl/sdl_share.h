@@ -33,6 +33,8 @@ class SdlShare final : public Share {
 /// Where no handler takes the address, it is logged, put on the clipboard and
 /// toasted, so a Rate or Feedback tap is never lost without a word.
 std::string CopiedAddressToast(std::string_view url);
+/// The longest line of an address in that toast, in bytes: what the toast's width holds.
+inline constexpr std::size_t kToastAddressLine = 30;
 
 class SdlOpenUrl final : public OpenUrl {
  public:

@@ -3,7 +3,7 @@
 // The currency symbols (coin, gem, spin) are drawn by functions the wheel reuses.
 // Interface glyphs (home, store, settings, back, lock, tick, ...) are flat white
 // shapes with cut-outs, so that an image colour tints them to any state; the
-// picture-like icons (gift, ad badge, trophy, robot, friends, globe, tic-tac-toe,
+// picture-like icons (gift, ad badge, trophy, rain cloud, robot, friends, globe, tic-tac-toe,
 // star) are drawn in full colour because they stand for things, not actions.
 #include <cmath>
 #include <string>
@@ -513,6 +513,38 @@ void icon_trophy(Canvas& c) {
   cairo_fill(cr);
 }
 
+// A lost match: a grey rain cloud, in the trophy's place (no medal for a loss).
+void icon_loss(Canvas& c) {
+  cairo_t* cr = c.cr();
+  auto cloud = [](cairo_t* k) {
+    cairo_new_sub_path(k);
+    cairo_arc(k, 42, 58, 20, deg(90), deg(270));
+    cairo_arc(k, 62, 40, 24, deg(200), deg(340));
+    cairo_arc(k, 88, 54, 20, deg(250), deg(90));
+    cairo_close_path(k);
+  };
+  with_shadow(c, [&](cairo_t* m) {
+    cloud(m);
+    cairo_fill(m);
+  });
+  // Rain under the cloud, drawn first so the cloud's edge covers the drops' tops.
+  for (int i = 0; i < 3; ++i) {
+    const double x = 44 + i * 20, y = 88 + (i % 2) * 10;
+    cairo_move_to(cr, x, y);
+    cairo_curve_to(cr, x - 7, y + 12, x - 6, y + 20, x, y + 20);
+    cairo_curve_to(cr, x + 6, y + 20, x + 7, y + 12, x, y);
+    cairo_close_path(cr);
+  }
+  linear_source(cr, 0, 88, 0, 118, {hex(0x93c5fd), hex(0x3b82f6)});
+  cairo_fill(cr);
+  cloud(cr);
+  linear_source(cr, 0, 16, 0, 78, {hex(0xe5e7eb), hex(0x9ca3af), hex(0x6b7280)});
+  cairo_fill_preserve(cr);
+  set_colour(cr, hex(0x4b5563));
+  cairo_set_line_width(cr, 3);
+  cairo_stroke(cr);
+}
+
 void icon_robot(Canvas& c) {
   cairo_t* cr = c.cr();
   with_shadow(c, [](cairo_t* m) {
@@ -710,6 +742,7 @@ void add_icon_pictures(PictureList& out) {
   add(res::kIconGift, icon_gift);
   add(res::kIconAd, icon_ad);
   add(res::kIconTrophy, icon_trophy);
+  add(res::kIconLoss, icon_loss);
   add(res::kIconRobot, icon_robot);
   add(res::kIconFriends, icon_friends);
   add(res::kIconGlobe, icon_globe);
