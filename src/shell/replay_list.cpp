@@ -55,7 +55,8 @@ std::string opponent_text(const std::string& name) {
   std::string cut = name.substr(0, kMostBytes);
   while (cut.size() < name.size() && !cut.empty() && (static_cast<unsigned char>(name[cut.size()]) & 0xC0) == 0x80)
     cut.pop_back();  // not inside a character
-  return literal_rich_text(cut.size() < name.size() ? cut + "\xE2\x80\xA6" : cut);
+  if (cut.size() < name.size()) cut += "\xE2\x80\xA6";
+  return cut.find('<') == std::string::npos ? cut : literal_rich_text(cut);
 }
 }  // namespace
 

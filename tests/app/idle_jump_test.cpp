@@ -120,9 +120,12 @@ TEST(IdleJump, SeededMatchesPlayTheSameWithJumpsAsFrameByFrame) {
       EXPECT_EQ(a.result.stats.ladders, b.result.stats.ladders);
       EXPECT_EQ(a.result.stats.snakes, b.result.stats.snakes);
       EXPECT_EQ(a.result.virtual_s, b.result.virtual_s);
-      EXPECT_TRUE(a.replay == b.replay) << "the rolls differ:\n"
-                                        << FormatReplay(a.replay) << "\n---\n"
-                                        << FormatReplay(b.replay);
+      // When each was played is the wall clock's: the two runs differ there only.
+      Replay a_replay = a.replay, b_replay = b.replay;
+      a_replay.played = b_replay.played = "";
+      EXPECT_TRUE(a_replay == b_replay) << "the rolls differ:\n"
+                                        << FormatReplay(a_replay) << "\n---\n"
+                                        << FormatReplay(b_replay);
       EXPECT_EQ(a.frames, b.frames);
       EXPECT_EQ(a.game_s, b.game_s);
       EXPECT_EQ(a.real_s, b.real_s);

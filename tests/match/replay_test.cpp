@@ -31,7 +31,10 @@ TEST(ReplayText, RoundTrips) {
                  {2.5, false, "TextChat", "Chat", {std::string("good luck 100% \n\tof\x7f it")}},
                  {4.25, false, "RedPin", "Mixed", {-3, 1.25f, true, false, std::string(), std::vector<std::int32_t>{}}},
                  {9, true, "Dice", "List", {std::vector<std::int32_t>{1, -2, 3}}},
-                 {9, false, "Dice", "NoArgs", {}}}},
+                 {9, false, "Dice", "NoArgs", {}}},
+       .played = "2027-01-03T13:17:36.0000000+01:00",
+       .opponent = "Ali ce 100% <b>"},
+      {.mode = "online", .played = "2027-01-03T13:17:36.0000000Z", .opponent = "Sniper_77"},
   };
   for (const Replay& r : cases) {
     const ReplayParse back = ParseReplay(FormatReplay(r));
@@ -107,6 +110,10 @@ TEST(ReplayText, RefusesADamagedFileNamingTheLine) {
       {head + "call 1.000 peer Dice M l:1,\n", "line 7: bad call argument"},
       {head + "call 1.000 peer Dice M x:1\n", "line 7: bad call argument"},
       {head + "call 2.000 peer Dice M\ncall 1.000 peer Dice M\n", "line 8: calls out of time order"},
+      {head + "opponent\n", "line 7: bad opponent"},
+      {head + "opponent a%zz\n", "line 7: bad opponent"},
+      {head + "opponent " + std::string(201, 'a') + "\n", "line 7: bad opponent"},
+      {head + "played 2027-01-03 13:17\n", "line 7: extra text"},
   };
   for (const auto& c : cases) {
     const ReplayParse p = ParseReplay(c.text);

@@ -38,9 +38,9 @@ TEST(ReplayList, NewestFirstAndATapPlaysThatSlot) {
   ctx.play_replay = [&asked](const std::filesystem::path& file) { asked.push_back(file); };
 
   OpenReplayList(game);
-  EXPECT_EQ(RowText(game, 0), "Friends match - slot 03 - left - 0 turns");
-  EXPECT_EQ(RowText(game, 1), "Tic-tac-toe - slot 02 - finished - 2 turns");
-  EXPECT_EQ(RowText(game, 2), "Two players - slot 00 - finished - 1 turn");
+  EXPECT_EQ(RowText(game, 0), "Friends match - left - 0 turns");
+  EXPECT_EQ(RowText(game, 1), "Tic-tac-toe - draw - 2 turns");
+  EXPECT_EQ(RowText(game, 2), "Two players - Yellow won - 1 turn");
   EXPECT_FALSE(Shown(game, "ReplayRow3")) << "the damaged slot is left out";
   EXPECT_FALSE(Shown(game, "ReplaysEmpty"));
 
@@ -55,6 +55,46 @@ TEST(ReplayList, NewestFirstAndATapPlaysThatSlot) {
   ctx.play_replay = nullptr;
   ASSERT_EQ(game.tap("ReplayRow1"), TapResult::Ok);
   EXPECT_EQ(game.toasts().shown.back().text, "Replays play back in the game's window");
+}
+
+// A row says when, whom against and who won, as this device's player reads it.
+TEST(ReplayRowText, SaysWhenWhomAgainstAndWhoWon) {
+  const ReplayMove yellow{"roll", "YELLOW", 4, 10.0};
+  const ReplayMove red{"roll", "RED", 6, 12.0};
+  const ReplayCall my_roll{1.0, true, "Dice", "DiceRollMethod", {RpcValue{std::int32_t{4}}}};
+  const ReplayCall their_roll{1.0, false, "Dice", "DiceRollMethod", {RpcValue{std::int32_t{4}}}};
+  const std::vector<ReplayMove> x_line = {{"mark", "X", 0, 1}, {"mark", "O", 4, 2}, {"mark", "X", 1, 3},
+                                          {"mark", "O", 8, 4}, {"mark", "X", 2, 5}};
+  const std::vector<ReplayMove> o_line = {{"mark", "X", 0, 1}, {"mark", "O", 4, 2}, {"mark", "X", 1, 3},
+                                          {"mark", "O", 2, 4}, {"mark", "X", 5, 5}, {"mark", "O", 6, 6}};
+  const struct {
+    Replay replay;
+    const char* text;
+  } cases[] = {
+      {{.mode = "robot", .finished = true, .moves = {yellow, red, yellow}, .played = "2027-01-03T13:17:36.0000000+01:00"},
+       "Jan 3, 13:17 - Robot match - you won - 3 turns"},
+      {{.mode = "online", .finished = true, .moves = {yellow, red}, .opponent = "Sniper_77"},
+       "Bet match vs Sniper_77 - you lost - 2 turns"},
+      {{.mode = "online", .finished = false, .moves = {yellow}, .played = "2026-12-31T09:05:00.0000000-05:00",
+        .opponent = "Sniper_77"},
+       "Dec 31, 09:05 - Bet match vs Sniper_77 - left - 1 turn"},
+      {{.mode = "offline", .finished = true, .moves = {yellow, red}}, "Two players - Red won - 2 turns"},
+      // The realtime side is the first roll's: the master client's (yellow) is made here.
+      {{.mode = "realtime", .finished = true, .moves = {yellow, red}, .calls = {my_roll}, .opponent = "Alice"},
+       "Friends match vs Alice - you lost - 2 turns"},
+      {{.mode = "realtime", .finished = true, .moves = {yellow, red}, .calls = {their_roll}, .opponent = "Alice"},
+       "Friends match vs Alice - you won - 2 turns"},
+      {{.mode = "tictac", .finished = true, .moves = x_line, .opponent = "Meera-M"},
+       "Tic-tac-toe vs Meera-M - you won - 5 turns"},
+      {{.mode = "tictac", .finished = true, .moves = o_line, .opponent = "Meera-M"},
+       "Tic-tac-toe vs Meera-M - you lost - 6 turns"},
+      // A friend's name is shown as typed, not as colour tags, and cut to what a row holds.
+      {{.mode = "realtime", .finished = false, .opponent = "<color=#ff0000>AVeryLongFriendName</color>"},
+       "Friends match vs <noparse><color=#ff0000>AVery\xE2\x80\xA6</noparse> - left - 0 turns"},
+      // A time the recorder did not write is left out.
+      {{.mode = "robot", .finished = false, .played = "yesterday"}, "Robot match - left - 0 turns"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReplayRowText(c.replay), c.text) << c.text;
 }
 
 TEST(ReplayList, SaysSoWhenThereIsNone) {
