@@ -15,6 +15,7 @@
 #include "engine/node.h"
 #include "engine/random.h"
 #include "match/match_token.h"
+#include "match/replay_clock.h"
 #include "match/replay_player.h"
 #include "match/replay_recorder.h"
 #include "match/turn_controller.h"
@@ -202,6 +203,40 @@ TEST(ReplayPlayback, ALeftMatchStandsStillAfterItsLastRoll) {
   EXPECT_EQ(dice->stats().rolls, 2);
   ASSERT_TRUE(pb.driver());
   EXPECT_EQ(pb.driver()->position(), (std::vector<int>{3, 6})) << "the computer's roll is the recorded one too";
+}
+
+// A recording keeps every pause of its match; a playback cuts one longer than
+// kReplayLongestWait_s, so minutes of thinking do not play as minutes, and the
+// marks still land where they did.
+TEST(ReplayPlayback, LongPausesOfTheRecordingAreCutShort) {
+  const struct {
+    const char* what;
+    double pause_s;
+    int speed;
+  } cases[] = {{"three minutes at 4x", 180, 4}, {"ten minutes at 1x", 600, 1}, {"a second at 1x", 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // O (the computer, who starts) takes the top row; X thinks for a long while before its second mark.
+    const double t = 1 + c.pause_s;
+    const Replay r{.mode = "tictac",
+                   .finished = true,
+                   .moves = {{"mark", "O", 0, 1.0},
+                             {"mark", "X", 4, 2.0},
+                             {"mark", "O", 1, 3.0},
+                             {"mark", "X", 8, 3.0 + t},
+                             {"mark", "O", 2, 4.0 + t}}};
+    ReplayPlayback pb(r, SandboxOptions());
+    pb.start();
+    pb.set_speed(c.speed);
+    int frames = 0;
+    for (; frames < 60 * 60 * 15 && !(pb.driver() && pb.driver()->played_out()); ++frames) pb.frame(1.0 / 60);
+    ASSERT_TRUE(pb.driver() && pb.driver()->played_out());
+    EXPECT_EQ(pb.driver()->position(), (std::vector<int>{1, 1, 1, 0, -1, 0, 0, 0, -1}));
+    // Each wait at most the cut (2 s of game time), the recorded ones shorter: about 8 s at 1x.
+    const double played_s = frames / 60.0 * c.speed;
+    EXPECT_LT(played_s, 4 * kReplayLongestWait_s + 1.5) << played_s;
+    EXPECT_GT(played_s, 3.0) << "the recorded short waits are kept";
+  }
 }
 
 TEST(ReplayPlayback, ShowsThePlayersOwnNameOnTheCards) {

@@ -322,6 +322,34 @@ TEST(RoomsJoiner, JoinsTheTypedCodeAndShowsTheCreatorFirst) {
   EXPECT_EQ(d.scene_name(), "RealtimeGame");
 }
 
+// Each picture of the connecting panel is that of the name beside it: the
+// player's own while waiting, the creator's first and the joiner's second once
+// both are in (a player who carries no "PicNo" shows the first avatar).
+TEST(RoomsPictures, EachNameHasItsPlayersPicture) {
+  auto picture = [](Device& d, const char* name) {
+    Node* n = d.game.find_any(name);
+    return n && n->image() && n->image()->enabled ? n->image()->path : std::string("<none>");
+  };
+  Device creator({.avatar = 3});
+  creator.create();
+  creator.rooms.enter_as_creator();
+  EXPECT_EQ(picture(creator, "PlayerDP"), "Avatars/Avatar3");
+  EXPECT_EQ(picture(creator, "RedPlayerDP"), "<none>") << "the spinner waits for the friend";
+  EXPECT_TRUE(creator.shown("DPLoading"));
+  creator.rooms.player_enters("Bilal");
+  EXPECT_EQ(picture(creator, "PlayerDP"), "Avatars/Avatar3");
+  EXPECT_EQ(picture(creator, "RedPlayerDP"), "Avatars/Avatar0");
+  EXPECT_FALSE(creator.shown("DPLoading"));
+
+  Device joiner({.name = "Bilal", .avatar = 7});
+  joiner.join("1234567");
+  EXPECT_EQ(picture(joiner, "PlayerDP"), "Avatars/Avatar7");
+  joiner.rooms.enter_as_joiner("Asha");
+  EXPECT_EQ(picture(joiner, "PlayerDP"), "Avatars/Avatar0") << "the creator's, beside the creator's name";
+  EXPECT_EQ(picture(joiner, "RedPlayerDP"), "Avatars/Avatar7");
+  EXPECT_FALSE(joiner.shown("DPLoading"));
+}
+
 TEST(RoomsJoiner, AFailedJoinGoesBackToTheJoinPanelAndSaysNoRoomForTwoSeconds) {
   struct FailCase {
     const char* what;
