@@ -125,6 +125,7 @@ void DiceController::start() {
   }
   PlayerData& d = ctx_.data_manager().playerData;
   AddCoins(d, -kStake);  // the room flow made sure of the coins
+  ctx_.data_manager().RecordChanged();  // a game killed mid-match must not give the stake back
   ctx_.log_event(Mode().start_event);
   dice_.DiceClick = true;
   dice_.DiceCurrentValue = 0;
@@ -400,6 +401,7 @@ void DiceController::ShowVictory() {
   WinPanel->set_active(true);
   LosePanel->set_active(false);
   AddCoins(ctx_.data_manager().playerData, kPrize);
+  ctx_.data_manager().RecordChanged();
   particleWin->set_active(true);
   Pointer->set_active(false);
   engine().invoke(node(), "WinParticleOff", kWinParticles_s, [this] { WinParticleOff(); });
@@ -408,6 +410,7 @@ void DiceController::ShowVictory() {
 void DiceController::ShowDefeat() {
   LosePanel->set_active(true);
   WinPanel->set_active(false);
+  ctx_.data_manager().RecordChanged();  // the match's counts
 }
 
 void DiceController::WinParticleOff() { particleWin->set_active(false); }

@@ -162,6 +162,7 @@ void build_chat(Node& root, TextChatController& chat) {
   chat.lblRoomMessage->text()->align = TextAlign::Left;  // a log reads from the left edge
   chat.inputMessage = &ui::Field(panel, "inputMessage", "Say something...", {-150, -470}, {600, 110},
                                  static_cast<int>(kChatMaxCodePoints));
+  chat.inputMessage->text_field()->on_submit = [&chat](const std::string&) { chat.SendBtnClick(); };  // Enter sends
   ui::TextButton(panel, {.name = "SendBtnClick",
                          .caption = "Send",
                          .pos = {330, -470},

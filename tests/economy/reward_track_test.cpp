@@ -4,6 +4,10 @@
 // 2 s long), watched to the end by running frames.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "economy/economy_fixture.h"
 #include "economy/reward_manager.h"
 #include "record/date_forms.h"
@@ -79,6 +83,29 @@ TEST_F(RewardTrackTest, AnEarnedAdPaysTheNextReward) {
   EXPECT_EQ(rm.watchAdButtonText->text, rm.watchAdButtonDefaultText);
   EXPECT_TRUE(rm.popup.RewardPanel->active_self());
   EXPECT_EQ(rm.popup.Amount->text()->text, "+" + std::to_string(next.Amount));
+}
+
+TEST_F(RewardTrackTest, ARewardReachesEveryBalanceOnScreenAndTheSaveFile) {
+  open();
+  watch_one_ad();  // the first reward
+  const PlayerData& d = g.record();
+  // The menu's top bar on this very page, the store's and the profile's, and the page's own.
+  for (const char* n : {"Cointext", "Cointext1", "Cointext2", "coinsText"})
+    EXPECT_EQ(g.text(n), std::to_string(d.coins)) << n;
+  for (const char* n : {"Gemtext", "Gemtext1", "Gemtext2", "gemsText"}) EXPECT_EQ(g.text(n), std::to_string(d.gems)) << n;
+  const std::filesystem::path save = g.game().data_dir() / "playerData.json";
+  ASSERT_TRUE(std::filesystem::exists(save)) << "a claim is saved at once, not at the next focus loss";
+  std::ifstream in(save);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"coins\": " + std::to_string(d.coins) + ","), std::string::npos) << text;
+  EXPECT_NE(text.find("\"gems\": " + std::to_string(d.gems) + ","), std::string::npos) << text;
+
+  // A balance changed while the page was away shows when it is back.
+  g.menu().OnClickHomePanelOpen();
+  g.record().coins += 250;
+  g.menu().OnClickRewardOpen();
+  g.game().frame();
+  EXPECT_EQ(g.text("coinsText"), std::to_string(g.record().coins));
 }
 
 TEST_F(RewardTrackTest, TheSixthRewardClosesTheTrack) {

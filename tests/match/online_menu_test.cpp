@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <span>
 #include <string>
 
@@ -155,7 +157,12 @@ TEST_P(BetPlay, ChargesTheLevelsChargeOrSaysTheCoinsAreShort) {
   EXPECT_EQ(m.search->searching(), c.starts);
   if (c.starts) {
     EXPECT_TRUE(m.game.toasts().shown.empty());
-    EXPECT_EQ(m.text("Cointext"), std::to_string(c.coins_after));
+    for (const char* n : {"Cointext", "Cointext1", "Cointext2"}) EXPECT_EQ(m.text(n), std::to_string(c.coins_after)) << n;
+    // The stake is on the disk by the next frame: a killed game does not give it back.
+    m.game.frame();
+    std::ifstream in(m.game.data_dir() / "playerData.json");
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("\"coins\": " + std::to_string(c.coins_after) + ","), std::string::npos) << saved;
     EXPECT_TRUE(m.shown("BetBase"));
     // A second play during the search is covered, and the code path charges nothing more.
     EXPECT_EQ(m.game.tap("PlayGame"), TapResult::Covered);

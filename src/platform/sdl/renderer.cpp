@@ -101,6 +101,7 @@ void Renderer::record(Engine& engine, ScreenNotices* notices) {
 
   pressed_node_ = pressed_point_ ? engine.input().hit_test(*pressed_point_) : nullptr;
   focused_node_ = engine.input().focused_field();
+  field_all_selected_ = engine.input().all_selected();
   if (Scene* active = engine.scenes().active()) walk(active->root(), Xform{});
   walk(engine.scenes().persistent().root(), Xform{});
 
@@ -463,11 +464,18 @@ void Renderer::draw_text_field(const Node& node, const Xform& x, const TextField
       clipped = true;
     }
   }
-  draw_text(x, {size.x - 2 * pad, size.y}, t);
-
   const Vec2 centre = to_window(x, {0, 0});
   const float left = centre.x - inner_w_px / 2;
   const float text_right = t.align == TextAlign::Right ? left + inner_w_px : left + text_w_px;
+  if (focused && field_all_selected_ && !field.text.empty()) {
+    // The selected text lies on the system's selection blue.
+    const float h = exact_px * 1.2f;
+    const float from = std::max(left, text_right - text_w_px);
+    const SDL_FRect selection{from, centre.y - h / 2, text_right - from, h};
+    list_.fill(selection, SDL_Color{0x4c, 0x8d, 0xf6, 0x90}, SDL_BLENDMODE_BLEND);
+  }
+  draw_text(x, {size.x - 2 * pad, size.y}, t);
+
   if (focused && !composition_.empty()) {
     const float comp_w = texts_.measure(composition_, px, false) * k;
     const SDL_FRect underline{text_right - comp_w, centre.y + exact_px * 0.55f, comp_w,
