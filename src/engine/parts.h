@@ -45,6 +45,8 @@ struct Text {
   /// > 0: the label fits its box (one line, the node's width): the renderer
   /// shrinks the text down to this size, then cuts its words with an
   /// ellipsis. Names of players carry it, as their length is the player's choice.
+  /// A wrapped text with it shrinks down to this size until its lines fit the
+  /// box's height (a chat bubble holds any message up to the longest).
   float min_size = 0;
 };
 

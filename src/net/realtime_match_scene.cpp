@@ -134,6 +134,7 @@ void build_chat(Node& root, TextChatController& chat) {
     Node& b = ui::Sprite(root, std::move(parent_name), res::kBubble, pos, {480, 170});
     Node& t = ui::TextBox(
         b, {.name = std::move(text_name), .pos = {0, 10}, .size = 34, .color = pal::kTextDark, .rect = {420, 120}});
+    t.text()->min_size = 20;  // a long message wraps and shrinks inside the bubble rather than spilling out
     b.set_active(false);
     t.set_active(false);
     parent_ref = &b;

@@ -387,11 +387,31 @@ void Renderer::draw_text(const Xform& x, Vec2 size, const Text& t, float alpha) 
       return;
     }
   }
-  const float exact_px = t.size * sy * box_.scale;
+  const float rect_w_px = size.x * sx * box_.scale;
+  // A wrapped text with a fitting rule shrinks until its lines fit the box's height.
+  float font_size = t.size;
+  if (t.wrap && t.min_size > 0 && t.min_size < t.size && &t != &fitted_label_) {
+    const float rect_h_px = size.y * sy * box_.scale;
+    while (font_size > t.min_size) {
+      const float e = font_size * sy * box_.scale;
+      if (e < 2) break;
+      const int p = TextCache::quantise_px(e);
+      const float kk = e / static_cast<float>(p);
+      const TextBlock* b = texts_.layout(t.text, p, t.bold, std::max(1, static_cast<int>(rect_w_px / kk)));
+      if (!b || static_cast<float>(b->height_px) * kk <= rect_h_px) break;
+      font_size = std::max(t.min_size, font_size * 0.9f);
+    }
+    if (font_size != t.size) {
+      fitted_label_ = t;
+      fitted_label_.size = font_size;
+      draw_text(x, size, fitted_label_, alpha);
+      return;
+    }
+  }
+  const float exact_px = font_size * sy * box_.scale;
   if (exact_px < 2) return;
   const int px = TextCache::quantise_px(exact_px);
   const float k = exact_px / static_cast<float>(px);  // the rendered pieces are drawn at this scale
-  const float rect_w_px = size.x * sx * box_.scale;
   const int wrap = t.wrap ? std::max(1, static_cast<int>(rect_w_px / k)) : 0;
   const TextBlock* block = texts_.layout(t.text, px, t.bold, wrap);
   if (!block) return;
