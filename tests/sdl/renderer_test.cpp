@@ -154,6 +154,28 @@ TEST_F(RendererTest, AWrappedTextStaysInItsBoxWithLongWordsBrokenAndAFittingRule
   }
 }
 
+TEST_F(RendererTest, AFieldsSelectedTextLiesOnTheSelectionBlue) {
+  Node* field = nullptr;
+  show([&](Node& root) {
+    rect(root, "Panel", {0, 0}, {1080, 600}, kWhite);
+    field = &root.add_child("NameField");
+    TextField& f = field->add_text_field();
+    f.text = "Player4711";
+    f.font_size = 60;
+    field->set_size({700, 120});
+  });
+  auto blue = [](Color c) { return c.b > 0.7f && c.r < 0.75f && c.b - c.r > 0.15f; };
+  ASSERT_EQ(engine_.input().tap(*field), TapResult::Ok);
+  draw();
+  EXPECT_EQ(count_in({0, 0}, {700, 120}, blue, 2), 0) << "focused, nothing selected";
+  engine_.input().select_all();
+  draw();
+  EXPECT_GT(count_in({0, 0}, {700, 120}, blue, 2), 200) << "Ctrl+A shows the text selected";
+  engine_.input().type_text("A");
+  draw();
+  EXPECT_EQ(count_in({0, 0}, {700, 120}, blue, 2), 0) << "typing replaced the selection";
+}
+
 TEST_F(RendererTest, StaticLabelIsRenderedOnceAcrossFrames) {
   show([](Node& root) {
     Node& label = root.add_child("Label");
