@@ -185,12 +185,9 @@ void build_prize_line(Scene& scene, DiceOnlineScript& dice) {
   at.y -= 72;
   // The Home button gives the line room.
   if (Node* home = name->parent()->find_child("HomeScene")) home->set_local_y(home->local_position().y - 50);
-  dice.WinPrizeText = &ui::Label(*name->parent(), {.name = "WinPrizeText",
-                                                   .pos = at,
-                                                   .size = 50,
-                                                   .color = pal::kGold,
-                                                   .bold = true,
-                                                   .rect = {700, 70}});
+  dice.WinPrizeText =
+      &ui::Label(*name->parent(),
+                 {.name = "WinPrizeText", .pos = at, .size = 50, .color = pal::kGold, .bold = true, .rect = {700, 70}});
   dice.WinPrizeText->set_active(false);
 }
 

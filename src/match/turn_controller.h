@@ -186,7 +186,7 @@ class TurnController : public Component, public TokenLookup {
   std::unique_ptr<SquareMarker> start_marker_;
   MatchStats stats_;
   bool match_over_ = false;
-  bool paused_time_ = false;  ///< this controller set the time scale to 0
+  bool paused_time_ = false;   ///< this controller set the time scale to 0
   bool leave_paused_ = false;  ///< LeavePanel paused the scene (it was running when asked)
   bool references_ok_ = false;
 };

@@ -125,7 +125,8 @@ void DiceController::start() {
   }
   PlayerData& d = ctx_.data_manager().playerData;
   AddCoins(d, -kStake);  // the room flow made sure of the coins
-  ctx_.data_manager().RecordChanged();  // a game killed mid-match must not give the stake back
+  // Kept at once: a game killed mid-match must not give the stake back.
+  ctx_.data_manager().RecordChanged();
   ctx_.log_event(Mode().start_event);
   dice_.DiceClick = true;
   dice_.DiceCurrentValue = 0;

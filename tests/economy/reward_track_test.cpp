@@ -92,7 +92,8 @@ TEST_F(RewardTrackTest, ARewardReachesEveryBalanceOnScreenAndTheSaveFile) {
   // The menu's top bar on this very page, the store's and the profile's, and the page's own.
   for (const char* n : {"Cointext", "Cointext1", "Cointext2", "coinsText"})
     EXPECT_EQ(g.text(n), std::to_string(d.coins)) << n;
-  for (const char* n : {"Gemtext", "Gemtext1", "Gemtext2", "gemsText"}) EXPECT_EQ(g.text(n), std::to_string(d.gems)) << n;
+  for (const char* n : {"Gemtext", "Gemtext1", "Gemtext2", "gemsText"})
+    EXPECT_EQ(g.text(n), std::to_string(d.gems)) << n;
   const std::filesystem::path save = g.game().data_dir() / "playerData.json";
   ASSERT_TRUE(std::filesystem::exists(save)) << "a claim is saved at once, not at the next focus loss";
   std::ifstream in(save);

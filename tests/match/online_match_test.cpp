@@ -233,10 +233,10 @@ TEST(OnlineEnd, AComputerWinPaysNothing) {
 
 struct LeaveCase {
   const char* what;
-  const char* open;    ///< what is tapped before Home ("" = nothing)
-  bool offline;        ///< the connection is lost (Home on its panel)
-  int level;           ///< the stored bet level
-  const char* asked;   ///< the question's line, "" = no question: Home leaves at once
+  const char* open;   ///< what is tapped before Home ("" = nothing)
+  bool offline;       ///< the connection is lost (Home on its panel)
+  int level;          ///< the stored bet level
+  const char* asked;  ///< the question's line, "" = no question: Home leaves at once
 };
 
 class OnlineLeave : public ::testing::TestWithParam<LeaveCase> {};
@@ -281,14 +281,15 @@ TEST_P(OnlineLeave, HomeAsksFirstWhileAStakeWouldBeLost) {
   EXPECT_EQ(m.game.engine().scenes().active_number(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, OnlineLeave,
-    ::testing::Values(LeaveCase{"top_bar", "", false, 3, "Your bet of 5000 coins is lost."},
-                      LeaveCase{"pause_panel", "PausePanelActive", false, 3, "Your bet of 5000 coins is lost."},
-                      LeaveCase{"connection_lost", "", true, 3, "Your bet of 5000 coins is lost."},
-                      LeaveCase{"names_the_charge_not_the_stake_shown", "", false, 5, "Your bet of 20000 coins is lost."},
-                      LeaveCase{"no_stake_at_a_level_outside_the_table", "", false, 0, ""}),
-    [](const auto& case_info) { return std::string(case_info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Table, OnlineLeave,
+                         ::testing::Values(LeaveCase{"top_bar", "", false, 3, "Your bet of 5000 coins is lost."},
+                                           LeaveCase{"pause_panel", "PausePanelActive", false, 3,
+                                                     "Your bet of 5000 coins is lost."},
+                                           LeaveCase{"connection_lost", "", true, 3, "Your bet of 5000 coins is lost."},
+                                           LeaveCase{"names_the_charge_not_the_stake_shown", "", false, 5,
+                                                     "Your bet of 20000 coins is lost."},
+                                           LeaveCase{"no_stake_at_a_level_outside_the_table", "", false, 0, ""}),
+                         [](const auto& case_info) { return std::string(case_info.param.what); });
 
 TEST(OnlineLeave, AfterTheEndHomeLeavesAtOnce) {
   OnlineMatch m;

@@ -157,7 +157,8 @@ TEST_P(BetPlay, ChargesTheLevelsChargeOrSaysTheCoinsAreShort) {
   EXPECT_EQ(m.search->searching(), c.starts);
   if (c.starts) {
     EXPECT_TRUE(m.game.toasts().shown.empty());
-    for (const char* n : {"Cointext", "Cointext1", "Cointext2"}) EXPECT_EQ(m.text(n), std::to_string(c.coins_after)) << n;
+    for (const char* n : {"Cointext", "Cointext1", "Cointext2"})
+      EXPECT_EQ(m.text(n), std::to_string(c.coins_after)) << n;
     // The stake is on the disk by the next frame: a killed game does not give it back.
     m.game.frame();
     std::ifstream in(m.game.data_dir() / "playerData.json");

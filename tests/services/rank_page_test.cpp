@@ -142,7 +142,7 @@ TEST(RankPage, ThePlayersRowsShowTheNameAndWalletOfNowNotOfTheLastSave) {
     world->add_user("ann", "Ann", 3);
     world->report(kBoard, "ann", 1000);
     world->fail.report = !c.board_takes_reports;
-    Phone phone(world, "me");  // signed in, 0 reported (or refused), nothing saved since
+    Phone phone(world, "me");       // signed in, 0 reported (or refused), nothing saved since
     phone.record().name = "Alice";  // renamed and richer since the sign-in
     phone.record().coins = 5450;
     phone.open_rank_page();
