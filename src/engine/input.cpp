@@ -138,13 +138,13 @@ void Input::type_text(std::string_view utf8) {
 
 void Input::paste(std::string_view utf8) {
   if (!focused_ || !focused_->text_field()) return;
-  std::string line(utf8);
-  // "\r\n" would become two spaces: one break is one space.
+  // A field holds one line: each break (or tab) is one space; "\r\n" is one break.
   std::string one_line;
-  one_line.reserve(line.size());
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n') continue;
-    one_line += (line[i] == '\r' || line[i] == '\n' || line[i] == '\t') ? ' ' : line[i];
+  one_line.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+    one_line += (c == '\r' || c == '\n' || c == '\t') ? ' ' : c;
   }
   type_text(one_line);
 }

@@ -172,8 +172,9 @@ void RankManager::FillDisplay() {
     if (i < real) {
       const LeaderboardData& entry = sm.Top3PlayersData[i];
       FillRow(top3PlayersData[i], !own_id.empty() && entry.user_id == own_id ? AsThePlayerIsNow(entry) : entry);
-    } else
+    } else {
       ui::SetActive(top3PlayersData[i].row, false);
+    }
   }
   // The generated rows close up under a short top list.
   if (otherPlayersList)
