@@ -83,8 +83,22 @@ Server spawn_server(const Options& o, std::uint16_t redis_port) {
   int out[2];
   if (pipe(out) != 0) return {};
   const std::string threads = std::to_string(o.server_threads);
-  std::vector<std::string> args = {o.server,           "--listen", "127.0.0.1:0", "--quiet", "--threads",    threads,
-                                   "--max-msgs-per-s", "1000000",  "--msg-burst", "1000000", "--no-services"};
+  // Every load connection comes from loopback: the limits per address would refuse them.
+  std::vector<std::string> args = {o.server,
+                                   "--listen",
+                                   "127.0.0.1:0",
+                                   "--quiet",
+                                   "--threads",
+                                   threads,
+                                   "--max-msgs-per-s",
+                                   "1000000",
+                                   "--msg-burst",
+                                   "1000000",
+                                   "--max-connections-per-address",
+                                   "1000000",
+                                   "--creates-per-min-per-address",
+                                   "100000000",
+                                   "--no-services"};
   if (redis_port != 0) args.insert(args.end(), {"--redis", "127.0.0.1:" + std::to_string(redis_port)});
   const pid_t pid = fork();
   if (pid == 0) {

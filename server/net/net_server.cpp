@@ -4,7 +4,11 @@
 
 #include "server/net/net_server.h"
 
+#include "server/net/admission.h"
 #include "server/net/hiredis_link.h"
+#include "server/net/text_as_binary.h"
+#include "server/net/tls_files.h"
+#include "server/rooms/metrics_text.h"
 #include "server/rooms/redis_directory.h"
 #include "server/services/redis_score_store.h"
 
@@ -15,11 +19,13 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace qv::server {
@@ -38,12 +44,44 @@ using HttpStream = beast::basic_stream<tcp, Strand, beast::unlimited_rate_policy
 using TlsStream = beast::ssl_stream<HttpStream>;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::uint32_t kMaxHttpHeaderBytes = 8 * 1024;
+/// At most one "cannot accept" line a second, however fast accepts fail.
+constexpr std::int64_t kAcceptLogEveryMs = 1000;
 
 }  // namespace
+
+/// A session's output as the server-wide budget sees it (touched on the core's strand).
+class OutputQueue {
+ public:
+  virtual ~OutputQueue() = default;
+  /// Bytes this session holds in the server-wide total.
+  std::size_t queued() const { return counted_.load(std::memory_order_relaxed); }
+  ConnId id() const { return id_; }
+  /// Closes the session as a reader too slow for the budget; its bytes leave the total at once.
+  virtual void shed() = 0;
+
+ protected:
+  explicit OutputQueue(ConnId id) : id_(id) {}
+  std::atomic<std::size_t> counted_{0};
+  ConnId id_;
+};
+
+/// Counters of the edge for /metrics; any thread.
+struct EdgeCounters {
+  std::atomic<std::uint64_t> accept_failures{0};
+  std::atomic<std::uint64_t> refused_server_full{0};
+  std::atomic<std::uint64_t> refused_address_full{0};
+  std::atomic<std::uint64_t> handshake_timeouts{0};
+  std::atomic<std::uint64_t> http_too_large{0};
+  std::atomic<std::uint64_t> send_queue_shed{0};
+};
 
 struct NetServerState {
   NetOptions options;
   LogFn log;
+  /// Before the io_context: sockets give their place back as they die, the io_context's last ones too.
+  Admission admission;
+  EdgeCounters edge;
   net::io_context ioc;
   Strand core_strand;
   std::optional<net::ssl::context> tls;
@@ -55,6 +93,13 @@ struct NetServerState {
   tcp::acceptor acceptor;
   net::steady_timer tick;
   net::steady_timer grace;
+  net::steady_timer ready_poll;
+  net::steady_timer accept_backoff;
+  std::int64_t accept_logged_ms = -kAcceptLogEveryMs;
+  std::uint64_t accept_failures_unlogged = 0;
+  /// Every WebSocket session the core knows, for the server-wide output budget (core strand only).
+  std::unordered_map<ConnId, std::weak_ptr<OutputQueue>> outputs;
+  std::atomic<std::size_t> queued_total{0};
   std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
   std::atomic<ConnId> next_id{1};
   std::atomic<bool> stopping{false};
@@ -64,6 +109,7 @@ struct NetServerState {
   NetServerState(const NetOptions& o, LogFn l)
       : options(o),
         log(std::move(l)),
+        admission(o.limits.max_connections, o.limits.max_connections_per_address),
         ioc(std::max(1, o.threads)),
         core_strand(net::make_strand(ioc)),
         redis(make_redis(o, core_strand, log)),
@@ -83,7 +129,9 @@ struct NetServerState {
         core(CoreConfig{o.limits, directory.get(), log, redis_services ? redis_services.get() : o.services}),
         acceptor(core_strand),
         tick(core_strand),
-        grace(core_strand) {}
+        grace(core_strand),
+        ready_poll(core_strand),
+        accept_backoff(core_strand) {}
 
   static std::unique_ptr<HiredisLink> make_redis(const NetOptions& o, Strand& strand, const LogFn& log) {
     if (o.redis.empty()) return nullptr;
@@ -106,7 +154,11 @@ struct NetServerState {
   }
 
   void do_accept();
+  void accept_failed(const boost::system::error_code& ec);
+  bool make_room_for(std::size_t need, const OutputQueue& self);
+  std::string render_edge_metrics() const;
   void on_tick();
+  void await_ready();
   void stop();
   void wait_for_sessions(std::int64_t deadline_ms);
 };
@@ -134,23 +186,65 @@ class LiveCount {
  private:
   std::atomic<int>& n_;
 };
+
+/// A socket's place in the admission counts, given back when the socket's last owner dies.
+class AdmissionTicket {
+ public:
+  AdmissionTicket(Admission& admission, std::string key) : admission_(&admission), key_(std::move(key)) {}
+  AdmissionTicket(AdmissionTicket&& other) noexcept
+      : admission_(std::exchange(other.admission_, nullptr)), key_(std::move(other.key_)) {}
+  AdmissionTicket(const AdmissionTicket&) = delete;
+  AdmissionTicket& operator=(const AdmissionTicket&) = delete;
+  AdmissionTicket& operator=(AdmissionTicket&&) = delete;
+  ~AdmissionTicket() {
+    if (admission_) admission_->release(key_);
+  }
+  /// Counts the socket under the client's address from now on; false when that address is full.
+  bool move_to(const std::string& address) {
+    if (!admission_->move(key_, address)) return false;
+    key_ = address;
+    return true;
+  }
+
+ private:
+  Admission* admission_;
+  std::string key_;
+};
 }  // namespace
 
 namespace {
 
 /// One WebSocket connection after the upgrade, over a plain socket or TLS.
 template <class Next>
-class WsSession : public std::enable_shared_from_this<WsSession<Next>> {
+class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSession<Next>> {
  public:
   using std::enable_shared_from_this<WsSession<Next>>::shared_from_this;
-  WsSession(NetServerState& srv, Next&& stream, ConnId id)
-      : srv_(srv), live_(srv.live_sessions), ws_(std::move(stream)), cutoff_(ws_.get_executor()), id_(id) {}
+  WsSession(NetServerState& srv, Next&& stream, ConnId id, AdmissionTicket&& ticket, std::string address)
+      : OutputQueue(id),
+        srv_(srv),
+        live_(srv.live_sessions),
+        ticket_(std::move(ticket)),
+        address_(std::move(address)),
+        ws_(std::move(stream)),
+        cutoff_(ws_.get_executor()) {}
+
+  void shed() override {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      uncounted_ = true;
+      srv_.queued_total -= counted_.exchange(0);
+    }
+    srv_.core.close(id_, CloseReason::SendQueueFull, srv_.now_ms());
+    close_from_core(close_code(CloseReason::SendQueueFull), close_name(CloseReason::SendQueueFull));
+  }
 
   void run(http::request<http::string_body> req) {
     websocket::stream_base::timeout t{};
-    t.handshake_timeout = std::chrono::seconds(5);
+    t.handshake_timeout = std::chrono::milliseconds(srv_.options.limits.handshake_timeout_ms);
+    // The core pings and closes idle connections (with a reason); this only cuts a
+    // socket the core has stopped hearing from for longer still.
     t.idle_timeout = std::chrono::milliseconds(srv_.options.limits.idle_timeout_ms + 5000);
-    t.keep_alive_pings = true;
+    t.keep_alive_pings = false;
     ws_.set_option(t);
     ws_.read_message_max(0);  // the frame limit is checked here, to close with a reason
     ws_.auto_fragment(false);
@@ -170,9 +264,15 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next>> {
     if (ec) return;
     net::dispatch(srv_.core_strand, [self = shared_from_this()] {
       Sink sink{[self](std::string_view frame) { return self->queue(frame); },
-                [self](std::uint16_t code, std::string_view reason) { self->close_from_core(code, reason); }};
-      if (self->srv_.core.open(self->id_, std::move(sink), self->srv_.now_ms()))
+                [self](std::uint16_t code, std::string_view reason) {
+                  self->srv_.outputs.erase(self->id_);
+                  self->close_from_core(code, reason);
+                },
+                [self] { net::dispatch(self->ws_.get_executor(), [self] { self->ping(); }); }};
+      if (self->srv_.core.open(self->id_, std::move(sink), self->srv_.now_ms(), self->address_)) {
+        self->srv_.outputs[self->id_] = std::weak_ptr<OutputQueue>(self);
         net::dispatch(self->ws_.get_executor(), [self] { self->do_read(); });
+      }
     });
   }
 
@@ -184,22 +284,27 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next>> {
   void on_read(beast::error_code ec) {
     if (ec) {
       const CloseReason why = ec == websocket::error::closed ? CloseReason::Bye : CloseReason::Dropped;
-      net::dispatch(srv_.core_strand,
-                    [self = shared_from_this(), why] { self->srv_.core.close(self->id_, why, self->srv_.now_ms()); });
+      net::dispatch(srv_.core_strand, [self = shared_from_this(), why] {
+        self->srv_.outputs.erase(self->id_);
+        self->srv_.core.close(self->id_, why, self->srv_.now_ms());
+      });
       return;
     }
     if (in_.size() > srv_.options.limits.max_frame_bytes) {
       net::dispatch(srv_.core_strand, [self = shared_from_this()] {
+        self->srv_.outputs.erase(self->id_);
         self->srv_.core.close(self->id_, CloseReason::FrameTooLarge, self->srv_.now_ms());
       });
       close_from_core(close_code(CloseReason::FrameTooLarge), close_name(CloseReason::FrameTooLarge));
       return;
     }
     if (!ws_.is_message_done()) return do_read();
-    net::dispatch(srv_.core_strand, [self = shared_from_this()] {
+    // Text frames reach Beast marked binary (so that a frame that is not UTF-8 is the core's to refuse).
+    const FrameKind kind = ws_.next_layer().take_was_text() ? FrameKind::Text : FrameKind::Binary;
+    net::dispatch(srv_.core_strand, [self = shared_from_this(), kind] {
       const auto data = self->in_.cdata();
       self->srv_.core.receive(self->id_, std::string_view(static_cast<const char*>(data.data()), data.size()),
-                              self->srv_.now_ms());
+                              self->srv_.now_ms(), kind);
       net::dispatch(self->ws_.get_executor(), [self] {
         self->in_.consume(self->in_.size());
         self->do_read();
@@ -207,8 +312,25 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next>> {
     });
   }
 
+  /// One ping at a time, none once closing; the pong reaches the core through the control callback.
+  void ping() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (closing_ || pinging_) return;
+      pinging_ = true;
+    }
+    ws_.async_ping({}, [self = shared_from_this()](beast::error_code) {
+      std::lock_guard<std::mutex> lock(self->mu_);
+      self->pinging_ = false;
+    });
+  }
+
   /// Called on the core's strand; false when the send queue is full.
   bool queue(std::string_view frame) {
+    // Over the server-wide budget the slowest readers go first; false when that is this one.
+    if (srv_.queued_total.load() + frame.size() > srv_.options.limits.max_total_send_queue_bytes &&
+        !srv_.make_room_for(frame.size(), *this))
+      return false;
     bool start = false;
     {
       std::lock_guard<std::mutex> lock(mu_);
@@ -222,6 +344,7 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next>> {
       buf.assign(frame.data(), frame.size());
       queue_.push_back(std::move(buf));
       queued_bytes_ += frame.size();
+      count(frame.size());
       if (!writing_) start = writing_ = true;
     }
     if (start) net::dispatch(ws_.get_executor(), [self = shared_from_this()] { self->do_write(); });
@@ -237,7 +360,13 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next>> {
       close_ = websocket::close_reason(static_cast<websocket::close_code>(code),
                                        beast::string_view(reason.data(), reason.size()));
       // A reader that fell behind gets nothing more but the close.
-      if (reason == close_name(CloseReason::SendQueueFull)) queue_.clear();
+      if (reason == close_name(CloseReason::SendQueueFull)) {
+        std::size_t dropped = 0;
+        for (const std::string& f : queue_) dropped += f.size();
+        queue_.clear();
+        queued_bytes_ -= dropped;
+        uncount(dropped);
+      }
       if (!writing_) start = writing_ = true;
     }
     if (start) net::dispatch(ws_.get_executor(), [self = shared_from_this()] { self->do_write(); });
@@ -292,17 +421,32 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next>> {
       {
         std::lock_guard<std::mutex> lock(self->mu_);
         self->queued_bytes_ -= self->writing_bytes_;
+        self->uncount(self->writing_bytes_);
       }
       if (ec) return;  // the read side reports the drop
       self->do_write();
     });
   }
 
+  /// Adds to / takes from the server-wide total (mu_ held); nothing once shed.
+  void count(std::size_t n) {
+    if (uncounted_) return;
+    counted_ += n;
+    srv_.queued_total += n;
+  }
+  void uncount(std::size_t n) {
+    if (uncounted_) return;
+    n = std::min(n, counted_.load());
+    counted_ -= n;
+    srv_.queued_total -= n;
+  }
+
   NetServerState& srv_;
   LiveCount live_;
-  websocket::stream<Next> ws_;
+  AdmissionTicket ticket_;
+  std::string address_;  ///< the client's, for the core's limits per address
+  websocket::stream<TextAsBinary<Next>> ws_;
   net::steady_timer cutoff_;
-  ConnId id_;
   beast::flat_buffer in_;
   std::mutex mu_;
   std::vector<std::string> queue_;
@@ -313,6 +457,8 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next>> {
   bool writing_ = false;
   bool closing_ = false;
   bool close_sent_ = false;
+  bool pinging_ = false;
+  bool uncounted_ = false;  ///< shed: its bytes left the server-wide total
   websocket::close_reason close_;
 };
 
@@ -323,15 +469,27 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
   using std::enable_shared_from_this<HttpSession<Stream>>::shared_from_this;
   static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
 
-  HttpSession(NetServerState& srv, Socket&& socket) requires(!kTls)
-      : srv_(srv), live_(srv.live_sessions), stream_(std::move(socket)) {}
-  HttpSession(NetServerState& srv, Socket&& socket, net::ssl::context& tls) requires(kTls)
-      : srv_(srv), live_(srv.live_sessions), stream_(HttpStream(std::move(socket)), tls) {}
+  HttpSession(NetServerState& srv, Socket&& socket, AdmissionTicket&& ticket, std::string peer) requires(!kTls)
+      : srv_(srv),
+        live_(srv.live_sessions),
+        ticket_(std::move(ticket)),
+        peer_(std::move(peer)),
+        stream_(std::move(socket)) {}
+  HttpSession(NetServerState& srv, Socket&& socket, AdmissionTicket&& ticket, std::string peer,
+              net::ssl::context& tls) requires(kTls)
+      : srv_(srv),
+        live_(srv.live_sessions),
+        ticket_(std::move(ticket)),
+        peer_(std::move(peer)),
+        stream_(HttpStream(std::move(socket)), tls) {}
 
   void run() {
+    // One deadline from the accept to the upgrade (the TLS handshake included): a socket
+    // that never upgrades does not hold its place.
+    beast::get_lowest_layer(stream_).expires_after(std::chrono::milliseconds(srv_.options.limits.handshake_timeout_ms));
     if constexpr (kTls) {
-      beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(10));
       stream_.async_handshake(net::ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
+        if (ec == beast::error::timeout) ++self->srv_.edge.handshake_timeouts;
         if (!ec) self->do_read();
       });
     } else {
@@ -342,34 +500,69 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
  private:
   void do_read() {
     req_ = {};
-    beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(10));
-    http::async_read(stream_, buffer_, req_,
+    parser_.emplace();
+    parser_->body_limit(srv_.options.limits.max_http_body_bytes);
+    parser_->header_limit(kMaxHttpHeaderBytes);
+    http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
   }
 
   void on_read(beast::error_code ec) {
+    if (ec == http::error::body_limit || ec == http::error::header_limit) {
+      // Nothing here takes a body: a large one is refused before it is read.
+      ++srv_.edge.http_too_large;
+      req_ = {};
+      req_.version(11);
+      req_.keep_alive(false);
+      return respond(ec == http::error::body_limit ? http::status::payload_too_large
+                                                   : http::status::request_header_fields_too_large,
+                     "text/plain", "too large\n");
+    }
+    if (ec == beast::error::timeout) ++srv_.edge.handshake_timeouts;
     if (ec) return;
+    req_ = parser_->release();
     if (websocket::is_upgrade(req_)) {
+      const beast::string_view forwarded = req_["X-Forwarded-For"];
+      const std::string address =
+          client_address(peer_, srv_.options.trusted_proxies, std::string_view(forwarded.data(), forwarded.size()));
+      if (!ticket_.move_to(address)) {
+        ++srv_.edge.refused_address_full;
+        req_.keep_alive(false);
+        return respond(http::status::service_unavailable, "text/plain", "too many connections from this address\n");
+      }
       beast::get_lowest_layer(stream_).expires_never();
       const ConnId id = srv_.next_id.fetch_add(1);
       if constexpr (kTls)
-        std::make_shared<WsSession<TlsStream>>(srv_, std::move(stream_), id)->run(std::move(req_));
+        std::make_shared<WsSession<TlsStream>>(srv_, std::move(stream_), id, std::move(ticket_), address)
+            ->run(std::move(req_));
       else
-        std::make_shared<WsSession<Socket>>(srv_, stream_.release_socket(), id)->run(std::move(req_));
+        std::make_shared<WsSession<Socket>>(srv_, stream_.release_socket(), id, std::move(ticket_), address)
+            ->run(std::move(req_));
       return;
     }
     const std::string target(req_.target());
     if (req_.method() == http::verb::get && target == "/metrics") {
       net::dispatch(srv_.core_strand, [self = shared_from_this()] {
-        std::string body = self->srv_.core.render_metrics();
+        std::string body = self->srv_.core.render_metrics() + self->srv_.render_edge_metrics();
         net::dispatch(self->stream_.get_executor(), [self, b = std::move(body)]() mutable {
           self->respond(http::status::ok, "text/plain; version=0.0.4", std::move(b));
         });
       });
       return;
     }
-    if (req_.method() == http::verb::get && target == "/healthz")
-      return respond(http::status::ok, "text/plain", "ok\n");
+    if (req_.method() == http::verb::get && target == "/healthz") {
+      // Ready only while rooms can be created and joined here (the shared directory answers).
+      net::dispatch(srv_.core_strand, [self = shared_from_this()] {
+        const bool ready = self->srv_.core.ready();
+        net::dispatch(self->stream_.get_executor(), [self, ready] {
+          if (ready)
+            self->respond(http::status::ok, "text/plain", "ok\n");
+          else
+            self->respond(http::status::service_unavailable, "text/plain", "not ready\n");
+        });
+      });
+      return;
+    }
     respond(http::status::not_found, "text/plain", "not found\n");
   }
 
@@ -389,14 +582,19 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
         beast::get_lowest_layer(self->stream_).socket().shutdown(tcp::socket::shutdown_send, ignored);
         return;
       }
+      beast::get_lowest_layer(self->stream_)
+          .expires_after(std::chrono::milliseconds(self->srv_.options.limits.handshake_timeout_ms));
       self->do_read();
     });
   }
 
   NetServerState& srv_;
   LiveCount live_;
+  AdmissionTicket ticket_;
+  std::string peer_;  ///< the TCP peer's address
   Stream stream_;
   beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
   http::request<http::string_body> req_;
   http::response<http::string_body> res_;
 };
@@ -406,20 +604,105 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
 void NetServerState::do_accept() {
   acceptor.async_accept(session_executor(), [this](beast::error_code ec, Socket socket) {
     if (ec) {
-      if (!stopping && ec != net::error::operation_aborted) {
-        log("accept failed: " + ec.message());
-        do_accept();
-      }
+      if (!stopping && ec != net::error::operation_aborted) accept_failed(ec);
       return;
     }
     beast::error_code ignored;
+    const tcp::endpoint peer_endpoint = socket.remote_endpoint(ignored);
+    const std::string peer = ignored ? std::string() : peer_endpoint.address().to_string();
+    // A trusted proxy's sockets count in the total now and under their client once its request names it.
+    const auto& proxies = options.trusted_proxies;
+    const bool proxy = std::find(proxies.begin(), proxies.end(), peer) != proxies.end();
+    const Admission::Verdict verdict = admission.admit(proxy ? std::string() : peer);
+    if (verdict != Admission::Verdict::Admitted) {
+      ++(verdict == Admission::Verdict::ServerFull ? edge.refused_server_full : edge.refused_address_full);
+      socket.close(ignored);
+      do_accept();
+      return;
+    }
+    AdmissionTicket ticket(admission, proxy ? std::string() : peer);
     socket.set_option(tcp::no_delay(true), ignored);
     if (tls)
-      std::make_shared<HttpSession<TlsStream>>(*this, std::move(socket), *tls)->run();
+      std::make_shared<HttpSession<TlsStream>>(*this, std::move(socket), std::move(ticket), peer, *tls)->run();
     else
-      std::make_shared<HttpSession<HttpStream>>(*this, std::move(socket))->run();
+      std::make_shared<HttpSession<HttpStream>>(*this, std::move(socket), std::move(ticket), peer)->run();
     do_accept();
   });
+}
+
+void NetServerState::accept_failed(const boost::system::error_code& ec) {
+  ++edge.accept_failures;
+  const std::int64_t now = now_ms();
+  if (now - accept_logged_ms >= kAcceptLogEveryMs) {
+    std::string line = "cannot accept a connection: " + ec.message();
+    if (accept_failures_unlogged > 0)
+      line += " (" + std::to_string(accept_failures_unlogged) + " more in the last second)";
+    if (log) log(line);
+    accept_logged_ms = now;
+    accept_failures_unlogged = 0;
+  } else {
+    ++accept_failures_unlogged;
+  }
+  // Out of file handles or memory, the next accept would fail the same way at once:
+  // wait for sockets to close rather than spin.
+  const bool exhausted = ec == net::error::no_descriptors || ec == std::errc::too_many_files_open_in_system ||
+                         ec == net::error::no_buffer_space || ec == net::error::no_memory;
+  accept_backoff.expires_after(std::chrono::milliseconds(exhausted ? 100 : 1));
+  accept_backoff.async_wait([this](beast::error_code wait_ec) {
+    if (!wait_ec && !stopping) do_accept();
+  });
+}
+
+bool NetServerState::make_room_for(std::size_t need, const OutputQueue& self) {
+  const std::size_t budget = options.limits.max_total_send_queue_bytes;
+  while (queued_total.load() + need > budget) {
+    std::shared_ptr<OutputQueue> slowest;
+    for (auto it = outputs.begin(); it != outputs.end();) {
+      std::shared_ptr<OutputQueue> q = it->second.lock();
+      if (!q) {
+        it = outputs.erase(it);
+        continue;
+      }
+      if (!slowest || q->queued() > slowest->queued()) slowest = std::move(q);
+      ++it;
+    }
+    if (!slowest || slowest.get() == &self || slowest->queued() <= self.queued()) return false;
+    ++edge.send_queue_shed;
+    outputs.erase(slowest->id());
+    if (log) log("conn " + std::to_string(slowest->id()) + " shed: the slowest reader over the output budget");
+    slowest->shed();
+  }
+  return true;
+}
+
+std::string NetServerState::render_edge_metrics() const {
+  std::string out;
+  auto metric = [&out](const char* name, const char* type, const char* help, std::uint64_t value) {
+    AppendMetric(out, name, type, help, value);
+  };
+  const std::size_t tcp = admission.total();
+  const std::size_t upgraded = core.metrics().connections;
+  metric("qv_tcp_connections", "gauge", "TCP connections, upgraded or not.", tcp);
+  metric("qv_connections_pending", "gauge", "TCP connections not yet upgraded to WebSocket.",
+         tcp > upgraded ? tcp - upgraded : 0);
+  metric("qv_accept_failures_total", "counter", "Accepts that failed (out of file handles, ...).",
+         edge.accept_failures.load());
+  metric("qv_handshake_timeouts_total", "counter", "Sockets closed for not upgrading within the handshake deadline.",
+         edge.handshake_timeouts.load());
+  metric("qv_http_too_large_total", "counter", "HTTP requests refused for a body or header over the limit.",
+         edge.http_too_large.load());
+  metric("qv_send_queue_bytes", "gauge", "Output queued to every client, not yet written.", queued_total.load());
+  metric("qv_send_queue_budget", "gauge", "The server-wide budget of queued output.",
+         options.limits.max_total_send_queue_bytes);
+  metric("qv_send_queue_shed_total", "counter", "Slowest readers closed to keep the output budget.",
+         edge.send_queue_shed.load());
+  out += "# HELP qv_connections_refused_total TCP connections refused at once, by reason.\n";
+  out += "# TYPE qv_connections_refused_total counter\n";
+  out +=
+      "qv_connections_refused_total{reason=\"server_full\"} " + std::to_string(edge.refused_server_full.load()) + "\n";
+  out += "qv_connections_refused_total{reason=\"address_full\"} " + std::to_string(edge.refused_address_full.load()) +
+         "\n";
+  return out;
 }
 
 void NetServerState::on_tick() {
@@ -431,12 +714,27 @@ void NetServerState::on_tick() {
   });
 }
 
+void NetServerState::await_ready() {
+  // The directory is looked at more often than the tick, so that "ready" follows the link at once.
+  if (directory) directory->advance(now_ms());
+  if (core.ready()) {
+    if (options.on_ready) options.on_ready(bound_port);
+    return;
+  }
+  ready_poll.expires_after(std::chrono::milliseconds(5));
+  ready_poll.async_wait([this](beast::error_code ec) {
+    if (!ec && !stopping) await_ready();
+  });
+}
+
 void NetServerState::stop() {
   if (stopping.exchange(true)) return;
   net::dispatch(core_strand, [this] {
     beast::error_code ignored;
     acceptor.close(ignored);
+    accept_backoff.cancel();
     tick.cancel();
+    ready_poll.cancel();
     core.close_all(CloseReason::Shutdown, now_ms());
     if (log) log("shutting down");
     // Sessions end as their closes complete; whatever hangs is cut off after the grace period.
@@ -484,12 +782,12 @@ std::unique_ptr<NetServer> NetServer::create(const NetOptions& options, LogFn lo
                     net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1);
     tls.use_certificate_chain_file(options.tls_cert, ec);
     if (ec) {
-      if (impl->log) impl->log("cannot load the TLS certificate " + options.tls_cert + ": " + ec.message());
+      if (impl->log) impl->log("cannot load the TLS certificate " + tls_file_problem(options.tls_cert, ec.message()));
       return nullptr;
     }
     tls.use_private_key_file(options.tls_key, net::ssl::context::pem, ec);
     if (ec) {
-      if (impl->log) impl->log("cannot load the TLS key " + options.tls_key + ": " + ec.message());
+      if (impl->log) impl->log("cannot load the TLS key " + tls_file_problem(options.tls_key, ec.message()));
       return nullptr;
     }
   }
@@ -510,6 +808,7 @@ std::unique_ptr<NetServer> NetServer::create(const NetOptions& options, LogFn lo
     if (raw->redis) raw->redis->start();
     raw->do_accept();
     raw->on_tick();
+    raw->await_ready();
   });
   return std::unique_ptr<NetServer>(new NetServer(std::move(impl)));
 }

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/rooms/limits.h"
 #include "server/rooms/server_core.h"
@@ -40,6 +42,13 @@ struct NetOptions {
   /// (wss://, https:// for /metrics), so tokens and device ids never travel in clear.
   std::string tls_cert;
   std::string tls_key;
+  /// Called once, on an I/O thread, when the node can serve: at once without
+  /// `redis`, else as soon as the room directory takes codes (until then creates
+  /// would be refused directory_unavailable).
+  std::function<void(std::uint16_t port)> on_ready;
+  /// Addresses of reverse proxies whose X-Forwarded-For names the client (limits per
+  /// address then apply to that client); empty: trust none, every peer is the client.
+  std::vector<std::string> trusted_proxies;
 };
 
 struct NetServerState;

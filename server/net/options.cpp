@@ -19,7 +19,20 @@ struct LimitFlag {
   const char* name;
   const char* help;
   std::function<bool(Limits&, const std::string&)> set;
+  const char* wants = "a number";  ///< what the error says a refused value should be
 };
+
+/// The idle timeout in whole seconds. Below 2 a client would have too little time to
+/// answer the ping sent after a quarter of it (with the server's timers at 100 ms).
+constexpr std::int64_t kMinIdleTimeoutS = 2;
+constexpr std::int64_t kMaxIdleTimeoutS = 86400;
+
+bool set_idle_timeout(Limits& l, const std::string& v) {
+  std::int64_t s = 0;
+  if (!parse_number(v, s) || s < kMinIdleTimeoutS || s > kMaxIdleTimeoutS) return false;
+  l.idle_timeout_ms = s * 1000;
+  return true;
+}
 
 template <typename T>
 std::function<bool(Limits&, const std::string&)> setter(T Limits::*field, T scale = 1) {
@@ -34,14 +47,25 @@ std::function<bool(Limits&, const std::string&)> setter(T Limits::*field, T scal
 std::vector<LimitFlag> limit_flags() {
   return {
       {"--max-frame-bytes", "largest WebSocket message (65536)", setter(&Limits::max_frame_bytes)},
-      {"--max-msgs-per-s", "messages per second per connection (20000)", setter(&Limits::max_msgs_per_s)},
-      {"--msg-burst", "message burst per connection (20000)", setter(&Limits::msg_burst)},
-      {"--idle-timeout-s", "close a silent connection after this (60)",
-       setter(&Limits::idle_timeout_ms, std::int64_t{1000})},
+      {"--max-msgs-per-s", "messages per second per connection (200)", setter(&Limits::max_msgs_per_s)},
+      {"--msg-burst", "message burst per connection (2048)", setter(&Limits::msg_burst)},
+      {"--idle-timeout-s", "close a silent connection after this, 2 to 86400 (60)", set_idle_timeout,
+       "2 to 86400 (seconds: a silent client is pinged after a quarter of it and needs time to answer)"},
       {"--max-send-queue-bytes", "bytes queued to a slow reader before it is closed (4194304)",
        setter(&Limits::max_send_queue_bytes)},
-      {"--max-connections", "open connections (20000)", setter(&Limits::max_connections)},
+      {"--max-connections", "TCP connections, upgraded or not (20000)", setter(&Limits::max_connections)},
+      {"--max-connections-per-address", "TCP connections from one client address (256)",
+       setter(&Limits::max_connections_per_address)},
+      {"--handshake-timeout-ms", "from accept to the WebSocket upgrade, TLS included (5000)",
+       setter(&Limits::handshake_timeout_ms)},
+      {"--max-http-body-bytes", "HTTP request body; larger ones get 413 (1024)", setter(&Limits::max_http_body_bytes)},
+      {"--max-total-send-queue-bytes", "output queued to all clients; the slowest reader goes first (67108864)",
+       setter(&Limits::max_total_send_queue_bytes)},
       {"--max-rooms", "rooms (10000)", setter(&Limits::max_rooms)},
+      {"--creates-per-min-per-address", "room creations a minute from one client address (30)",
+       setter(&Limits::creates_per_min_per_address)},
+      {"--creates-per-min-per-conn", "room creations a minute on one connection (10)",
+       setter(&Limits::creates_per_min_per_conn)},
       {"--max-nickname-bytes", "nickname length in bytes of UTF-8 (128)", setter(&Limits::max_nickname_bytes)},
       {"--max-properties", "custom properties per player (32)", setter(&Limits::max_properties)},
       {"--max-property-bytes", "key + JSON value of one property (1024)", setter(&Limits::max_property_bytes)},
@@ -49,6 +73,10 @@ std::vector<LimitFlag> limit_flags() {
       {"--max-player-ttl-ms", "longest player time-to-live (300000)", setter(&Limits::max_player_ttl_ms)},
       {"--max-kept-calls", "calls kept per player until acknowledged (1024)", setter(&Limits::max_kept_calls)},
       {"--max-kept-bytes", "bytes of calls kept per player (1048576)", setter(&Limits::max_kept_bytes)},
+      {"--max-total-kept-bytes", "calls kept for all players; the oldest abandoned slots go first (67108864)",
+       setter(&Limits::max_total_kept_bytes)},
+      {"--ack-grace-ms", "a player whose oldest unacknowledged call is older is behind on acks (5000)",
+       setter(&Limits::ack_grace_ms)},
   };
 }
 
@@ -76,6 +104,8 @@ std::string options_help() {
       "  --seat-ms N             how long a seat reserved by a redirect is kept (10000)\n"
       "  --tls-cert FILE         PEM certificate chain: serve wss:// (and https://) only\n"
       "  --tls-key FILE          PEM private key of that certificate\n"
+      "  --trust-proxy ADDR      take the client's address from X-Forwarded-For when the\n"
+      "                          peer is ADDR (repeatable; default: trust no proxy)\n"
       "  --help                  this text\n\n"
       "limits:\n";
   for (const LimitFlag& f : limit_flags()) {
@@ -172,6 +202,13 @@ std::optional<ServerOptions> parse_options(const std::vector<std::string>& args,
       if (!value(o.net.tls_cert)) return std::nullopt;
     } else if (a == "--tls-key") {
       if (!value(o.net.tls_key)) return std::nullopt;
+    } else if (a == "--trust-proxy") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty() || v.find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos) {
+        error = "--trust-proxy wants an IP address, got '" + v + "'";
+        return std::nullopt;
+      }
+      o.net.trusted_proxies.push_back(v);
     } else if (a == "--threads") {
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.net.threads) || o.net.threads < 1 || o.net.threads > 256) {
@@ -185,7 +222,7 @@ std::optional<ServerOptions> parse_options(const std::vector<std::string>& args,
         known = true;
         if (!value(v)) return std::nullopt;
         if (!f.set(o.net.limits, v)) {
-          error = a + " wants a number, got '" + v + "'";
+          error = a + " wants " + f.wants + ", got '" + v + "'";
           return std::nullopt;
         }
       }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "server/protocol/json_scan.h"
+#include "server/protocol/name_text.h"
 #include "server/protocol/service_limits.h"
 
 namespace qv::server {
@@ -234,12 +235,15 @@ bool valid_user_id(std::string_view id) {
   return true;
 }
 
-/// A display name: decoded, then checked for length and UTF-8 (an escaped lone
-/// surrogate decodes to bytes that are not UTF-8).
+/// A display name: decoded, then checked for length, UTF-8 (an escaped lone
+/// surrogate decodes to bytes that are not UTF-8) and characters a name must not hold.
 std::optional<DecodeError> check_name(const std::string& name, std::string_view ref) {
   if (name.size() > kMaxDisplayNameBytes)
     return DecodeError{ErrorCode::BadName, "field 'name' is longer than 64 bytes", std::string(ref)};
   if (!valid_utf8(name)) return DecodeError{ErrorCode::BadName, "field 'name' is not UTF-8", std::string(ref)};
+  if (!safe_name(name))
+    return DecodeError{ErrorCode::BadName, "field 'name' holds a control or bidirectional formatting character",
+                       std::string(ref)};
   return std::nullopt;
 }
 

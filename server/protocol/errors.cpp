@@ -82,6 +82,7 @@ std::uint16_t close_code(CloseReason reason) {
     case CloseReason::RateLimit:
     case CloseReason::SendQueueFull:
     case CloseReason::AckOverflow:
+    case CloseReason::CallFlood:
       return 1008;
     case CloseReason::FrameTooLarge:
       return 1009;
@@ -109,6 +110,8 @@ std::string_view close_name(CloseReason reason) {
       return "send_queue_full";
     case CloseReason::AckOverflow:
       return "ack_overflow";
+    case CloseReason::CallFlood:
+      return "call_flood";
     case CloseReason::FrameTooLarge:
       return "frame_too_large";
     case CloseReason::ServerFull:

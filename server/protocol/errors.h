@@ -54,6 +54,7 @@ enum class CloseReason {
   RateLimit,      ///< 1008
   SendQueueFull,  ///< 1008: the client reads too slowly
   AckOverflow,    ///< 1008: the client does not acknowledge calls
+  CallFlood,      ///< 1008: the client sends calls faster than their recipients acknowledge them
   FrameTooLarge,  ///< 1009
   ServerFull,     ///< 1013
   Replaced,       ///< 4000: the slot was rejoined from another connection

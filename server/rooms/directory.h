@@ -57,6 +57,8 @@ class RoomDirectory {
     (void)user_id;
     done(Seat::Invalid);
   }
+  /// True while claims and lookups can succeed (a shared directory is reachable).
+  virtual bool ready() const { return true; }
   /// Lines of Prometheus text for /metrics (none by default).
   virtual std::string render_metrics() const { return {}; }
 };

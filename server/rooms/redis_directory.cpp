@@ -41,19 +41,9 @@ std::string RedisDirectory::room_key(std::string_view name) const {
   return key;
 }
 
-std::string RedisDirectory::secret() {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string s;
-  s.reserve(32);
-  for (int i = 0; i < 4; ++i) {
-    std::uint32_t r = random_();
-    for (int k = 0; k < 8; ++k) {
-      s += kHex[r & 0xF];
-      r >>= 4;
-    }
-  }
-  return s;
-}
+std::string RedisDirectory::secret() { return random_hex(random_, 16); }
+
+bool RedisDirectory::ready() const { return link_.connected() && was_connected_ && now_ms_ >= settle_until_ms_; }
 
 void RedisDirectory::claim(std::string_view name, std::function<void(Claim)> done) {
   // Until the timer has seen the link up (and while it settles) nothing new is claimed.
@@ -192,8 +182,7 @@ std::string RedisDirectory::render_metrics() const {
     AppendMetric(out, name, type, help, value);
   };
   const RedisDirectoryMetrics& m = metrics_;
-  metric("qv_directory_up", "gauge", "1 while the room directory in Redis takes new codes.",
-         link_.connected() && was_connected_ && now_ms_ >= settle_until_ms_ ? 1 : 0);
+  metric("qv_directory_up", "gauge", "1 while the room directory in Redis takes new codes.", ready() ? 1 : 0);
   metric("qv_directory_leases", "gauge", "Room codes this node holds in the directory.", owned_.size());
   metric("qv_directory_claims_total", "counter", "Room codes asked for in the directory.", m.claims);
   metric("qv_directory_lease_renewals_total", "counter", "Leases of room codes renewed.", m.lease_renewals);

@@ -18,10 +18,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 
 #include "server/rooms/directory.h"
+#include "server/rooms/random_source.h"
 #include "server/rooms/redis_link.h"
 
 namespace qv::server {
@@ -60,6 +60,8 @@ class RedisDirectory final : public RoomDirectory {
   void take_seat(std::string_view seat, std::string_view room, std::string_view user_id,
                  std::function<void(Seat)> done) override;
   std::string render_metrics() const override;
+  /// True once the link is up and settled: claims can succeed.
+  bool ready() const override;
 
   /// Renews the leases when due (every third of the lease, and at once when the link
   /// comes back). Call it often: the node's timer tick does.
@@ -77,7 +79,7 @@ class RedisDirectory final : public RoomDirectory {
   RedisLink& link_;
   RedisDirectoryConfig config_;
   LogFn log_;
-  std::random_device random_;
+  KernelRandom random_;
   std::string run_id_;
   std::string owner_;  ///< the value of our room keys
   /// Codes claimed here and not yet released; the value is true while the lease is held.

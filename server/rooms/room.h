@@ -24,6 +24,7 @@ using Properties = std::map<std::string, std::string, std::less<>>;
 struct KeptCall {
   std::uint64_t seq = 0;
   std::string text;
+  std::int64_t sent_ms = 0;  ///< when it was handed to the player's connection; 0: not yet
 };
 
 /// One player's place in a room; kept while the player is inactive.
@@ -35,8 +36,9 @@ struct Slot {
   std::string token;               ///< rejoin secret, sent only to this player
   ConnId conn = 0;                 ///< 0 while inactive
   std::int64_t expires_at_ms = 0;  ///< when an inactive slot is freed
-  std::uint64_t out_seq = 0;       ///< last call seq given to a call for this player
-  std::deque<KeptCall> outbox;     ///< calls not yet acknowledged, in seq order
+  std::int64_t inactive_since_ms = 0;
+  std::uint64_t out_seq = 0;    ///< last call seq given to a call for this player
+  std::deque<KeptCall> outbox;  ///< calls not yet acknowledged, in seq order
   std::size_t outbox_bytes = 0;
   std::uint64_t in_seq = 0;  ///< last call seq accepted from this player
 

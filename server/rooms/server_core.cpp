@@ -9,6 +9,7 @@
 
 #include "server/protocol/decode.h"
 #include "server/protocol/json_writer.h"
+#include "server/protocol/name_text.h"
 #include "server/rooms/in_memory_directory.h"
 #include "server/rooms/token_bucket.h"
 
@@ -23,7 +24,10 @@ struct ServerCore::Connection {
   std::string nickname;
   Properties props;
   TokenBucket bucket;
+  TokenBucket creates;  ///< room creations of this connection
+  std::string address;  ///< the client's address; empty: unknown
   std::int64_t last_seen_ms = 0;
+  std::int64_t last_ping_ms = 0;
   Room* room = nullptr;
   std::int32_t actor = 0;
   bool pending_op = false;         ///< a directory answer is awaited
@@ -46,10 +50,21 @@ bool valid_room_name(std::string_view name) {
 constexpr std::size_t kMaxSpareBuffers = 4096;
 /// Calls from a client that make the server acknowledge at once, without other output.
 constexpr std::uint64_t kAckEvery = 64;
+/// A connection silent for this part of the idle timeout is pinged (and again after
+/// as long): a client has three quarters of the timeout to answer.
+constexpr std::int64_t kPingsPerIdleTimeout = 4;
+/// Server-made user ids: "u" and this many random bytes in hex, so that no client
+/// can name one before it is handed out, and no two nodes hand out the same.
+constexpr std::size_t kUserIdRandomBytes = 12;
+/// A kept call's bytes beyond its tail: `{"t":"call","seq":` and the longest seq.
+constexpr std::size_t kCallHeadBytes = 18 + 20;
+/// How often the table of creations per address drops addresses that have been quiet.
+constexpr std::int64_t kAddressPruneMs = 60000;
 
 }  // namespace
 
 ServerCore::ServerCore(CoreConfig config) : config_(std::move(config)) {
+  random_ = config_.random ? config_.random : &kernel_random_;
   if (config_.directory) {
     directory_ = config_.directory;
   } else {
@@ -81,7 +96,7 @@ void ServerCore::end() {
   graveyard_rooms_.clear();
 }
 
-bool ServerCore::open(ConnId id, Sink sink, std::int64_t now_ms) {
+bool ServerCore::open(ConnId id, Sink sink, std::int64_t now_ms, std::string_view address) {
   begin(now_ms);
   if (conns_.size() >= config_.limits.max_connections || conns_.count(id) != 0 || id == 0) {
     if (sink.close) sink.close(close_code(CloseReason::ServerFull), close_name(CloseReason::ServerFull));
@@ -94,6 +109,9 @@ bool ServerCore::open(ConnId id, Sink sink, std::int64_t now_ms) {
   c->id = id;
   c->sink = std::move(sink);
   c->bucket = TokenBucket(config_.limits.max_msgs_per_s, config_.limits.msg_burst, now_ms);
+  const double creates = config_.limits.creates_per_min_per_conn;
+  c->creates = TokenBucket(creates / 60.0, creates, now_ms);
+  c->address = std::string(address);
   c->last_seen_ms = now_ms;
   conns_.emplace(id, std::move(c));
   metrics_.connections = conns_.size();
@@ -103,7 +121,7 @@ bool ServerCore::open(ConnId id, Sink sink, std::int64_t now_ms) {
   return true;
 }
 
-void ServerCore::receive(ConnId id, std::string_view text, std::int64_t now_ms) {
+void ServerCore::receive(ConnId id, std::string_view text, std::int64_t now_ms, FrameKind kind) {
   begin(now_ms);
   Connection* c = conn(id);
   if (!c) {
@@ -121,7 +139,12 @@ void ServerCore::receive(ConnId id, std::string_view text, std::int64_t now_ms) 
   // Decoded calls point into `text`; the vector is reused between frames.
   std::vector<Decoded> decoded;
   decoded.swap(decoded_);
-  decode_into(text, decoded);
+  if (kind == FrameKind::Binary) {
+    decoded.clear();
+    decoded.emplace_back(DecodeError{ErrorCode::BadJson, "a binary frame: messages are JSON in text frames", ""});
+  } else {
+    decode_into(text, decoded);
+  }
   metrics_.messages_in += decoded.size();
   if (!c->bucket.take(static_cast<double>(std::max<std::size_t>(1, decoded.size())), now_ms_)) {
     close_conn(*c, CloseReason::RateLimit, true);
@@ -160,6 +183,13 @@ void ServerCore::advance(std::int64_t now_ms) {
   for (auto& [cid, c] : conns_)
     if (now_ms_ - c->last_seen_ms >= config_.limits.idle_timeout_ms) idle.push_back(c.get());
   for (Connection* c : idle) close_conn(*c, CloseReason::IdleTimeout, true);
+  const std::int64_t ping_after_ms = config_.limits.idle_timeout_ms / kPingsPerIdleTimeout;
+  for (auto& [cid, c] : conns_) {
+    if (!c->sink.ping || now_ms_ - c->last_seen_ms < ping_after_ms || now_ms_ - c->last_ping_ms < ping_after_ms)
+      continue;
+    c->last_ping_ms = now_ms_;
+    c->sink.ping();
+  }
 
   std::vector<std::pair<std::string, std::int32_t>> expired;
   for (auto& [name, room] : rooms_)
@@ -175,12 +205,22 @@ void ServerCore::advance(std::int64_t now_ms) {
     if (s && s->in_seq > c->acked_in_seq && !send_pending(*c, true)) full.push_back(c.get());
   }
   for (Connection* c : full) close_conn(*c, CloseReason::SendQueueFull, true);
+  if (now_ms_ >= next_address_prune_ms_) {
+    // A bucket untouched for a minute is full again: the address needs no entry.
+    next_address_prune_ms_ = now_ms_ + kAddressPruneMs;
+    for (auto it = creates_by_address_.begin(); it != creates_by_address_.end();)
+      it = now_ms_ - it->second.last_ms >= kAddressPruneMs ? creates_by_address_.erase(it) : std::next(it);
+  }
   end();
 }
 
 std::int64_t ServerCore::next_deadline_ms() const {
   std::int64_t next = std::numeric_limits<std::int64_t>::max();
-  for (const auto& [cid, c] : conns_) next = std::min(next, c->last_seen_ms + config_.limits.idle_timeout_ms);
+  const std::int64_t ping_after_ms = config_.limits.idle_timeout_ms / kPingsPerIdleTimeout;
+  for (const auto& [cid, c] : conns_) {
+    next = std::min(next, c->last_seen_ms + config_.limits.idle_timeout_ms);
+    if (c->sink.ping) next = std::min(next, std::max(c->last_seen_ms, c->last_ping_ms) + ping_after_ms);
+  }
   for (const auto& [name, room] : rooms_)
     for (const Slot& s : room->slots)
       if (!s.active()) next = std::min(next, s.expires_at_ms);
@@ -317,6 +357,9 @@ void ServerCore::broadcast_master(Room& room) {
 
 void ServerCore::handle(Connection& c, Decoded& msg) {
   if (auto* err = std::get_if<DecodeError>(&msg)) {
+    // Before hello a message of any other type is answered no_hello, whatever is wrong with it.
+    if (!c.hello && !err->ref.empty() && err->ref != "hello")
+      return send_error(c, ErrorCode::NoHello, "send hello first", err->ref);
     send_error(c, err->code, err->message, err->ref);
     return;
   }
@@ -369,6 +412,10 @@ bool ServerCore::apply_identity(Connection& c, const std::optional<std::string>&
         ref);
     return false;
   }
+  if (nickname && !safe_name(*nickname)) {
+    send_error(c, ErrorCode::BadNickname, "nickname holds a control or bidirectional formatting character", ref);
+    return false;
+  }
   Properties merged = c.props;
   for (const PropertyChange& p : props) {
     if (p.raw_value.empty()) {
@@ -403,7 +450,7 @@ void ServerCore::on_hello(Connection& c, HelloMsg& m) {
   if (!apply_identity(c, m.nickname, m.props, "hello")) return;
   c.hello = true;
   c.app_version = std::move(m.app_version);
-  c.user_id = m.user_id ? std::move(*m.user_id) : "u" + std::to_string(next_user_++);
+  c.user_id = m.user_id ? std::move(*m.user_id) : "u" + random_hex(*random_, kUserIdRandomBytes);
   const Limits& lim = config_.limits;
   message(c)
       .begin_object()
@@ -432,6 +479,26 @@ void ServerCore::on_create(Connection& c, CreateMsg& m) {
     return send_failed(c, "create_failed", m.room, ErrorCode::BadOptions, "options must not be negative");
   if (rooms_.size() + pending_creates_ >= config_.limits.max_rooms)
     return send_failed(c, "create_failed", m.room, ErrorCode::TooManyRooms, "the server holds its maximum of rooms");
+  // One client must not fill the room table: creations are rationed per connection and per address.
+  if (!c.creates.take(1, now_ms_)) {
+    ++metrics_.creates_refused;
+    return send_failed(c, "create_failed", m.room, ErrorCode::TooManyRequests,
+                       "this connection creates rooms too often; try again in a minute");
+  }
+  if (!c.address.empty()) {
+    auto it = creates_by_address_.find(c.address);
+    if (it == creates_by_address_.end()) {
+      const double per_min = config_.limits.creates_per_min_per_address;
+      it = creates_by_address_.emplace(c.address, AddressCreates{TokenBucket(per_min / 60.0, per_min, now_ms_), 0})
+               .first;
+    }
+    it->second.last_ms = now_ms_;
+    if (!it->second.bucket.take(1, now_ms_)) {
+      ++metrics_.creates_refused;
+      return send_failed(c, "create_failed", m.room, ErrorCode::TooManyRequests,
+                         "this address creates rooms too often; try again in a minute");
+    }
+  }
   c.pending_op = true;
   ++pending_creates_;
   const ConnId id = c.id;
@@ -529,7 +596,11 @@ void ServerCore::on_join(Connection& c, JoinMsg& m) {
       begin(now_ms_);
       if (Connection* k = conn(id)) {
         k->pending_op = false;
-        send_failed(*k, "join_failed", name, ErrorCode::BadSeat, "the reserved seat is unknown, used or expired");
+        // No seat can make a room that is not here (a node without a directory, a room gone with its node).
+        if (find_room(name))
+          send_failed(*k, "join_failed", name, ErrorCode::BadSeat, "the reserved seat is unknown, used or expired");
+        else
+          send_failed(*k, "join_failed", name, ErrorCode::NoSuchRoom, "no room of this name");
       }
       end();
     });
@@ -654,17 +725,15 @@ void ServerCore::finish_rejoin(ConnId id, const RejoinMsg& m, RoomDirectory::Loo
         close_conn(*old, CloseReason::Replaced, true);
       }
     }
-    while (!slot->outbox.empty() && slot->outbox.front().seq <= m.ack) {
-      slot->outbox_bytes -= slot->outbox.front().text.size();
-      if (spare_.size() < kMaxSpareBuffers) spare_.push_back(std::move(slot->outbox.front().text));
-      slot->outbox.pop_front();
-    }
+    while (!slot->outbox.empty() && slot->outbox.front().seq <= m.ack) drop_kept_front(*slot);
     slot->conn = c->id;
     c->nickname = slot->nickname;
     c->props = slot->props;
+    // The master is settled first, so that `joined` names the one the room has now.
+    const bool master_moved = room->settle_master();
     enter(*c, *room, *slot, true);
     if (was_inactive) broadcast_player(*room, "returned", *slot, slot->actor);
-    settle_master(*room);
+    if (master_moved) broadcast_master(*room);
   }
   end();
 }
@@ -695,7 +764,10 @@ void ServerCore::enter(Connection& c, Room& room, Slot& slot, bool rejoin) {
     w.null();
   w.field("rejoin", rejoin).field("ack", slot.in_seq).field("seq", slot.out_seq).end_object();
   if (rejoin)
-    for (const KeptCall& k : slot.outbox) message(c).raw(k.text);
+    for (KeptCall& k : slot.outbox) {
+      message(c).raw(k.text);
+      k.sent_ms = now_ms_;
+    }
   log("conn " + std::to_string(c.id) + (rejoin ? " rejoined" : " joined") + " room " + room.name + " as actor " +
       std::to_string(slot.actor));
 }
@@ -718,6 +790,7 @@ void ServerCore::deactivate(Room& room, std::int32_t actor, std::string_view rea
   if (!s) return;
   if (room.player_ttl_ms <= 0) return free_slot(room, actor, reason);
   s->conn = 0;
+  s->inactive_since_ms = now_ms_;
   s->expires_at_ms = now_ms_ + room.player_ttl_ms;
   log("room " + room.name + " actor " + std::to_string(actor) + " inactive (" + std::string(reason) + ")");
   broadcast_left(room, actor, true, reason);
@@ -736,6 +809,8 @@ void ServerCore::free_slot(Room& room, std::int32_t actor, std::string_view reas
       message(*c).begin_object().field("t", "left_room").field("room", room.name).field("reason", reason).end_object();
     }
   }
+  metrics_.kept_bytes -= s->outbox_bytes;
+  metrics_.kept_calls -= s->outbox.size();
   for (KeptCall& k : s->outbox)
     if (spare_.size() < kMaxSpareBuffers) spare_.push_back(std::move(k.text));
   room.erase(actor);
@@ -801,12 +876,6 @@ void ServerCore::on_call(Connection& c, const CallMsg& m) {
     ++metrics_.calls_duplicate;
     return;
   }
-  from->in_seq = m.seq;
-  ++metrics_.calls_received;
-  if (!c.dirty) {  // the ack goes out with this connection's next frame
-    c.dirty = true;
-    dirty_.push_back(&c);
-  }
   tail_.clear();
   tail_ += ",\"from\":";
   append_int(tail_, c.actor);
@@ -817,24 +886,88 @@ void ServerCore::on_call(Connection& c, const CallMsg& m) {
   tail_ += ",\"args\":";
   tail_ += m.raw_args;
   tail_ += '}';
-  std::vector<std::int32_t> overflow;
-  for (Slot& to : room.slots) {
-    if (to.actor == c.actor) continue;
-    if (m.to == Target::Master && to.actor != room.master) continue;
-    deliver(room, to, tail_, overflow);
+  const Limits& lim = config_.limits;
+  const std::size_t size = kCallHeadBytes + tail_.size();
+  auto is_recipient = [&](const Slot& to) {
+    return to.actor != c.actor && (m.to != Target::Master || to.actor == room.master);
+  };
+  // A call that would overrun a recipient's kept calls is the fault of whoever is behind:
+  // a recipient that acknowledges in time keeps its seat and the flooding sender goes,
+  // unacknowledged (it re-sends the call after a rejoin). An inactive recipient cannot
+  // acknowledge, so its kept calls never cost it the slot either.
+  std::vector<std::int32_t> lagging;
+  bool flood = false;
+  std::size_t recipients = 0;
+  for (const Slot& to : room.slots) {
+    if (!is_recipient(to)) continue;
+    ++recipients;
+    if (to.outbox.size() < lim.max_kept_calls && to.outbox_bytes + size <= lim.max_kept_bytes) continue;
+    if (to.active() && behind_on_acks(to))
+      lagging.push_back(to.actor);
+    else
+      flood = true;
   }
-  for (std::int32_t actor : overflow) {
+  if (flood) {
+    ++metrics_.calls_refused;
+    log("conn " + std::to_string(c.id) + " calls faster than room " + room.name + " takes them");
+    return close_conn(c, CloseReason::CallFlood, true);
+  }
+  for (std::int32_t actor : lagging) {
     Slot* s = room.find(actor);
     if (!s) continue;
-    Connection* slow = s->active() ? conn(s->conn) : nullptr;
+    Connection* slow = conn(s->conn);
     free_slot(room, actor, "kept_calls");
     if (slow) close_conn(*slow, CloseReason::AckOverflow, true);
+    --recipients;
   }
+  // The server-wide budget: abandoned slots give way first, then the sender is refused.
+  const std::size_t need = size * recipients;
+  if (metrics_.kept_bytes + need > lim.max_total_kept_bytes && !shed_abandoned(need)) {
+    ++metrics_.calls_refused;
+    log("conn " + std::to_string(c.id) + " refused: the server's kept calls are at their budget");
+    return close_conn(c, CloseReason::ServerFull, true);
+  }
+  from = room.find(c.actor);
+  if (!from) return;
+  from->in_seq = m.seq;
+  ++metrics_.calls_received;
+  if (!c.dirty) {  // the ack goes out with this connection's next frame
+    c.dirty = true;
+    dirty_.push_back(&c);
+  }
+  for (Slot& to : room.slots)
+    if (is_recipient(to)) deliver(to, tail_);
 }
 
-void ServerCore::deliver(Room& room, Slot& to, std::string_view tail, std::vector<std::int32_t>& overflow) {
-  (void)room;
-  const Limits& lim = config_.limits;
+bool ServerCore::behind_on_acks(const Slot& s) const {
+  return !s.outbox.empty() && s.outbox.front().sent_ms != 0 &&
+         now_ms_ - s.outbox.front().sent_ms >= config_.limits.ack_grace_ms;
+}
+
+bool ServerCore::shed_abandoned(std::size_t need) {
+  struct Abandoned {
+    std::int64_t since_ms;
+    Room* room;
+    std::int32_t actor;
+  };
+  std::vector<Abandoned> abandoned;
+  for (auto& [name, r] : rooms_)
+    for (const Slot& s : r->slots)
+      if (!s.active() && s.outbox_bytes > 0) abandoned.push_back({s.inactive_since_ms, r.get(), s.actor});
+  std::sort(abandoned.begin(), abandoned.end(),
+            [](const Abandoned& a, const Abandoned& b) { return a.since_ms < b.since_ms; });
+  const std::size_t budget = config_.limits.max_total_kept_bytes;
+  for (const Abandoned& a : abandoned) {
+    if (metrics_.kept_bytes + need <= budget) break;
+    if (!a.room->find(a.actor)) continue;
+    ++metrics_.slots_shed;
+    // Freeing the last slot removes the room; the room object lives to the end of the entry point.
+    free_slot(*a.room, a.actor, "kept_calls");
+  }
+  return metrics_.kept_bytes + need <= budget;
+}
+
+void ServerCore::deliver(Slot& to, std::string_view tail) {
   std::string text;
   if (!spare_.empty()) {
     text = std::move(spare_.back());
@@ -844,28 +977,34 @@ void ServerCore::deliver(Room& room, Slot& to, std::string_view tail, std::vecto
   text += "{\"t\":\"call\",\"seq\":";
   append_int(text, static_cast<std::int64_t>(to.out_seq + 1));
   text += tail;
-  if (to.outbox.size() >= lim.max_kept_calls || to.outbox_bytes + text.size() > lim.max_kept_bytes) {
-    overflow.push_back(to.actor);
-    spare_.push_back(std::move(text));
-    return;
-  }
   ++to.out_seq;
   ++metrics_.calls_relayed;
+  std::int64_t sent_ms = 0;
   if (to.active())
-    if (Connection* t = conn(to.conn)) message(*t).raw(text);
+    if (Connection* t = conn(to.conn)) {
+      message(*t).raw(text);
+      sent_ms = now_ms_;
+    }
   to.outbox_bytes += text.size();
-  to.outbox.push_back({to.out_seq, std::move(text)});
+  metrics_.kept_bytes += text.size();
+  ++metrics_.kept_calls;
+  to.outbox.push_back({to.out_seq, std::move(text), sent_ms});
+}
+
+void ServerCore::drop_kept_front(Slot& s) {
+  const std::size_t bytes = s.outbox.front().text.size();
+  s.outbox_bytes -= bytes;
+  metrics_.kept_bytes -= bytes;
+  --metrics_.kept_calls;
+  if (spare_.size() < kMaxSpareBuffers) spare_.push_back(std::move(s.outbox.front().text));
+  s.outbox.pop_front();
 }
 
 void ServerCore::on_ack(Connection& c, const AckMsg& m) {
   if (!c.room) return;
   Slot* s = c.room->find(c.actor);
   if (!s) return;
-  while (!s->outbox.empty() && s->outbox.front().seq <= m.seq) {
-    s->outbox_bytes -= s->outbox.front().text.size();
-    if (spare_.size() < kMaxSpareBuffers) spare_.push_back(std::move(s->outbox.front().text));
-    s->outbox.pop_front();
-  }
+  while (!s->outbox.empty() && s->outbox.front().seq <= m.seq) drop_kept_front(*s);
 }
 
 // --- closing ---------------------------------------------------------------
@@ -910,19 +1049,7 @@ Room* ServerCore::find_room(std::string_view name) {
   return it == rooms_.end() ? nullptr : it->second.get();
 }
 
-std::string ServerCore::make_token() {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string token;
-  token.reserve(32);
-  for (int i = 0; i < 4; ++i) {
-    std::uint32_t r = random_();
-    for (int k = 0; k < 8; ++k) {
-      token += kHex[r & 0xF];
-      r >>= 4;
-    }
-  }
-  return token;
-}
+std::string ServerCore::make_token() { return random_hex(*random_, 16); }
 
 void ServerCore::log(const std::string& line) {
   if (config_.log) config_.log(line);
@@ -947,6 +1074,14 @@ std::string ServerCore::render_metrics() const {
   metric("qv_bytes_out_total", "counter", "Bytes of text frames sent.", m.bytes_out);
   metric("qv_errors_sent_total", "counter", "Error messages sent.", m.errors_sent);
   metric("qv_redirects_total", "counter", "Joins and rejoins sent on to the node that holds the room.", m.redirects);
+  metric("qv_kept_calls", "gauge", "Calls kept for players until acknowledged or rejoined.", m.kept_calls);
+  metric("qv_kept_bytes", "gauge", "Bytes of kept calls (the server-wide budget).", m.kept_bytes);
+  metric("qv_kept_bytes_budget", "gauge", "The server-wide budget of kept calls.", config_.limits.max_total_kept_bytes);
+  metric("qv_calls_refused_total", "counter", "Calls whose sender was closed instead of overrunning a recipient.",
+         m.calls_refused);
+  metric("qv_slots_shed_total", "counter", "Abandoned slots freed to keep the server-wide budget.", m.slots_shed);
+  metric("qv_creates_refused_total", "counter", "Creates refused over a connection's or an address's rate.",
+         m.creates_refused);
   out += "# HELP qv_closes_total Connections closed, by reason.\n# TYPE qv_closes_total counter\n";
   for (const auto& [reason, n] : m.closes) {
     out += "qv_closes_total{reason=\"";

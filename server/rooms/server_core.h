@@ -3,9 +3,9 @@
 // A transport (the WebSocket edge, a test, a headless simulator) drives it:
 //
 //   ServerCore core(CoreConfig{...});
-//   core.open(7, Sink{send_fn, close_fn}, now_ms);   // a client connected
+//   core.open(7, Sink{send_fn, close_fn}, now_ms, "203.0.113.5");   // a client connected
 //   core.receive(7, R"({"t":"hello","app_version":"1"})", now_ms);  // one text frame
-//   core.advance(now_ms);                           // timers: TTL expiry, idle
+//   core.advance(now_ms);                           // timers: TTL expiry, pings, idle
 //   core.close(7, CloseReason::Dropped, now_ms);   // the client went away
 //
 // Rules:
@@ -29,7 +29,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,8 +39,10 @@
 #include "server/rooms/directory.h"
 #include "server/rooms/limits.h"
 #include "server/rooms/log_fn.h"
+#include "server/rooms/random_source.h"
 #include "server/rooms/room.h"
 #include "server/rooms/service_handler.h"
+#include "server/rooms/token_bucket.h"
 
 namespace qv::server {
 
@@ -53,13 +54,21 @@ struct Sink {
   std::function<bool(std::string_view frame)> send;
   /// The core closes the connection with a WebSocket close code and reason.
   std::function<void(std::uint16_t code, std::string_view reason)> close;
+  /// Asks the client for a sign of life (a WebSocket ping; its pong is `alive`).
+  /// The core pings a connection silent for a quarter of the idle timeout, so that
+  /// a client that answers is never closed idle. Null: the transport has no pings.
+  std::function<void()> ping;
 };
+
+/// What a WebSocket message was sent as; only text carries the protocol.
+enum class FrameKind { Text, Binary };
 
 struct CoreConfig {
   Limits limits;
   RoomDirectory* directory = nullptr;  ///< not owned; null: an in-memory one owned by the core
   LogFn log;                           ///< null: no log
   ServiceHandler* services = nullptr;  ///< not owned; null: the services messages are unknown types
+  RandomSource* random = nullptr;      ///< not owned; secrets and user ids; null: the kernel's
 };
 
 /// Counters for /metrics.
@@ -76,7 +85,12 @@ struct CoreMetrics {
   std::uint64_t bytes_in = 0;
   std::uint64_t bytes_out = 0;
   std::uint64_t errors_sent = 0;
-  std::uint64_t redirects = 0;                               ///< joins and rejoins sent to the node that holds the room
+  std::uint64_t redirects = 0;        ///< joins and rejoins sent to the node that holds the room
+  std::uint64_t kept_calls = 0;       ///< calls kept in every slot, waiting for an ack or a rejoin
+  std::uint64_t kept_bytes = 0;       ///< their bytes (the server-wide budget)
+  std::uint64_t calls_refused = 0;    ///< calls whose sender was closed rather than a recipient overrun
+  std::uint64_t slots_shed = 0;       ///< abandoned slots freed to keep the server-wide budget
+  std::uint64_t creates_refused = 0;  ///< creates over a connection's or an address's rate
   std::map<std::string, std::uint64_t, std::less<>> closes;  ///< by close reason name
 };
 
@@ -89,9 +103,11 @@ class ServerCore {
 
   /// A client connected. False when the connection limit is reached: the sink has
   /// then been closed (server_full) and the id is not kept.
-  bool open(ConnId id, Sink sink, std::int64_t now_ms);
-  /// One text frame from the client.
-  void receive(ConnId id, std::string_view text, std::int64_t now_ms);
+  /// `address` is the client's address (room creations are limited per address);
+  /// empty: unknown, only the per-connection limit applies.
+  bool open(ConnId id, Sink sink, std::int64_t now_ms, std::string_view address = {});
+  /// One frame from the client; a binary one is refused (bad_json) unread.
+  void receive(ConnId id, std::string_view text, std::int64_t now_ms, FrameKind kind = FrameKind::Text);
   /// The client showed it is alive without a message (a pong).
   void alive(ConnId id, std::int64_t now_ms);
   /// The transport closed (client close, drop, or a limit it enforces itself).
@@ -107,6 +123,8 @@ class ServerCore {
   /// The metrics in the Prometheus text format.
   std::string render_metrics() const;
   const Limits& limits() const { return config_.limits; }
+  /// True while this node can create and join rooms (its room directory answers).
+  bool ready() const { return directory_->ready(); }
 
   /// For tests and tools: the room of this name, or null.
   const Room* room(std::string_view name) const;
@@ -153,7 +171,10 @@ class ServerCore {
   void free_slot(Room& room, std::int32_t actor, std::string_view reason);
   void settle_master(Room& room);
   void remove_room_if_empty(Room& room);
-  void deliver(Room& room, Slot& to, std::string_view tail, std::vector<std::int32_t>& overflow);
+  void deliver(Slot& to, std::string_view tail);
+  bool behind_on_acks(const Slot& s) const;
+  bool shed_abandoned(std::size_t need);
+  void drop_kept_front(Slot& s);
   bool apply_identity(Connection& c, const std::optional<std::string>& nickname,
                       const std::vector<PropertyChange>& props, std::string_view ref);
 
@@ -177,6 +198,13 @@ class ServerCore {
   std::unordered_map<ConnId, std::unique_ptr<Connection>> conns_;
   std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
   std::size_t pending_creates_ = 0;
+  /// Room creations from one client address: a bucket, and when it was last drawn.
+  struct AddressCreates {
+    TokenBucket bucket;
+    std::int64_t last_ms = 0;
+  };
+  std::unordered_map<std::string, AddressCreates> creates_by_address_;
+  std::int64_t next_address_prune_ms_ = 0;
   std::vector<Connection*> dirty_;
   std::vector<Connection*> flush_batch_;
   std::vector<std::unique_ptr<Connection>> graveyard_conns_;  ///< closed during an entry point
@@ -186,8 +214,8 @@ class ServerCore {
   std::vector<std::string> spare_;                            ///< recycled kept-call buffers
   std::int64_t now_ms_ = 0;
   int depth_ = 0;  ///< nesting of entry points (flush at the outermost)
-  std::uint64_t next_user_ = 1;
-  std::random_device random_;
+  KernelRandom kernel_random_;
+  RandomSource* random_ = nullptr;
   CoreMetrics metrics_;
 };
 

@@ -91,15 +91,6 @@ std::optional<std::string_view> to_flag(std::string_view s) {
   return std::nullopt;
 }
 
-bool is_reward(std::string_view s) {
-  const auto colon = s.find(':');
-  if (colon == std::string_view::npos) return false;
-  const std::string_view kind = s.substr(0, colon);
-  if (kind != "coins" && kind != "gems") return false;
-  const auto amount = to_int(s.substr(colon + 1));
-  return amount && *amount > 0;
-}
-
 /// The value as it is stored, or nullopt when it is not of the type.
 std::optional<std::string> normalise(SettingType type, std::string_view value) {
   switch (type) {
@@ -115,7 +106,7 @@ std::optional<std::string> normalise(SettingType type, std::string_view value) {
       if (auto f = to_flag(value)) return std::string(*f);
       return std::nullopt;
     case T::Reward:
-      if (!is_reward(value)) return std::nullopt;
+      if (!parse_reward_setting(value)) return std::nullopt;
       return std::string(value);
   }
   return std::nullopt;
@@ -145,6 +136,16 @@ const SettingSpec* find_setting(std::string_view key) {
   for (const SettingSpec& s : kSettings)
     if (s.key == key) return &s;
   return nullptr;
+}
+
+std::optional<RewardSetting> parse_reward_setting(std::string_view text) {
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view kind = text.substr(0, colon);
+  if (kind != "coins" && kind != "gems") return std::nullopt;
+  const auto amount = to_int(text.substr(colon + 1));
+  if (!amount || *amount <= 0) return std::nullopt;
+  return RewardSetting{.gems = kind == "gems", .amount = *amount};
 }
 
 std::string SettingProblem::message() const {

@@ -4,6 +4,8 @@
 #include "common/context.h"
 #include "economy/season_counter.h"
 #include "economy/wallet.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
 #include "match/bet_levels.h"
 #include "match/dice_record.h"
 #include "common/pref_keys.h"

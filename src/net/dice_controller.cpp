@@ -11,6 +11,7 @@
 #include "economy/season_counter.h"
 #include "economy/wallet.h"
 #include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/rich_text.h"
 #include "match/dice_record.h"
@@ -19,6 +20,7 @@
 #include "net/chat_text.h"
 #include "net/match_messages.h"
 #include "net/pin_controller.h"
+#include "net/room_lost_panel.h"
 #include "record/data_manager.h"
 #include "record/scene_change.h"
 
@@ -76,6 +78,7 @@ bool DiceController::references_set() const {
                    QV_ASSERT(DiceinitRed),
                    QV_ASSERT(Dice),
                    QV_ASSERT(LeavePanel),
+                   QV_ASSERT(RoomLostPanel),
                    QV_ASSERT(WinPanel),
                    QV_ASSERT(LosePanel),
                    QV_ASSERT(Gemtext && Gemtext->text()),
@@ -188,7 +191,11 @@ void DiceController::update() {
   if (Color->text()->text != CurrentPlayer) Color->text()->text = CurrentPlayer;
   // The back key opens the leave panel, once per press.
   const bool back = engine().input().back_key_held();
-  if (back && !back_was_held_ && !LeavePanel->active_self()) OnExitButtonClick();
+  if (back && !back_was_held_ && RoomLostPanel->active_self()) {
+    OnClickRoomLostLeave();
+  } else if (back && !back_was_held_ && !LeavePanel->active_self()) {
+    OnExitButtonClick();
+  }
   back_was_held_ = back;
 }
 
@@ -436,13 +443,35 @@ void DiceController::OnClickLeave() {
   over_ = true;
   leaving_ = true;
   RoomService* rooms = link->rooms();
-  if (!rooms || !rooms->leave_room(true)) LeftRoom();  // not in a room: nothing to wait for
+  if (!rooms || !rooms->leave_room(true)) LeftRoom(RoomExit::Left);  // not in a room: nothing to wait for
 }
 
-void DiceController::LeftRoom() {
-  // A drop of the connection is not a leave: the room client rejoins by itself.
-  if (!leaving_) return;
-  leaving_ = false;
+void DiceController::LeftRoom(RoomExit why) {
+  // A drop of the connection is no exit: the room client rejoins by itself and
+  // reports an exit only once it has given up.
+  if (leaving_) {
+    leaving_ = false;
+    OpenThroughLoading(ctx_, scene::kMenu);
+    return;
+  }
+  CountsAsLeft(why);
+}
+
+void DiceController::CountsAsLeft(RoomExit why) {
+  const bool result_shown = WinPanel->active_self() || LosePanel->active_self();
+  if (leaving_ || result_shown || RoomLostPanel->active_self()) return;
+  ctx_.log().warn(std::string("realtime: out of the room: ") + std::string(RoomLostLine(why)) +
+                  " The match counts as left.");
+  // As when the player leaves: the match ends here and the stake is not returned.
+  over_ = true;
+  dice_.DiceClick = false;
+  LeavePanel->set_active(false);
+  Pointer->set_active(false);
+  ShowRoomLostPanel(*RoomLostPanel, why);
+}
+
+void DiceController::OnClickRoomLostLeave() {
+  PlaySfx(ctx_, Sfx::Click);
   OpenThroughLoading(ctx_, scene::kMenu);
 }
 

@@ -6,6 +6,7 @@
 #include "common/context.h"
 #include "common/text_trim.h"
 #include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/rich_text.h"
 #include "net/chat_text.h"

@@ -55,7 +55,7 @@ class TextChatController : public Component, public NetworkedObject {
   /// empty or blank text.
   bool SendContent();
   void SetChatForPlayer();
-  /// Appends a line without touching the label.
+  /// Appends a line without touching the label. An operation of the design that nothing calls.
   void AddLine(std::string newLine);
 
   void handle_call(const RemoteCall& call, bool from_here) override;

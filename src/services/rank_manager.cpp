@@ -9,6 +9,7 @@
 #include "common/ui_kit.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/tween.h"
 #include "record/data_manager.h"
 #include "services/generated_rows.h"
 #include "services/invented_names.h"

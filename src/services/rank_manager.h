@@ -17,7 +17,7 @@
 
 #include "engine/component.h"
 #include "engine/routine.h"
-#include "engine/tween.h"
+#include "engine/tween_handle.h"
 #include "services/leaderboard_data.h"
 
 namespace qv {

@@ -10,6 +10,7 @@
 #include "economy/wallet.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/scene.h"
 #include "platform/room_service.h"
 #include "record/data_manager.h"
 #include "common/pref_keys.h"
@@ -64,7 +65,9 @@ void GameController::start() {
 
 void GameController::update() {
   // Every frame the back key is held the exit panel is (re)opened, with its click.
-  if (engine().input().back_key_held()) OnClickExitBtn();
+  if (!engine().input().back_key_held()) return;
+  if (ctx_.menu.takes_back_key && ctx_.menu.takes_back_key(ctx_, node().scene().root())) return;
+  OnClickExitBtn();
 }
 
 void GameController::on_destroy() {

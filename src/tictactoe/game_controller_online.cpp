@@ -9,6 +9,7 @@
 #include "engine/assert.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/tween.h"
 #include "record/data_manager.h"
 #include "common/pref_keys.h"
 #include "common/audio_manager.h"

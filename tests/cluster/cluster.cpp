@@ -252,15 +252,7 @@ bool Cluster::start_node() {
   const auto port = static_cast<std::uint16_t>(std::atoi(line.c_str() + colon + 1));
   ports_.push_back(port);
   nodes_.push_back(std::move(node));
-  // The node listens before its link to Redis is up: wait for the directory.
-  const auto limit = Clock::now() + std::chrono::seconds(10);
-  while (!tls_ && metric(http_get(port, "/metrics"), "qv_directory_up") != 1) {
-    if (Clock::now() > limit) {
-      problem_ = "node on port " + std::to_string(port) + " never reached Redis";
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  // A node says "listening" once its room directory takes codes: nothing more to wait for.
   return true;
 }
 

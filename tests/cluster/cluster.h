@@ -73,10 +73,10 @@ class Cluster {
   bool start_redis();
   /// Freezes Redis (SIGSTOP): connected, answering nothing; and thaws it.
   void pause_redis(bool paused);
-
- private:
+  /// Starts one more node and waits for its "listening" line; false (see `problem`) when none came.
   bool start_node();
 
+ private:
   std::int64_t lease_ms_;
   bool tls_;
   std::string dir_;  ///< temporary folder of the nodes' data folders and the certificate

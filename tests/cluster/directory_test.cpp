@@ -263,6 +263,25 @@ TEST_F(ClusterDirectory, ARedisThatStopsAnsweringIsARefusalNotAWait) {
       << "the room's node kept or took back its code";
 }
 
+TEST_F(ClusterDirectory, ANodeThatSaysListeningTakesACreateAtOnce) {
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(cluster.start_node()) << cluster.problem();
+    Peer p(cluster.port(cluster.size() - 1), "early" + std::to_string(i));
+    EXPECT_EQ(kind(p.create("4716" + std::to_string(100 + i))), "joined") << "node " << cluster.size() - 1;
+  }
+}
+
+TEST_F(ClusterDirectory, HealthSaysNotReadyWhileTheDirectoryIsAway) {
+  EXPECT_EQ(http_get(cluster.port(0), "/healthz"), "ok\n");
+  cluster.stop_redis();
+  EXPECT_EQ(until("not ready\n", [&] { return http_get(cluster.port(0), "/healthz"); }), "not ready\n");
+  Peer c(cluster.port(0), "cid");
+  EXPECT_EQ(kind(c.create("4717001")), "create_failed:directory_unavailable");
+  ASSERT_TRUE(cluster.start_redis());
+  EXPECT_EQ(until("ok\n", [&] { return http_get(cluster.port(0), "/healthz"); }), "ok\n");
+  EXPECT_EQ(kind(c.create("4717001")), "joined");
+}
+
 // The game services of every node keep their users and leaderboards in the one
 // Redis: a score reported through one node is ranked by the other.
 TEST(ClusterLeaderboard, RowsAgreeWhicheverNodeAnswers) {

@@ -4,10 +4,14 @@
 // 2 s long), watched to the end by running frames.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
+#include "common/config.h"
+#include "common/resources.h"
 #include "economy/economy_fixture.h"
 #include "economy/reward_manager.h"
 #include "record/date_forms.h"
@@ -180,6 +184,23 @@ TEST_F(RewardTrackTest, WithoutAConnectionNoAdIsAskedFor) {
   EXPECT_TRUE(g.toasted("No Internet!"));
   EXPECT_TRUE(usable());
   EXPECT_FALSE(g.node("AdLoading").active_self());
+}
+
+// The rewards come from the settings; a reward not set is the settings table's default.
+TEST(RewardTrackSettings, TheTrackIsReadFromTheSettingsWithTheTableDefaults) {
+  EconomyGame g({"reward.track2=coins:5", "reward.track5=gems:7"});
+  const std::array<UserReward, 6> track = ConfiguredTrack(g.ctx());
+  for (std::size_t i = 0; i < track.size(); ++i) {
+    const std::string key = "reward.track" + std::to_string(i + 1);
+    const std::string written = g.ctx().config.get_string(key, find_setting(key)->default_value);
+    const std::string expected =
+        (track[i].RewardType == UserRewardType::Gems ? "gems:" : "coins:") + std::to_string(track[i].Amount);
+    EXPECT_EQ(expected, written) << key;
+    EXPECT_EQ(track[i].Icon, track[i].RewardType == UserRewardType::Gems ? res::kGem : res::kCoin) << key;
+  }
+  EXPECT_EQ(track[1].Amount, 5);
+  EXPECT_EQ(track[4].RewardType, UserRewardType::Gems);
+  EXPECT_EQ(track[4].Amount, 7);
 }
 
 }  // namespace

@@ -85,6 +85,20 @@ TEST(RemoteCodec, BatchesAndEveryServerMessageDecode) {
   EXPECT_EQ(std::get<AckMsg>(f.messages[8]).seq, 4u);
 }
 
+// Whatever server sent them, a peer's nickname reaches the game without controls
+// or bidirectional overrides (which would make it show something it does not say).
+TEST(RemoteCodec, PeerNicknamesArriveCleanedForShowing) {
+  const ServerFrame f = decode_server_frame(R"([
+    {"t":"entered","player":{"actor":2,"user_id":"b","nickname":"gpj\u202e.exe","props":{},"inactive":false}},
+    {"t":"player","player":{"actor":2,"user_id":"b","nickname":"A\u0000B\n","props":{},"inactive":false}},
+    {"t":"returned","player":{"actor":2,"user_id":"b","nickname":"Zo\u00eb","props":{},"inactive":false}}])");
+  ASSERT_TRUE(f.problems.empty()) << f.problems.front();
+  ASSERT_EQ(f.messages.size(), 3u);
+  EXPECT_EQ(std::get<EnteredMsg>(f.messages[0]).player.nickname, "gpj.exe");
+  EXPECT_EQ(std::get<PlayerChangedMsg>(f.messages[1]).player.nickname, "AB");
+  EXPECT_EQ(std::get<ReturnedMsg>(f.messages[2]).player.nickname, "Zo\xc3\xab");
+}
+
 // Bad frames: each yields no message and one problem that names what was wrong;
 // a good message beside a bad one in a batch survives.
 TEST(RemoteCodec, MalformedServerFramesAreDescribedNotDecoded) {

@@ -21,19 +21,21 @@ struct RecordingClient {
   std::vector<json> inbox;          ///< messages, batches flattened, not yet taken
   std::optional<std::uint16_t> close_code;
   std::string close_reason;
-  bool accept = true;  ///< false: the transport's queue is full
+  bool accept = true;               ///< false: the transport's queue is full
+  std::vector<std::int64_t> pings;  ///< when the core asked for a sign of life
 };
 
 class CoreHarness {
  public:
-  explicit CoreHarness(Limits limits = {}, RoomDirectory* directory = nullptr, ServiceHandler* services = nullptr)
-      : core_(CoreConfig{limits, directory, nullptr, services}) {}
+  explicit CoreHarness(Limits limits = {}, RoomDirectory* directory = nullptr, ServiceHandler* services = nullptr,
+                       RandomSource* random = nullptr)
+      : core_(CoreConfig{limits, directory, nullptr, services, random}) {}
 
   ServerCore& core() { return core_; }
   std::int64_t now_ms = 1000;
 
-  /// Opens a connection without sending anything.
-  ConnId open() {
+  /// Opens a connection without sending anything; `address` is the client's address.
+  ConnId open(const std::string& address = "") {
     const ConnId id = next_id_++;
     RecordingClient& c = clients_[id];
     core_.open(id,
@@ -50,14 +52,15 @@ class CoreHarness {
                     [&c](std::uint16_t code, std::string_view reason) {
                       c.close_code = code;
                       c.close_reason = std::string(reason);
-                    }},
-               now_ms);
+                    },
+                    [this, &c] { c.pings.push_back(now_ms); }},
+               now_ms, address);
     return id;
   }
 
   /// Opens a connection and says hello; the welcome is taken.
-  ConnId connect(const std::string& user, const std::string& app_version = "1.0") {
-    const ConnId id = open();
+  ConnId connect(const std::string& user, const std::string& app_version = "1.0", const std::string& address = "") {
+    const ConnId id = open(address);
     send(id, json{{"t", "hello"}, {"app_version", app_version}, {"user_id", user}, {"nickname", user}});
     take(id);
     return id;

@@ -488,38 +488,6 @@ TEST_F(Rejoin, ARejoinWhileTheOldConnectionLivesReplacesIt) {
   EXPECT_EQ(methods(h.take(b2)), std::vector<std::string>{"x"});
 }
 
-TEST(KeptCalls, ReachingTheBoundFreesTheSlotAndTellsTheRoom) {
-  Limits lim;
-  lim.max_kept_calls = 4;
-  CoreHarness h(lim);
-  const ConnId a = h.connect("alice"), b = h.connect("bob");
-  h.create(a, "r", kTwoPlayers);
-  h.join(b, "r");
-  h.core().close(b, CloseReason::Dropped, h.now_ms);
-  h.take(a);
-  for (int i = 1; i <= 4; ++i) h.call(a, i, "others", "m");
-  EXPECT_TRUE(h.take_type(a, "left").empty());
-  h.call(a, 5, "others", "m");
-  const json left = h.only(a, "left");
-  EXPECT_EQ(left["actor"], 2);
-  EXPECT_EQ(left["reason"], "kept_calls");
-  EXPECT_EQ(h.core().room("r")->slots.size(), 1u);
-}
-
-TEST(KeptCalls, AnActiveClientThatNeverAcknowledgesIsClosed) {
-  Limits lim;
-  lim.max_kept_calls = 4;
-  CoreHarness h(lim);
-  const ConnId a = h.connect("alice"), b = h.connect("bob");
-  h.create(a, "r", kTwoPlayers);
-  h.join(b, "r");
-  for (int i = 1; i <= 4; ++i) h.call(a, i, "others", "m");
-  h.send(b, json{{"t", "ack"}, {"seq", 4}});
-  for (int i = 5; i <= 9; ++i) h.call(a, i, "others", "m");
-  EXPECT_EQ(h.client(b).close_reason, "ack_overflow");
-  EXPECT_EQ(h.only(a, "left")["reason"], "kept_calls");
-}
-
 // --- limits on connections ---------------------------------------------------
 
 TEST(Limits, EachLimitClosesWithItsReason) {

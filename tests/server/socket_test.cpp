@@ -155,6 +155,56 @@ TEST(Socket, BadInputGetsErrorsAndTheConnectionGoesOn) {
   EXPECT_EQ(c.await("joined")["room"], "still-fine");
 }
 
+/// One masked binary frame (mask 0: the payload as it is), for a payload under 126 bytes.
+std::string binary_frame(std::string_view payload) {
+  std::string f;
+  f += static_cast<char>(0x82);
+  f += static_cast<char>(0x80 | payload.size());
+  f.append(4, '\0');
+  f.append(payload);
+  return f;
+}
+
+TEST(Socket, ABinaryFrameIsAnsweredBadJsonAndTheConnectionGoesOn) {
+  auto server = start();
+  auto c = dial(*server);
+  c->send_raw(binary_frame(R"({"t":"hello","app_version":"1"})"));
+  const json reply = json::parse(c->read(2000).value_or("null"));
+  EXPECT_EQ(reply["name"], "bad_json") << reply;
+  hello(c, "after-binary");
+}
+
+TEST(Socket, ATextFrameThatIsNotUtf8IsAnsweredBadJsonAndTheConnectionGoesOn) {
+  auto server = start();
+  auto c = dial(*server);
+  hello(c, "bytes");
+  c->send_text("{\"t\":\"create\",\"room\":\"a\xff\"}");
+  const json reply = json::parse(c->read(2000).value_or("null"));
+  EXPECT_EQ(reply["name"], "bad_json") << reply;
+  EXPECT_FALSE(c->closed());
+  // A long frame (extended length) after it still reads right.
+  c->send_text(R"({"t":"create","room":"after-bytes","options":{"visible":true}})" + std::string(300, ' '));
+  EXPECT_EQ(c.await("joined")["room"], "after-bytes");
+}
+
+TEST(Socket, AClientThatOnlyAnswersPingsOutlivesTheIdleTimeout) {
+  Limits limits;
+  limits.idle_timeout_ms = 2000;
+  auto server = start(limits);
+  auto quiet = dial(*server);
+  auto mute = dial(*server);
+  hello(quiet, "quiet");
+  hello(mute, "mute");
+  // `quiet` reads (and so answers pings) for 2.5 timeouts and sends nothing; `mute` does not read.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
+  while (std::chrono::steady_clock::now() < until && !quiet->closed()) quiet->read(100);
+  EXPECT_FALSE(quiet->closed()) << quiet->close_reason();
+  quiet->send_text(R"({"t":"create","room":"still-here"})");
+  EXPECT_EQ(quiet.await("joined")["room"], "still-here");
+  EXPECT_EQ(closed_reason(mute), "idle_timeout");
+  EXPECT_EQ(mute->close_code(), 4001);
+}
+
 TEST(Socket, LimitsCloseWithTheirReasons) {
   Limits limits;
   limits.msg_burst = 1000;

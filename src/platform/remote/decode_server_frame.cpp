@@ -7,6 +7,7 @@
 
 #include "platform/remote/rpc_value_json.h"
 #include "server/protocol/json_scan.h"
+#include "server/protocol/name_text.h"
 
 namespace qv::remote {
 namespace {
@@ -114,7 +115,8 @@ class Reader {
     }
     p.actor = static_cast<std::int32_t>(r.integer("actor", 1, std::numeric_limits<std::int32_t>::max()));
     p.user_id = r.string("user_id");
-    p.nickname = r.string("nickname");
+    // A peer's nickname is shown: whatever the server passed on, no controls or bidi overrides.
+    p.nickname = server::shown_name(r.string("nickname"));
     p.inactive = r.boolean("inactive");
     if (const auto props = r.raw("props")) {
       if (server::json_kind(*props) != JsonKind::Object) {

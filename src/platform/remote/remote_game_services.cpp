@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/remote/utf8_text.h"
+#include "server/protocol/name_text.h"
 
 namespace qv::remote {
 namespace {
@@ -236,7 +237,7 @@ void RemoteGameServices::on_frame(std::string_view frame) {
         for (const json& u : *list)
           if (u.is_object())
             profiles.push_back(
-                {text_of(u, "user_id"), text_of(u, "name"),
+                {text_of(u, "user_id"), server::shown_name(text_of(u, "name")),
                  static_cast<std::int32_t>(std::clamp<std::int64_t>(int_of(u, "avatar", -1), -1, 1023))});
       if (users->done) users->done(std::move(profiles));
     }

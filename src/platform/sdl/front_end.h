@@ -49,7 +49,7 @@ class ScreenNotices;
 class SdlLibrary;
 
 struct FrontEndOptions {
-  std::filesystem::path resources_dir;  ///< holds the pictures, sounds and Fonts/
+  std::filesystem::path resources_dir;  ///< holds the pictures and sounds
   int window_w = 540;                   ///< initial window size in screen pixels (portrait)
   int window_h = 960;
   bool audio = true;  ///< false: make_audio() gives the silent device
@@ -82,7 +82,6 @@ class FrontEnd {
 
   /// Opens the resizable window and its renderer; false (logged) without a display.
   bool open_window();
-  bool window_open() const { return window_ != nullptr; }
 
   // --- services (the caller owns them) ------------------------------------------
   /// SDL_mixer audio, or the silent device when audio is off or no device opens.

@@ -49,7 +49,7 @@ constexpr Color kToastBack = Color::hex(0x1e1e24, 0.88f);
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl, std::filesystem::path resources_dir, Log& log, bool smooth)
-    : sdl_(sdl), log_(log), textures_(sdl, resources_dir, log, smooth), texts_(sdl, resources_dir, log) {}
+    : sdl_(sdl), log_(log), textures_(sdl, resources_dir, log, smooth), texts_(sdl, kSystemFontsDir, log) {}
 
 Renderer::~Renderer() = default;
 

@@ -41,8 +41,8 @@ void append_number(std::string& out, int n) {
 
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer, std::filesystem::path resources_dir, Log& log)
-    : renderer_(renderer), dir_(std::move(resources_dir)), log_(log) {}
+TextCache::TextCache(SDL_Renderer* renderer, std::filesystem::path fonts_dir, Log& log)
+    : renderer_(renderer), fonts_dir_(std::move(fonts_dir)), log_(log) {}
 
 TextCache::~TextCache() {
   for (auto& [key, entry] : blocks_) free_block(*entry.block);
@@ -62,12 +62,12 @@ TTF_Font* TextCache::font(int px, bool bold) {
   const auto key = std::make_pair(px, bold);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  const std::filesystem::path file = dir_ / (bold ? "Fonts/DejaVuSans-Bold.ttf" : "Fonts/DejaVuSans.ttf");
+  const std::filesystem::path file = fonts_dir_ / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
   TTF_Font* f = TTF_WasInit() ? TTF_OpenFont(file.string().c_str(), px) : nullptr;
   if (!f && !font_missing_logged_) {
     font_missing_logged_ = true;
     log_.error("font '" + file.string() + "' could not be opened (" + TTF_GetError() +
-               "); labels are not drawn until the resources are rebuilt");
+               "); labels are not drawn (the fonts come with the package fonts-dejavu-core)");
   }
   fonts_.emplace(key, f);
   return f;
