@@ -274,26 +274,26 @@ TEST_F(EngineTest, EnterEndsTheEditingAndSubmitsATapElsewhereOnlyEndsIt) {
   Scene& s = load();
   Node& field = s.root().add_child("RoomCode");
   TextField& f = field.add_text_field();
-  std::vector<std::string> log;
-  f.on_end_edit = [&](const std::string& text) { log.push_back("end " + text); };
-  f.on_submit = [&](const std::string& text) { log.push_back("submit " + text); };
+  std::vector<std::string> calls;
+  f.on_end_edit = [&](const std::string& text) { calls.push_back("end " + text); };
+  f.on_submit = [&](const std::string& text) { calls.push_back("submit " + text); };
   int clicks = 0;
   button(s.root(), "Elsewhere", {0, -300}, &clicks);
 
   ASSERT_EQ(engine.input().tap(field), TapResult::Ok);
   engine.input().type_text("42");
   engine.input().press_enter();
-  EXPECT_EQ(log, (std::vector<std::string>{"end 42", "submit 42"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"end 42", "submit 42"}));
   EXPECT_EQ(engine.input().focused_field(), nullptr);
   engine.input().press_enter();  // nothing focused: nothing happens
-  EXPECT_EQ(log.size(), 2u);
+  EXPECT_EQ(calls.size(), 2u);
 
   ASSERT_EQ(engine.input().tap(field), TapResult::Ok);
   engine.input().pointer_down({0, -300});
   engine.input().pointer_up({0, -300});
   frames(1);
-  EXPECT_EQ(log.back(), "end 42");
-  EXPECT_EQ(log.size(), 3u);
+  EXPECT_EQ(calls.back(), "end 42");
+  EXPECT_EQ(calls.size(), 3u);
 }
 
 TEST_F(EngineTest, PointerDownOnATextFieldFocusesItAndANonInteractableFieldRefuses) {

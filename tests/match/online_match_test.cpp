@@ -203,7 +203,9 @@ TEST_P(OnlinePrize, AWinPaysTheLevelsPrize) {
   Node* line = p.game.find_any("WinPrizeText");
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->active_in_hierarchy(), c.prize > 0);
-  if (c.prize > 0) EXPECT_EQ(line->text()->text, "You won " + std::to_string(c.prize) + " coins!");
+  if (c.prize > 0) {
+    EXPECT_EQ(line->text()->text, "You won " + std::to_string(c.prize) + " coins!");
+  }
   // The prize is on the disk at once: a killed game keeps it.
   EXPECT_EQ(SavedCoins(p.game), 30 + c.prize);
 }
@@ -246,7 +248,9 @@ TEST_P(OnlineLeave, HomeAsksFirstWhileAStakeWouldBeLost) {
   OnlineMatch m;
   ASSERT_TRUE(m.ready());
   m.game.prefs().set_int("Bet", c.level);
-  if (*c.open) ASSERT_EQ(m.game.tap(c.open), TapResult::Ok);
+  if (*c.open) {
+    ASSERT_EQ(m.game.tap(c.open), TapResult::Ok);
+  }
   if (c.offline) {
     m.game.network().online = false;
     m.game.frame();
