@@ -441,6 +441,7 @@ void DiceController::OnClickLeave() {
   // inactive gets it when it rejoins; a device gone for good never sees it.
   send(net_object::kDice, "LoseGame", {std::int32_t{0}});
   over_ = true;
+  ctx_.data_manager().RecordChanged();  // the match's ladders and gems so far
   leaving_ = true;
   RoomService* rooms = link->rooms();
   if (!rooms || !rooms->leave_room(true)) LeftRoom(RoomExit::Left);  // not in a room: nothing to wait for

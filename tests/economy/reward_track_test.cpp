@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "common/config.h"
@@ -98,12 +95,10 @@ TEST_F(RewardTrackTest, ARewardReachesEveryBalanceOnScreenAndTheSaveFile) {
     EXPECT_EQ(g.text(n), std::to_string(d.coins)) << n;
   for (const char* n : {"Gemtext", "Gemtext1", "Gemtext2", "gemsText"})
     EXPECT_EQ(g.text(n), std::to_string(d.gems)) << n;
-  const std::filesystem::path save = g.game().data_dir() / "playerData.json";
-  ASSERT_TRUE(std::filesystem::exists(save)) << "a claim is saved at once, not at the next focus loss";
-  std::ifstream in(save);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("\"coins\": " + std::to_string(d.coins) + ","), std::string::npos) << text;
-  EXPECT_NE(text.find("\"gems\": " + std::to_string(d.gems) + ","), std::string::npos) << text;
+  const auto saved = g.game().saved_record();
+  ASSERT_TRUE(saved.has_value()) << "a claim is saved at once, not at the next focus loss";
+  EXPECT_EQ(saved->coins, d.coins);
+  EXPECT_EQ(saved->gems, d.gems);
 
   // A balance changed while the page was away shows when it is back.
   g.menu().OnClickHomePanelOpen();

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -165,15 +163,6 @@ INSTANTIATE_TEST_SUITE_P(Table, OnlineJumps,
 
 // --- end of match ----------------------------------------------------------------------------
 
-/// The coins in the save file, or -1 when there is none.
-std::int64_t SavedCoins(TestGame& game) {
-  std::ifstream in(game.data_dir() / "playerData.json");
-  if (!in) return -1;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto at = text.find("\"coins\": ");
-  return at == std::string::npos ? -1 : std::stoll(text.substr(at + 9));
-}
-
 struct PrizeCase {
   int level;
   std::int32_t prize;
@@ -207,7 +196,9 @@ TEST_P(OnlinePrize, AWinPaysTheLevelsPrize) {
     EXPECT_EQ(line->text()->text, "You won " + std::to_string(c.prize) + " coins!");
   }
   // The prize is on the disk at once: a killed game keeps it.
-  EXPECT_EQ(SavedCoins(p.game), 30 + c.prize);
+  const auto saved = p.game.saved_record();
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->coins, 30 + c.prize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, OnlinePrize,

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 
@@ -161,9 +159,9 @@ TEST_P(BetPlay, ChargesTheLevelsChargeOrSaysTheCoinsAreShort) {
       EXPECT_EQ(m.text(n), std::to_string(c.coins_after)) << n;
     // The stake is on the disk by the next frame: a killed game does not give it back.
     m.game.frame();
-    std::ifstream in(m.game.data_dir() / "playerData.json");
-    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(saved.find("\"coins\": " + std::to_string(c.coins_after) + ","), std::string::npos) << saved;
+    const auto saved = m.game.saved_record();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->coins, c.coins_after);
     EXPECT_TRUE(m.shown("BetBase"));
     // A second play during the search is covered, and the code path charges nothing more.
     EXPECT_EQ(m.game.tap("PlayGame"), TapResult::Covered);

@@ -3,8 +3,6 @@
 // the avatar chooser's tick and deferred pictures, gender markers, statistics.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "common/resources.h"
@@ -69,9 +67,9 @@ TEST_F(Profile, ANameKeepsNoSpacesAtItsEndsAndEnterSavesItAndIsKept) {
   EXPECT_EQ(local().nickname, "Alice");
   EXPECT_FALSE(Shown(game, "EditNamePanel")) << "Enter saves and closes like Save";
   game.frame();
-  std::ifstream in(game.data_dir() / "playerData.json");
-  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(saved.find("\"name\": \"Alice\""), std::string::npos) << "a rename is kept at once";
+  const auto saved = game.saved_record();
+  ASSERT_TRUE(saved.has_value()) << "a rename is kept at once";
+  EXPECT_EQ(saved->name, "Alice");
 }
 
 TEST_F(Profile, CountryIsStoredAndShownInBothPlaces) {
