@@ -96,6 +96,7 @@ void Input::focus(Node* field) {
   if (focused_ == field) return;
   if (focused_) submit();
   focused_ = field;
+  all_selected_ = false;
 }
 
 namespace {
@@ -109,6 +110,10 @@ std::size_t code_points(std::string_view s) {
 void Input::type_text(std::string_view utf8) {
   if (!focused_ || !focused_->text_field()) return;
   TextField& f = *focused_->text_field();
+  if (all_selected_) {
+    all_selected_ = false;
+    f.text.clear();
+  }
   for (std::size_t i = 0; i < utf8.size();) {
     std::size_t len = 1;
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
@@ -118,6 +123,12 @@ void Input::type_text(std::string_view utf8) {
       len = 3;
     else if (c >= 0xC0)
       len = 2;
+    len = std::min(len, utf8.size() - i);  // a cut sequence at the end is taken as it is
+    // What the field does not take is skipped, so it costs no room under the limit.
+    if (f.digits_only && (len != 1 || c < '0' || c > '9')) {
+      i += len;
+      continue;
+    }
     if (f.char_limit > 0 && code_points(f.text) >= static_cast<std::size_t>(f.char_limit)) break;
     f.text.append(utf8.substr(i, len));
     i += len;
@@ -125,9 +136,28 @@ void Input::type_text(std::string_view utf8) {
   if (f.on_value_changed) f.on_value_changed(f.text);
 }
 
+void Input::paste(std::string_view utf8) {
+  if (!focused_ || !focused_->text_field()) return;
+  // A field holds one line: each break (or tab) is one space; "\r\n" is one break.
+  std::string one_line;
+  one_line.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+    one_line += (c == '\r' || c == '\n' || c == '\t') ? ' ' : c;
+  }
+  type_text(one_line);
+}
+
 void Input::backspace() {
   if (!focused_ || !focused_->text_field()) return;
   TextField& f = *focused_->text_field();
+  if (all_selected_) {
+    all_selected_ = false;
+    f.text.clear();
+    if (f.on_value_changed) f.on_value_changed(f.text);
+    return;
+  }
   if (f.text.empty()) return;
   std::size_t i = f.text.size() - 1;
   while (i > 0 && (static_cast<unsigned char>(f.text[i]) & 0xC0) == 0x80) --i;
@@ -135,13 +165,27 @@ void Input::backspace() {
   if (f.on_value_changed) f.on_value_changed(f.text);
 }
 
+void Input::select_all() {
+  if (!focused_ || !focused_->text_field()) return;
+  all_selected_ = !focused_->text_field()->text.empty();
+}
+
 void Input::submit() {
   Node* field = focused_;
   focused_ = nullptr;
+  all_selected_ = false;
   if (field && field->text_field() && field->text_field()->on_end_edit) {
     auto done = field->text_field()->on_end_edit;
     done(field->text_field()->text);
   }
+}
+
+void Input::press_enter() {
+  Node* field = focused_;
+  if (!field || !field->text_field()) return;
+  submit();
+  // The handler may change screens: it gets a copy of what it runs.
+  if (auto send = field->text_field()->on_submit) send(field->text_field()->text);
 }
 
 void Input::set_field_text(Node& field, std::string_view utf8) {
@@ -190,7 +234,10 @@ void Input::end_frame() { went_down_ = false; }
 void Input::forget(const Node& node) {
   if (pressed_ == &node) pressed_ = nullptr;
   if (dragging_ == &node) dragging_ = nullptr;
-  if (focused_ == &node) focused_ = nullptr;
+  if (focused_ == &node) {
+    focused_ = nullptr;
+    all_selected_ = false;
+  }
 }
 
 }  // namespace qv
