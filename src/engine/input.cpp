@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "text/utf8.h"
 
 namespace qv {
 
@@ -102,7 +103,7 @@ void Input::focus(Node* field) {
 namespace {
 std::size_t code_points(std::string_view s) {
   std::size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  for (unsigned char c : s) n += !IsUtf8Continuation(c);
   return n;
 }
 }  // namespace
@@ -115,17 +116,15 @@ void Input::type_text(std::string_view utf8) {
     f.text.clear();
   }
   for (std::size_t i = 0; i < utf8.size();) {
-    std::size_t len = 1;
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 0xF0)
-      len = 4;
-    else if (c >= 0xE0)
-      len = 3;
-    else if (c >= 0xC0)
-      len = 2;
-    len = std::min(len, utf8.size() - i);  // a cut sequence at the end is taken as it is
-    // What the field does not take is skipped, so it costs no room under the limit.
-    if (f.digits_only && (len != 1 || c < '0' || c > '9')) {
+    const auto [len, c] = DecodeUtf8(utf8, i);
+    // A byte that is no character (a pasted text may hold any) is dropped: a field holds
+    // only valid UTF-8. What the field does not take is skipped too, so it costs no room
+    // under the limit.
+    if (len == 0) {
+      ++i;
+      continue;
+    }
+    if (f.digits_only && (c < U'0' || c > U'9')) {
       i += len;
       continue;
     }
@@ -160,7 +159,7 @@ void Input::backspace() {
   }
   if (f.text.empty()) return;
   std::size_t i = f.text.size() - 1;
-  while (i > 0 && (static_cast<unsigned char>(f.text[i]) & 0xC0) == 0x80) --i;
+  while (i > 0 && IsUtf8Continuation(static_cast<unsigned char>(f.text[i]))) --i;
   f.text.erase(i);
   if (f.on_value_changed) f.on_value_changed(f.text);
 }
