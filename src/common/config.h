@@ -70,7 +70,8 @@ struct Config {
   std::string app_identifier = "com.quorvane.game";
   std::string save_file_name = "playerData.json";  ///< the player record's file in the data folder
   std::string leaderboard_id = "quorvane_coins";
-  std::string store_page_prefix = "https://play.google.com/store/apps/details?id=";  ///< ends in the query key; the app id follows
+  std::string store_page_prefix =
+      "https://play.google.com/store/apps/details?id=";  ///< ends in the query key; the app id follows
   std::string support_mail = "support@quorvane.invalid";
   std::string ad_unit_id = "quorvane-rewarded-house";
   std::string ad_test_unit_id = "quorvane-rewarded-test";

@@ -114,7 +114,8 @@ OpponentSearch& BuildOpponentSearch(Context& ctx, Node& root) {
 
   // The player at the left, the opponent at the right.
   Node& mine = ui::Sprite(card, "PlayerFrame", res::kCircle, {-kDiscX, kDiscY}, {kDiscSide, kDiscSide}, pal::kGold);
-  search.PlayerDP = &ui::Picture(mine, "PlayerDP", res::avatar(0), {0, 0}, {kDiscSide * kDpShare, kDiscSide * kDpShare});
+  search.PlayerDP =
+      &ui::Picture(mine, "PlayerDP", res::avatar(0), {0, 0}, {kDiscSide * kDpShare, kDiscSide * kDpShare});
   search.PlayerDP->image()->round = true;  // the square picture inside the round frame
   ui::FitToBox(ui::Label(card, {.name = "NameConnecting",
                                 .pos = {-kDiscX, kDiscY - 200},

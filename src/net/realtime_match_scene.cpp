@@ -232,8 +232,7 @@ void build_panels(Node& root, DiceController& dice) {
   dice.WinPanel =
       &result("WinPanel", "You Win!", "Well played! Your prize is in your wallet.", res::kIconTrophy, pal::kGold);
   // No trophy for a loss.
-  dice.LosePanel =
-      &result("LosePanel", "You Lose!", "Better luck in the next match.", res::kIconLoss, Color::white());
+  dice.LosePanel = &result("LosePanel", "You Lose!", "Better luck in the next match.", res::kIconLoss, Color::white());
   dice.particleWin = &BuildWinParticles(root);
 }
 

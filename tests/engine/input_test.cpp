@@ -179,11 +179,11 @@ TEST_F(EngineTest, TheWheelMovesTheListUnderThePointerUnlessSomethingInFrontTake
     int notches;
     bool reaches;
   } cases[] = {
-      {{0, 0}, 1, true},       // over the list itself
-      {{0, 100}, -2, true},    // over a row's button inside it
+      {{0, 0}, 1, true},        // over the list itself
+      {{0, 100}, -2, true},     // over a row's button inside it
       {{150, -150}, 1, false},  // over the pop-up in front of it
-      {{600, 0}, 1, false},    // beside the list
-      {{0, 0}, 0, false},      // no notch turned: nothing to tell
+      {{600, 0}, 1, false},     // beside the list
+      {{0, 0}, 0, false},       // no notch turned: nothing to tell
   };
   for (const auto& c : cases) {
     turned.clear();

@@ -63,19 +63,25 @@ TEST(ReplayRowText, SaysWhenWhomAgainstAndWhoWon) {
   const ReplayMove red{"roll", "RED", 6, 12.0};
   const ReplayCall my_roll{1.0, true, "Dice", "DiceRollMethod", {RpcValue{std::int32_t{4}}}};
   const ReplayCall their_roll{1.0, false, "Dice", "DiceRollMethod", {RpcValue{std::int32_t{4}}}};
-  const std::vector<ReplayMove> x_line = {{"mark", "X", 0, 1}, {"mark", "O", 4, 2}, {"mark", "X", 1, 3},
-                                          {"mark", "O", 8, 4}, {"mark", "X", 2, 5}};
+  const std::vector<ReplayMove> x_line = {
+      {"mark", "X", 0, 1}, {"mark", "O", 4, 2}, {"mark", "X", 1, 3}, {"mark", "O", 8, 4}, {"mark", "X", 2, 5}};
   const std::vector<ReplayMove> o_line = {{"mark", "X", 0, 1}, {"mark", "O", 4, 2}, {"mark", "X", 1, 3},
                                           {"mark", "O", 2, 4}, {"mark", "X", 5, 5}, {"mark", "O", 6, 6}};
   const struct {
     Replay replay;
     const char* text;
   } cases[] = {
-      {{.mode = "robot", .finished = true, .moves = {yellow, red, yellow}, .played = "2027-01-03T13:17:36.0000000+01:00"},
+      {{.mode = "robot",
+        .finished = true,
+        .moves = {yellow, red, yellow},
+        .played = "2027-01-03T13:17:36.0000000+01:00"},
        "Jan 3, 13:17 - Robot match - you won - 3 turns"},
       {{.mode = "online", .finished = true, .moves = {yellow, red}, .opponent = "Sniper_77"},
        "Bet match vs Sniper_77 - you lost - 2 turns"},
-      {{.mode = "online", .finished = false, .moves = {yellow}, .played = "2026-12-31T09:05:00.0000000-05:00",
+      {{.mode = "online",
+        .finished = false,
+        .moves = {yellow},
+        .played = "2026-12-31T09:05:00.0000000-05:00",
         .opponent = "Sniper_77"},
        "Dec 31, 09:05 - Bet match vs Sniper_77 - left - 1 turn"},
       {{.mode = "offline", .finished = true, .moves = {yellow, red}}, "Two players - Red won - 2 turns"},
