@@ -48,8 +48,8 @@ Node& panel_node(Node& parent, std::string name, Vec2 pos, Vec2 size, Color colo
 Node& avatar_in_ring(Node& parent, std::string ring_name, std::string avatar_name, Vec2 pos, float side, Color ring,
                      std::string_view picture) {
   Node& frame = image_node(parent, std::move(ring_name), res::kCircle, pos, {side, side}, ring);
-  image_node(frame, std::move(avatar_name), picture, {0, 0},
-             {side * 0.7f, side * 0.7f});  // a square picture inside the disc
+  // The square picture drawn round inside the disc, a rim of the disc round it.
+  image_node(frame, std::move(avatar_name), picture, {0, 0}, {side * 0.86f, side * 0.86f}).image()->round = true;
   return frame;
 }
 

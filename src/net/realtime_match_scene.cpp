@@ -95,9 +95,12 @@ void build_cards(Node& root, DiceController& dice) {
   ui::Panel(root, "OpponentCard", {0, kCardY}, {1040, 236}, kCardColor, false);
   ui::Panel(root, "LocalCard", {0, -kCardY}, {1040, 236}, kCardColor, false);
   Node& opp_ring = ui::Sprite(root, "OpponentRing", res::kCircle, {kAvatarX, kCardY}, {190, 190});
-  dice.OpponentDp = &ui::Sprite(opp_ring, "OpponentDp", res::avatar(1), {0, 0}, {133, 133});
+  // The square pictures drawn round inside the discs, a rim of the disc round each.
+  dice.OpponentDp = &ui::Sprite(opp_ring, "OpponentDp", res::avatar(1), {0, 0}, {163, 163});
+  dice.OpponentDp->image()->round = true;
   Node& local_ring = ui::Sprite(root, "LocalRing", res::kCircle, {-kAvatarX, -kCardY}, {190, 190});
-  dice.LocalPlayerDp = &ui::Sprite(local_ring, "LocalPlayerDp", res::avatar(0), {0, 0}, {133, 133});
+  dice.LocalPlayerDp = &ui::Sprite(local_ring, "LocalPlayerDp", res::avatar(0), {0, 0}, {163, 163});
+  dice.LocalPlayerDp->image()->round = true;
   dice.OpponentRing = &opp_ring;
   dice.LocalRing = &local_ring;
   dice.OpponentName = &ui::FitToBox(ui::Label(root, {.name = "OpponentName",
