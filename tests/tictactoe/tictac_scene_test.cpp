@@ -178,6 +178,25 @@ TEST_F(TicTacScene, ComputerWinShowsItsPanelAndKeepsTheTurn) {
   EXPECT_FALSE(shown("dontclick"));
 }
 
+// While a result shows, the strike-through of the line stays in view: no card
+// of the panel lies over the board.
+TEST_F(TicTacScene, TheResultPanelLeavesTheBoardAndItsLineInView) {
+  open();
+  play({0, 1, 8});  // the computer completes 2-4-6
+  game.advance(0.6);
+  ASSERT_TRUE(shown("PlayerTwoWinPanel"));
+  const Node* board = game.find_any("BoardArea");
+  const Node* card = game.find_any("PlayerTwoWinPanelCard");
+  ASSERT_TRUE(board && card);
+  const float board_top = board->world_position().y + board->world_half_extents().y;
+  const float card_bottom = card->world_position().y - card->world_half_extents().y;
+  EXPECT_GE(card_bottom, board_top);
+  EXPECT_TRUE(shown("winningLines7"));
+  Node* line = game.find_any("winningLines7");
+  EXPECT_EQ(game.engine().input().hit_test(line->world_position()), game.find_any("PlayerTwoWinPanel"))
+      << "the board takes no taps while the result shows";
+}
+
 TEST_F(TicTacScene, NinthMarkWithoutALineIsADraw) {
   open();
   play({0, 1, 6, 5, 7});  // computer 4, 2, 3, 8
