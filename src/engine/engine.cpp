@@ -92,7 +92,7 @@ std::int64_t Engine::idle_frames(double real_dt_s, std::int64_t max) const {
   if (n > 0 && (due_s[0] < kNever || due_s[1] < kNever)) {
     const std::int64_t cap = n;
     n = 0;
-    while (n < cap && ahead.now_s(TimeKind::Game) < due_s[0] && ahead.now_s(TimeKind::Real) < due_s[1]) {
+    while (n < cap && !ahead.reached(TimeKind::Game, due_s[0]) && !ahead.reached(TimeKind::Real, due_s[1])) {
       ++n;
       ahead.begin_frame(real_dt_s);
     }
