@@ -174,6 +174,7 @@ bool Engine::held(const Component& c) const { return !c.updates_while_paused_ &&
 void Engine::pause_scene(Scene& scene) {
   if (scene.paused_) return;
   scene.paused_ = true;
+  scene.paused_at_real_s_ = clock_.now_s(TimeKind::Real);
   routines_.pause_group(&scene);
   invoker_->pause_group(&scene);
   tweens_->pause_group(&scene);
@@ -182,6 +183,7 @@ void Engine::pause_scene(Scene& scene) {
 void Engine::resume_scene(Scene& scene) {
   if (!scene.paused_) return;
   scene.paused_ = false;
+  scene.paused_real_s_ += clock_.now_s(TimeKind::Real) - scene.paused_at_real_s_;
   routines_.resume_group(&scene);
   invoker_->resume_group(&scene);
   tweens_->resume_group(&scene);
