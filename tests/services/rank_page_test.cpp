@@ -86,6 +86,14 @@ TEST(RankPage, RowsForEverySizeOfBoard) {
     const std::string me = phone.record().name;
     phone.open_rank_page();
 
+    // The page asks for the three best of the public all-time board, whatever the board holds.
+    ASSERT_FALSE(phone.client->queries().empty());
+    const LeaderboardQuery& asked = phone.client->queries().back();
+    EXPECT_EQ(asked.leaderboard_id, kBoard);
+    EXPECT_EQ(asked.start, LeaderboardStart::Top);
+    EXPECT_EQ(asked.row_count, 3);
+    EXPECT_EQ(asked.collection, LeaderboardCollection::Public);
+    EXPECT_EQ(asked.time_span, LeaderboardTimeSpan::AllTime);
     ASSERT_FALSE(phone.shown("LoadingScreen"));
     ASSERT_TRUE(phone.shown("dataPanel"));
     for (int i = 0; i < 3; ++i) {
