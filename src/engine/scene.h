@@ -31,9 +31,7 @@ class Scene {
   /// Real time this scene has run unpaused, at real time `real_now_s`: the time
   /// a picture animated in real time follows, so that it stands still, like
   /// everything else of the scene, while the scene is paused.
-  double running_real_s(double real_now_s) const {
-    return (paused_ ? paused_at_real_s_ : real_now_s) - paused_real_s_;
-  }
+  double running_real_s(double real_now_s) const { return (paused_ ? paused_at_real_s_ : real_now_s) - paused_real_s_; }
 
  private:
   friend class Engine;

@@ -25,7 +25,7 @@ enum class Timed { RoutineGame, RoutineReal, InvokeGame, InvokeReal, TweenGame, 
 struct TimedKind {
   Timed what;
   const char* name;
-  bool game_time;       ///< stops at time scale 0
+  bool game_time;        ///< stops at time scale 0
   int extra_hundredths;  ///< design time after the one the case is about (a delayed tween's own 0.5 s)
 };
 
@@ -86,8 +86,8 @@ struct Waits {
           case Timed::RoutineGame:
           case Timed::RoutineReal:
             engine.start_routine(
-                target, wait_then(kKinds[k].what == Timed::RoutineGame ? TimeKind::Game : TimeKind::Real, d_s, at,
-                                  clock));
+                target,
+                wait_then(kKinds[k].what == Timed::RoutineGame ? TimeKind::Game : TimeKind::Real, d_s, at, clock));
             break;
           case Timed::InvokeGame:
             engine.invoke(target, "Due", d_s, note);
@@ -150,7 +150,8 @@ TEST(WaitLength, EveryWaitEndsOnTheFrameOfItsDesignTimeFromAnyStartAndAcrossAPau
   const struct {
     Pause pause;
     const char* name;
-  } pauses[] = {{Pause::None, "no pause"}, {Pause::TimeScaleZero, "time scale 0"}, {Pause::ScenePaused, "scene paused"}};
+  } pauses[] = {
+      {Pause::None, "no pause"}, {Pause::TimeScaleZero, "time scale 0"}, {Pause::ScenePaused, "scene paused"}};
 
   std::vector<std::string> wrong;  // one line per wait that ended on another frame
   std::size_t waits = 0;
