@@ -5,6 +5,7 @@
 // The realtime match's season counters are checked against the same table.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -133,7 +134,8 @@ TEST_P(ModeRow, TheTurnPassesAfterTheHandOverWait) {
   ASSERT_GE(m.run_until([&] { return m.yellow->PinisMoving; }), 0);
   ASSERT_GE(m.run_until([&] { return !m.yellow->PinisMoving; }), 0);  // landed on 12: the hand-over starts
   const double waited = m.run_until([&] { return m.dice->CurrentPlayer == "RED"; });
-  EXPECT_NEAR(waited, t.handover_wait_s, 1.5 * kFrame_s);
+  // The first frame at or after the wait: 30 frames for 0.5 s, 18 for 0.3 s.
+  EXPECT_EQ(std::lround(waited / kFrame_s), std::lround(std::ceil(t.handover_wait_s / kFrame_s - 1e-6)));
 }
 
 TEST_P(ModeRow, TheWinPanelsCarryTheirTitles) {
