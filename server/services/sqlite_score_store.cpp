@@ -102,7 +102,7 @@ SqliteScoreStore::~SqliteScoreStore() {
 
 std::unique_ptr<SqliteScoreStore> SqliteScoreStore::open(const std::filesystem::path& path, LogFn log) {
   auto say = [&log](const std::string& line) {
-    if (log) log(line);
+    log.error(line);
   };
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
@@ -168,7 +168,7 @@ RankIndex& SqliteScoreStore::ranks(std::string_view board) {
 }
 
 StoreStatus SqliteScoreStore::fail(const char* what) {
-  if (log_) log_(std::string("game services store: ") + what + ": " + sqlite3_errmsg(db_));
+  log_.error(std::string("game services store: ") + what + ": " + sqlite3_errmsg(db_));
   return StoreStatus::Failed;
 }
 
