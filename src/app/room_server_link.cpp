@@ -99,12 +99,14 @@ std::unique_ptr<EmbeddedRooms> StartEmbeddedRoomsIfNeeded(std::string_view addre
     log.info("rooms: a server answers at " + std::string(address) + "; joining it");
     return nullptr;
   }
-  // The server logs from its own thread; the game's log is not made for that,
-  // so its lines go to standard error alone.
+  // The server's lines join the game's log (which takes lines from any thread), marked as
+  // the server's; its notices are what the game calls information.
   auto server = server::start_embedded_server(
       where->host, where->port,
-      [](std::string_view line) {
-        std::fprintf(stderr, "quorvane-server: %.*s\n", static_cast<int>(line.size()), line.data());
+      [&log](server::LogLevel level, std::string_view line) {
+        static constexpr LogLevel kGameLevel[] = {LogLevel::Debug, LogLevel::Info, LogLevel::Info, LogLevel::Warning,
+                                                  LogLevel::Error};
+        log.write(kGameLevel[static_cast<int>(level)], "server: " + std::string(line));
       },
       server::Limits{}, data_dir);
   if (!server) {

@@ -7,7 +7,7 @@
 namespace qv::cli {
 
 namespace {
-/// The column where an option's help starts; longer names push it one space past them.
+/// The column where an option's help starts.
 constexpr std::size_t kHelpColumn = 26;
 }  // namespace
 
@@ -101,7 +101,12 @@ std::string CommandLine::help() const {
   std::string out = program_ + ": " + summary_ + "\n\n" + usage_ + "\n\n";
   auto add = [&out](std::string left, const std::string& text) {
     left = "  " + left;
-    left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
+    // A name too long for the column gets a line of its own, and its help starts below it.
+    if (left.size() + 1 > kHelpColumn) {
+      out += left + "\n";
+      left.clear();
+    }
+    left.resize(kHelpColumn, ' ');
     std::size_t start = 0;
     // Continuation lines of the help text line up under its first one.
     while (true) {
@@ -131,7 +136,11 @@ std::string CommandLine::help() const {
 std::string CommandLine::version_line() const { return program_ + " " + std::string(build_version()); }
 
 std::optional<int> CommandLine::parse_or_exit_status(int argc, char** argv) {
-  switch (parse(std::vector<std::string>(argv + 1, argv + argc))) {
+  return parse_or_exit_status(std::vector<std::string>(argv + 1, argv + argc));
+}
+
+std::optional<int> CommandLine::parse_or_exit_status(const std::vector<std::string>& args) {
+  switch (parse(args)) {
     case Outcome::Run:
       return std::nullopt;
     case Outcome::Help:

@@ -63,6 +63,8 @@ class CommandLine {
   /// print to standard output (status 0), bad usage prints "PROGRAM: error" and a hint
   /// to standard error (status 2); nullopt when the program should run.
   std::optional<int> parse_or_exit_status(int argc, char** argv);
+  /// The same for arguments without the program name (a subcommand's).
+  std::optional<int> parse_or_exit_status(const std::vector<std::string>& args);
 
  private:
   struct Option {

@@ -33,7 +33,7 @@ class Running {
   explicit Running(NetOptions options) {
     options.host = "127.0.0.1";
     options.port = 0;
-    server_ = NetServer::create(options, [this](std::string_view line) {
+    server_ = NetServer::create(options, [this](LogLevel, std::string_view line) {
       std::lock_guard<std::mutex> lock(mu_);
       lines_.emplace_back(line);
     });
