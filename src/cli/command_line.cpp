@@ -55,12 +55,12 @@ CommandLine::Outcome CommandLine::parse(const std::vector<std::string>& args) {
         inline_value = std::string_view(arg).substr(eq + 1);
       }
     }
-    if (name == "--help" || name == "-h") {
-      help = true;
-      continue;
-    }
-    if (name == "--version") {
-      version = true;
+    if (name == "--help" || name == "-h" || name == "--version") {
+      if (inline_value) {
+        error_ = std::string(name) + " takes no value, got \"" + std::string(*inline_value) + "\"";
+        return Outcome::BadUsage;
+      }
+      (name == "--version" ? version : help) = true;
       continue;
     }
     Option* o = find(name);
