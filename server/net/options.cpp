@@ -100,15 +100,15 @@ Problem parse_host_port(std::string_view option, std::string_view v, std::string
 
 /// Every option of the server, each writing into `o`; the --help text is made from the same table.
 cli::CommandLine command_line(ServerOptions& o) {
-  cli::CommandLine cl("quorvane-server", "WebSocket rooms for realtime matches (protocol: docs/protocol.md)");
+  cli::CommandLine cl("quorvane-server", "WebSocket rooms for realtime matches (docs/protocol.md)");
   cl.value("--listen", "HOST:PORT",
-           "address to listen on (127.0.0.1:7641); HOST may be a name\n"
-           "(localhost); port 0 picks a free port, and the first line on\n"
+           "address to listen on (127.0.0.1:7641); HOST may be a name "
+           "(localhost); port 0 picks a free port, and the first line on "
            "stdout names it",
            [&o](std::string_view v) { return parse_host_port("--listen", v, o.net.host, o.net.port); });
   cl.value("--metrics-listen", "HOST:PORT",
-           "serve GET /metrics and /healthz here too, in clear, so that\n"
-           "they need not face the players (default: only on --listen)",
+           "serve GET /metrics (and /healthz) here, in clear, and no longer on --listen, "
+           "so that the node's figures need not face the players",
            [&o](std::string_view v) {
              return parse_host_port("--metrics-listen", v, o.net.metrics_host, o.net.metrics_port);
            });
@@ -119,8 +119,8 @@ cli::CommandLine command_line(ServerOptions& o) {
              return {};
            });
   cl.value("--data-dir", "DIR",
-           "keeps the game services (users, leaderboards) in\n"
-           "DIR/game_services.sqlite ($XDG_DATA_HOME/quorvane-server;\n"
+           "keeps the game services (users, leaderboards) in "
+           "DIR/game_services.sqlite ($XDG_DATA_HOME/quorvane-server; "
            "when another server holds that default, rooms only)",
            [&o](std::string_view v) -> Problem {
              if (v.empty()) return "--data-dir wants a folder";
@@ -135,8 +135,8 @@ cli::CommandLine command_line(ServerOptions& o) {
            });
   cl.flag("--no-services", "rooms only: no sign-in, no leaderboard", [&o] { o.no_services = true; });
   cl.value("--log-level", "LEVEL",
-           "debug, info (a line per connection and room event), notice\n"
-           "(start, stop, the link to Redis), warning or error (info);\n"
+           "debug, info (a line per connection and room event), notice "
+           "(start, stop, the link to Redis), warning or error (info); "
            "lines go to stderr with the UTC time and the level",
            [&o](std::string_view v) -> Problem {
              const std::optional<LogLevel> level = parse_log_level(v);
@@ -147,8 +147,8 @@ cli::CommandLine command_line(ServerOptions& o) {
   cl.flag("--quiet", "--log-level notice: no line per connection and room event",
           [&o] { o.log_level = LogLevel::Notice; });
   cl.value("--redis", "HOST:PORT",
-           "share the room directory with other nodes in this Redis;\n"
-           "the game services keep their users and leaderboards\n"
+           "share the room directory with other nodes in this Redis; "
+           "the game services keep their users and leaderboards "
            "there too (not in --data-dir)",
            [&o](std::string_view v) -> Problem {
              const auto colon = v.rfind(':');
@@ -160,7 +160,7 @@ cli::CommandLine command_line(ServerOptions& o) {
              return {};
            });
   cl.value("--advertise", "URL",
-           "ws://HOST:PORT (or wss://) other nodes send clients to\n"
+           "ws://HOST:PORT (or wss://) other nodes send clients to "
            "(default: the listen address; needed with 0.0.0.0)",
            [&o](std::string_view v) -> Problem {
              if ((v.rfind("ws://", 0) != 0 && v.rfind("wss://", 0) != 0) ||
@@ -190,7 +190,7 @@ cli::CommandLine command_line(ServerOptions& o) {
     return Problem();
   });
   cl.value("--trust-proxy", "ADDR",
-           "take the client's address from X-Forwarded-For when the\n"
+           "take the client's address from X-Forwarded-For when the "
            "peer is ADDR (repeatable; default: trust no proxy)",
            [&o](std::string_view v) -> Problem {
              if (v.empty() || v.find_first_not_of("0123456789abcdefABCDEF.:") != std::string_view::npos)
@@ -208,7 +208,8 @@ cli::CommandLine command_line(ServerOptions& o) {
              });
   }
   cl.set_epilogue(
-      "HTTP on the same port: GET /healthz, GET /metrics (Prometheus text).\n"
+      "HTTP on the same port: GET /healthz, GET /metrics (Prometheus text; on\n"
+      "--metrics-listen instead when that is given).\n"
       "SIGTERM or SIGINT closes every connection with reason \"shutdown\" and exits 0.\n");
   return cl;
 }

@@ -107,8 +107,8 @@ qv::cli::CommandLine options(CommandLine& cl) {
   qv::cli::CommandLine o("quorvane", "a casual board game: snakes and ladders, tic-tac-toe and a meta-game");
   o.set_usage(kUsage);
   o.value("--data-dir", "DIR",
-          "keeps the player record, the preferences, the analytics and the log in DIR\n"
-          "($XDG_DATA_HOME/quorvane, else ~/.local/share/quorvane; the log apart in\n"
+          "keeps the player record, the preferences, the analytics and the log in DIR "
+          "($XDG_DATA_HOME/quorvane, else ~/.local/share/quorvane; the log apart in "
           "$XDG_STATE_HOME/quorvane); one game per folder",
           [&cl](std::string_view v) -> Problem {
             // An empty value (an unset variable in a script) must never fall back to the real folder.
@@ -118,11 +118,11 @@ qv::cli::CommandLine options(CommandLine& cl) {
           });
   o.flag("--offline", "the game sees no network connection", [&cl] { cl.app.offline = true; });
   o.flag("--headless",
-         "no window and no sound, on virtual time as fast as the machine allows:\n"
+         "no window and no sound, on virtual time as fast as the machine allows: "
          "until the --script ends, the --screenshot is taken, or --after SECONDS",
          [&cl] { cl.headless = true; });
   o.value("--scene", "N",
-          "open scene N directly (0 splash, 1 menu, 2 loading, 3 bet match,\n"
+          "open scene N directly (0 splash, 1 menu, 2 loading, 3 bet match, "
           "5 robot match, 6 two players on one device, 7 tic-tac-toe)",
           [&cl](std::string_view v) -> Problem {
             if (!parse_number(v, cl.app.start_scene) || cl.app.start_scene < qv::scene::kSplash ||
@@ -153,7 +153,7 @@ qv::cli::CommandLine options(CommandLine& cl) {
     return {};
   });
   o.value("--set", "KEY=VALUE",
-          "override a build setting for this run; repeat for more (the keys are\n"
+          "override a build setting for this run; repeat for more (the keys are "
           "in quorvane.conf)",
           [&cl](std::string_view v) {
             cl.app.settings.emplace_back(v);
@@ -185,9 +185,10 @@ qv::cli::CommandLine options(CommandLine& cl) {
             return Problem();
           });
   o.set_epilogue(
-      "The log goes to standard error and quorvane.log (in --data-dir, else $XDG_STATE_HOME/quorvane).\n"
-      "Exit status: 0 done, 1 a script error or a screenshot not saved, 2 bad usage or an unusable\n"
-      "file or folder, 128 + N ended by signal N (SIGTERM, SIGINT, SIGHUP save first).\n");
+      "The log goes to standard error and quorvane.log (in --data-dir, else in\n"
+      "$XDG_STATE_HOME/quorvane). Exit status: 0 done, 1 a script error or a screenshot\n"
+      "not saved, 2 bad usage or an unusable file or folder, 128 + N ended by signal N\n"
+      "(SIGTERM, SIGINT and SIGHUP save first).\n");
   return o;
 }
 

@@ -7,8 +7,37 @@
 namespace qv::cli {
 
 namespace {
-/// The column where an option's help starts.
+/// The column where an option's help starts, and the width it is wrapped to.
 constexpr std::size_t kHelpColumn = 26;
+constexpr std::size_t kLineWidth = 80;
+
+/// `text` in lines of at most `width` characters, broken between words; a '\n' in it always
+/// breaks. A word longer than the width stands alone on its line.
+std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', start);
+    const std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string line;
+    std::size_t at = 0;
+    while (at <= paragraph.size()) {
+      std::size_t space = paragraph.find(' ', at);
+      if (space == std::string::npos) space = paragraph.size();
+      const std::string word = paragraph.substr(at, space - at);
+      if (!line.empty() && line.size() + 1 + word.size() > width) {
+        lines.push_back(line);
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+      at = space + 1;
+    }
+    lines.push_back(line);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
 }  // namespace
 
 CommandLine::CommandLine(std::string program, std::string summary)
@@ -107,13 +136,11 @@ std::string CommandLine::help() const {
       left.clear();
     }
     left.resize(kHelpColumn, ' ');
-    std::size_t start = 0;
     // Continuation lines of the help text line up under its first one.
-    while (true) {
-      const std::size_t end = text.find('\n', start);
-      out += (start == 0 ? left : std::string(kHelpColumn, ' ')) + text.substr(start, end - start) + "\n";
-      if (end == std::string::npos) break;
-      start = end + 1;
+    bool first = true;
+    for (const std::string& line : wrapped(text, kLineWidth - kHelpColumn)) {
+      out += (first ? left : std::string(kHelpColumn, ' ')) + line + "\n";
+      first = false;
     }
   };
   for (const Entry& e : layout_) {

@@ -39,7 +39,9 @@ struct Options {
 qv::cli::CommandLine options(Options& o) {
   using qv::cli::Problem;
   qv::cli::CommandLine cl("quorvane-assets", "draws every picture and synthesises every sound the game loads");
-  cl.set_usage("usage: quorvane-assets --out DIR [--sheet FILE] [--only PREFIX] [--cell PX] [--pictures-only]");
+  cl.set_usage(
+      "usage: quorvane-assets --out DIR [--sheet FILE] [--only PREFIX] [--cell PX]\n"
+      "                       [--pictures-only]");
   cl.value("--out", "DIR", "the resources folder to write (required)", [&o](std::string_view v) -> Problem {
     if (v.empty()) return "--out needs a folder, got an empty value";
     o.out_dir = std::string(v);

@@ -20,14 +20,14 @@ struct Command {
 
 // One row per subcommand.
 constexpr Command kCommands[] = {
-    {"match", "whole snakes-and-ladders matches, one JSON object (match --help)", qv::sim::RunMatchCommand},
-    {"ttt", "the tic-tac-toe computer's move for each board on standard input (ttt --help)", qv::sim::RunTttCommand},
+    {"match", "whole snakes-and-ladders matches, one JSON object", qv::sim::RunMatchCommand},
+    {"ttt", "the tic-tac-toe computer's move for each board on standard input", qv::sim::RunTttCommand},
 };
 
 /// The top level: --help and --version; anything else before a command is bad usage.
 qv::cli::CommandLine top_level() {
   qv::cli::CommandLine cl("quorvane-sim", "the game's real controllers headless on virtual time");
-  cl.set_usage("usage: quorvane-sim <command> [options]   (quorvane-sim <command> --help: its options)");
+  cl.set_usage("usage: quorvane-sim <command> [options]   (its options: <command> --help)");
   std::string commands = "commands:\n";
   for (const Command& c : kCommands) {
     std::string line = "  " + std::string(c.name);

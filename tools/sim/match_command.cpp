@@ -52,13 +52,11 @@ bool parse_number(std::string_view s, double& out) {
 /// The options of `match`, each writing into `out`; its --help is made from the same table.
 cli::CommandLine options(MatchArgs& out) {
   using cli::Problem;
-  cli::CommandLine cl("quorvane-sim match",
-                      "whole snakes-and-ladders matches of the real controllers on virtual time, summed up as one "
-                      "JSON object");
-  cl.set_usage("usage: quorvane-sim match --mode offline|robot|online|realtime [--matches N] [--seed S]\n"
-               "                          [--frame SECONDS] [--frame-by-frame]");
+  cli::CommandLine cl("quorvane-sim match", "whole matches of the real controllers, as one JSON object");
+  cl.set_usage("usage: quorvane-sim match --mode offline|robot|online|realtime [--matches N]\n"
+               "                          [--seed S] [--frame SECONDS] [--frame-by-frame]");
   cl.value("--mode", "MODE",
-           "offline, robot, online (the bet match's play) or realtime (two games\n"
+           "offline, robot, online (the bet match's play) or realtime (two games "
            "in a room of the in-process room server); required",
            [&out](std::string_view v) -> Problem {
              out.mode = parse_mode(v);
@@ -88,7 +86,9 @@ cli::CommandLine options(MatchArgs& out) {
            });
   cl.flag("--frame-by-frame", "run every frame rather than jump over those in which nothing is due (same result)",
           [&out] { out.frame_by_frame = true; });
-  cl.set_epilogue("Exit status: 0 every match finished (realtime: and the copies agreed), 1 otherwise, 2 bad usage.\n");
+  cl.set_epilogue(
+      "Exit status: 0 every match finished (realtime: and the copies agreed),\n"
+      "1 otherwise, 2 bad usage.\n");
   return cl;
 }
 
