@@ -150,5 +150,18 @@ TEST(CommandLine, TheHelpListsEveryOptionInItsSection) {
   EXPECT_TRUE(r.fast) << "an alias is the option";
 }
 
+TEST(CommandLine, ALongHelpIsWrappedBetweenWordsUnderItsColumn) {
+  CommandLine cl("prog", "a test program");
+  cl.value("--long", "X",
+           "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen",
+           [](std::string_view) { return Problem(); });
+  const std::string help = cl.help();
+  // "eleven" would end in column 81.
+  EXPECT_NE(help.find("  --long X                one two three four five six seven eight nine ten\n"
+                      "                          eleven twelve thirteen fourteen fifteen sixteen\n"),
+            std::string::npos)
+      << help;
+}
+
 }  // namespace
 }  // namespace qv::cli
