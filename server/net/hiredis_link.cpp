@@ -89,7 +89,7 @@ void HiredisLink::watch_answers() {
         std::chrono::steady_clock::now() - waiting_.front() > std::chrono::milliseconds(answer_ms_)) {
       if (log_)
         log_.warn("redis " + host_ + ":" + std::to_string(port_) + ": no answer for " + std::to_string(answer_ms_) +
-             " ms; reconnecting");
+                  " ms; reconnecting");
       connected_ = false;
       // Shut the socket: hiredis reads the end of the stream on its usual path, answers
       // every waiting command with no reply and frees the context; then we reconnect.
@@ -117,7 +117,8 @@ void HiredisLink::connect() {
   redisAsyncContext* ac = redisAsyncConnect(host_.c_str(), port_);
   if (!ac) return schedule_retry();
   if (ac->err) {
-    if (log_ && report_down_) log_.warn("redis " + host_ + ":" + std::to_string(port_) + ": " + ac->errstr + "; retrying");
+    if (log_ && report_down_)
+      log_.warn("redis " + host_ + ":" + std::to_string(port_) + ": " + ac->errstr + "; retrying");
     report_down_ = false;
     redisAsyncFree(ac);
     return schedule_retry();
@@ -162,7 +163,7 @@ void HiredisLink::on_disconnect(int status, const char* error) {
   connected_ = false;
   if (log_ && !stopped_)
     log_.warn("redis " + host_ + ":" + std::to_string(port_) + ": connection lost" +
-         (status == REDIS_OK ? std::string() : std::string(" (") + error + ")") + "; retrying");
+              (status == REDIS_OK ? std::string() : std::string(" (") + error + ")") + "; retrying");
   report_down_ = false;
 }
 

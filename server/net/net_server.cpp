@@ -823,8 +823,8 @@ bool listen_on(tcp::acceptor& acceptor, net::io_context& ioc, const std::string&
     endpoint = tcp::endpoint(address, port);
   } else {
     tcp::resolver resolver(ioc);
-    const auto found = resolver.resolve(host, std::to_string(port),
-                                        tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    const auto found =
+        resolver.resolve(host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service, ec);
     if (ec || found.empty()) {
       log.error("cannot listen on " + host + ": not an IP address nor a name of this machine (" +
                 (ec ? ec.message() : std::string("no address")) + ")");

@@ -180,11 +180,10 @@ cli::CommandLine command_line(ServerOptions& o) {
       return {};
     });
   }
-  cl.value("--tls-cert", "FILE", "PEM certificate chain: serve wss:// (and https://) only",
-           [&o](std::string_view v) {
-             o.net.tls_cert = std::string(v);
-             return Problem();
-           });
+  cl.value("--tls-cert", "FILE", "PEM certificate chain: serve wss:// (and https://) only", [&o](std::string_view v) {
+    o.net.tls_cert = std::string(v);
+    return Problem();
+  });
   cl.value("--tls-key", "FILE", "PEM private key of that certificate", [&o](std::string_view v) {
     o.net.tls_key = std::string(v);
     return Problem();
@@ -201,9 +200,10 @@ cli::CommandLine command_line(ServerOptions& o) {
   cl.section("limits:");
   for (LimitFlag& f : limit_flags()) {
     cl.value(f.name, "N", f.help,
-             [&o, name = std::string(f.name), wants = std::string(f.wants), set = std::move(f.set)](
-                 std::string_view v) -> Problem {
-               if (!set(o.net.limits, std::string(v))) return name + " wants " + wants + ", got '" + std::string(v) + "'";
+             [&o, name = std::string(f.name), wants = std::string(f.wants),
+              set = std::move(f.set)](std::string_view v) -> Problem {
+               if (!set(o.net.limits, std::string(v)))
+                 return name + " wants " + wants + ", got '" + std::string(v) + "'";
                return {};
              });
   }

@@ -14,8 +14,8 @@ namespace qv::server {
 namespace {
 
 void append(std::string& out, const char* name, const char* type, const char* help, const std::string& value) {
-  out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n" + name + " " + value +
-         "\n";
+  out +=
+      std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n" + name + " " + value + "\n";
 }
 
 /// Seconds to the microsecond, which is what the clocks behind them give.
@@ -84,8 +84,7 @@ std::string render_process_metrics() {
     append(out, "process_open_fds", "gauge", "Number of open file descriptors.", std::to_string(fds - 1));
   rlimit files{};
   if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
-    append(out, "process_max_fds", "gauge", "Maximum number of open file descriptors.",
-           std::to_string(files.rlim_cur));
+    append(out, "process_max_fds", "gauge", "Maximum number of open file descriptors.", std::to_string(files.rlim_cur));
   return out;
 }
 
@@ -99,7 +98,8 @@ std::string render_build_info(std::string_view version) {
     }
     escaped += c;
   }
-  return "# HELP qv_build_info The build of this server (always 1).\n# TYPE qv_build_info gauge\nqv_build_info{version=\"" +
+  return "# HELP qv_build_info The build of this server (always 1).\n# TYPE qv_build_info "
+         "gauge\nqv_build_info{version=\"" +
          escaped + "\"} 1\n";
 }
 

@@ -304,7 +304,7 @@ void ServerCore::send_failed(Connection& c, std::string_view type, std::string_v
       .field("message", text)
       .end_object();
   log(LogLevel::Info, conn_name(c.id, c.address) + " " + std::string(type) + " " + std::string(room) + ": " +
-      std::string(error_name(code)));
+                          std::string(error_name(code)));
 }
 
 void ServerCore::write_player(JsonWriter& w, const Slot& s) const {
@@ -548,8 +548,8 @@ void ServerCore::finish_create(ConnId id, const CreateMsg& m, RoomDirectory::Cla
   Room& r = *room;
   rooms_.emplace(m.room, std::move(room));
   metrics_.rooms = rooms_.size();
-  log(LogLevel::Info, "room " + r.name + " created by " + conn_name(c->id, c->address) + " (max " + std::to_string(r.max_players) +
-      ", ttl " + std::to_string(r.player_ttl_ms) + " ms)");
+  log(LogLevel::Info, "room " + r.name + " created by " + conn_name(c->id, c->address) + " (max " +
+                          std::to_string(r.max_players) + ", ttl " + std::to_string(r.player_ttl_ms) + " ms)");
   enter(*c, r, r.slots.back(), false);
   end();
 }
@@ -768,8 +768,8 @@ void ServerCore::enter(Connection& c, Room& room, Slot& slot, bool rejoin) {
       message(c).raw(k.text);
       k.sent_ms = now_ms_;
     }
-  log(LogLevel::Info, conn_name(c.id, c.address) + (rejoin ? " rejoined" : " joined") + " room " + room.name + " as actor " +
-      std::to_string(slot.actor));
+  log(LogLevel::Info, conn_name(c.id, c.address) + (rejoin ? " rejoined" : " joined") + " room " + room.name +
+                          " as actor " + std::to_string(slot.actor));
 }
 
 void ServerCore::on_leave(Connection& c, const LeaveMsg& m) {
@@ -792,7 +792,8 @@ void ServerCore::deactivate(Room& room, std::int32_t actor, std::string_view rea
   s->conn = 0;
   s->inactive_since_ms = now_ms_;
   s->expires_at_ms = now_ms_ + room.player_ttl_ms;
-  log(LogLevel::Info, "room " + room.name + " actor " + std::to_string(actor) + " inactive (" + std::string(reason) + ")");
+  log(LogLevel::Info,
+      "room " + room.name + " actor " + std::to_string(actor) + " inactive (" + std::string(reason) + ")");
   broadcast_left(room, actor, true, reason);
   settle_master(room);
 }

@@ -22,9 +22,7 @@ void write_row(JsonWriter& w, const RankedScore& row) {
 GameServicesCore::GameServicesCore(ScoreStore& store, GameServicesConfig config, LogFn log)
     : store_(store), config_(std::move(config)), log_(std::move(log)) {}
 
-void GameServicesCore::log(LogLevel level, const std::string& line) {
-  log_.write(level, line);
-}
+void GameServicesCore::log(LogLevel level, const std::string& line) { log_.write(level, line); }
 
 // --- one message at a time per connection ------------------------------------
 

@@ -101,9 +101,7 @@ SqliteScoreStore::~SqliteScoreStore() {
 }
 
 std::unique_ptr<SqliteScoreStore> SqliteScoreStore::open(const std::filesystem::path& path, LogFn log) {
-  auto say = [&log](const std::string& line) {
-    log.error(line);
-  };
+  auto say = [&log](const std::string& line) { log.error(line); };
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   keep_owner_only(path);  // a failure here is SQLite's to report, with its reason

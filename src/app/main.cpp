@@ -143,11 +143,10 @@ qv::cli::CommandLine options(CommandLine& cl) {
               return "--after needs a number of seconds, got \"" + std::string(v) + "\"";
             return {};
           });
-  o.value("--script", "FILE", "act as a player would, one command a line (see README.md)",
-          [&cl](std::string_view v) {
-            cl.script = std::filesystem::path(v);
-            return Problem();
-          });
+  o.value("--script", "FILE", "act as a player would, one command a line (see README.md)", [&cl](std::string_view v) {
+    cl.script = std::filesystem::path(v);
+    return Problem();
+  });
   o.value("--seed", "N", "seed of the run's random source (0: from the clock)", [&cl](std::string_view v) -> Problem {
     if (!parse_number(v, cl.app.seed)) return "--seed needs a whole number, got \"" + std::string(v) + "\"";
     return {};
@@ -177,13 +176,11 @@ qv::cli::CommandLine options(CommandLine& cl) {
             cl.app.server_address = std::string(v);
             return {};
           });
-  o.flag("--real-time", "a headless run follows the wall clock (and may use rooms)",
-         [&cl] { cl.real_time = true; });
-  o.value("--replay", "FILE", "play a replay back first (a damaged FILE: exit status 2)",
-          [&cl](std::string_view v) {
-            cl.replay = std::filesystem::path(v);
-            return Problem();
-          });
+  o.flag("--real-time", "a headless run follows the wall clock (and may use rooms)", [&cl] { cl.real_time = true; });
+  o.value("--replay", "FILE", "play a replay back first (a damaged FILE: exit status 2)", [&cl](std::string_view v) {
+    cl.replay = std::filesystem::path(v);
+    return Problem();
+  });
   o.set_epilogue(
       "The log goes to standard error and quorvane.log (in --data-dir, else in\n"
       "$XDG_STATE_HOME/quorvane). Exit status: 0 done, 1 a script error or a screenshot\n"

@@ -95,7 +95,7 @@ CommandLine::Outcome CommandLine::parse(const std::vector<std::string>& args) {
     Option* o = find(name);
     if (!o) {
       error_ = arg.rfind("-", 0) == 0 ? "unknown option \"" + std::string(name) + "\""
-                                       : "unexpected argument \"" + arg + "\" (options start with --)";
+                                      : "unexpected argument \"" + arg + "\" (options start with --)";
       return Outcome::BadUsage;
     }
     if (o->value_name.empty()) {

@@ -76,8 +76,8 @@ class CommandLine {
     std::vector<std::string> aliases;
   };
   struct Entry {
-    std::string heading;      ///< a section heading when not empty
-    std::size_t option = 0;   ///< else the index of an option
+    std::string heading;     ///< a section heading when not empty
+    std::size_t option = 0;  ///< else the index of an option
   };
   Option* find(std::string_view name);
 

@@ -95,9 +95,12 @@ TEST(CommandLine, HelpAndVersionWinOverRunning) {
     Outcome outcome;
   };
   const Case cases[] = {
-      {{"--help"}, Outcome::Help},   {{"-h"}, Outcome::Help},
-      {{"--fast", "--help"}, Outcome::Help}, {{"--version"}, Outcome::Version},
-      {{"--version", "--help"}, Outcome::Help}, {{"--level", "low", "--version"}, Outcome::Version},
+      {{"--help"}, Outcome::Help},
+      {{"-h"}, Outcome::Help},
+      {{"--fast", "--help"}, Outcome::Help},
+      {{"--version"}, Outcome::Version},
+      {{"--version", "--help"}, Outcome::Help},
+      {{"--level", "low", "--version"}, Outcome::Version},
   };
   for (const Case& c : cases) {
     Recorded r;
@@ -117,8 +120,7 @@ TEST(CommandLine, TheStandardHandlingExitsZeroOnHelpAndTwoOnBadUsage) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "prog " + std::string(build_version()) + "\n");
   testing::internal::CaptureStderr();
   EXPECT_EQ(r.cl.parse_or_exit_status({"--level", "mid"}), 2);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "prog: --level wants low or high, got \"mid\" (see prog --help)\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "prog: --level wants low or high, got \"mid\" (see prog --help)\n");
 }
 
 TEST(CommandLine, TheHelpListsEveryOptionInItsSection) {

@@ -408,9 +408,8 @@ TEST(EdgeMetrics, TheProcessAndTheBuildAreMeasured) {
   EXPECT_GE(metric(m, "process_open_fds"), 4) << m;
   EXPECT_GE(metric(m, "process_max_fds"), metric(m, "process_open_fds")) << m;
   EXPECT_GE(metric(m, "process_cpu_seconds_total"), 0) << m;
-  const long long now_s = std::chrono::duration_cast<std::chrono::seconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
+  const long long now_s =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   const long long started_s = metric(m, "process_start_time_seconds");
   EXPECT_LE(started_s, now_s + 1) << m;
   EXPECT_GT(started_s, now_s - 3600) << "this test program started within the hour: " << m;

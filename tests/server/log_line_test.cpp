@@ -9,8 +9,7 @@ namespace qv::server {
 namespace {
 
 TEST(ServerLog, LevelsByName) {
-  for (const LogLevel level :
-       {LogLevel::Debug, LogLevel::Info, LogLevel::Notice, LogLevel::Warning, LogLevel::Error})
+  for (const LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Notice, LogLevel::Warning, LogLevel::Error})
     EXPECT_EQ(parse_log_level(log_level_name(level)), level) << log_level_name(level);
   for (const char* other : {"", "Info", "warn", "information", "info ", "critical"})
     EXPECT_EQ(parse_log_level(other), std::nullopt) << other;

@@ -89,10 +89,8 @@ TEST(ServerOptions, TheLogLevelAndQuietAsItsAlias) {
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->log_level, c.level) << testing::PrintToString(c.args);
   }
-  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--log-level", "loud"},
-                                              {"--log-level", "INFO"},
-                                              {"--log-level"},
-                                              {"--quiet=yes"}}) {
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--log-level", "loud"}, {"--log-level", "INFO"}, {"--log-level"}, {"--quiet=yes"}}) {
     std::string error;
     EXPECT_FALSE(parse_options(bad, error)) << bad[0];
     EXPECT_EQ(error.rfind(bad[0].substr(0, bad[0].find('=')), 0), 0u) << error;

@@ -61,8 +61,8 @@ TEST(SqliteScoreStore, AFolderThatCannotHoldTheFileIsReported) {
   const auto blocker = dir.path() / "not-a-folder";
   { std::ofstream(blocker) << "x"; }
   std::vector<std::string> lines;
-  EXPECT_FALSE(
-      SqliteScoreStore::open(blocker / "store.sqlite", [&lines](LogLevel, std::string_view line) { lines.emplace_back(line); }));
+  EXPECT_FALSE(SqliteScoreStore::open(blocker / "store.sqlite",
+                                      [&lines](LogLevel, std::string_view line) { lines.emplace_back(line); }));
   EXPECT_FALSE(lines.empty());
 }
 

@@ -53,8 +53,9 @@ bool parse_number(std::string_view s, double& out) {
 cli::CommandLine options(MatchArgs& out) {
   using cli::Problem;
   cli::CommandLine cl("quorvane-sim match", "whole matches of the real controllers, as one JSON object");
-  cl.set_usage("usage: quorvane-sim match --mode offline|robot|online|realtime [--matches N]\n"
-               "                          [--seed S] [--frame SECONDS] [--frame-by-frame]");
+  cl.set_usage(
+      "usage: quorvane-sim match --mode offline|robot|online|realtime [--matches N]\n"
+      "                          [--seed S] [--frame SECONDS] [--frame-by-frame]");
   cl.value("--mode", "MODE",
            "offline, robot, online (the bet match's play) or realtime (two games "
            "in a room of the in-process room server); required",
@@ -123,8 +124,9 @@ int RunMatchCommand(std::span<const std::string_view> args) {
   if (const std::optional<int> status = options(*parsed).parse_or_exit_status({args.begin(), args.end()}))
     return *status;
   if (!parsed->mode) {
-    std::fprintf(stderr, "quorvane-sim match: --mode offline|robot|online|realtime is required (see quorvane-sim "
-                         "match --help)\n");
+    std::fprintf(stderr,
+                 "quorvane-sim match: --mode offline|robot|online|realtime is required (see quorvane-sim "
+                 "match --help)\n");
     return 2;
   }
   if (*parsed->mode == MatchModeId::Realtime) return RunRealtime(*parsed);
