@@ -24,6 +24,7 @@ struct MatchArgs {
   std::uint64_t seed = 1;
   double frame_s = 1.0 / 30.0;
   bool frame_by_frame = false;  ///< run every frame rather than jump over the idle ones
+  int jobs = 1;                 ///< threads that play the matches (--jobs); the totals must not depend on it
 };
 
 std::optional<MatchModeId> parse_mode(std::string_view s) {
@@ -55,7 +56,7 @@ cli::CommandLine options(MatchArgs& out) {
   cli::CommandLine cl("quorvane-sim match", "whole matches of the real controllers, as one JSON object");
   cl.set_usage(
       "usage: quorvane-sim match --mode offline|robot|online|realtime [--matches N]\n"
-      "                          [--seed S] [--frame SECONDS] [--frame-by-frame]");
+      "                          [--seed S] [--jobs N] [--frame SECONDS] [--frame-by-frame]");
   cl.value("--mode", "MODE",
            "offline, robot, online (the bet match's play) or realtime (two games "
            "in a room of the in-process room server); required",
@@ -83,6 +84,14 @@ cli::CommandLine options(MatchArgs& out) {
              if (!parse_number(v, number) || number <= 0 || number > 1.0 / 30.0 + 1e-9)
                return "--frame wants a number of seconds above 0 and at most 1/30, got \"" + std::string(v) + "\"";
              out.frame_s = number;
+             return {};
+           });
+  cl.value("--jobs", "N", "threads that play the matches, 1 to 1024 (1); the totals do not depend on it",
+           [&out](std::string_view v) -> Problem {
+             double number = 0;
+             if (!parse_number(v, number) || number < 1 || number > 1024 || number != static_cast<int>(number))
+               return "--jobs wants a whole number from 1 to 1024, got \"" + std::string(v) + "\"";
+             out.jobs = static_cast<int>(number);
              return {};
            });
   cl.flag("--frame-by-frame", "run every frame rather than jump over those in which nothing is due (same result)",
