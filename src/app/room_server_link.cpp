@@ -82,6 +82,21 @@ class Embedded final : public EmbeddedRooms {
  private:
   std::unique_ptr<server::EmbeddedServer> server_;
 };
+/// The game's level of a server's line: the server's notices (start, stop) are information here.
+LogLevel GameLevel(server::LogLevel level) {
+  switch (level) {
+    case server::LogLevel::Debug:
+      return LogLevel::Debug;
+    case server::LogLevel::Info:
+    case server::LogLevel::Notice:
+      return LogLevel::Info;
+    case server::LogLevel::Warning:
+      return LogLevel::Warning;
+    case server::LogLevel::Error:
+      break;
+  }
+  return LogLevel::Error;
+}
 }  // namespace
 
 std::unique_ptr<EmbeddedRooms> StartEmbeddedRoomsIfNeeded(std::string_view address, Log& log,
@@ -100,13 +115,11 @@ std::unique_ptr<EmbeddedRooms> StartEmbeddedRoomsIfNeeded(std::string_view addre
     return nullptr;
   }
   // The server's lines join the game's log (which takes lines from any thread), marked as
-  // the server's; its notices are what the game calls information.
+  // the server's.
   auto server = server::start_embedded_server(
       where->host, where->port,
       [&log](server::LogLevel level, std::string_view line) {
-        static constexpr LogLevel kGameLevel[] = {LogLevel::Debug, LogLevel::Info, LogLevel::Info, LogLevel::Warning,
-                                                  LogLevel::Error};
-        log.write(kGameLevel[static_cast<int>(level)], "server: " + std::string(line));
+        log.write(GameLevel(level), "server: " + std::string(line));
       },
       server::Limits{}, data_dir);
   if (!server) {
