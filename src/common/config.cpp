@@ -21,7 +21,7 @@ using T = SettingType;
 // The typed fields of Config and the subsystems' `get_*` calls use the same
 // defaults; a test compares the typed fields with this table.
 constexpr SettingSpec kSettings[] = {
-    {"app_version", T::Text, "1.0.0"},
+    {"app_version", T::Text, "1.1.0"},
     {"app_identifier", T::Text, "com.quorvane.game"},
     {"save_file_name", T::Text, "playerData.json"},
     {"leaderboard_id", T::Text, "quorvane_coins"},
@@ -66,6 +66,8 @@ constexpr SettingSpec kSettings[] = {
     {"consent.test_device_hashed_id", T::Text, "quorvane-desktop-test-device"},
     // app/app.cpp: the desktop review service's days between two rating prompts.
     {"review.interval_days", T::Int, "30"},
+    // net/dice_controller.cpp: forced rolls (SpecificDice) in realtime matches, for tests.
+    {"realtime.unchecked_dice", T::Flag, "0"},
 };
 
 std::optional<std::int32_t> to_int(std::string_view s) {

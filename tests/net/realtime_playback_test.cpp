@@ -30,8 +30,8 @@ TEST(RealtimePlayback, EitherPhonesReplayEndsEveryTurnOnTheMatchsSquares) {
       p.dice(i).SpecificDice(0);
       p.advance(0.1 * (turn % 4));  // the players take their time, unevenly
       ASSERT_EQ(p.game(i).tap("Dice"), TapResult::Ok);
-      values.push_back(p.dice(i).Temp_dice_value);
       ASSERT_TRUE(p.run_until_turn(i == kMaster ? "RED" : "YELLOW")) << turn;
+      values.push_back(p.dice(i).Temp_dice_value);
       after_turn.push_back({p.pin(kMaster, "YELLOW").PinFinalvalue, p.pin(kMaster, "RED").PinFinalvalue});
     }
     for (int i = 0; i < 2; ++i) {
