@@ -107,6 +107,10 @@ class FairDice {
   bool may_link(FairSide side) const;
   /// Whether `side`'s link for the next roll is in.
   bool has_link(FairSide side) const { return of(side).next.has_value(); }
+  /// `side`'s link for the next roll, once in.
+  const std::optional<Sha256Digest>& next_link(FairSide side) const { return of(side).next; }
+  /// `side`'s last link played (its commitment before the first roll of a chain).
+  const Sha256Digest& last_link(FairSide side) const { return of(side).last; }
   /// Chains `side` has committed to in this match.
   int chains(FairSide side) const { return of(side).chains; }
 
