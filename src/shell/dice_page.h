@@ -28,6 +28,7 @@ class DicePage : public Component {
   Node* SixShare = nullptr;           ///< "Sixes: 16.7%"
   Node* Verdict = nullptr;            ///< the fairness verdict line
   Node* LongestWithoutSix = nullptr;  ///< the longest run of rolls without a six
+  Node* VerifiedRolls = nullptr;      ///< realtime rolls this device checked against both devices' links
 
  private:
   Context& ctx_;
