@@ -18,12 +18,16 @@ Positions PlayBack(const Replay& replay, double frame_s, int speed) {
   return PlayBackTurns(pb, speed, frame_s, 60 * 60 * 10);
 }
 
-TEST(RealtimePlayback, EitherPhonesReplayEndsEveryTurnOnTheMatchsSquares) {
+class RealtimePlayback : public ::testing::TestWithParam<bool> {};
+
+// With unchecked dice (forced rolls let through) and with fair dice: the
+// playback holds no secret, and runs on the recorded commitments and links.
+TEST_P(RealtimePlayback, EitherPhonesReplayEndsEveryTurnOnTheMatchsSquares) {
   Positions after_turn;
   std::vector<int> values;
   std::optional<Replay> replays[2];
   {
-    RealtimePair p;
+    RealtimePair p({.fair_dice = GetParam()});
     ASSERT_TRUE(p.ready());
     for (int turn = 0; turn < 14; ++turn) {
       const int i = p.mover();
@@ -59,6 +63,9 @@ TEST(RealtimePlayback, EitherPhonesReplayEndsEveryTurnOnTheMatchsSquares) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Dice, RealtimePlayback, ::testing::Bool(),
+                         [](const auto& param_info) { return param_info.param ? "fair" : "unchecked"; });
 
 }  // namespace
 }  // namespace qv::test
