@@ -140,6 +140,26 @@ TEST(RealtimeFairDice, TheDeadlineWaitsWhileThePeerIsOutOfTheRoom) {
   EXPECT_EQ(p.dice(kMaster).fair().chains(FairSide::Red), 1) << "no new commitment after a rejoin";
 }
 
+// A match scene that starts well before the other phone's: its first
+// commitment reaches no match there, and is sent again when the other's comes.
+TEST(RealtimeFairDice, ACommitmentSentBeforeTheOtherMatchCouldHearItIsSentAgain) {
+  RealtimePair p({.fair_dice = true});
+  ASSERT_TRUE(p.ready());
+  p.advance(1);
+  for (int i = 0; i < 2; ++i) p.game(i).load_scene(1);  // both back on the menu, still in the room
+  p.advance(1);
+  p.game(kMaster).load_scene(4);
+  p.advance(2);
+  p.game(kOther).load_scene(4);
+  auto* yellow = p.game(kMaster).find_any("Dice")->get_component<DiceController>();
+  auto* red = p.game(kOther).find_any("Dice")->get_component<DiceController>();
+  ASSERT_TRUE(yellow && red);
+  ASSERT_TRUE(p.run_until([&] { return yellow->fair().next_roll() && red->fair().next_roll(); }, 5));
+  EXPECT_EQ(yellow->fair().next_roll(), red->fair().next_roll());
+  EXPECT_EQ(yellow->link->counts().dropped, 0);
+  EXPECT_EQ(red->link->counts().dropped, 0);
+}
+
 TEST(RealtimeFairDice, ForcedRollsNeedTheTestSettingOnBothPhones) {
   RealtimePair p;  // both phones run with realtime.unchecked_dice
   ASSERT_TRUE(p.ready());
