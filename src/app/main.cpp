@@ -68,7 +68,7 @@ struct CommandLine {
   std::optional<std::filesystem::path> screenshot;
   double after_s = 0;
   std::optional<std::filesystem::path> script;
-  std::optional<std::filesystem::path> replay;  ///< --replay FILE: play it back first
+  std::optional<std::filesystem::path> replay;         ///< --replay FILE: play it back first
   std::optional<std::filesystem::path> verify_replay;  ///< --verify-replay FILE: check its dice, and exit
 };
 

@@ -79,11 +79,12 @@ FairAnswer FairDice::commit(FairSide side, const Sha256Digest& head) {
 FairAnswer FairDice::link(FairSide side, const Sha256Digest& value) {
   Side& s = of(side);
   if (!s.commitment) return {FairAnswer::Kind::Refused, "that device has not committed to a chain"};
-  if (s.revealed >= chain_links_) return {FairAnswer::Kind::Refused, "that chain is used up: a new commitment comes first"};
+  if (s.revealed >= chain_links_)
+    return {FairAnswer::Kind::Refused, "that chain is used up: a new commitment comes first"};
   if (!may_link(side)) return {FairAnswer::Kind::Refused, "no link before both devices have committed"};
   if (s.next) {
-    return {FairAnswer::Kind::Refused, *s.next == value ? "this link came already"
-                                                        : "a second link before the roll it fixes was played"};
+    return {FairAnswer::Kind::Refused,
+            *s.next == value ? "this link came already" : "a second link before the roll it fixes was played"};
   }
   if (value == s.last) return {FairAnswer::Kind::Refused, "this link came already"};
   if (Sha256Of(value) != s.last) return {FairAnswer::Kind::Refused, "the link does not hash to the one before it"};

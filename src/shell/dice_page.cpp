@@ -27,7 +27,8 @@ void DicePage::Refresh() {
   ui::SetText(SixShare, "Sixes: " + PercentText(tally.six_share()));
   ui::SetText(Verdict, FairnessVerdict(tally));
   ui::SetText(LongestWithoutSix, "Longest run without a six: " + std::to_string(tally.longest_without_six));
-  ui::SetText(VerifiedRolls, "Friends match rolls verified by both devices: " + std::to_string(qv::VerifiedRolls(ctx_)));
+  ui::SetText(VerifiedRolls,
+              "Friends match rolls verified by both devices: " + std::to_string(qv::VerifiedRolls(ctx_)));
 }
 
 Node& BuildDicePage(Context& ctx, Node& root) {

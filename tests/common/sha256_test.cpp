@@ -40,8 +40,8 @@ TEST(Sha256, HexReadsBackAndRefusesOtherText) {
   std::string upper = HexOf(d);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(DigestFromHex(upper), d);
-  for (const std::string& bad : {std::string(""), HexOf(d).substr(1), HexOf(d) + "0", "g" + HexOf(d).substr(1),
-                                " " + HexOf(d).substr(1)})
+  for (const std::string& bad :
+       {std::string(""), HexOf(d).substr(1), HexOf(d) + "0", "g" + HexOf(d).substr(1), " " + HexOf(d).substr(1)})
     EXPECT_FALSE(DigestFromHex(bad).has_value()) << bad;
 }
 

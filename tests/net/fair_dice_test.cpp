@@ -46,7 +46,8 @@ TEST(FairCommitmentText, ReadsBackAndRefusesOtherText) {
 
 /// Two honest chains and the check both copies run.
 struct Match {
-  explicit Match(int links = kFairChainLinks) : dice(links), yellow(Secret("yellow"), links), red(Secret("red"), links) {
+  explicit Match(int links = kFairChainLinks)
+      : dice(links), yellow(Secret("yellow"), links), red(Secret("red"), links) {
     EXPECT_TRUE(dice.commit(kY, yellow.head()).taken());
     EXPECT_TRUE(dice.commit(kR, red.head()).taken());
   }

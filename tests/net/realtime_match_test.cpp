@@ -376,8 +376,9 @@ TEST(RealtimeFixedRoll, SpecificDiceStaysForLaterMatchesOfTheRun) {
   RealtimePair p;
   ASSERT_TRUE(p.ready());
   p.dice(kMaster).SpecificDice(5);
-  p.advance(1);  // the first match's commitments and links have all arrived
-  for (int i = 0; i < 2; ++i) p.game(i).load_scene(4);  // a new match on both phones
+  // A new match on both phones, once the first match's commitments and links have all arrived.
+  p.advance(1);
+  for (int i = 0; i < 2; ++i) p.game(i).load_scene(4);
   auto* again = p.game(kMaster).find_any("Dice")->get_component<DiceController>();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(p.game(kMaster).ctx().realtime_dice.specificvalue, 5);

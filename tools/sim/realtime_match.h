@@ -33,7 +33,7 @@ struct RealtimeTotals {
   long yellow_wins = 0;
   long red_wins = 0;
   long unfinished = 0;
-  long rolls = 0;       ///< rolls played or lost, as the master client's copy accepted them
+  long rolls = 0;               ///< rolls played or lost, as the master client's copy accepted them
   std::array<long, 6> faces{};  ///< of those, how many showed 1 … 6
   /// Rolls the master client's copy checked against both devices' dice links
   /// (every roll: the games run with fair dice).
