@@ -233,6 +233,8 @@ void DiceController::OnMouseDown() {
 void DiceController::RollNow() {
   tap_waiting_ = false;
   const bool forced = unchecked() && dice_.specificvalue != 0;
+  if (dice_.specificvalue != 0 && !forced)
+    ctx_.log().debug("realtime: the forced roll is not taken: the dice are checked in this match");
   const std::int32_t value = forced ? dice_.specificvalue : *fair_.next_roll();
   if (!forced) RecordOwnRoll(ctx_, value);  // this device's own roll, for the dice page
   Temp_dice_value = value;
