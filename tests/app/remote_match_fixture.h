@@ -138,9 +138,11 @@ class RemoteMatch {
 
   /// The device whose side is to move (as the master's copy says).
   int mover() { return dice(kYellow).CurrentPlayer == "YELLOW" ? kYellow : kRed; }
-  /// The side to move rolls `value` on its own device.
+  /// The side to move rolls `value` on its own device, once both phones' links
+  /// of the roll are in there (so the roll starts at the tap).
   TapResult roll(int value) {
     const int i = mover();
+    run_until([&] { return dice(i).fair().next_roll().has_value(); }, 5);
     dice(i).SpecificDice(value);
     return phone(i).game.tap("Dice");
   }

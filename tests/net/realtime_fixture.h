@@ -117,9 +117,11 @@ class RealtimePair {
 
   /// The device whose side is to move (as the master's copy says).
   int mover() { return dice(kMaster).CurrentPlayer == "YELLOW" ? kMaster : kOther; }
-  /// The side to move rolls `value` on its own device.
+  /// The side to move rolls `value` on its own device, once both phones' links
+  /// of the roll are in there (so the roll starts at the tap).
   TapResult roll(int value) {
     const int i = mover();
+    run_until([&] { return dice(i).fair().next_roll().has_value(); }, 5);
     dice(i).SpecificDice(value);
     return game(i).tap("Dice");
   }
