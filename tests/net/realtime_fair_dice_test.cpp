@@ -123,6 +123,22 @@ TEST(RealtimeFairDice, APeerThatWithholdsItsLinkCountsAsHavingLeftAfterTheDeadli
   EXPECT_EQ(line->text()->text, "Your opponent stopped answering. The prize is in your wallet.");
 }
 
+TEST(RealtimeFairDice, APeerThatNeverCommitsCountsAsHavingLeftAndDoesNotJudgeTheOther) {
+  RealtimePair p({.fair_dice = true});
+  ASSERT_TRUE(p.ready());
+  p.advance(1);
+  p.game(kOther).ctx().services.secrets = nullptr;  // red's device has no secret for the next match
+  for (int i = 0; i < 2; ++i) p.game(i).load_scene(4);
+  auto* yellow = p.game(kMaster).find_any("Dice")->get_component<DiceController>();
+  auto* red = p.game(kOther).find_any("Dice")->get_component<DiceController>();
+  ASSERT_TRUE(yellow && red);
+  p.advance(kFairLinkDeadline_s + 1);
+  EXPECT_TRUE(yellow->match_over());
+  EXPECT_TRUE(p.shown(kMaster, "WinPanel"));
+  EXPECT_TRUE(p.game(kMaster).log().contains("its dice commitment did not come"));
+  EXPECT_FALSE(red->match_over()) << "yellow sent all it may: nothing of it is overdue";
+}
+
 TEST(RealtimeFairDice, TheDeadlineWaitsWhileThePeerIsOutOfTheRoom) {
   RealtimePair p({.fair_dice = true});
   ASSERT_TRUE(p.ready());
