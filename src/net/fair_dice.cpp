@@ -57,7 +57,7 @@ bool FairDice::committed(FairSide side) const {
 bool FairDice::may_link(FairSide side) const { return committed(side) && of(other(side)).chains >= of(side).chains; }
 
 bool FairDice::waiting_for(FairSide side) const {
-  if (!committed(side)) return !of(side).next.has_value();
+  if (!committed(side)) return true;  // its first commitment, or a fresh one after a chain used up
   return may_link(side) && !of(side).next.has_value();
 }
 
