@@ -10,6 +10,7 @@
 #include "server/net/tls_files.h"
 #include "server/rooms/metrics_text.h"
 #include "server/rooms/redis_directory.h"
+#include "server/rooms/redis_match_queue.h"
 #include "server/services/redis_score_store.h"
 
 #include <boost/asio.hpp>
@@ -87,6 +88,7 @@ struct NetServerState {
   std::optional<net::ssl::context> tls;
   std::unique_ptr<HiredisLink> redis;
   std::unique_ptr<RedisDirectory> directory;         ///< shared with other nodes; null: this node's rooms only
+  std::unique_ptr<RedisMatchQueue> queue;            ///< the quick-match queue shared with them, with the directory
   std::unique_ptr<RedisScoreStore> redis_store;      ///< the leaderboards, when kept in Redis
   std::unique_ptr<GameServicesCore> redis_services;  ///< the game services over it
   ServerCore core;
@@ -119,6 +121,11 @@ struct NetServerState {
                                                              if (l) l(line);
                                                            })
                         : nullptr),
+        queue(redis ? std::make_unique<RedisMatchQueue>(*redis, RedisMatchQueueConfig{o.advertise, o.lease_ms, o.seat_ms},
+                                                        [l = log](const std::string& line) {
+                                                          if (l) l(line);
+                                                        })
+                    : nullptr),
         redis_store(redis && o.services_on_redis
                         ? std::make_unique<RedisScoreStore>(*redis,
                                                             [l = log](const std::string& line) {
@@ -126,7 +133,8 @@ struct NetServerState {
                                                             })
                         : nullptr),
         redis_services(redis_store ? std::make_unique<GameServicesCore>(*redis_store, o.redis_services, log) : nullptr),
-        core(CoreConfig{o.limits, directory.get(), log, redis_services ? redis_services.get() : o.services}),
+        core(CoreConfig{o.limits, directory.get(), log, redis_services ? redis_services.get() : o.services, nullptr,
+                        queue.get()}),
         acceptor(core_strand),
         tick(core_strand),
         grace(core_strand),
@@ -801,6 +809,7 @@ std::unique_ptr<NetServer> NetServer::create(const NetOptions& options, LogFn lo
                    std::to_string(raw->bound_port);
     }
     raw->directory->advertise(advertised);
+    raw->queue->advertise(advertised);
     if (raw->log) raw->log("room directory on redis " + options.redis + "; this node is " + advertised);
     if (raw->log && raw->redis_services) raw->log("game services on redis " + options.redis);
   }

@@ -3,6 +3,8 @@
 // redirected with a seat that works once, a rejoin is redirected and its token
 // holds on the room's node, a killed node's codes come free, and with Redis away
 // creates and joins are refused while a running room goes on, and a Redis that
+// stops answering is a refusal rather than a wait; and quick-match players of two
+// nodes meet, and one whose partner's node dies waits again.
 // stops answering is a refusal rather than a wait.
 #include <gtest/gtest.h>
 
@@ -329,6 +331,78 @@ TEST(ClusterLeaderboard, RowsAgreeWhicheverNodeAnswers) {
   const json refused = ann.next("error");
   EXPECT_EQ(refused.value("name", ""), "store_failed") << refused;
   EXPECT_EQ(refused.value("ref", ""), "load_scores");
+}
+
+}  // namespace
+}  // namespace qv::cluster
+
+namespace qv::cluster {
+namespace {
+
+json queue_msg() { return json{{"t", "queue"}, {"options", {{"max_players", 2}, {"player_ttl_ms", 10000}}}}; }
+
+TEST_F(ClusterDirectory, QuickMatchPairsPlayersOfTwoNodesThroughRedis) {
+  Peer ann(cluster.port(0), "ann");
+  ann.send(queue_msg());
+  ASSERT_FALSE(ann.next("queued").is_null());
+  // Bob queues on another node: he takes Ann's entry and is sent to her node with a seat.
+  Peer bob(cluster.port(1), "bob");
+  bob.send(queue_msg());
+  const json redirect = bob.answer();
+  ASSERT_EQ(kind(redirect), "redirect") << redirect.dump();
+  EXPECT_EQ(redirect["op"], "join");
+  EXPECT_EQ(redirect["address"], cluster.address(0));
+  Peer bob_there(cluster.port(0), "bob");
+  bob_there.send({{"t", "join"}, {"room", redirect["room"]}, {"seat", redirect["seat"]}});
+  const json bob_joined = bob_there.answer();
+  ASSERT_EQ(kind(bob_joined), "joined") << bob_joined.dump();
+  EXPECT_EQ(bob_joined["players"].size(), 2u);
+  const json ann_joined = ann.next("joined");
+  ASSERT_FALSE(ann_joined.is_null());
+  EXPECT_EQ(ann_joined["players"].size(), 1u) << "the master alone, then entered";
+  EXPECT_EQ(ann_joined["master"], ann_joined["actor"]);
+  EXPECT_EQ(ann.next("entered")["player"]["user_id"], "bob");
+  // The room is a room: a call crosses.
+  bob_there.send({{"t", "call"}, {"seq", 1}, {"to", "others"}, {"obj", "Dice"}, {"m", "DiceRollMethod"}, {"args", {3}}});
+  EXPECT_EQ(ann.next("call")["m"], "DiceRollMethod");
+  const std::string metrics = http_get(cluster.port(0), "/metrics");
+  EXPECT_EQ(metric(metrics, "qv_pairings_total"), 1);
+  EXPECT_EQ(metric(metrics, "qv_queue_waiting"), 0);
+}
+
+TEST_F(ClusterDirectory, AWaitingPlayerWhosePartnerNodeDiesWaitsAgainAndIsPairedNext) {
+  Peer ann(cluster.port(0), "ann");
+  ann.send(queue_msg());
+  ASSERT_FALSE(ann.next("queued").is_null());
+  {
+    // Bob takes Ann's entry, then his node dies before he goes to hers.
+    Peer bob(cluster.port(1), "bob");
+    bob.send(queue_msg());
+    ASSERT_EQ(kind(bob.answer()), "redirect");
+    cluster.kill_node(1);
+  }
+  // Cid comes later, on the third node: once Ann's entry is back (a seat's lifetime),
+  // he is sent to her.
+  const auto start = Clock::now();
+  json redirect;
+  while (Clock::now() - start < std::chrono::seconds(30)) {
+    Peer cid(cluster.port(2), "cid");
+    cid.send(queue_msg());
+    redirect = cid.answer();
+    if (kind(redirect) == "redirect") {
+      Peer cid_there(cluster.port(0), "cid");
+      cid_there.send({{"t", "join"}, {"room", redirect["room"]}, {"seat", redirect["seat"]}});
+      EXPECT_EQ(kind(cid_there.answer()), "joined");
+      break;
+    }
+    cid.send({{"t", "unqueue"}});
+    cid.next("unqueued");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  ASSERT_EQ(kind(redirect), "redirect") << "Ann never waited again";
+  const json ann_joined = ann.next("joined");
+  ASSERT_FALSE(ann_joined.is_null());
+  EXPECT_EQ(ann.next("entered")["player"]["user_id"], "cid");
 }
 
 }  // namespace
