@@ -5,7 +5,6 @@
 // creates and joins are refused while a running room goes on, and a Redis that
 // stops answering is a refusal rather than a wait; and quick-match players of two
 // nodes meet, and one whose partner's node dies waits again.
-// stops answering is a refusal rather than a wait.
 #include <gtest/gtest.h>
 
 #include <chrono>
