@@ -264,8 +264,11 @@ void App::make_prompt_services(PlatformOverrides& o, const Config& config) {
     review_ = std::move(o.review);
   } else if (options_.in_window_prompts) {
     // The prompt's days are counted on the game's calendar, which a headless run moves with virtual time.
+    // What counts as use before a prompt: finished matches, which the matches report.
+    const ReviewRules rules{.interval_days = config.get_int("review.interval_days", 30),
+                            .events_before_prompt = config.get_int("review.matches_before_prompt", 3)};
     review_ = std::make_unique<DesktopReview>(
-        *prefs_, *log_, main_queue_, [this] { return local_clock_->now(); }, config.get_int("review.interval_days", 30),
+        *prefs_, *log_, main_queue_, [this] { return local_clock_->now(); }, rules,
         [this](std::function<void(int)> on_answer) { ShowRatingPrompt(*context_, std::move(on_answer)); });
   } else {
     review_ = std::make_unique<NullReview>(*log_, main_queue_);

@@ -447,6 +447,8 @@ int main(int argc, char** argv) {
   fe_options.resources_dir = cl->app.resources_dir;
   fe_options.toast_panel_picture = std::string(qv::res::kPanel);
   fe_options.audio = !cl->headless;
+  // A window a person played in opens next time at the size they left it; runs without one keep nothing.
+  if (dir && !cl->headless && !cl->screenshot) fe_options.window_size_file = *dir / qv::kWindowSizeFileName;
   {
     // The window is made before the App, which reads the same settings again.
     qv::Config settings;

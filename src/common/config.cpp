@@ -66,6 +66,8 @@ constexpr SettingSpec kSettings[] = {
     {"consent.test_device_hashed_id", T::Text, "quorvane-desktop-test-device"},
     // app/app.cpp: the desktop review service's days between two rating prompts.
     {"review.interval_days", T::Int, "30"},
+    // app/app.cpp: matches the player finishes before each rating prompt of the desktop review service.
+    {"review.matches_before_prompt", T::Int, "3"},
 };
 
 std::optional<std::int32_t> to_int(std::string_view s) {

@@ -17,6 +17,7 @@
 #include "common/audio_manager.h"
 #include "common/scenes.h"
 #include "record/scene_change.h"
+#include "services/review_prompter.h"
 
 namespace qv {
 
@@ -322,6 +323,7 @@ Routine TurnController::PinsColorChange() {
 void TurnController::WinningandLosePanelChecking() {
   match_over_ = true;
   ctx_.log_event(mode_.final_event);
+  NoteMatchFinished(ctx_);
   if (YellowPin->PinFinalvalue == 100) {
     YellowWinPanel->set_active(true);
     particleWin->set_active(true);

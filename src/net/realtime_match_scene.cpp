@@ -22,6 +22,8 @@
 #include "net/emoji_chat_controller.h"
 #include "net/match_messages.h"
 #include "net/pin_controller.h"
+#include "net/reconnecting_notice.h"
+#include "net/room_lost_panel.h"
 #include "net/room_link.h"
 #include "net/stop_location_realtime.h"
 #include "net/text_chat_controller.h"
@@ -301,6 +303,8 @@ DiceController& BuildRealtimeMatchScreen(Context& ctx, Scene& scene) {
   EmojiChatController& emoji = emoji_node.add_component<EmojiChatController>(ctx);
   build_emoji(root, emoji);
   build_panels(root, dice);
+  BuildReconnectingNotice(ctx, root);
+  dice.RoomLostPanel = &BuildRoomLostPanel(root, [&dice] { dice.OnClickRoomLostLeave(); });
 
   dice.spriteRenderer = &die;
   dice.DiceRoll = die.animation();
@@ -341,7 +345,7 @@ DiceController& BuildRealtimeMatchScreen(Context& ctx, Scene& scene) {
   link.attach(net_object::kRedPin, taps.tap(red_pin));
   link.attach(net_object::kTextChat, taps.tap(chat));
   link.attach(net_object::kEmojiChat, taps.tap(emoji));
-  link.on_left_room_cb = [&dice] { dice.LeftRoom(); };
+  link.on_left_room_cb = [&dice](RoomExit why) { dice.LeftRoom(why); };
   return dice;
 }
 

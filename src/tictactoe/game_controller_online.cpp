@@ -13,6 +13,7 @@
 #include "record/data_manager.h"
 #include "common/pref_keys.h"
 #include "common/audio_manager.h"
+#include "services/review_prompter.h"
 #include "tictactoe/ai_online.h"
 
 namespace qv {
@@ -132,6 +133,7 @@ void GameControllerOnline::lock_board() {
 
 void GameControllerOnline::GameOverScreen() {
   lock_board();
+  NoteMatchFinished(ctx_);
   int last = -1;  // the last complete line in line order decides which strike-through shows
   const auto lines = SolutionLines(board);
   for (int i = 0; i < kTicTacLineCount; ++i)

@@ -322,7 +322,7 @@ TEST(RoomsJoiner, JoinsTheTypedCodeAndShowsTheCreatorFirst) {
   EXPECT_EQ(d.scene_name(), "RealtimeGame");
 }
 
-TEST(RoomsJoiner, AFailedJoinSaysNoRoomForTwoSecondsOverTheConnectingPanel) {
+TEST(RoomsJoiner, AFailedJoinGoesBackToTheJoinPanelAndSaysNoRoomForTwoSeconds) {
   struct FailCase {
     const char* what;
     std::int32_t code;
@@ -339,7 +339,9 @@ TEST(RoomsJoiner, AFailedJoinSaysNoRoomForTwoSecondsOverTheConnectingPanel) {
     EXPECT_TRUE(d.game.find_any("NoRoomText")->active_self());
     d.game.advance(0.2);
     EXPECT_FALSE(d.game.find_any("NoRoomText")->active_self());
-    EXPECT_TRUE(d.shown("Connectingpanel"));
+    // The connecting panel would cover the error: the join panel with the code shows it.
+    EXPECT_FALSE(d.shown("Connectingpanel"));
+    EXPECT_TRUE(d.shown("JoinPanel"));
   }
 }
 
@@ -378,7 +380,7 @@ TEST(RoomsBack, AFriendWhoCameInJustBeforeBackIsNotTakenIntoAMatch) {
   EXPECT_EQ(d.scene_name(), "MenuScene");
 }
 
-TEST(RoomsBack, WhileNotConnectedOnlyClicks) {
+TEST(RoomsBack, WhileNotConnectedStillGoesBack) {
   Device d;
   d.create();
   d.rooms.connection = ConnectionState::Disconnected;
@@ -386,9 +388,9 @@ TEST(RoomsBack, WhileNotConnectedOnlyClicks) {
   const std::size_t calls = d.rooms.calls.size();
   d.press("connectingbackbtn");
   EXPECT_EQ(d.clicks(), clicks + 1);
-  EXPECT_EQ(d.rooms.calls.size(), calls);
-  EXPECT_TRUE(d.shown("Connectingpanel"));
-  EXPECT_FALSE(d.shown("CreateORjoinPanel"));
+  EXPECT_EQ(d.rooms.calls.size(), calls) << "no room to leave";
+  EXPECT_FALSE(d.shown("Connectingpanel"));
+  EXPECT_TRUE(d.shown("CreateORjoinPanel"));
 }
 
 // --- the room code ---------------------------------------------------------------------------

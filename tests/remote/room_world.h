@@ -38,7 +38,10 @@ class RecordingListener final : public RoomListener {
     add("create_failed:" + std::to_string(code));
   }
   void on_join_room_failed(std::int32_t code, std::string_view) override { add("join_failed:" + std::to_string(code)); }
-  void on_left_room() override { add("left_room"); }
+  void on_left_room(RoomExit why) override {
+    exits.push_back(why);
+    add("left_room");
+  }
   void on_player_entered(const RoomPlayer& p) override { add("entered:" + p.nickname); }
   void on_player_left(const RoomPlayer& p) override {
     add(std::string(p.is_inactive ? "inactive:" : "gone:") + p.nickname);
@@ -52,6 +55,8 @@ class RecordingListener final : public RoomListener {
   void on_level_load(std::string_view scene) override { add("level:" + std::string(scene)); }
   void on_queued() override { add("queued"); }
   void on_queue_failed(std::int32_t code, std::string_view) override { add("queue_failed:" + std::to_string(code)); }
+
+  std::vector<RoomExit> exits;  ///< the cause of each left_room, in order
 
   bool saw(std::string_view event) const {
     for (const std::string& e : events)

@@ -302,6 +302,83 @@ TEST_F(RendererTest, NineSliceKeepsCornersAtTheirPictureSize) {
   EXPECT_TRUE(near_color(at({0, 400 + 200 - 3}), kRed, 0.15f));  // edges reach the rect's border
 }
 
+// A sliced picture is drawn as nine pieces; at any scale they must meet
+// edge to edge. A piece that falls a pixel short leaves a line of whatever is
+// behind it across the panel: the blue background here, a dark seam through a
+// button in the game. Window sizes other than the design's, a node's own
+// scale (the pulse of a button) and an off-pixel position all put the pieces'
+// edges between pixels.
+struct SeamCase {
+  const char* name;
+  std::string_view picture;
+  float slice_border;
+  float corner_radius;  ///< of the picture's rounded corners, in its own pixels
+  Vec2 size;
+  Vec2 output_px;
+  float scale;
+  Vec2 position;
+};
+
+void PrintTo(const SeamCase& c, std::ostream* os) { *os << c.name; }
+
+class PanelSeamTest : public RenderFixture, public ::testing::WithParamInterface<SeamCase> {};
+
+TEST_P(PanelSeamTest, SlicedPiecesMeetWithoutADarkerLine) {
+  const SeamCase c = GetParam();
+  show(
+      [&](Node& root) {
+        Node& panel = root.add_child("Panel");
+        panel.add_image(std::string(c.picture)).color = kWhite;
+        panel.image()->slice_border_px = c.slice_border;
+        panel.set_size(c.size);
+        panel.set_scale({c.scale, c.scale});
+        panel.set_local_position(c.position);
+      },
+      c.output_px);
+  draw();
+  // The window pixels of the panel's inside, clear of its rounded corners.
+  const Letterbox box = Letterbox::fit(static_cast<int>(c.output_px.x), static_cast<int>(c.output_px.y));
+  const float inset = c.corner_radius + 2;
+  const Vec2 half{c.size.x * c.scale / 2 - inset, c.size.y * c.scale / 2 - inset};
+  const Vec2 top_left = box.to_window({c.position.x - half.x, c.position.y + half.y});
+  const Vec2 bottom_right = box.to_window({c.position.x + half.x, c.position.y - half.y});
+  const int x0 = static_cast<int>(std::ceil(top_left.x)), x1 = static_cast<int>(std::floor(bottom_right.x));
+  const int y0 = static_cast<int>(std::ceil(top_left.y)), y1 = static_cast<int>(std::floor(bottom_right.y));
+  ASSERT_GT(x1 - x0, 8);
+  ASSERT_GT(y1 - y0, 8);
+  // A seam is a pixel clearly darker than the pixels two away on both sides,
+  // across a row (a vertical line) or down a column (a horizontal one). The
+  // picture's own soft gradient changes far less than that over two pixels.
+  constexpr float kDrop = 0.08f;
+  int seams = 0;
+  std::string first;
+  for (int y = y0 + 2; y <= y1 - 2; ++y)
+    for (int x = x0 + 2; x <= x1 - 2; ++x) {
+      const float l = luma(at_px(x, y));
+      const bool across = l < std::min(luma(at_px(x - 2, y)), luma(at_px(x + 2, y))) - kDrop;
+      const bool down = l < std::min(luma(at_px(x, y - 2)), luma(at_px(x, y + 2))) - kDrop;
+      if (across || down) {
+        if (seams++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      }
+    }
+  EXPECT_EQ(seams, 0) << "darker pixels inside the panel, the first at window pixel " << first;
+  // The inside is the panel's own colour, not the background.
+  EXPECT_TRUE(near_color(at(c.position), kWhite, 0.2f));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, PanelSeamTest,
+    ::testing::Values(
+        SeamCase{"ButtonAtDesignSize", res::kButton, 48, 40, {560, 130}, {1080, 1920}, 1, {0, 0}},
+        SeamCase{"ButtonAtHalfSizePulsing", res::kButton, 48, 40, {560, 130}, {540, 960}, 1.037f, {220, 600}},
+        SeamCase{"ButtonInASmallWindow", res::kButton, 48, 40, {820, 136}, {338, 600}, 1, {0, 130}},
+        SeamCase{"ButtonInAWindowFittedTo800", res::kButton, 48, 40, {820, 136}, {427, 760}, 1, {0, -20}},
+        SeamCase{"ButtonOffPixelInAnOddWindow", res::kButton, 48, 40, {560, 130}, {601, 1069}, 0.93f, {13.3f, 7.7f}},
+        SeamCase{"PanelInASmallWindow", res::kPanel, 64, 48, {920, 1060}, {338, 600}, 1, {0, 0}},
+        SeamCase{"PanelScaledInAnOddWindow", res::kPanel, 64, 48, {920, 1060}, {601, 1069}, 1.013f, {-7.1f, 3.4f}},
+        SeamCase{"PanelInAWideWindow", res::kPanel, 64, 48, {600, 400}, {1280, 720}, 1.02f, {0.5f, 0.5f}}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
+
 TEST_F(RendererTest, PreserveAspectFitsThePictureWithoutStretching) {
   // The logo picture is wider than tall; in a tall rect it keeps its aspect,
   // leaving the top and bottom of the rect empty.

@@ -31,6 +31,22 @@ SDL_Color to_sdl(Color c) { return {to_byte(c.r), to_byte(c.g), to_byte(c.b), to
 
 Color times(Color c, float rgb, float alpha) { return {c.r * rgb, c.g * rgb, c.b * rgb, c.a * alpha}; }
 
+/// An upright rect with its edges on whole pixels. The pieces of a sliced or
+/// tiled picture share their edges, and a shared edge rounds to the same pixel
+/// on both sides, so neighbours meet without a gap or an overlap at any scale.
+/// Left as floats, a software renderer cuts each rect's corner and size to
+/// whole pixels apart and loses a column or row of pixels between neighbours
+/// (a dark seam through a button); a GPU covers the pixels whose centres lie
+/// inside, which is what rounding the edges gives. A rect thinner than a pixel
+/// still takes one, as a fill does, so a hairline does not vanish.
+SDL_FRect snapped_to_pixels(float left, float top, float right, float bottom) {
+  float x0 = std::round(left), x1 = std::round(right);
+  float y0 = std::round(top), y1 = std::round(bottom);
+  if (x1 <= x0) x0 = std::floor((left + right) / 2), x1 = x0 + 1;
+  if (y1 <= y0) y0 = std::floor((top + bottom) / 2), y1 = y0 + 1;
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 // The look Unity gives buttons by default: pressed a little darker, disabled
 // greyed and half transparent.
 constexpr float kPressedShade = 0.78f;
@@ -181,8 +197,9 @@ void Renderer::emit_quad(const Picture& pic, const Xform& x, const Quad& q, Colo
   if (is_upright(x.rot_deg)) {
     const Vec2 a = to_window(x, {q.x0, q.y1});  // top-left when the scale is positive
     const Vec2 b = to_window(x, {q.x1, q.y0});
-    const SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
-    if (dst.w < 0.01f || dst.h < 0.01f) return;
+    if (std::abs(b.x - a.x) < 0.01f || std::abs(b.y - a.y) < 0.01f) return;
+    const SDL_FRect dst =
+        snapped_to_pixels(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
     if (pic.solid_white) {
       // Bars, dims and backgrounds: a plain fill is far cheaper than a scaled copy.
       list_.fill(dst, c, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
