@@ -95,6 +95,10 @@ void RewardManager::on_enable() {
   // The countdown is a routine of this page, stopped whenever the page is
   // switched away from; showing the page again resumes it while the track is closed.
   if (index() == TOTAL_REWARDS && !ctx_.engine.routines().is_running(countdown_) && countdown_) StartCountdown();
+  // The balances may have changed while the page was away (a spin, a daily
+  // reward, a purchase): the page shows them as they are now.
+  UpdateCoinsTextUI();
+  UpdateGemsTextUI();
 }
 
 double RewardManager::SecondsSinceCompletion() {
@@ -248,11 +252,13 @@ void RewardManager::RewardUser() {
     ctx_.log().debug("<color=green>Gems Reward : +" + std::to_string(reward.Amount) + "</color>");
     PayGems(ctx_, reward.Amount);
     UpdateGemsTextUI();
+    RefreshMenuGems(ctx_);  // the menu's top bar on this page tells the same balance
     picture = res::kGem;
   } else {
     ctx_.log().debug("<color=orange>Coins Reward : +" + std::to_string(reward.Amount) + "</color>");
     PayCoins(ctx_, reward.Amount);
     UpdateCoinsTextUI();
+    RefreshMenuCoins(ctx_);
     picture = res::kCoin;
   }
   ShowRewardPopup(ctx_, popup, picture, WonAmount(reward.Amount));

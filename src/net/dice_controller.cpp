@@ -129,6 +129,8 @@ void DiceController::start() {
   }
   PlayerData& d = ctx_.data_manager().playerData;
   AddCoins(d, -kStake);  // the room flow made sure of the coins
+  // Kept at once: a game killed mid-match must not give the stake back.
+  ctx_.data_manager().RecordChanged();
   ctx_.log_event(Mode().start_event);
   dice_.DiceClick = true;
   dice_.DiceCurrentValue = 0;
@@ -409,6 +411,7 @@ void DiceController::ShowVictory() {
   WinPanel->set_active(true);
   LosePanel->set_active(false);
   AddCoins(ctx_.data_manager().playerData, kPrize);
+  ctx_.data_manager().RecordChanged();
   particleWin->set_active(true);
   Pointer->set_active(false);
   engine().invoke(node(), "WinParticleOff", kWinParticles_s, [this] { WinParticleOff(); });
@@ -417,6 +420,7 @@ void DiceController::ShowVictory() {
 void DiceController::ShowDefeat() {
   LosePanel->set_active(true);
   WinPanel->set_active(false);
+  ctx_.data_manager().RecordChanged();  // the match's counts
 }
 
 void DiceController::WinParticleOff() { particleWin->set_active(false); }
@@ -439,6 +443,7 @@ void DiceController::OnClickLeave() {
   // inactive gets it when it rejoins; a device gone for good never sees it.
   send(net_object::kDice, "LoseGame", {std::int32_t{0}});
   over_ = true;
+  ctx_.data_manager().RecordChanged();  // the match's ladders and gems so far
   leaving_ = true;
   RoomService* rooms = link->rooms();
   if (!rooms || !rooms->leave_room(true)) LeftRoom(RoomExit::Left);  // not in a room: nothing to wait for

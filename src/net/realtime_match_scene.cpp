@@ -136,6 +136,7 @@ void build_chat(Node& root, TextChatController& chat) {
     Node& b = ui::Sprite(root, std::move(parent_name), res::kBubble, pos, {480, 170});
     Node& t = ui::TextBox(
         b, {.name = std::move(text_name), .pos = {0, 10}, .size = 34, .color = pal::kTextDark, .rect = {420, 120}});
+    t.text()->min_size = 20;  // a long message wraps and shrinks inside the bubble rather than spilling out
     b.set_active(false);
     t.set_active(false);
     parent_ref = &b;
@@ -164,6 +165,7 @@ void build_chat(Node& root, TextChatController& chat) {
   chat.lblRoomMessage->text()->align = TextAlign::Left;  // a log reads from the left edge
   chat.inputMessage = &ui::Field(panel, "inputMessage", "Say something...", {-150, -470}, {600, 110},
                                  static_cast<int>(kChatMaxCodePoints));
+  chat.inputMessage->text_field()->on_submit = [&chat](const std::string&) { chat.SendBtnClick(); };  // Enter sends
   ui::TextButton(panel, {.name = "SendBtnClick",
                          .caption = "Send",
                          .pos = {330, -470},

@@ -50,6 +50,8 @@ class RankManager : public Component {
  private:
   Routine ShowRanks();
   void FillDisplay();
+  /// The player's entry with the record's name and at least the wallet's coins.
+  LeaderboardData AsThePlayerIsNow(LeaderboardData entry) const;
   void StopSpinner();
 
   Context& ctx_;

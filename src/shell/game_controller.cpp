@@ -19,6 +19,7 @@
 #include "common/audio_manager.h"
 #include "shell/name_and_dp.h"
 #include "common/scenes.h"
+#include "common/text_trim.h"
 #include "record/scene_change.h"
 #include "common/ui_kit.h"
 
@@ -365,7 +366,7 @@ void GameController::SetName() {
   NameField->text_field()->text = d.name;
   ui::SetText(NameProfile, d.name);
   ui::SetText(FindInScene("NameConnecting"), d.name);
-  if (d.name.empty()) return;  // an empty name is shown but never published
+  if (IsBlank(d.name)) return;  // an empty (or blank) name is shown but never published
   if (RoomService* rooms = ctx_.services.rooms) {
     rooms->set_local_nickname(d.name);
     rooms->set_local_property("PicNo", RpcValue{static_cast<std::int32_t>(d.avatar)});
@@ -380,14 +381,18 @@ void GameController::SetCountry() {
 
 void GameController::OnSaveName() {
   Click();
-  ctx_.data_manager().playerData.name = NameField->text_field()->text;
+  // Spaces around a name are typing slips; a name of spaces only is the empty
+  // name, which is shown but never published.
+  ctx_.data_manager().playerData.name = std::string(TrimBlanks(NameField->text_field()->text));
   SetName();
+  ctx_.data_manager().RecordChanged();
 }
 
 void GameController::OnSaveCountry() {
   Click();
   ctx_.data_manager().playerData.country = CountryField->text_field()->text;
   SetCountry();
+  ctx_.data_manager().RecordChanged();
 }
 
 void GameController::OnClickProfileBtn() {

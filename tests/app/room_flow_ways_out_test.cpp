@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/room_phone.h"
@@ -146,7 +147,9 @@ class RoomWaysOut : public ::testing::TestWithParam<Over> {
 };
 
 TEST_P(RoomWaysOut, ASecondFriendsMatchAfterHomeWorksAsTheFirst) {
-  auto [a, b] = two_phones();
+  Phone* a = nullptr;
+  Phone* b = nullptr;
+  std::tie(a, b) = two_phones();  // plain names: clang 14's lambdas cannot capture a structured binding
   friends_match(*a, *b);
   const std::string first_room = a->rooms->room_name();
   for (Phone* p : {a, b}) {
@@ -167,7 +170,9 @@ TEST_P(RoomWaysOut, ASecondFriendsMatchAfterHomeWorksAsTheFirst) {
 }
 
 TEST_P(RoomWaysOut, BackWhileTheCreateWaitsLeavesTheRoomItGets) {
-  auto [a, b] = two_phones();
+  Phone* a = nullptr;
+  Phone* b = nullptr;
+  std::tie(a, b) = two_phones();  // plain names: clang 14's lambdas cannot capture a structured binding
   a->create();
   const std::string code = a->code();
   ASSERT_EQ(a->rooms->state(), ConnectionState::JoiningRoom) << "the create waits for the server";
@@ -190,7 +195,9 @@ TEST_P(RoomWaysOut, BackWhileTheCreateWaitsLeavesTheRoomItGets) {
 }
 
 TEST_P(RoomWaysOut, BackWhileTheJoinWaitsLeavesTheRoomItGets) {
-  auto [a, b] = two_phones();
+  Phone* a = nullptr;
+  Phone* b = nullptr;
+  std::tie(a, b) = two_phones();  // plain names: clang 14's lambdas cannot capture a structured binding
   a->create();
   ASSERT_TRUE(run_until([&] { return a->rooms->in_room(); }));
   b->join(a->code());
@@ -207,7 +214,9 @@ TEST_P(RoomWaysOut, BackWhileTheJoinWaitsLeavesTheRoomItGets) {
 }
 
 TEST_P(RoomWaysOut, AJoinToACodeNobodyHoldsSaysNoRoomExistWhereItCanBeSeen) {
-  auto [a, b] = two_phones();
+  Phone* a = nullptr;
+  Phone* b = nullptr;
+  std::tie(a, b) = two_phones();  // plain names: clang 14's lambdas cannot capture a structured binding
   (void)a;
   b->join("1234567");
   ASSERT_TRUE(run_until([&] { return b->shown("NoRoomText"); }));
@@ -219,7 +228,9 @@ TEST_P(RoomWaysOut, AJoinToACodeNobodyHoldsSaysNoRoomExistWhereItCanBeSeen) {
 }
 
 TEST_P(RoomWaysOut, TheServerGoneWhileAPlayerWaitsEndsTheWaitWithAToast) {
-  auto [a, b] = two_phones();
+  Phone* a = nullptr;
+  Phone* b = nullptr;
+  std::tie(a, b) = two_phones();  // plain names: clang 14's lambdas cannot capture a structured binding
   a->create();
   b->create();
   ASSERT_TRUE(run_until([&] { return a->rooms->in_room() && b->rooms->in_room(); }));
@@ -238,7 +249,9 @@ TEST_P(RoomWaysOut, TheServerGoneWhileAPlayerWaitsEndsTheWaitWithAToast) {
 }
 
 TEST_P(RoomWaysOut, TheBackKeyOnTheWaitingPanelGoesBackOnce) {
-  auto [a, b] = two_phones();
+  Phone* a = nullptr;
+  Phone* b = nullptr;
+  std::tie(a, b) = two_phones();  // plain names: clang 14's lambdas cannot capture a structured binding
   (void)b;
   a->create();
   ASSERT_TRUE(run_until([&] { return a->rooms->in_room(); }));

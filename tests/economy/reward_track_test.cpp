@@ -86,6 +86,28 @@ TEST_F(RewardTrackTest, AnEarnedAdPaysTheNextReward) {
   EXPECT_EQ(rm.popup.Amount->text()->text, "+" + std::to_string(next.Amount));
 }
 
+TEST_F(RewardTrackTest, ARewardReachesEveryBalanceOnScreenAndTheSaveFile) {
+  open();
+  watch_one_ad();  // the first reward
+  const PlayerData& d = g.record();
+  // The menu's top bar on this very page, the store's and the profile's, and the page's own.
+  for (const char* n : {"Cointext", "Cointext1", "Cointext2", "coinsText"})
+    EXPECT_EQ(g.text(n), std::to_string(d.coins)) << n;
+  for (const char* n : {"Gemtext", "Gemtext1", "Gemtext2", "gemsText"})
+    EXPECT_EQ(g.text(n), std::to_string(d.gems)) << n;
+  const auto saved = g.game().saved_record();
+  ASSERT_TRUE(saved.has_value()) << "a claim is saved at once, not at the next focus loss";
+  EXPECT_EQ(saved->coins, d.coins);
+  EXPECT_EQ(saved->gems, d.gems);
+
+  // A balance changed while the page was away shows when it is back.
+  g.menu().OnClickHomePanelOpen();
+  g.record().coins += 250;
+  g.menu().OnClickRewardOpen();
+  g.game().frame();
+  EXPECT_EQ(g.text("coinsText"), std::to_string(g.record().coins));
+}
+
 TEST_F(RewardTrackTest, TheSixthRewardClosesTheTrack) {
   g.prefs().set_int("CurrentRewardIndex", 5);
   RewardManager& rm = open();

@@ -81,6 +81,25 @@ TEST(RoomsPanels, TheCodeFieldKeepsSevenDigits) {
   EXPECT_EQ(field->text_field()->text, "1234567");
 }
 
+TEST(RoomsPanels, APastedInvitationLeavesItsCodeAndEnterJoins) {
+  Device creator;
+  creator.create();
+  creator.press("InviteBtn");
+  creator.game.frame();
+  ASSERT_EQ(creator.game.share().shared.size(), 1u);
+  const std::string invitation = creator.game.share().shared.front().text;  // what the friend copies
+
+  Device d;
+  d.open_rooms();
+  d.press("OpenJoinPanel");
+  ASSERT_EQ(d.game.tap("JoinRoomField"), TapResult::Ok);
+  d.game.engine().input().paste(invitation);
+  EXPECT_EQ(d.game.find("JoinRoomField")->text_field()->text, creator.last_code());
+  d.game.engine().input().press_enter();
+  ASSERT_EQ(d.rooms.joined.size(), 1u) << "Enter joins as the Join button does";
+  EXPECT_EQ(d.rooms.joined.back(), creator.last_code());
+}
+
 // --- checks before a room request --------------------------------------------------------
 
 struct GateCase {

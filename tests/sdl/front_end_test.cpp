@@ -162,6 +162,45 @@ TEST_F(FrontEndTest, TypingGoesToTheFocusedFieldAndTextInputFollowsFocus) {
   EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
+TEST_F(FrontEndTest, CtrlVPastesTheClipboardCtrlASelectsAllAndEnterSubmits) {
+  Node* field = engine_.find_active("NameField");
+  TextField& f = *field->text_field();
+  f.digits_only = true;  // as Join Room's code field
+  f.char_limit = 7;
+  std::string submitted;
+  f.on_submit = [&submitted](const std::string& text) { submitted = text; };
+  auto ctrl = [](SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = KMOD_LCTRL;
+    SDL_PushEvent(&e);
+  };
+  click({0, 500});
+  ASSERT_EQ(engine_.input().focused_field(), field);
+  // The friend's copied invitation, as Share put it on the clipboard.
+  RecordingToast toast;
+  front_->make_share(toast)->share_text(
+      {"Join and play with me", "Quorvane", "My Room id is Id : 4821907 Come and Play with me. I am waiting", ""});
+  ctrl(SDLK_v);
+  frame();
+  EXPECT_EQ(f.text, "4821907");
+  ctrl(SDLK_a);
+  frame();
+  EXPECT_TRUE(engine_.input().all_selected());
+  ASSERT_EQ(SDL_SetClipboardText("1112223"), 0);
+  ctrl(SDLK_v);
+  frame();
+  EXPECT_EQ(f.text, "1112223") << "the paste replaced the selected code";
+  push_key(SDL_KEYDOWN, SDLK_v);  // a plain v is typing (SDL_TEXTINPUT), not a paste
+  frame();
+  EXPECT_EQ(f.text, "1112223");
+  push_key(SDL_KEYDOWN, SDLK_RETURN);
+  frame();
+  EXPECT_EQ(submitted, "1112223");
+  EXPECT_EQ(engine_.input().focused_field(), nullptr);
+}
+
 TEST_F(FrontEndTest, StillScreenIsNotRedrawnButAChangeIs) {
   frame();
   const auto drawn = front_->frames_drawn();

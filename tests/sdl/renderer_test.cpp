@@ -113,6 +113,69 @@ TEST_F(RendererTest, WrappedLabelBreaksIntoLinesAtItsWidth) {
   EXPECT_EQ(count_in({300, 150}, {400, 100}, is_dark, 2), 0);
 }
 
+TEST_F(RendererTest, AWrappedTextStaysInItsBoxWithLongWordsBrokenAndAFittingRuleShrinkingIt) {
+  const std::string sentence =
+      "Good luck and have fun, this is a long message typed to see whether it wraps inside its bubble at all ok";
+  struct Case {
+    const char* what;
+    std::string text;
+    float min_size;
+    bool spills_above;  ///< the control row: without the fitting rule the lines leave the box
+    float y;            ///< where its box stands
+  };
+  const Case cases[] = {
+      {"a word longer than the box is broken", std::string(24, 'W'), 0, false, 600},
+      {"many lines shrink into the box", sentence, 20, false, 0},
+      {"without the rule they spill", sentence, 0, true, -600},
+  };
+  show([&](Node& root) {
+    rect(root, "Panel", {0, 0}, {1080, 1920}, kWhite);
+    for (const Case& c : cases) {
+      Node& box = root.add_child(c.what);
+      box.add_text(c.text).color = Color::hex(0x101010);
+      box.text()->size = 34;
+      box.text()->wrap = true;
+      box.text()->min_size = c.min_size;
+      box.set_size({420, 120});
+      box.set_local_position({0, c.y});
+    }
+  });
+  draw();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_GT(count_in({0, c.y}, {420, 120}, is_dark, 2), 50) << "drawn in the box";
+    EXPECT_EQ(count_in({-360, c.y}, {280, 120}, is_dark, 2), 0) << "nothing left of the box";
+    EXPECT_EQ(count_in({360, c.y}, {280, 120}, is_dark, 2), 0) << "nothing right of the box";
+    const int above = count_in({0, c.y + 130}, {420, 130}, is_dark, 2);
+    if (c.spills_above)
+      EXPECT_GT(above, 0);
+    else
+      EXPECT_EQ(above, 0) << "nothing above the box";
+  }
+}
+
+TEST_F(RendererTest, AFieldsSelectedTextLiesOnTheSelectionBlue) {
+  Node* field = nullptr;
+  show([&](Node& root) {
+    rect(root, "Panel", {0, 0}, {1080, 600}, kWhite);
+    field = &root.add_child("NameField");
+    TextField& f = field->add_text_field();
+    f.text = "Player4711";
+    f.font_size = 60;
+    field->set_size({700, 120});
+  });
+  auto blue = [](Color c) { return c.b > 0.7f && c.r < 0.75f && c.b - c.r > 0.15f; };
+  ASSERT_EQ(engine_.input().tap(*field), TapResult::Ok);
+  draw();
+  EXPECT_EQ(count_in({0, 0}, {700, 120}, blue, 2), 0) << "focused, nothing selected";
+  engine_.input().select_all();
+  draw();
+  EXPECT_GT(count_in({0, 0}, {700, 120}, blue, 2), 200) << "Ctrl+A shows the text selected";
+  engine_.input().type_text("A");
+  draw();
+  EXPECT_EQ(count_in({0, 0}, {700, 120}, blue, 2), 0) << "typing replaced the selection";
+}
+
 TEST_F(RendererTest, StaticLabelIsRenderedOnceAcrossFrames) {
   show([](Node& root) {
     Node& label = root.add_child("Label");

@@ -370,16 +370,19 @@ bool FrontEnd::pump_events(Engine& engine, const std::function<void()>& on_focus
             break;
           case SDLK_RETURN:
           case SDLK_KP_ENTER:
-            if (input.focused_field() && composition_.empty()) input.submit();
+            if (input.focused_field() && composition_.empty()) input.press_enter();
             break;
           case SDLK_v:
+            // The clipboard is read here; the engine is handed its text as a paste.
             if ((e.key.keysym.mod & KMOD_CTRL) && input.focused_field() && SDL_HasClipboardText()) {
               char* text = SDL_GetClipboardText();
-              std::string line = text ? text : "";
+              const std::string pasted = text ? text : "";
               SDL_free(text);
-              if (const auto nl = line.find_first_of("\r\n"); nl != std::string::npos) line.resize(nl);
-              input.type_text(line);
+              input.paste(pasted);
             }
+            break;
+          case SDLK_a:
+            if ((e.key.keysym.mod & KMOD_CTRL) && input.focused_field() && composition_.empty()) input.select_all();
             break;
           default:
             break;

@@ -117,6 +117,7 @@ void Renderer::record(Engine& engine, ScreenNotices* notices) {
 
   pressed_node_ = pressed_point_ ? engine.input().hit_test(*pressed_point_) : nullptr;
   focused_node_ = engine.input().focused_field();
+  field_all_selected_ = engine.input().all_selected();
   if (Scene* active = engine.scenes().active()) walk(active->root(), Xform{});
   walk(engine.scenes().persistent().root(), Xform{});
 
@@ -403,11 +404,31 @@ void Renderer::draw_text(const Xform& x, Vec2 size, const Text& t, float alpha) 
       return;
     }
   }
-  const float exact_px = t.size * sy * box_.scale;
+  const float rect_w_px = size.x * sx * box_.scale;
+  // A wrapped text with a fitting rule shrinks until its lines fit the box's height.
+  float font_size = t.size;
+  if (t.wrap && t.min_size > 0 && t.min_size < t.size && &t != &fitted_label_) {
+    const float rect_h_px = size.y * sy * box_.scale;
+    while (font_size > t.min_size) {
+      const float e = font_size * sy * box_.scale;
+      if (e < 2) break;
+      const int p = TextCache::quantise_px(e);
+      const float kk = e / static_cast<float>(p);
+      const TextBlock* b = texts_.layout(t.text, p, t.bold, std::max(1, static_cast<int>(rect_w_px / kk)));
+      if (!b || static_cast<float>(b->height_px) * kk <= rect_h_px) break;
+      font_size = std::max(t.min_size, font_size * 0.9f);
+    }
+    if (font_size != t.size) {
+      fitted_label_ = t;
+      fitted_label_.size = font_size;
+      draw_text(x, size, fitted_label_, alpha);
+      return;
+    }
+  }
+  const float exact_px = font_size * sy * box_.scale;
   if (exact_px < 2) return;
   const int px = TextCache::quantise_px(exact_px);
   const float k = exact_px / static_cast<float>(px);  // the rendered pieces are drawn at this scale
-  const float rect_w_px = size.x * sx * box_.scale;
   const int wrap = t.wrap ? std::max(1, static_cast<int>(rect_w_px / k)) : 0;
   const TextBlock* block = texts_.layout(t.text, px, t.bold, wrap);
   if (!block) return;
@@ -480,11 +501,18 @@ void Renderer::draw_text_field(const Node& node, const Xform& x, const TextField
       clipped = true;
     }
   }
-  draw_text(x, {size.x - 2 * pad, size.y}, t);
-
   const Vec2 centre = to_window(x, {0, 0});
   const float left = centre.x - inner_w_px / 2;
   const float text_right = t.align == TextAlign::Right ? left + inner_w_px : left + text_w_px;
+  if (focused && field_all_selected_ && !field.text.empty()) {
+    // The selected text lies on the system's selection blue.
+    const float h = exact_px * 1.2f;
+    const float from = std::max(left, text_right - text_w_px);
+    const SDL_FRect selection{from, centre.y - h / 2, text_right - from, h};
+    list_.fill(selection, SDL_Color{0x4c, 0x8d, 0xf6, 0x90}, SDL_BLENDMODE_BLEND);
+  }
+  draw_text(x, {size.x - 2 * pad, size.y}, t);
+
   if (focused && !composition_.empty()) {
     const float comp_w = texts_.measure(composition_, px, false) * k;
     const SDL_FRect underline{text_right - comp_w, centre.y + exact_px * 0.55f, comp_w,

@@ -143,9 +143,36 @@ std::unique_ptr<TextBlock> TextCache::build(std::string_view text, int px, bool 
           }
         }
       }
+      // A word wider than a whole line (a long chat message without spaces, a
+      // pasted address) is broken between characters, so it stays in its box.
+      std::vector<SegLine> fitting;
+      for (SegLine& word : words) {
+        if (word.empty() || width_of(word) <= wrap_width_px) {
+          fitting.push_back(std::move(word));
+          continue;
+        }
+        SegLine piece;
+        for (const Segment& seg : word) {
+          for (std::size_t i = 0; i < seg.text.size();) {
+            std::size_t len = 1;
+            while (i + len < seg.text.size() && (static_cast<unsigned char>(seg.text[i + len]) & 0xC0) == 0x80) ++len;
+            SegLine longer = piece;
+            append(longer, std::string_view(seg.text).substr(i, len), seg.color);
+            if (!piece.empty() && width_of(longer) > wrap_width_px) {
+              fitting.push_back(std::move(piece));
+              piece.clear();
+              append(piece, std::string_view(seg.text).substr(i, len), seg.color);
+            } else {
+              piece = std::move(longer);
+            }
+            i += len;
+          }
+        }
+        if (!piece.empty()) fitting.push_back(std::move(piece));
+      }
       SegLine line;
       int line_w = 0;
-      for (const SegLine& word : words) {
+      for (const SegLine& word : fitting) {
         if (word.empty()) continue;
         const int word_w = width_of(word);
         if (!line.empty() && line_w + space_w + word_w > wrap_width_px) {
