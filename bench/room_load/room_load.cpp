@@ -518,8 +518,8 @@ bool pair_once(WsClient& home, const std::string& user, const std::atomic<bool>&
       const std::string address = field_of(m, "address");
       const auto port = static_cast<std::uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
       auto owner = connect_hello(port, user);
-      owner->send_text("{\"t\":\"join\",\"room\":\"" + field_of(m, "room") + "\",\"seat\":\"" +
-                       field_of(m, "seat") + "\"}");
+      owner->send_text("{\"t\":\"join\",\"room\":\"" + field_of(m, "room") + "\",\"seat\":\"" + field_of(m, "seat") +
+                       "\"}");
       const std::string joined = await_or_stop(*owner, {"joined", "join_failed"}, stop);
       if (joined.empty()) return false;
       if (joined.find("join_failed") != std::string::npos) {  // the partner is gone: queue again

@@ -121,11 +121,12 @@ struct NetServerState {
                                                              if (l) l(line);
                                                            })
                         : nullptr),
-        queue(redis ? std::make_unique<RedisMatchQueue>(*redis, RedisMatchQueueConfig{o.advertise, o.lease_ms, o.seat_ms},
-                                                        [l = log](const std::string& line) {
-                                                          if (l) l(line);
-                                                        })
-                    : nullptr),
+        queue(redis
+                  ? std::make_unique<RedisMatchQueue>(*redis, RedisMatchQueueConfig{o.advertise, o.lease_ms, o.seat_ms},
+                                                      [l = log](const std::string& line) {
+                                                        if (l) l(line);
+                                                      })
+                  : nullptr),
         redis_store(redis && o.services_on_redis
                         ? std::make_unique<RedisScoreStore>(*redis,
                                                             [l = log](const std::string& line) {

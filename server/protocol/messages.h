@@ -134,7 +134,8 @@ struct DecodeError {
 };
 
 /// One decoded message of a frame, or why it could not be.
-using Decoded = std::variant<DecodeError, HelloMsg, PlayerMsg, CreateMsg, JoinMsg, RejoinMsg, LeaveMsg, SetRoomMsg,
-                             LoadLevelMsg, CallMsg, AckMsg, QueueMsg, UnqueueMsg, SignInMsg, ReportScoreMsg, LoadScoresMsg, LoadUsersMsg>;
+using Decoded =
+    std::variant<DecodeError, HelloMsg, PlayerMsg, CreateMsg, JoinMsg, RejoinMsg, LeaveMsg, SetRoomMsg, LoadLevelMsg,
+                 CallMsg, AckMsg, QueueMsg, UnqueueMsg, SignInMsg, ReportScoreMsg, LoadScoresMsg, LoadUsersMsg>;
 
 }  // namespace qv::server

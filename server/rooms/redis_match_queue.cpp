@@ -78,29 +78,29 @@ void RedisMatchQueue::pair_or_wait(const Entry& mine, std::function<void(Outcome
   std::string value = config_.advertised_address + "\n" + mine.user_id;
   std::string seat = random_hex(random_, 16);
   std::string room = mine.room;
-  link_.command({"EVAL", kPairOrWaitScript, "1", list_key, config_.prefix, room, value,
-                 std::to_string(config_.lease_ms), mine.user_id, seat, std::to_string(config_.seat_ms),
-                 config_.advertised_address},
-                [this, list_key, value, seat, room, done = std::move(done)](const RedisReply& r) {
-                  if (r.kind == RedisReply::Kind::Integer) {
-                    ++metrics_.entries_added;
-                    entries_[room] = Held{list_key, value, 0};
-                    return done(Outcome::Waiting, {});
-                  }
-                  if (r.kind == RedisReply::Kind::Array && r.elements.size() == 3) {
-                    ++metrics_.pairs_taken;
-                    const std::string& address = r.elements[1].text;
-                    Partner p{r.elements[0].text, {}, {}, pack(list_key, r.elements[2].text)};
-                    if (address != config_.advertised_address) {
-                      p.address = address;
-                      p.seat = seat;
-                    }
-                    return done(Outcome::Paired, std::move(p));
-                  }
-                  ++metrics_.redis_failures;
-                  if (log_) log_("queue: take-or-add failed: " + (r.text.empty() ? "no answer" : r.text));
-                  done(Outcome::Unavailable, {});
-                });
+  link_.command(
+      {"EVAL", kPairOrWaitScript, "1", list_key, config_.prefix, room, value, std::to_string(config_.lease_ms),
+       mine.user_id, seat, std::to_string(config_.seat_ms), config_.advertised_address},
+      [this, list_key, value, seat, room, done = std::move(done)](const RedisReply& r) {
+        if (r.kind == RedisReply::Kind::Integer) {
+          ++metrics_.entries_added;
+          entries_[room] = Held{list_key, value, 0};
+          return done(Outcome::Waiting, {});
+        }
+        if (r.kind == RedisReply::Kind::Array && r.elements.size() == 3) {
+          ++metrics_.pairs_taken;
+          const std::string& address = r.elements[1].text;
+          Partner p{r.elements[0].text, {}, {}, pack(list_key, r.elements[2].text)};
+          if (address != config_.advertised_address) {
+            p.address = address;
+            p.seat = seat;
+          }
+          return done(Outcome::Paired, std::move(p));
+        }
+        ++metrics_.redis_failures;
+        if (log_) log_("queue: take-or-add failed: " + (r.text.empty() ? "no answer" : r.text));
+        done(Outcome::Unavailable, {});
+      });
 }
 
 void RedisMatchQueue::withdraw(std::string_view room) {

@@ -31,9 +31,9 @@ struct ServerCore::Connection {
   std::int64_t last_ping_ms = 0;
   Room* room = nullptr;
   std::int32_t actor = 0;
-  bool pending_op = false;         ///< a directory (or queue) answer is awaited
-  bool queued = false;             ///< waiting in the quick-match queue
-  std::string queue_room;          ///< the hidden room it holds while it waits (or asks the queue)
+  bool pending_op = false;  ///< a directory (or queue) answer is awaited
+  bool queued = false;      ///< waiting in the quick-match queue
+  std::string queue_room;   ///< the hidden room it holds while it waits (or asks the queue)
   std::int64_t queued_since_ms = 0;
   RoomOptionsMsg queue_options;    ///< the options it queued with, for its room
   std::uint64_t acked_in_seq = 0;  ///< last `ack` sent to this client
@@ -641,8 +641,7 @@ void ServerCore::redirect(Connection& c, std::string_view type, const std::strin
   log("conn " + std::to_string(c.id) + " " + std::string(type) + " " + room + ": redirected to " + address);
 }
 
-void ServerCore::finish_join(ConnId id, const std::string& name, const RoomDirectory::Location& found,
-                             bool seated) {
+void ServerCore::finish_join(ConnId id, const std::string& name, const RoomDirectory::Location& found, bool seated) {
   begin(now_ms_);
   Connection* c = conn(id);
   if (!c) {

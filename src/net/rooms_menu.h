@@ -112,9 +112,9 @@ class RoomsMenu : public Component, public RoomListener {
   static constexpr std::int32_t kCoinsNeeded = 500;
   static constexpr std::int32_t kMaxPlayers = 2;
   static constexpr std::int32_t kPlayerTtl_ms = 10000;
-  static constexpr double kStartDelay_s = 1.0;  ///< game time from a full room to the match
-  static constexpr double kErrorShown_s = 2.0;  ///< game time NoRoomText stays up
-  static constexpr int kCreateTries = 5;        ///< creates under fresh codes before giving up
+  static constexpr double kStartDelay_s = 1.0;       ///< game time from a full room to the match
+  static constexpr double kErrorShown_s = 2.0;       ///< game time NoRoomText stays up
+  static constexpr int kCreateTries = 5;             ///< creates under fresh codes before giving up
   static constexpr double kQuickMatchWait_s = 60.0;  ///< game time a quick match waits for a partner
 
  private:

@@ -22,9 +22,9 @@ class QuickMatchFlow : public ::testing::Test {
   void TearDown() override { phones_.clear(); }  // the games and their clients before the hub
 
   Phone& phone(const std::string& name, std::int32_t coins = 5000) {
-    phones_.push_back(std::make_unique<Phone>(
-        [this, name](MainThreadQueue& q) { return hub_.make_transport(q, name); }, [this] { return now_s_; },
-        "ws://hub", name, coins, 500 + phones_.size()));
+    phones_.push_back(std::make_unique<Phone>([this, name](MainThreadQueue& q) { return hub_.make_transport(q, name); },
+                                              [this] { return now_s_; }, "ws://hub", name, coins,
+                                              500 + phones_.size()));
     Phone& p = *phones_.back();
     p.game.load_scene(scene::kMenu);  // the menu connects at its start
     return p;

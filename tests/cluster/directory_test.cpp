@@ -362,7 +362,8 @@ TEST_F(ClusterDirectory, QuickMatchPairsPlayersOfTwoNodesThroughRedis) {
   EXPECT_EQ(ann_joined["master"], ann_joined["actor"]);
   EXPECT_EQ(ann.next("entered")["player"]["user_id"], "bob");
   // The room is a room: a call crosses.
-  bob_there.send({{"t", "call"}, {"seq", 1}, {"to", "others"}, {"obj", "Dice"}, {"m", "DiceRollMethod"}, {"args", {3}}});
+  bob_there.send(
+      {{"t", "call"}, {"seq", 1}, {"to", "others"}, {"obj", "Dice"}, {"m", "DiceRollMethod"}, {"args", {3}}});
   EXPECT_EQ(ann.next("call")["m"], "DiceRollMethod");
   const std::string metrics = http_get(cluster.port(0), "/metrics");
   EXPECT_EQ(metric(metrics, "qv_pairings_total"), 1);

@@ -783,8 +783,8 @@ void RemoteRoomService::on_redirect(const RedirectMsg& m) {
   // A code can move between nodes while we follow it (its node died); more hops than
   // that is a loop between misconfigured nodes.
   constexpr int kMaxRedirects = 3;
-  const bool join = m.op == RedirectMsg::Op::Join && ((phase_ == Phase::Joining && op_ == Op::Join) ||
-                                                      (phase_ == Phase::Queued && op_ == Op::Queue));
+  const bool join = m.op == RedirectMsg::Op::Join &&
+                    ((phase_ == Phase::Joining && op_ == Op::Join) || (phase_ == Phase::Queued && op_ == Op::Queue));
   const bool rejoin = m.op == RedirectMsg::Op::Rejoin && phase_ == Phase::Rejoining && room_ && m.room == room_->name;
   if (!join && !rejoin) return warn("room service: ignored an unexpected redirect for room " + m.room);
   if (++redirects_ > kMaxRedirects) {

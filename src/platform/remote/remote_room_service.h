@@ -216,10 +216,10 @@ class RemoteRoomService final : public RoomService {
 
   // the quick-match queue
   RoomOptions queue_options_;
-  bool queued_told_ = false;        ///< `on_queued` was said for this `join_queue`
+  bool queued_told_ = false;           ///< `on_queued` was said for this `join_queue`
   bool queue_socket_opening_ = false;  ///< queued again: the connection to the configured server opens
-  bool unqueue_pending_ = false;    ///< `unqueue` sent, its answer not yet in
-  bool leave_unwanted_room_ = false;  ///< paired just as we left the queue: the leave's answer is due
+  bool unqueue_pending_ = false;       ///< `unqueue` sent, its answer not yet in
+  bool leave_unwanted_room_ = false;   ///< paired just as we left the queue: the leave's answer is due
 };
 
 }  // namespace qv::remote
