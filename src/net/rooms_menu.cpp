@@ -171,6 +171,7 @@ void RoomsMenu::LeaveKeptRoom() {
 
 void RoomsMenu::StopWaiting() {
   waiting_ = false;
+  quick_room_ = false;
   create_tries_ = 0;
   engine().cancel_invoke(node(), kStartInvoke);
   show(Connectingpanel, false);
@@ -328,6 +329,7 @@ void RoomsMenu::PlayRealtimeGame() {
     return;
   }
   waiting_ = false;
+  quick_room_ = false;
   service->set_room_open(false);
   service->set_room_visible(false);
   service->load_level(kRealtimeSceneName);
@@ -354,6 +356,14 @@ void RoomsMenu::on_disconnected(std::string_view) {
 
 void RoomsMenu::on_player_left(const RoomPlayer& player) {
   if (!Waiting() || player.is_local) return;
+  if (quick_room_ && !player.is_inactive) {
+    ctx_.log().info("rooms: the quick-match partner left before the match; waiting for another");
+    const double started_s = quick_started_s_;
+    StopWaiting();
+    rooms()->leave_room(false);
+    StartQuickWait(started_s);
+    return;
+  }
   // The friend is gone (or has dropped out): no match starts with them; wait for another.
   engine().cancel_invoke(node(), kStartInvoke);
   ui::SetText(NameConnecting, rooms()->local_player().nickname);
@@ -371,20 +381,27 @@ void RoomsMenu::OnClickQuickMatch() {
   LeaveKeptRoom();
   PublishIdentity();
   ctx_.prefs().set_int(keys::kGame, 1);
+  StartQuickWait(engine().clock().now_s());
+}
+
+void RoomsMenu::StartQuickWait(double started_s) {
   const RoomOptions options{.max_players = kMaxPlayers, .player_ttl_ms = kPlayerTtl_ms};
   if (!rooms()->join_queue(options)) {
     ctx_.log().warn("rooms: the service refused the quick-match queue at once");
     ctx_.data_manager().ShowToast(kNoConnection);
+    show(CreateORjoinPanel, true);
     return;
   }
   quick_waiting_ = true;
-  quick_started_s_ = engine().clock().now_s();
+  quick_started_s_ = started_s;
   show(CreateORjoinPanel, false);
   show(QuickMatchPanel, true);
   ShowTimeWaited();
-  engine().invoke_repeating(node(), kQuickClockInvoke, 1.0, 1.0, [this] { ShowTimeWaited(); });
+  const double waited_s = engine().clock().now_s() - started_s;
+  const double next_tick_s = 1.0 - (waited_s - static_cast<double>(static_cast<int>(waited_s)));
+  engine().invoke_repeating(node(), kQuickClockInvoke, next_tick_s, 1.0, [this] { ShowTimeWaited(); });
   // The wait is the game's: the queue would keep the player as long as it likes.
-  engine().invoke(node(), kQuickTimeoutInvoke, kQuickMatchWait_s, [this] {
+  engine().invoke(node(), kQuickTimeoutInvoke, std::max(0.0, kQuickMatchWait_s - waited_s), [this] {
     ctx_.log().info("rooms: no quick-match partner in " + std::to_string(static_cast<int>(kQuickMatchWait_s)) + " s");
     StopQuickMatch();
     if (rooms()) rooms()->leave_queue();
@@ -424,6 +441,7 @@ void RoomsMenu::on_queue_failed(std::int32_t code, std::string_view message) {
 
 void RoomsMenu::ShowQuickMatchFound() {
   StopQuickMatch();
+  quick_room_ = true;
   // From here it is a friends' room: the connecting panel, both names, the match.
   waiting_ = true;
   ShowWaitingPanel();

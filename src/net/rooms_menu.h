@@ -33,7 +33,9 @@
 //   waits in its queue for a stranger. Once paired, the connecting panel shows
 //   both names and the match starts as in a friends' room (the one who waited
 //   is the master). Back (or the back key) leaves the queue; after
-//   kQuickMatchWait_s without a partner the player is told and sent back.
+//   kQuickMatchWait_s without a partner the player is told and sent back. A
+//   partner who leaves before the match starts is not waited for (no one else
+//   can enter that room): the player waits in the queue again, its clock going on.
 #pragma once
 
 #include <cstdint>
@@ -146,6 +148,8 @@ class RoomsMenu : public Component, public RoomListener {
   bool QuickWaiting() const;
   /// Off the quick-match panel and its timers (the queue is the caller's).
   void StopQuickMatch();
+  /// Asks the queue for a partner and shows its wait, begun at `started_s` (game time).
+  void StartQuickWait(double started_s);
   /// Paired: the connecting panel as for a friends' room, its match to start.
   void ShowQuickMatchFound();
   void ShowTimeWaited();
@@ -158,6 +162,7 @@ class RoomsMenu : public Component, public RoomListener {
   bool back_press_taken_ = false;  ///< the back key, held now, went back from the connecting panel
   bool quick_waiting_ = false;     ///< waiting in the quick-match queue
   double quick_started_s_ = 0;     ///< game time the wait began
+  bool quick_room_ = false;        ///< the room waited in is a quick match's
 };
 
 /// Builds the create-or-join and join panels (hidden) with their RoomsMenu under

@@ -1,7 +1,8 @@
 // Quick Match as a player meets it, through the menu, the real room client and
 // the real ServerCore behind the in-process hub, on virtual time: two players
 // who press it meet in a realtime match as friends do; back and the back key
-// leave the queue and take nothing; a minute without a partner sends the player
+// leave the queue and take nothing; a partner who goes before the match sends
+// the other back to the queue; a minute without a partner sends the player
 // back with "No player found, try again!"; the checks of a create come first.
 #include <gtest/gtest.h>
 
@@ -110,6 +111,27 @@ TEST_F(QuickMatchFlow, BackAndTheBackKeyLeaveTheQueueAndTakeNothing) {
   EXPECT_EQ(b->rooms->state(), ConnectionState::Queued);
   EXPECT_EQ(a->scene(), "MenuScene");
   EXPECT_EQ(coins(*a), 5000);
+}
+
+TEST_F(QuickMatchFlow, APartnerWhoGoesBeforeTheMatchSendsTheOtherBackToTheQueueItsClockGoingOn) {
+  auto [a, b] = two_phones();
+  quick_match(*a);
+  run(5.5);
+  quick_match(*b);
+  ASSERT_TRUE(run_until([&] { return a->rooms->player_count() == 2 && b->rooms->in_room(); }));
+  // Back within the second before the match starts: the slot is kept for its
+  // time-to-live (10 s), as in a friends' room, and then freed.
+  b->press("connectingbackbtn");
+  ASSERT_TRUE(run_until([&] { return a->rooms->state() == ConnectionState::Queued; }, 15));
+  EXPECT_TRUE(a->shown("QuickMatchPanel"));
+  EXPECT_FALSE(a->shown("Connectingpanel"));
+  EXPECT_EQ(a->text("QuickMatchTime").substr(0, 3), "0:1") << "the wait goes on from where it was, past 10 s";
+  Phone& c = phone("Chen");
+  ASSERT_TRUE(run_until([&] { return connected(c); }));
+  quick_match(c);
+  ASSERT_TRUE(run_until([&] { return a->scene() == "RealtimeGame" && c.scene() == "RealtimeGame"; }));
+  EXPECT_EQ(b->scene(), "MenuScene");
+  EXPECT_EQ(coins(*b), 5000);
 }
 
 TEST_F(QuickMatchFlow, AMinuteWithoutAPartnerSendsThePlayerBack) {
