@@ -4,11 +4,15 @@
 // holds on the room's node, a killed node's codes come free, and with Redis away
 // creates and joins are refused while a running room goes on, and a Redis that
 // stops answering is a refusal rather than a wait; and quick-match players of two
-// nodes meet, and one whose partner's node dies waits again.
+// nodes meet, one whose partner's node dies waits again, and many who queue at
+// once on three nodes are each seated once, in pairs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -403,6 +407,53 @@ TEST_F(ClusterDirectory, AWaitingPlayerWhosePartnerNodeDiesWaitsAgainAndIsPaired
   const json ann_joined = ann.next("joined");
   ASSERT_FALSE(ann_joined.is_null());
   EXPECT_EQ(ann.next("entered")["player"]["user_id"], "cid");
+}
+
+TEST_F(ClusterDirectory, PlayersQueueingAtOnceOnThreeNodesAreEachSeatedOnceInPairs) {
+  constexpr int kPlayers = 12;
+  std::mutex mu;
+  std::map<std::string, std::vector<std::string>> rooms;  // room -> users seated in it
+  std::vector<std::thread> players;
+  std::atomic<int> seated{0};
+  for (int i = 0; i < kPlayers; ++i) {
+    players.emplace_back([&, i] {
+      const std::string user = "p" + std::to_string(i);
+      Peer home(cluster.port(i % 3), user);
+      home.send(queue_msg());
+      json answer = home.answer();
+      std::unique_ptr<Peer> there;
+      if (kind(answer) == "redirect") {
+        const std::string address = answer["address"];
+        const auto port = static_cast<std::uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
+        there = std::make_unique<Peer>(port, user);
+        there->send({{"t", "join"}, {"room", answer["room"]}, {"seat", answer["seat"]}});
+        answer = there->answer();
+      }
+      if (kind(answer) == "joined") {
+        std::lock_guard<std::mutex> lock(mu);
+        rooms[answer["room"]].push_back(user);
+      } else {
+        ADD_FAILURE() << user << ": " << answer.dump();
+      }
+      // Stay seated until everyone is, so that no room empties and its name comes free.
+      ++seated;
+      const auto limit = Clock::now() + std::chrono::seconds(10);
+      while (seated.load() < kPlayers && Clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+  }
+  for (std::thread& t : players) t.join();
+  EXPECT_EQ(rooms.size(), static_cast<std::size_t>(kPlayers / 2));
+  std::map<std::string, int> times_seated;
+  for (const auto& [room, users] : rooms) {
+    EXPECT_EQ(users.size(), 2u) << room;
+    for (const std::string& u : users) ++times_seated[u];
+  }
+  EXPECT_EQ(times_seated.size(), static_cast<std::size_t>(kPlayers));
+  for (const auto& [user, n] : times_seated) EXPECT_EQ(n, 1) << user;
+  long long waiting = 0;
+  for (int node = 0; node < 3; ++node) waiting += metric(http_get(cluster.port(node), "/metrics"), "qv_queue_waiting");
+  EXPECT_EQ(waiting, 0);
 }
 
 }  // namespace
