@@ -104,6 +104,8 @@ Server spawn_server(const Options& o, std::uint16_t redis_port) {
                                    "1000000",
                                    "--creates-per-min-per-address",
                                    "100000000",
+                                   "--creates-per-min-per-conn",
+                                   "100000000",
                                    "--no-services"};
   if (redis_port != 0) args.insert(args.end(), {"--redis", "127.0.0.1:" + std::to_string(redis_port)});
   const pid_t pid = fork();

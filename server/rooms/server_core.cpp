@@ -498,25 +498,9 @@ void ServerCore::on_create(Connection& c, CreateMsg& m) {
     return send_failed(c, "create_failed", m.room, ErrorCode::BadOptions, "options must not be negative");
   if (rooms_.size() + pending_creates_ >= config_.limits.max_rooms)
     return send_failed(c, "create_failed", m.room, ErrorCode::TooManyRooms, "the server holds its maximum of rooms");
-  // One client must not fill the room table: creations are rationed per connection and per address.
-  if (!c.creates.take(1, now_ms_)) {
+  if (const char* refused = ration_room(c)) {
     ++metrics_.creates_refused;
-    return send_failed(c, "create_failed", m.room, ErrorCode::TooManyRequests,
-                       "this connection creates rooms too often; try again in a minute");
-  }
-  if (!c.address.empty()) {
-    auto it = creates_by_address_.find(c.address);
-    if (it == creates_by_address_.end()) {
-      const double per_min = config_.limits.creates_per_min_per_address;
-      it = creates_by_address_.emplace(c.address, AddressCreates{TokenBucket(per_min / 60.0, per_min, now_ms_), 0})
-               .first;
-    }
-    it->second.last_ms = now_ms_;
-    if (!it->second.bucket.take(1, now_ms_)) {
-      ++metrics_.creates_refused;
-      return send_failed(c, "create_failed", m.room, ErrorCode::TooManyRequests,
-                         "this address creates rooms too often; try again in a minute");
-    }
+    return send_failed(c, "create_failed", m.room, ErrorCode::TooManyRequests, refused);
   }
   c.pending_op = true;
   ++pending_creates_;
@@ -571,6 +555,20 @@ void ServerCore::finish_create(ConnId id, const CreateMsg& m, RoomDirectory::Cla
       ", ttl " + std::to_string(r.player_ttl_ms) + " ms)");
   enter(*c, r, r.slots.back(), false);
   end();
+}
+
+const char* ServerCore::ration_room(Connection& c) {
+  // One client must not fill the room table: creations are rationed per connection and per address.
+  if (!c.creates.take(1, now_ms_)) return "this connection creates rooms too often; try again in a minute";
+  if (c.address.empty()) return nullptr;
+  auto it = creates_by_address_.find(c.address);
+  if (it == creates_by_address_.end()) {
+    const double per_min = config_.limits.creates_per_min_per_address;
+    it = creates_by_address_.emplace(c.address, AddressCreates{TokenBucket(per_min / 60.0, per_min, now_ms_), 0}).first;
+  }
+  it->second.last_ms = now_ms_;
+  if (!it->second.bucket.take(1, now_ms_)) return "this address creates rooms too often; try again in a minute";
+  return nullptr;
 }
 
 bool ServerCore::may_ask_for_room(Connection& c, std::string_view failed, const std::string& room) {
@@ -1058,6 +1056,11 @@ void ServerCore::on_queue(Connection& c, const QueueMsg& m) {
     return send_queue_failed(c, ErrorCode::BadOptions, "options must not be negative");
   if (rooms_.size() + pending_creates_ >= config_.limits.max_rooms)
     return send_queue_failed(c, ErrorCode::TooManyRooms, "the server holds its maximum of rooms");
+  // Each wait makes a hidden room (and, with several nodes, an entry in Redis): rationed as creates are.
+  if (const char* refused = ration_room(c)) {
+    ++metrics_.creates_refused;
+    return send_queue_failed(c, ErrorCode::TooManyRequests, refused);
+  }
   c.queued = true;
   c.queued_since_ms = now_ms_;
   c.queue_options = m.options;

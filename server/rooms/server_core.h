@@ -160,6 +160,8 @@ class ServerCore {
   void on_queue(Connection& c, const QueueMsg& m);
   void on_unqueue(Connection& c);
   void on_service(Connection& c, const Decoded& msg);
+  /// Takes a room creation from the connection's and its address's rations; why not, or null.
+  const char* ration_room(Connection& c);
   /// What a create, a join and a rejoin check first; false when one fails (`failed` is sent).
   bool may_ask_for_room(Connection& c, std::string_view failed, const std::string& room);
 

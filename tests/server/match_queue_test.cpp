@@ -115,6 +115,26 @@ TEST(MatchQueue, RefusalsAreNamed) {
   EXPECT_EQ(h.only(stranger, "queue_failed")["name"], "bad_options");
 }
 
+TEST(MatchQueue, EachWaitIsRationedAsARoomCreation) {
+  Limits limits;
+  limits.creates_per_min_per_conn = 3;
+  CoreHarness h(limits);
+  const ConnId churn = h.connect("churn", "1.0", "203.0.113.9");
+  for (int i = 0; i < 3; ++i) {
+    h.send(churn, queue_msg());
+    h.send(churn, json{{"t", "unqueue"}});
+  }
+  h.take(churn);
+  h.send(churn, queue_msg());
+  EXPECT_EQ(h.only(churn, "queue_failed")["name"], "too_many_requests");
+  h.send(churn, json{{"t", "create"}, {"room", "r1"}});
+  EXPECT_EQ(h.only(churn, "create_failed")["name"], "too_many_requests") << "one ration for both";
+  EXPECT_EQ(h.core().metrics().rooms, 0u);
+  h.advance(30000);  // 3 a minute: one and a half back
+  h.send(churn, queue_msg());
+  EXPECT_FALSE(h.only(churn, "queued").is_null()) << "the ration refills";
+}
+
 TEST(MatchQueue, APlayerWhoLeavesOrDropsWhileWaitingIsNotPairedAndItsRoomGoes) {
   for (bool drop : {false, true}) {
     SCOPED_TRACE(drop ? "drop" : "unqueue");
