@@ -45,11 +45,11 @@ class QuickMatchFlow : public ::testing::Test {
     }
     return true;
   }
-  std::pair<Phone*, Phone*> two_phones() {
-    Phone& a = phone("Asha");
-    Phone& b = phone("Bilal");
-    EXPECT_TRUE(run_until([&] { return connected(a) && connected(b); }));
-    return {&a, &b};
+  /// Two phones on the menu, connected: `a_` and `b_`.
+  void two_phones() {
+    a_ = &phone("Asha");
+    b_ = &phone("Bilal");
+    EXPECT_TRUE(run_until([&] { return connected(*a_) && connected(*b_); }));
   }
   static bool connected(Phone& p) { return p.rooms->state() == ConnectionState::Connected; }
   static void quick_match(Phone& p) {
@@ -62,10 +62,14 @@ class QuickMatchFlow : public ::testing::Test {
   remote::InProcessRoomHub hub_;
   double now_s_ = 0;
   std::vector<std::unique_ptr<Phone>> phones_;
+  Phone* a_ = nullptr;
+  Phone* b_ = nullptr;
 };
 
 TEST_F(QuickMatchFlow, TwoPlayersWhoPressItMeetInARealtimeMatchAsFriendsDo) {
-  auto [a, b] = two_phones();
+  two_phones();
+  Phone* a = a_;
+  Phone* b = b_;
   quick_match(*a);
   ASSERT_TRUE(run_until([&] { return a->rooms->state() == ConnectionState::Queued; }));
   EXPECT_TRUE(a->seen("QuickMatchTime"));
@@ -86,7 +90,9 @@ TEST_F(QuickMatchFlow, TwoPlayersWhoPressItMeetInARealtimeMatchAsFriendsDo) {
 }
 
 TEST_F(QuickMatchFlow, BackAndTheBackKeyLeaveTheQueueAndTakeNothing) {
-  auto [a, b] = two_phones();
+  two_phones();
+  Phone* a = a_;
+  Phone* b = b_;
   for (bool key : {false, true}) {
     SCOPED_TRACE(key ? "back key" : "back arrow");
     quick_match(*a);
@@ -114,7 +120,9 @@ TEST_F(QuickMatchFlow, BackAndTheBackKeyLeaveTheQueueAndTakeNothing) {
 }
 
 TEST_F(QuickMatchFlow, APartnerWhoGoesBeforeTheMatchSendsTheOtherBackToTheQueueItsClockGoingOn) {
-  auto [a, b] = two_phones();
+  two_phones();
+  Phone* a = a_;
+  Phone* b = b_;
   quick_match(*a);
   run(5.5);
   quick_match(*b);
