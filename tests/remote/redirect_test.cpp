@@ -149,5 +149,26 @@ TEST_F(Redirects, APairingOnAnotherNodeWhoseJoinFailsQueuesAgainWithoutTellingTh
   EXPECT_TRUE(rooms->in_room());
 }
 
+TEST_F(Redirects, APairingsNodeThatCannotBeReachedIsAFailedJoinToo) {
+  rooms->join_queue({.max_players = 2, .player_ttl_ms = 10000});
+  serve(R"({"t":"queued"})");
+  serve(R"({"t":"redirect","op":"join","room":"q1","address":"ws://node2:7641","seat":"s1"})");
+  ASSERT_EQ(transport->addresses.size(), 2u);
+  transport->drop();  // node2 is gone
+  queue.run_pending();
+  ASSERT_EQ(transport->addresses.size(), 3u);
+  EXPECT_EQ(transport->addresses[2], "ws://node1:7641");
+  queue.run_pending();
+  EXPECT_NE(transport->sent[2].back().find(R"("t":"queue")"), std::string::npos);
+  EXPECT_EQ(rooms->state(), ConnectionState::Queued);
+  EXPECT_EQ(heard.events, (std::vector<std::string>{"connected", "queued"}));
+  // Leaving now, while the queue's connection is back: a fresh connection, nothing more said.
+  serve(kWelcome);
+  EXPECT_TRUE(rooms->leave_queue());
+  queue.run_pending();
+  EXPECT_EQ(transport->sent[2].back(), R"({"t":"unqueue"})");
+  EXPECT_EQ(rooms->state(), ConnectionState::Connected);
+}
+
 }  // namespace
 }  // namespace qv::remote::testing

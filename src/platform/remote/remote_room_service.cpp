@@ -135,6 +135,8 @@ void RemoteRoomService::on_closed(std::string_view cause) {
       notify([&](RoomListener& l) { l.on_disconnected(why); });
       return;
     case Phase::Joining: {
+      // The partner's node of a pairing cannot be reached (it died): as a failed join, queue again.
+      if (op_ == Op::Queue && redirected_join_ && !leave_answer_pending_) return queue_again(why);
       redirected_join_.reset();
       redirects_ = 0;
       const Op op = op_;
