@@ -248,7 +248,7 @@ TEST(MatchQueue, ALateAnswerForAPlayerWhoLeftIsUndone) {
   EXPECT_EQ(h.core().metrics().queue_waiting, 0u);
 }
 
-TEST(MatchQueue, ASeatedJoinMeetsTheWaitingPlayerAndNothingElseEntersItsRoom) {
+TEST(MatchQueue, AWaitingPlayersHiddenRoomIsNoRoomToAJoinWithoutASeat) {
   LaterQueue q;
   CoreHarness h({}, nullptr, nullptr, nullptr, &q);
   const ConnId ann = h.connect("ann");
