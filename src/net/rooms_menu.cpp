@@ -411,7 +411,10 @@ void RoomsMenu::StartQuickWait(double started_s) {
 }
 
 void RoomsMenu::ShowTimeWaited() {
-  const int s = static_cast<int>(engine().clock().now_s() - quick_started_s_);
+  // The clock's ticks fall on whole seconds of the wait, give or take the sums of frame
+  // times: a millisecond of slack keeps 2.9999 s from reading "0:02".
+  constexpr double kSlack_s = 0.001;
+  const int s = static_cast<int>(engine().clock().now_s() - quick_started_s_ + kSlack_s);
   const std::string seconds = std::to_string(s % 60);
   ui::SetText(QuickMatchTime, std::to_string(s / 60) + ":" + (seconds.size() < 2 ? "0" : "") + seconds);
 }
