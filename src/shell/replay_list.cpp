@@ -9,6 +9,7 @@
 #include "common/ui_kit.h"
 #include "engine/node.h"
 #include "engine/rich_text.h"
+#include "net/replay_dice_check.h"
 #include "record/date_forms.h"
 
 namespace qv {
@@ -63,9 +64,11 @@ std::string opponent_text(const std::string& name) {
 std::string ReplayRowText(const Replay& replay) {
   const std::size_t turns = replay.moves.size();
   const std::string when = played_text(replay.played);
+  // A realtime match whose every roll its dice links fix says so.
+  const bool fair = CheckReplayDice(replay).verdict == ReplayDiceCheck::Verdict::Fair;
   return (when.empty() ? "" : when + " - ") + mode_title(replay.mode) +
          (replay.opponent.empty() ? "" : " vs " + opponent_text(replay.opponent)) + " - " + result_text(replay) +
-         " - " + std::to_string(turns) + (turns == 1 ? " turn" : " turns");
+         " - " + std::to_string(turns) + (turns == 1 ? " turn" : " turns") + (fair ? " - fair dice" : "");
 }
 
 void ReplayList::on_enable() { Refresh(); }
