@@ -18,9 +18,10 @@ struct Command {
 
 // One row per subcommand.
 constexpr Command kCommands[] = {
-    {"match", "match --mode offline|robot|online|realtime --matches N --seed S [--frame SECONDS] [--frame-by-frame]",
+    {"match",
+     "match --mode offline|robot|online|realtime --matches N --seed S [--jobs N] [--frame SECONDS] [--frame-by-frame]",
      qv::sim::RunMatchCommand},
-    {"ttt", "ttt < boards.txt", qv::sim::RunTttCommand},
+    {"ttt", "ttt [--jobs N] < boards.txt", qv::sim::RunTttCommand},
 };
 
 int usage() {
