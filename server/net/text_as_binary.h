@@ -13,8 +13,8 @@
 #include <boost/beast/websocket.hpp>
 
 #include <cstdint>
-#include <deque>
 #include <utility>
+#include <vector>
 
 namespace qv::server {
 
@@ -32,9 +32,12 @@ class TextAsBinary {
 
   /// Whether the oldest message not yet taken came as text; call once per message read.
   bool take_was_text() {
-    if (kinds_.empty()) return false;
-    const bool text = kinds_.front();
-    kinds_.pop_front();
+    if (taken_ == kinds_.size()) return false;
+    const bool text = kinds_[taken_++];
+    if (taken_ == kinds_.size()) {  // all taken: start over (an idle connection holds no block)
+      kinds_.clear();
+      taken_ = 0;
+    }
     return text;
   }
 
@@ -121,7 +124,8 @@ class TextAsBinary {
   enum class State { First, Length, Extended, Mask };
 
   Next next_;
-  std::deque<bool> kinds_;
+  std::vector<bool> kinds_;  ///< kinds of the messages seen, in order; those before taken_ are taken
+  std::size_t taken_ = 0;
   State state_ = State::First;
   int ext_left_ = 0;
   int mask_left_ = 0;
