@@ -58,6 +58,8 @@ class OutputQueue {
   ConnId id() const { return id_; }
   /// Closes the session as a reader too slow for the budget; its bytes leave the total at once.
   virtual void shed() = 0;
+  /// Starts writing what was queued while writes were held.
+  virtual void start_writing() = 0;
 
  protected:
   explicit OutputQueue(ConnId id) : id_(id) {}
@@ -98,6 +100,11 @@ struct NetServerState {
   std::uint64_t accept_failures_unlogged = 0;
   /// Every WebSocket session the core knows, for the server-wide output budget (core strand only).
   std::unordered_map<ConnId, std::weak_ptr<OutputQueue>> outputs;
+  /// While a connection's next message has come whole already, the writes that its
+  /// messages start wait for the last of them (core strand only): one frame, one
+  /// system call and one wake of the reader for a run of calls sent one a frame.
+  ConnId holding_for = 0;  ///< the connection whose message is being handled with more behind it; 0: none
+  std::vector<std::pair<ConnId, std::shared_ptr<OutputQueue>>> held_writes;  ///< by the connection they wait for
   std::atomic<std::size_t> queued_total{0};
   std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
   std::atomic<ConnId> next_id{1};
@@ -154,6 +161,8 @@ struct NetServerState {
 
   void do_accept();
   void accept_failed(const boost::system::error_code& ec);
+  /// Starts the writes waiting for the end of `reader`'s run of messages (0: all of them; core strand).
+  void release_writes(ConnId reader);
   bool make_room_for(std::size_t need, const OutputQueue& self);
   std::string render_edge_metrics() const;
   void on_tick();
@@ -227,6 +236,10 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
         ws_(std::move(stream)),
         cutoff_(ws_.get_executor()) {}
 
+  void start_writing() override {
+    net::dispatch(ws_.get_executor(), [self = shared_from_this()] { self->do_write(); });
+  }
+
   void shed() override {
     {
       std::lock_guard<std::mutex> lock(mu_);
@@ -284,6 +297,7 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
     if (ec) {
       const CloseReason why = ec == websocket::error::closed ? CloseReason::Bye : CloseReason::Dropped;
       net::dispatch(srv_.core_strand, [self = shared_from_this(), why] {
+        self->srv_.release_writes(self->id_);
         self->srv_.outputs.erase(self->id_);
         self->srv_.core.close(self->id_, why, self->srv_.now_ms());
       });
@@ -291,6 +305,7 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
     }
     if (in_.size() > srv_.options.limits.max_frame_bytes) {
       net::dispatch(srv_.core_strand, [self = shared_from_this()] {
+        self->srv_.release_writes(self->id_);
         self->srv_.outputs.erase(self->id_);
         self->srv_.core.close(self->id_, CloseReason::FrameTooLarge, self->srv_.now_ms());
       });
@@ -300,10 +315,14 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
     if (!ws_.is_message_done()) return do_read();
     // Text frames reach Beast marked binary (so that a frame that is not UTF-8 is the core's to refuse).
     const FrameKind kind = ws_.next_layer().take_was_text() ? FrameKind::Text : FrameKind::Binary;
-    net::dispatch(srv_.core_strand, [self = shared_from_this(), kind] {
+    const bool more = ws_.next_layer().more_buffered();
+    net::dispatch(srv_.core_strand, [self = shared_from_this(), kind, more] {
+      self->srv_.holding_for = more ? self->id_ : 0;
       const auto data = self->in_.cdata();
       self->srv_.core.receive(self->id_, std::string_view(static_cast<const char*>(data.data()), data.size()),
                               self->srv_.now_ms(), kind);
+      self->srv_.holding_for = 0;
+      if (!more) self->srv_.release_writes(self->id_);
       net::dispatch(self->ws_.get_executor(), [self] {
         self->in_.consume(self->in_.size());
         self->do_read();
@@ -346,7 +365,12 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
       count(frame.size());
       if (!writing_) start = writing_ = true;
     }
-    if (start) net::dispatch(ws_.get_executor(), [self = shared_from_this()] { self->do_write(); });
+    if (start) {
+      if (srv_.holding_for != 0)
+        srv_.held_writes.emplace_back(srv_.holding_for, shared_from_this());
+      else
+        start_writing();
+    }
     return true;
   }
 
@@ -704,7 +728,23 @@ std::string NetServerState::render_edge_metrics() const {
   return out;
 }
 
+void NetServerState::release_writes(ConnId reader) {
+  if (held_writes.empty()) return;
+  std::vector<std::shared_ptr<OutputQueue>> now;
+  for (auto it = held_writes.begin(); it != held_writes.end();) {
+    if (reader != 0 && it->first != reader) {
+      ++it;
+      continue;
+    }
+    now.push_back(std::move(it->second));
+    it = held_writes.erase(it);
+  }
+  for (const std::shared_ptr<OutputQueue>& q : now) q->start_writing();
+}
+
 void NetServerState::on_tick() {
+  // Nothing waits past a tick, whatever became of the connection whose messages held the writes.
+  release_writes(0);
   core.advance(now_ms());
   if (directory) directory->advance(now_ms());
   tick.expires_after(std::chrono::milliseconds(options.tick_ms));
