@@ -725,8 +725,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--serve-minimal-relay")
-      return qv::bench::RunMinimalRelay();
+    if (a == "--serve-minimal-relay") return qv::bench::RunMinimalRelay();
     if (a == "--mode")
       o.mode = next();
     else if (a == "--frames")

@@ -139,7 +139,7 @@ class TextAsBinary {
   Next next_;
   std::vector<bool> kinds_;  ///< kinds of the messages seen, in order; those before taken_ are taken
   std::size_t taken_ = 0;
-  std::size_t complete_ = 0;  ///< messages come whole and not yet taken
+  std::size_t complete_ = 0;   ///< messages come whole and not yet taken
   bool ends_message_ = false;  ///< the frame being read is the last of a message
   State state_ = State::First;
   int ext_left_ = 0;

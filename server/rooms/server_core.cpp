@@ -30,10 +30,10 @@ struct ServerCore::Connection {
   std::int64_t last_ping_ms = 0;
   Room* room = nullptr;
   std::int32_t actor = 0;
-  bool pending_op = false;         ///< a directory answer is awaited
-  std::uint64_t acked_in_seq = 0;  ///< last `ack` sent to this client
+  bool pending_op = false;              ///< a directory answer is awaited
+  std::uint64_t acked_in_seq = 0;       ///< last `ack` sent to this client
   std::int64_t ack_owed_since_ms = -1;  ///< when the oldest call not yet acknowledged was accepted; -1: none
-  std::string out = "[";           ///< pending messages, comma separated, after a '['
+  std::string out = "[";                ///< pending messages, comma separated, after a '['
   std::size_t out_count = 0;
   bool dirty = false;
   bool closed = false;

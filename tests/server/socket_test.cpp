@@ -152,8 +152,8 @@ TEST(Socket, ARunOfOneCallFramesReachesTheOtherInOrderAndInFewerFrames) {
   constexpr int kCalls = 60;
   std::string run;
   for (int seq = 1; seq <= kCalls; ++seq)
-    run += masked_text_frame(json{{"t", "call"}, {"seq", seq}, {"to", "others"}, {"obj", "Dice"}, {"m", "Roll"},
-                                  {"args", json::array({seq})}}
+    run += masked_text_frame(json{
+        {"t", "call"}, {"seq", seq}, {"to", "others"}, {"obj", "Dice"}, {"m", "Roll"}, {"args", json::array({seq})}}
                                  .dump());
   ASSERT_TRUE(a->send_raw(run));  // one write: the server finds them all at once
   int frames = 0;

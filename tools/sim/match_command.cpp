@@ -187,19 +187,17 @@ int RunMatchCommand(std::span<const std::string_view> args) {
 
   const std::uint64_t seed = parsed->seed == 0 ? 1 : parsed->seed;  // 0 would mean "from the wall clock"
   const auto started = std::chrono::steady_clock::now();
-  const MatchTotals t =
-      RunMatchBlocks<MatchTotals>(parsed->matches, seed, parsed->jobs, [&](long, std::uint64_t block_seed, long count) {
-        return PlayBlock(*parsed, mode, block_seed, count);
-      });
+  const MatchTotals t = RunMatchBlocks<MatchTotals>(
+      parsed->matches, seed, parsed->jobs,
+      [&](long, std::uint64_t block_seed, long count) { return PlayBlock(*parsed, mode, block_seed, count); });
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   std::printf("{\"mode\":\"%.*s\",\"matches\":%ld,\"yellow_wins\":%ld,\"red_wins\":%ld,",
               static_cast<int>(mode.name.size()), mode.name.data(), parsed->matches, t.yellow, t.red);
-  std::printf("\"frames\":%lld,\"frames_jumped\":%lld,\"virtual_s\":%.6f,", t.frames, t.frames_jumped,
-              t.virtual_s);
+  std::printf("\"frames\":%lld,\"frames_jumped\":%lld,\"virtual_s\":%.6f,", t.frames, t.frames_jumped, t.virtual_s);
   if (t.unfinished > 0) std::printf("\"unfinished\":%ld,", t.unfinished);
-  std::printf("\"rolls\":%ld,\"lost_rolls\":%ld,\"ladders\":%ld,\"snakes\":%ld,\"seconds\":%.3f}\n", t.rolls,
-              t.lost, t.ladders, t.snakes, seconds);
+  std::printf("\"rolls\":%ld,\"lost_rolls\":%ld,\"ladders\":%ld,\"snakes\":%ld,\"seconds\":%.3f}\n", t.rolls, t.lost,
+              t.ladders, t.snakes, seconds);
   return t.unfinished > 0 ? 1 : 0;
 }
 

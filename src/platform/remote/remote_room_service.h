@@ -128,9 +128,9 @@ class RemoteRoomService final : public RoomService {
     bool open = true;
     bool visible = true;
     std::optional<std::string> level;
-    std::uint64_t out_seq = 0;  ///< last seq given to a call of ours
-    std::uint64_t in_seq = 0;   ///< highest seq of a call received
-    std::uint64_t acked_in = 0;  ///< highest seq acknowledged to the server
+    std::uint64_t out_seq = 0;     ///< last seq given to a call of ours
+    std::uint64_t in_seq = 0;      ///< highest seq of a call received
+    std::uint64_t acked_in = 0;    ///< highest seq acknowledged to the server
     double ack_owed_since_s = -1;  ///< when the oldest call not yet acknowledged came; -1: none owed
     std::deque<SentCall> unacked;
     std::vector<std::string> deferred;  ///< room messages sent while reconnecting
