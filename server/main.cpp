@@ -13,6 +13,7 @@
 
 #include "server/net/net_server.h"
 #include "server/net/options.h"
+#include "server/net/service_notify.h"
 #include "server/services/services_setup.h"
 
 namespace {
@@ -79,9 +80,12 @@ int main(int argc, char** argv) {
     }
   }
   // "listening" is said once the node can serve: with --redis, once the room directory answers.
-  net.on_ready = [host = options->net.host](std::uint16_t port) {
+  net.on_ready = [host = options->net.host, log](std::uint16_t port) {
     std::printf("listening on %s:%u\n", host.c_str(), static_cast<unsigned>(port));
     std::fflush(stdout);
+    // systemd (Type=notify) starts what is ordered after the unit once it hears this.
+    if (const std::string why = qv::server::notify_service_manager("READY=1"); !why.empty())
+      log("cannot tell the service manager that the server is ready: " + why);
   };
   auto server = qv::server::NetServer::create(net, log);
   if (!server) return 1;
@@ -93,6 +97,7 @@ int main(int argc, char** argv) {
       const int sig = sigtimedwait(&signals, nullptr, &poll_interval);
       if (sig <= 0) continue;
       std::fprintf(stderr, "signal %d: closing every connection\n", sig);
+      qv::server::notify_service_manager("STOPPING=1");
       server->stop();
       return;
     }

@@ -7,6 +7,7 @@
 #include "server/net/admission.h"
 #include "server/net/hiredis_link.h"
 #include "server/net/text_as_binary.h"
+#include "server/net/tls_files.h"
 #include "server/rooms/metrics_text.h"
 #include "server/rooms/redis_directory.h"
 #include "server/services/redis_score_store.h"
@@ -821,12 +822,12 @@ std::unique_ptr<NetServer> NetServer::create(const NetOptions& options, LogFn lo
                     net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1);
     tls.use_certificate_chain_file(options.tls_cert, ec);
     if (ec) {
-      if (impl->log) impl->log("cannot load the TLS certificate " + options.tls_cert + ": " + ec.message());
+      if (impl->log) impl->log("cannot load the TLS certificate " + tls_file_problem(options.tls_cert, ec.message()));
       return nullptr;
     }
     tls.use_private_key_file(options.tls_key, net::ssl::context::pem, ec);
     if (ec) {
-      if (impl->log) impl->log("cannot load the TLS key " + options.tls_key + ": " + ec.message());
+      if (impl->log) impl->log("cannot load the TLS key " + tls_file_problem(options.tls_key, ec.message()));
       return nullptr;
     }
   }

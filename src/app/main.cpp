@@ -31,6 +31,7 @@
 #include "record/data_manager.h"
 #include "platform/desktop/data_folder_lock.h"
 #include "platform/desktop/desktop_storage.h"
+#include "platform/desktop/xdg_dirs.h"
 #include "platform/log.h"
 #include "platform/sdl/front_end.h"
 
@@ -421,6 +422,11 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A person's game reads the system's and the player's settings files, and keeps its log with the
+  // other state; a --headless run depends on nothing of the machine's, and --data-dir keeps everything.
+  if (!cl->headless) cl->app.settings_files = qv::settings_files();
+  if (!cl->app.data_dir) cl->app.log_dir = qv::resolve_state_dir();
+
   std::vector<std::string> script;
   if (cl->script && !qv::ScriptRunner::read_file(*cl->script, script, std::cerr)) return 2;
 
@@ -441,10 +447,13 @@ int main(int argc, char** argv) {
   fe_options.resources_dir = cl->app.resources_dir;
   fe_options.toast_panel_picture = std::string(qv::res::kPanel);
   fe_options.audio = !cl->headless;
+  // A window a person played in opens next time at the size they left it; runs without one keep nothing.
+  if (dir && !cl->headless && !cl->screenshot) fe_options.window_size_file = *dir / qv::kWindowSizeFileName;
   {
     // The window is made before the App, which reads the same settings again.
     qv::Config settings;
     settings.load_file(cl->app.resources_dir / "quorvane.conf", log);
+    for (const std::filesystem::path& file : cl->app.settings_files) settings.load_file(file, log);
     for (const std::string& line : cl->app.settings) settings.set_line(line);
     fe_options.render_driver = settings.get_string("render_driver", "auto");
   }

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "engine/tween.h"
 
 namespace qv::test {
 namespace {

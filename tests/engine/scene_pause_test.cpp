@@ -2,6 +2,7 @@
 // and trigger reports stand still, of game and real time alike, and carry on
 // from where they stood; other scenes go on, and a paused scene unloads cleanly.
 #include "engine/component.h"
+#include "engine/triggers.h"
 #include "engine/tween.h"
 #include "engine_fixture.h"
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "common/board.h"
 #include "common/resources.h"
@@ -327,6 +328,13 @@ TEST_P(RealtimeFinish, TheWinnerGains1000ForEachHandlingOfTheFinish) {
   p.advance(2);
   EXPECT_EQ(p.coins(winner), kStartCoins - 500 + 2000);
   EXPECT_EQ(p.coins(1 - winner), kStartCoins - 500);
+  // Both ends are on the disk at once: a game killed now keeps the stake and the prize.
+  for (const auto& [i, coins] :
+       {std::pair{winner, kStartCoins - 500 + 2000}, std::pair{1 - winner, kStartCoins - 500}}) {
+    const auto saved = p.game(i).saved_record();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->coins, coins);
+  }
   EXPECT_TRUE(p.shown(winner, "particleWin"));
   p.advance(4);
   EXPECT_FALSE(p.shown(winner, "particleWin"));

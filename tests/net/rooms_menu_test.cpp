@@ -81,6 +81,25 @@ TEST(RoomsPanels, TheCodeFieldKeepsSevenDigits) {
   EXPECT_EQ(field->text_field()->text, "1234567");
 }
 
+TEST(RoomsPanels, APastedInvitationLeavesItsCodeAndEnterJoins) {
+  Device creator;
+  creator.create();
+  creator.press("InviteBtn");
+  creator.game.frame();
+  ASSERT_EQ(creator.game.share().shared.size(), 1u);
+  const std::string invitation = creator.game.share().shared.front().text;  // what the friend copies
+
+  Device d;
+  d.open_rooms();
+  d.press("OpenJoinPanel");
+  ASSERT_EQ(d.game.tap("JoinRoomField"), TapResult::Ok);
+  d.game.engine().input().paste(invitation);
+  EXPECT_EQ(d.game.find("JoinRoomField")->text_field()->text, creator.last_code());
+  d.game.engine().input().press_enter();
+  ASSERT_EQ(d.rooms.joined.size(), 1u) << "Enter joins as the Join button does";
+  EXPECT_EQ(d.rooms.joined.back(), creator.last_code());
+}
+
 // --- checks before a room request --------------------------------------------------------
 
 struct GateCase {
@@ -322,7 +341,7 @@ TEST(RoomsJoiner, JoinsTheTypedCodeAndShowsTheCreatorFirst) {
   EXPECT_EQ(d.scene_name(), "RealtimeGame");
 }
 
-TEST(RoomsJoiner, AFailedJoinSaysNoRoomForTwoSecondsOverTheConnectingPanel) {
+TEST(RoomsJoiner, AFailedJoinGoesBackToTheJoinPanelAndSaysNoRoomForTwoSeconds) {
   struct FailCase {
     const char* what;
     std::int32_t code;
@@ -339,7 +358,9 @@ TEST(RoomsJoiner, AFailedJoinSaysNoRoomForTwoSecondsOverTheConnectingPanel) {
     EXPECT_TRUE(d.game.find_any("NoRoomText")->active_self());
     d.game.advance(0.2);
     EXPECT_FALSE(d.game.find_any("NoRoomText")->active_self());
-    EXPECT_TRUE(d.shown("Connectingpanel"));
+    // The connecting panel would cover the error: the join panel with the code shows it.
+    EXPECT_FALSE(d.shown("Connectingpanel"));
+    EXPECT_TRUE(d.shown("JoinPanel"));
   }
 }
 
@@ -378,7 +399,7 @@ TEST(RoomsBack, AFriendWhoCameInJustBeforeBackIsNotTakenIntoAMatch) {
   EXPECT_EQ(d.scene_name(), "MenuScene");
 }
 
-TEST(RoomsBack, WhileNotConnectedOnlyClicks) {
+TEST(RoomsBack, WhileNotConnectedStillGoesBack) {
   Device d;
   d.create();
   d.rooms.connection = ConnectionState::Disconnected;
@@ -386,9 +407,9 @@ TEST(RoomsBack, WhileNotConnectedOnlyClicks) {
   const std::size_t calls = d.rooms.calls.size();
   d.press("connectingbackbtn");
   EXPECT_EQ(d.clicks(), clicks + 1);
-  EXPECT_EQ(d.rooms.calls.size(), calls);
-  EXPECT_TRUE(d.shown("Connectingpanel"));
-  EXPECT_FALSE(d.shown("CreateORjoinPanel"));
+  EXPECT_EQ(d.rooms.calls.size(), calls) << "no room to leave";
+  EXPECT_FALSE(d.shown("Connectingpanel"));
+  EXPECT_TRUE(d.shown("CreateORjoinPanel"));
 }
 
 // --- the room code ---------------------------------------------------------------------------

@@ -328,6 +328,11 @@ int highest_fd() {
 }
 
 TEST(Edge, OutOfFileHandlesTheAcceptLoopBacksOffAndLogsOnceASecond) {
+#if defined(QV_SANITIZED_BUILD)
+  // The sanitizers' runtime opens a pipe to probe memory when it checks a dynamic type: with
+  // every file handle taken it reports valid objects as invalid. The release build runs this.
+  GTEST_SKIP() << "needs file handles the sanitizer runtime would be refused";
+#endif
   Running server(with(Limits{}));
   // Sockets made now, connected once the process can open no more files.
   std::vector<int> clients;
