@@ -217,7 +217,10 @@ TEST_F(EngineTest, PastingAndTypingIntoFieldsTakeWhatTheFieldTakesUpToItsLimit) 
       {"a paste is cut at the limit like typing", false, 4, "", false, "Bartholomew", "Bart"},
       {"letters typed into a code field are dropped", true, 7, "", false, "\xC3\xA9\xE2\x82\xAC", ""},
       // The clipboard may hold any bytes: what is no character never reaches the field.
-      {"bytes that are no UTF-8 are dropped", false, 0, "", false, "a\xFF\xC0\xAFb\xE2\x82", "ab"},
+      {"bytes that are no UTF-8 are dropped", false, 0, "", false,
+       "a\xFF\xC0\xAF"
+       "b\xE2\x82",
+       "ab"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
