@@ -59,8 +59,8 @@ class OutputQueue {
   ConnId id() const { return id_; }
   /// Closes the session as a reader too slow for the budget; its bytes leave the total at once.
   virtual void shed() = 0;
-  /// Starts writing what was queued while writes were held.
-  virtual void start_writing() = 0;
+  /// Starts writing what was queued while writes were held; `self` is this queue's owner.
+  virtual void start_writing(std::shared_ptr<OutputQueue> self) = 0;
 
  protected:
   explicit OutputQueue(ConnId id) : id_(id) {}
@@ -237,8 +237,8 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
         ws_(std::move(stream)),
         cutoff_(ws_.get_executor()) {}
 
-  void start_writing() override {
-    net::dispatch(ws_.get_executor(), [self = shared_from_this()] { self->do_write(); });
+  void start_writing(std::shared_ptr<OutputQueue> self) override {
+    write_on_own_executor(std::static_pointer_cast<WsSession>(std::move(self)));
   }
 
   void shed() override {
@@ -289,12 +289,19 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
     });
   }
 
-  void do_read() {
-    ws_.async_read_some(in_, kReadChunk,
-                        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+  // The read loop and the write loop hand their owning pointer on from step to step
+  // (moved, not copied): every copy would be two atomic operations a message.
+  using Self = std::shared_ptr<WsSession>;
+
+  void do_read() { do_read(shared_from_this()); }
+  void do_read(Self self) {
+    ws_.async_read_some(in_, kReadChunk, [self = std::move(self)](beast::error_code ec, std::size_t) mutable {
+      WsSession& s = *self;
+      s.on_read(ec, std::move(self));
+    });
   }
 
-  void on_read(beast::error_code ec) {
+  void on_read(beast::error_code ec, Self self) {
     if (ec) {
       const CloseReason why = ec == websocket::error::closed ? CloseReason::Bye : CloseReason::Dropped;
       net::dispatch(srv_.core_strand, [self = shared_from_this(), why] {
@@ -313,20 +320,22 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
       close_from_core(close_code(CloseReason::FrameTooLarge), close_name(CloseReason::FrameTooLarge));
       return;
     }
-    if (!ws_.is_message_done()) return do_read();
+    if (!ws_.is_message_done()) return do_read(std::move(self));
     // Text frames reach Beast marked binary (so that a frame that is not UTF-8 is the core's to refuse).
     const FrameKind kind = ws_.next_layer().take_was_text() ? FrameKind::Text : FrameKind::Binary;
     const bool more = ws_.next_layer().more_buffered();
-    net::dispatch(srv_.core_strand, [self = shared_from_this(), kind, more] {
-      self->srv_.holding_for = more ? self->id_ : 0;
-      const auto data = self->in_.cdata();
-      self->srv_.core.receive(self->id_, std::string_view(static_cast<const char*>(data.data()), data.size()),
-                              self->srv_.now_ms(), kind);
-      self->srv_.holding_for = 0;
-      if (!more) self->srv_.release_writes(self->id_);
-      net::dispatch(self->ws_.get_executor(), [self] {
-        self->in_.consume(self->in_.size());
-        self->do_read();
+    net::dispatch(srv_.core_strand, [self = std::move(self), kind, more]() mutable {
+      WsSession& s = *self;
+      s.srv_.holding_for = more ? s.id_ : 0;
+      const auto data = s.in_.cdata();
+      s.srv_.core.receive(s.id_, std::string_view(static_cast<const char*>(data.data()), data.size()),
+                          s.srv_.now_ms(), kind);
+      s.srv_.holding_for = 0;
+      if (!more) s.srv_.release_writes(s.id_);
+      net::dispatch(s.ws_.get_executor(), [self = std::move(self)]() mutable {
+        WsSession& me = *self;
+        me.in_.consume(me.in_.size());
+        me.do_read(std::move(self));
       });
     });
   }
@@ -370,7 +379,7 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
       if (srv_.holding_for != 0)
         srv_.held_writes.emplace_back(srv_.holding_for, shared_from_this());
       else
-        start_writing();
+        write_on_own_executor(shared_from_this());
     }
     return true;
   }
@@ -405,14 +414,22 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
     });
   }
 
+  void write_on_own_executor(Self self) {
+    net::dispatch(ws_.get_executor(), [self = std::move(self)]() mutable {
+      WsSession& s = *self;
+      s.do_write(std::move(self));
+    });
+  }
+
+  void do_write() { do_write(shared_from_this()); }
   /// Writes everything queued as one frame: several coalesced frames become one array.
-  void do_write() {
+  void do_write(Self self) {
     {
       std::lock_guard<std::mutex> lock(mu_);
       if (queue_.empty()) {
         if (closing_ && !close_sent_) {
           close_sent_ = true;
-          ws_.async_close(close_, [self = shared_from_this()](beast::error_code) {});
+          ws_.async_close(close_, [self = std::move(self)](beast::error_code) {});
         } else {
           writing_ = false;
         }
@@ -441,14 +458,15 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
       queue_.clear();
     }
     ws_.text(true);
-    ws_.async_write(net::buffer(out_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    ws_.async_write(net::buffer(out_), [self = std::move(self)](beast::error_code ec, std::size_t) mutable {
+      WsSession& s = *self;
       {
-        std::lock_guard<std::mutex> lock(self->mu_);
-        self->queued_bytes_ -= self->writing_bytes_;
-        self->uncount(self->writing_bytes_);
+        std::lock_guard<std::mutex> lock(s.mu_);
+        s.queued_bytes_ -= s.writing_bytes_;
+        s.uncount(s.writing_bytes_);
       }
       if (ec) return;  // the read side reports the drop
-      self->do_write();
+      s.do_write(std::move(self));
     });
   }
 
@@ -740,7 +758,10 @@ void NetServerState::release_writes(ConnId reader) {
     now.push_back(std::move(it->second));
     it = held_writes.erase(it);
   }
-  for (const std::shared_ptr<OutputQueue>& q : now) q->start_writing();
+  for (std::shared_ptr<OutputQueue>& q : now) {
+    OutputQueue& queue = *q;
+    queue.start_writing(std::move(q));
+  }
 }
 
 void NetServerState::on_tick() {
