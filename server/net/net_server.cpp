@@ -328,8 +328,8 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
       WsSession& s = *self;
       s.srv_.holding_for = more ? s.id_ : 0;
       const auto data = s.in_.cdata();
-      s.srv_.core.receive(s.id_, std::string_view(static_cast<const char*>(data.data()), data.size()),
-                          s.srv_.now_ms(), kind);
+      s.srv_.core.receive(s.id_, std::string_view(static_cast<const char*>(data.data()), data.size()), s.srv_.now_ms(),
+                          kind);
       s.srv_.holding_for = 0;
       if (!more) s.srv_.release_writes(s.id_);
       net::dispatch(s.ws_.get_executor(), [self = std::move(self)]() mutable {
