@@ -101,9 +101,7 @@ SqliteScoreStore::~SqliteScoreStore() {
 }
 
 std::unique_ptr<SqliteScoreStore> SqliteScoreStore::open(const std::filesystem::path& path, LogFn log) {
-  auto say = [&log](const std::string& line) {
-    if (log) log(line);
-  };
+  auto say = [&log](const std::string& line) { log.error(line); };
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   keep_owner_only(path);  // a failure here is SQLite's to report, with its reason
@@ -168,7 +166,7 @@ RankIndex& SqliteScoreStore::ranks(std::string_view board) {
 }
 
 StoreStatus SqliteScoreStore::fail(const char* what) {
-  if (log_) log_(std::string("game services store: ") + what + ": " + sqlite3_errmsg(db_));
+  log_.error(std::string("game services store: ") + what + ": " + sqlite3_errmsg(db_));
   return StoreStatus::Failed;
 }
 

@@ -166,13 +166,14 @@ void App::make_services(PlatformOverrides& o) {
   auto wall = [] { return std::chrono::system_clock::now(); };
   // The game's own log goes to standard error and, once the data folder is
   // known, to its log file as well; a caller's log is used as it is.
+  // Either way the lines pass one at a time: the embedded room server writes from its thread.
   TeeLog* tee = nullptr;
   if (o.log) {
-    log_ = std::move(o.log);
+    log_ = std::make_unique<LockedLog>(std::move(o.log));
   } else {
     auto own = std::make_unique<TeeLog>(std::make_unique<StderrLog>());
     tee = own.get();
-    log_ = std::move(own);
+    log_ = std::make_unique<LockedLog>(std::move(own));
   }
   // Failed checks of this run go to its log while the App lives.
   assert_reporter_ = std::make_unique<AssertReporter>(

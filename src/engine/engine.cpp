@@ -92,7 +92,7 @@ std::int64_t Engine::idle_frames(double real_dt_s, std::int64_t max) const {
   if (n > 0 && (due_s[0] < kNever || due_s[1] < kNever)) {
     const std::int64_t cap = n;
     n = 0;
-    while (n < cap && ahead.now_s(TimeKind::Game) < due_s[0] && ahead.now_s(TimeKind::Real) < due_s[1]) {
+    while (n < cap && !ahead.reached(TimeKind::Game, due_s[0]) && !ahead.reached(TimeKind::Real, due_s[1])) {
       ++n;
       ahead.begin_frame(real_dt_s);
     }
@@ -174,6 +174,7 @@ bool Engine::held(const Component& c) const { return !c.updates_while_paused_ &&
 void Engine::pause_scene(Scene& scene) {
   if (scene.paused_) return;
   scene.paused_ = true;
+  scene.paused_at_real_s_ = clock_.now_s(TimeKind::Real);
   routines_.pause_group(&scene);
   invoker_->pause_group(&scene);
   tweens_->pause_group(&scene);
@@ -182,6 +183,7 @@ void Engine::pause_scene(Scene& scene) {
 void Engine::resume_scene(Scene& scene) {
   if (!scene.paused_) return;
   scene.paused_ = false;
+  scene.paused_real_s_ += clock_.now_s(TimeKind::Real) - scene.paused_at_real_s_;
   routines_.resume_group(&scene);
   invoker_->resume_group(&scene);
   tweens_->resume_group(&scene);

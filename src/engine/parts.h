@@ -129,7 +129,8 @@ struct Particles {
   unsigned seed = 1;
 };
 
-/// A frame-by-frame picture animation (the die's rolling look), in real time.
+/// A frame-by-frame picture animation (the die's rolling look), in real time
+/// while its scene runs (it stands still while the scene is paused).
 struct FrameAnimation {
   std::vector<std::string> frames;  ///< resource paths
   float fps = 12;

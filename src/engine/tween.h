@@ -121,8 +121,9 @@ class Tweens {
   const Tween* get(const TweenHandle& h) const;
   TweenHandle allocate(Node& owner);
   void add_step(Tween& t, Node& target, TweenProperty property, float end, double duration_s, bool join);
-  void evaluate_step(Step& s, double local_time);
-  void evaluate(Tween& t, double time_s, bool backwards);
+  /// `step_s`: the frame's step, for the slack with which a step's start counts as reached.
+  void evaluate_step(Step& s, double local_time, double step_s);
+  void evaluate(Tween& t, double time_s, bool backwards, double step_s);
   void rewind(Tween& t);
   void restart(Tween& t);  ///< back to the very start: first loop, delay again, first values
   void advance(Tween& t, double dt);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 
 #include "common/config.h"
@@ -122,10 +123,28 @@ TEST_F(RewardTrackTest, TheSixthRewardClosesTheTrack) {
   (void)rm;
 }
 
-TEST_F(RewardTrackTest, TheTrackReopensOnceTheWaitHasPassed) {
+struct ReopenCase {
+  const char* name;
+  std::chrono::seconds since_completion;
+  bool reopens;
+};
+
+void PrintTo(const ReopenCase& c, std::ostream* os) { *os << c.name; }
+
+class RewardTrackReopen : public RewardTrackTest, public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(RewardTrackReopen, TheTrackReopensOnceTheWaitHasPassed) {
+  // The wall clock stands on a whole second: the time passed is exactly the row's.
+  GetLocalClock(g.ctx()).now = [this] { return g.base + g.shift; };
   g.prefs().set_int("CurrentRewardIndex", 6);
-  g.prefs().set_string("RewardsCompletionDateTime", FormatGeneral(g.now() - 31min, g.utc_offset));
+  g.prefs().set_string("RewardsCompletionDateTime", FormatGeneral(g.now() - GetParam().since_completion, g.utc_offset));
   open();
+  if (!GetParam().reopens) {
+    EXPECT_EQ(g.prefs().get_int("CurrentRewardIndex", -1), 6);
+    EXPECT_FALSE(usable());
+    EXPECT_EQ(g.text("remainingTimeText"), "Next rewards available in: 00:00:01");
+    return;
+  }
   EXPECT_EQ(g.prefs().get_int("CurrentRewardIndex", -1), 0);
   EXPECT_EQ(g.prefs().get_string("RewardsCompletionDateTime", "x"), "");
   EXPECT_EQ(g.text("watchedAdsText"), "0/6");
@@ -135,6 +154,13 @@ TEST_F(RewardTrackTest, TheTrackReopensOnceTheWaitHasPassed) {
   }
   EXPECT_TRUE(usable());
 }
+
+// The wait is 30 minutes (the settings of these tests).
+INSTANTIATE_TEST_SUITE_P(Waits, RewardTrackReopen,
+                         ::testing::Values(ReopenCase{"after31Minutes", 31min, true},
+                                           ReopenCase{"atExactlyTheWait", 30min, true},
+                                           ReopenCase{"aSecondShort", 30min - 1s, false}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(RewardTrackTest, AClosedTrackStillWaitingShowsTheTimeLeft) {
   g.prefs().set_int("CurrentRewardIndex", 6);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ TEST_P(OnlineFirstWalk, TakesOneStepMoreThanTheRollAndEndsOnOnePlusTheRoll) {
   const double walked = m.run_until([&] { return !m.yellow->PinisMoving; });
   // One step sound of the tap itself, then one per square 1 .. 1 + roll.
   EXPECT_EQ(m.count_clip(res::sfx(2)) - 1, roll + 1);
-  EXPECT_NEAR(walked, (roll + 1) * 0.15, (roll + 2) * kFrame_s);  // each step may end a frame late
+  EXPECT_EQ(std::lround(walked / kFrame_s), (roll + 1) * 9);  // 0.15 s a step: 9 frames each
   EXPECT_EQ(m.yellow->PinCurrentNumber, 1 + roll);
   EXPECT_EQ(m.yellow->PinFinalvalue, 1 + roll);
   ExpectNear(m.yellow->node().world_position(), m.waypoint_pos(1 + roll), 20);

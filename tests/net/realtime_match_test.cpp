@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "common/board.h"
@@ -228,6 +229,46 @@ TEST(RealtimeRolls, AMoveRequestThatComesAfterTheRedRollWasPlayedIsNotTestedAgai
   for (int i = 0; i < 2; ++i) EXPECT_EQ(p.link(i).counts().dropped, 0) << i;
   // The master's request reached red after the roll was played: counted, not tested again.
   EXPECT_EQ(p.link(kOther).counts().late_move_requests, 1);
+}
+
+TEST(RealtimeTimedSteps, EachEndsOnTheFrameOfItsDesignTimeAndTheDieRestsAtScale70) {
+  RealtimePair p;
+  ASSERT_TRUE(p.ready());
+  p.place("YELLOW", 9);
+  DiceController& die = p.dice(kMaster);
+  PinController& yellow = p.pin(kMaster, "YELLOW");
+  // One yellow turn on the master's copy, each step counted from the end of the one before:
+  // it ends on the first frame (1/60 s) at or after its time.
+  const struct {
+    const char* name;
+    int hundredths;  ///< the design's time
+    std::function<bool()> ended;
+  } steps[] = {
+      {"roll, 0.8 s of real time", 80, [&] { return !die.DiceRoll->enabled; }},
+      {"automatic click, 0.3 s of game time", 30, [&] { return yellow.PinisMoving; }},
+      {"walk step, 0.17 s of real time", 17, [&] { return yellow.PinCurrentNumber == 11; }},
+  };
+  ASSERT_EQ(p.roll(3), TapResult::Ok);  // 9 -> 12, ordinary
+  ASSERT_TRUE(die.DiceRoll->enabled);
+  for (const auto& step : steps) {
+    int frames = 0;
+    while (!step.ended() && frames < 300) {
+      p.frame();
+      ++frames;
+    }
+    EXPECT_EQ(frames, (step.hundredths * 60 + 99) / 100) << step.name;
+    if (step.hundredths == 80) {
+      EXPECT_FLOAT_EQ(p.node(kMaster, "Dice")->scale().x, 70) << "the rolled die rests at scale 70";
+      EXPECT_EQ(yellow.PinCurrentNumber, 9) << "the move waits for the automatic click";
+    }
+  }
+  ASSERT_TRUE(p.run_until_turn("RED"));
+  for (int i = 0; i < 2; ++i) {
+    const Node& d = *p.node(i, "Dice");
+    EXPECT_FLOAT_EQ(d.scale().x, 70) << i;
+    EXPECT_FLOAT_EQ(d.scale().y, 70) << i;
+    EXPECT_EQ(d.rotation(), 0) << i;
+  }
 }
 
 struct ClimbCase {

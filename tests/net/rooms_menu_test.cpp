@@ -415,23 +415,30 @@ TEST(RoomsBack, WhileNotConnectedStillGoesBack) {
 // --- the room code ---------------------------------------------------------------------------
 
 TEST(RoomCode, SevenDigitsOverTheWholeRangeAndNever9999999) {
-  int lowest = kRoomCodeHigh;
+  // The design's literals, not the code's constants: a slip in those must show here.
+  constexpr int kLow = 1000000;
+  constexpr int kNeverDrawn = 9999999;
+  int lowest = kNeverDrawn;
   int highest = 0;
   for (std::uint64_t seed : {1u, 2u, 3u, 12345u, 987654321u}) {
     Random random(seed);
+    Random twin(seed);
     for (int i = 0; i < 20000; ++i) {
       const std::string code = DrawRoomCode(random);
       ASSERT_TRUE(IsRoomCode(code)) << code;
       const int value = std::stoi(code);
-      ASSERT_GE(value, kRoomCodeLow);
-      ASSERT_LT(value, kRoomCodeHigh);
+      ASSERT_GE(value, kLow);
+      ASSERT_LT(value, kNeverDrawn);
+      // Exactly the source's integer draw "from 1000000 up to, but not including,
+      // 9999999": either bound one off changes about every other draw.
+      ASSERT_EQ(value, twin.range(kLow, kNeverDrawn)) << "seed " << seed << ", draw " << i;
       lowest = std::min(lowest, value);
       highest = std::max(highest, value);
     }
   }
   // A narrower range (a slip in the bounds) would not reach both ends.
-  EXPECT_LT(lowest, kRoomCodeLow + 1000);
-  EXPECT_GT(highest, kRoomCodeHigh - 1000);
+  EXPECT_LT(lowest, kLow + 1000);
+  EXPECT_GT(highest, kNeverDrawn - 1000);
 }
 
 TEST(RoomCode, TheMenuDrawsFromTheGamesSeededSource) {

@@ -96,9 +96,9 @@ TEST(DataManager, SavingPostsTheCoinBalanceAndTheSaveHappensWithoutSignIn) {
 
 TEST(DataManager, AChangeWorthKeepingIsSavedOnceAtTheEndOfItsFrame) {
   DataDir dir;
+  int saves = 0;  // outlives the game, whose quit saves once more
   TestGame game(dir.options());
   DataManager& dm = Data(game);
-  int saves = 0;
   dm.OnSaved.subscribe([&saves] { ++saves; });
   // A claim paying coins and gems, and a stake, all in one frame.
   dm.playerData.coins = 4950;

@@ -517,6 +517,19 @@ TEST_F(RendererTest, EnabledFrameAnimationShowsTheFrameOfTheRealTime) {
   engine_.step(1.2);  // real time past 1 s: frame 1
   draw();
   EXPECT_TRUE(near_color(at(corner), kRed));
+  // Under a pause panel the scene is paused: the picture stands still however long the pause.
+  Scene& scene = *engine_.scenes().active();
+  engine_.pause_scene(scene);
+  engine_.step(1.0);  // frame 2 of a running die: the disc again
+  draw();
+  EXPECT_TRUE(near_color(at(corner), kRed));
+  engine_.resume_scene(scene);
+  engine_.step(0.5);  // 1.7 s of running time: still frame 1
+  draw();
+  EXPECT_TRUE(near_color(at(corner), kRed));
+  engine_.step(0.5);  // 2.2 s: frame 2, the disc
+  draw();
+  EXPECT_TRUE(near_color(at(corner), kBackground));
   engine_.find_active("Die")->animation()->enabled = false;  // back to the image's own square
   engine_.step(1.0);
   draw();

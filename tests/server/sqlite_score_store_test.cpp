@@ -47,7 +47,7 @@ TEST(SqliteScoreStore, ASecondServerOnTheSameFileIsRefused) {
   auto first = SqliteScoreStore::open(dir.path() / "store.sqlite", nullptr);
   ASSERT_TRUE(first);
   auto second = SqliteScoreStore::open(dir.path() / "store.sqlite",
-                                       [&lines](std::string_view line) { lines.emplace_back(line); });
+                                       [&lines](LogLevel, std::string_view line) { lines.emplace_back(line); });
   EXPECT_FALSE(second);
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines[0].find("another server"), std::string::npos) << lines[0];
@@ -61,8 +61,8 @@ TEST(SqliteScoreStore, AFolderThatCannotHoldTheFileIsReported) {
   const auto blocker = dir.path() / "not-a-folder";
   { std::ofstream(blocker) << "x"; }
   std::vector<std::string> lines;
-  EXPECT_FALSE(
-      SqliteScoreStore::open(blocker / "store.sqlite", [&lines](std::string_view line) { lines.emplace_back(line); }));
+  EXPECT_FALSE(SqliteScoreStore::open(blocker / "store.sqlite",
+                                      [&lines](LogLevel, std::string_view line) { lines.emplace_back(line); }));
   EXPECT_FALSE(lines.empty());
 }
 

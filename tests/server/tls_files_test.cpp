@@ -41,7 +41,7 @@ class TlsFiles : public ::testing::Test {
     options.tls_cert = cert;
     options.tls_key = key;
     std::vector<std::string> lines;
-    auto server = NetServer::create(options, [&lines](std::string_view line) { lines.emplace_back(line); });
+    auto server = NetServer::create(options, [&lines](LogLevel, std::string_view line) { lines.emplace_back(line); });
     if (server) return {};
     return lines;
   }

@@ -88,6 +88,14 @@ TEST(RankPage, RowsForEverySizeOfBoard) {
     phone.record().coins = static_cast<std::int32_t>(std::max<std::int64_t>(c.my_score, 0));  // the board is up to date
     phone.open_rank_page();
 
+    // The page asks for the three best of the public all-time board, whatever the board holds.
+    ASSERT_FALSE(phone.client->queries().empty());
+    const LeaderboardQuery& asked = phone.client->queries().back();
+    EXPECT_EQ(asked.leaderboard_id, kBoard);
+    EXPECT_EQ(asked.start, LeaderboardStart::Top);
+    EXPECT_EQ(asked.row_count, 3);
+    EXPECT_EQ(asked.collection, LeaderboardCollection::Public);
+    EXPECT_EQ(asked.time_span, LeaderboardTimeSpan::AllTime);
     ASSERT_FALSE(phone.shown("LoadingScreen"));
     ASSERT_TRUE(phone.shown("dataPanel"));
     for (int i = 0; i < 3; ++i) {

@@ -1,27 +1,20 @@
 // quorvane-sim ttt; see ttt_command.h.
 #include "ttt_command.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "match_blocks.h"
 #include "tictactoe/board_text.h"
 
 namespace qv::sim {
 
 namespace {
-constexpr std::string_view kUsage =
-    "usage: quorvane-sim ttt [--jobs N] < boards.txt\n"
-    "  Reads one board per line: 9 characters in cell order (rows from the top left),\n"
-    "  'X' the player's mark, 'O' the computer's, '.' empty.\n"
-    "  Prints \"BOARD CELL\" with the cell the computer (side 1) plays, -1 on a full board,\n"
-    "  or \"BOARD error: <reason>\" for a line that is not a board.\n"
-    "  --jobs N answers blocks of lines on N threads (default: the cores available),\n"
-    "  printed in input order; 1 answers each line as it comes.\n";
-
 constexpr std::size_t kLinesPerBlock = 256;
 }  // namespace
 
@@ -58,26 +51,26 @@ int RunTtt(std::istream& in, std::ostream& out, int jobs) {
 
 int RunTttCommand(std::span<const std::string_view> args) {
   int jobs = CoresAvailable();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "-h" || arg == "--help") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (arg == "--jobs" && i + 1 < args.size()) {
-      const std::string value(args[++i]);
-      char* end = nullptr;
-      const long n = std::strtol(value.c_str(), &end, 10);
-      if (end != value.c_str() + value.size() || n < 1 || n > 1024) {
-        std::cerr << "quorvane-sim ttt: --jobs needs a whole number from 1 to 1024\n" << kUsage;
-        return 2;
-      }
-      jobs = static_cast<int>(n);
-      continue;
-    }
-    std::cerr << "quorvane-sim ttt: unknown argument \"" << arg << "\"\n" << kUsage;
-    return 2;
-  }
+  cli::CommandLine cl("quorvane-sim ttt", "the tic-tac-toe computer's move for each board on standard input");
+  cl.set_usage("usage: quorvane-sim ttt [--jobs N] < boards.txt");
+  cl.value("--jobs", "N",
+           "threads that answer blocks of lines, printed in input order, 1 to 1024 (the cores available); "
+           "1 answers each line as it comes",
+           [&jobs](std::string_view v) -> cli::Problem {
+             const std::string text(v);
+             char* end = nullptr;
+             const long n = std::strtol(text.c_str(), &end, 10);
+             if (text.empty() || end != text.c_str() + text.size() || n < 1 || n > 1024)
+               return "--jobs wants a whole number from 1 to 1024, got \"" + text + "\"";
+             jobs = static_cast<int>(n);
+             return {};
+           });
+  cl.set_epilogue(
+      "Reads one board per line: 9 characters in cell order (rows from the top left),\n"
+      "'X' the player's mark, 'O' the computer's, '.' empty.\n"
+      "Prints \"BOARD CELL\" with the cell the computer (side 1) plays, -1 on a full board,\n"
+      "or \"BOARD error: <reason>\" for a line that is not a board.\n");
+  if (const std::optional<int> status = cl.parse_or_exit_status({args.begin(), args.end()})) return *status;
   return RunTtt(std::cin, std::cout, jobs);
 }
 

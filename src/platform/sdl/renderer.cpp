@@ -157,7 +157,9 @@ void Renderer::draw_node(Node& node, const Xform& x) {
   const FrameAnimation* anim = node.animation();
   if (anim && anim->enabled && !anim->frames.empty()) {
     const auto n = static_cast<long long>(anim->frames.size());
-    const long long frame = static_cast<long long>(std::floor(now_s_ * std::max(anim->fps, 0.0f)));
+    // The scene's running time: the rolling die stands still under the pause panel.
+    const double shown_s = node.scene().running_real_s(now_s_);
+    const long long frame = static_cast<long long>(std::floor(shown_s * std::max(anim->fps, 0.0f)));
     const Image plain;
     draw_image(node, x, image ? *image : plain, anim->frames[static_cast<std::size_t>(((frame % n) + n) % n)], tint);
   } else if (image && image->enabled && !image->path.empty()) {
