@@ -1,6 +1,6 @@
 // room_load: spawns quorvane-server on a free loopback port and loads it.
 //
-//   room_load [--mode throughput|open|cycles|idle|directory] [--frames single|batched] [--rooms R]
+//   room_load [--mode throughput|open|cycles|idle|directory|pairing] [--frames single|batched] [--rooms R]
 //             [--inflight N] [--rate CALLS_PER_S] [--seconds S] [--threads T] [--idle-conns N]
 //             [--in-rooms] [--server PATH] [--server-threads N] [--server-cpu CPU] [--floor]
 //             [--ack-ms MS] [--nodes N] [--redis] [--ops N]
@@ -30,6 +30,12 @@
 //   of each join, the joiner on another node than the room's when there are
 //   several (its join is redirected and it follows: connect, hello, join with the
 //   seat), so the directory's cost per create and join shows against one node.
+// pairing: the quick-match queue. First N (2000) pairs one after the other: one
+//   player queues on node i and waits (`queued`), a second queues on node i+1 (with
+//   several nodes it is redirected to the first's node and follows: connect, hello,
+//   join with the seat); the time from the second's `queue` to both seated. Then
+//   --rooms C (100) players spread round the nodes, each in a loop for --seconds S:
+//   queue, be seated (following a redirect), leave; pairings per second.
 //
 // --server-cpu CPU pins the server (and the floor relay) to that core. --nodes N (1)
 // starts N servers sharing a redis-server (started here on a free port); --redis uses
@@ -149,6 +155,8 @@ Server spawn_server(const Options& o, std::uint16_t redis_port) {
                                    "--max-connections-per-address",
                                    "1000000",
                                    "--creates-per-min-per-address",
+                                   "100000000",
+                                   "--creates-per-min-per-conn",
                                    "100000000",
                                    "--no-services"};
   if (redis_port != 0) args.insert(args.end(), {"--redis", "127.0.0.1:" + std::to_string(redis_port)});
@@ -692,6 +700,123 @@ int run_directory(const Options& o, const std::vector<Server>& nodes) {
   return 0;
 }
 
+constexpr const char* kQueueMsg = "{\"t\":\"queue\",\"options\":{\"max_players\":2,\"player_ttl_ms\":0}}";
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+/// The next message of one of `types`, or empty once `stop` is set (checked every 100 ms).
+std::string await_or_stop(WsClient& c, const std::vector<std::string>& types, const std::atomic<bool>& stop) {
+  while (!stop.load()) {
+    auto m = c.read(100);
+    if (!m) {
+      if (c.closed()) return {};
+      continue;
+    }
+    for (const std::string& t : types)
+      if (m->find("\"t\":\"" + t + "\"") != std::string::npos) return *m;
+  }
+  return {};
+}
+
+/// Queues through `home` until seated in a room of two (following a redirect), then
+/// leaves it. False when the server refused, or `stop` came first.
+bool pair_once(WsClient& home, const std::string& user, const std::atomic<bool>& stop) {
+  home.send_text(kQueueMsg);
+  for (;;) {
+    const std::string m = await_or_stop(home, {"joined", "redirect", "queue_failed"}, stop);
+    if (m.empty() || m.find("\"queue_failed\"") != std::string::npos) return false;
+    if (m.find("\"redirect\"") != std::string::npos) {
+      const std::string address = field_of(m, "address");
+      const auto port = static_cast<std::uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
+      auto owner = connect_hello(port, user);
+      owner->send_text("{\"t\":\"join\",\"room\":\"" + field_of(m, "room") + "\",\"seat\":\"" + field_of(m, "seat") +
+                       "\"}");
+      const std::string joined = await_or_stop(*owner, {"joined", "join_failed"}, stop);
+      if (joined.empty()) return false;
+      if (joined.find("join_failed") != std::string::npos) {  // the partner is gone: queue again
+        home.send_text(kQueueMsg);
+        continue;
+      }
+      owner->send_text("{\"t\":\"leave\"}");
+      return !await_or_stop(*owner, {"left_room"}, stop).empty();
+    }
+    // Alone in the room: the master, whose partner's `entered` follows.
+    const std::size_t joined_at = m.find("\"joined\"");
+    if (count_of(m.substr(joined_at), "\"user_id\"") < 2 && m.find("\"entered\"") == std::string::npos &&
+        await_or_stop(home, {"entered"}, stop).empty())
+      return false;
+    home.send_text("{\"t\":\"leave\"}");
+    return !await_or_stop(home, {"left_room"}, stop).empty();
+  }
+}
+
+int run_pairing(const Options& o, const std::vector<Server>& nodes) {
+  const std::size_t n = nodes.size();
+  // One pair at a time: the second player's wait, from its queue to both seated.
+  std::vector<std::uint32_t> seated_us;
+  seated_us.reserve(static_cast<std::size_t>(o.ops));
+  for (int i = 0; i < o.ops; ++i) {
+    const std::size_t home = static_cast<std::size_t>(i) % n;
+    const std::string ua = "qa" + std::to_string(i), ub = "qb" + std::to_string(i);
+    auto a = connect_hello(nodes[home].port, ua);
+    auto b = connect_hello(nodes[(home + 1) % n].port, ub);
+    a->send_text(kQueueMsg);
+    expect(*a, "\"queued\"");
+    const std::int64_t t0 = now_ns();
+    b->send_text(kQueueMsg);
+    const std::string answer = await_any(*b, {"joined", "redirect"});
+    std::unique_ptr<WsClient> seated_b;
+    if (answer.find("\"redirect\"") != std::string::npos) {
+      const std::string address = field_of(answer, "address");
+      const auto port = static_cast<std::uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
+      seated_b = connect_hello(port, ub);
+      seated_b->send_text("{\"t\":\"join\",\"room\":\"" + field_of(answer, "room") + "\",\"seat\":\"" +
+                          field_of(answer, "seat") + "\"}");
+      expect(*seated_b, "\"joined\"");
+    }
+    expect(*a, "\"entered\"");
+    seated_us.push_back(static_cast<std::uint32_t>((now_ns() - t0) / 1000));
+  }
+  std::printf("mode pairing: %zu node(s)%s\n", n, o.redis || n > 1 ? " on Redis" : " in memory");
+  std::printf("queue to both seated  p50 %.0f us  p99 %.0f us  (%d pairs one at a time%s)\n",
+              percentile(seated_us, 0.5), percentile(seated_us, 0.99), o.ops,
+              n > 1 ? "; the second redirected to the first's node" : "");
+
+  // Many players at once, each in a closed loop of queue, seat, leave.
+  std::atomic<std::uint64_t> seated{0};
+  std::atomic<bool> stop{false};
+  std::atomic<int> failures{0};
+  std::vector<std::thread> players;
+  for (int i = 0; i < o.rooms; ++i) {
+    players.emplace_back([&, i] {
+      const std::string user = "qp" + std::to_string(i);
+      auto home = connect_hello(nodes[static_cast<std::size_t>(i) % n].port, user);
+      while (!stop.load()) {
+        if (pair_once(*home, user, stop))
+          ++seated;
+        else if (!stop.load())
+          ++failures;
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::uint64_t s0 = seated.load();
+  const std::int64_t t0 = now_ns();
+  std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(o.seconds * 1000)));
+  const std::uint64_t s1 = seated.load();
+  const double elapsed = static_cast<double>(now_ns() - t0) / 1e9;
+  stop.store(true);
+  std::printf("pairings/s            %.0f  (%d players in closed loops, %.1f s)\n",
+              static_cast<double>(s1 - s0) / 2.0 / elapsed, o.rooms, elapsed);
+  for (std::thread& t : players) t.join();
+  if (failures.load() > 0) std::printf("refused or lost   %d\n", failures.load());
+  return failures.load() == 0 ? 0 : 1;
+}
+
 int run_idle(const Options& o, const Server& s) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const long before = rss_kib(s.pid);
@@ -793,6 +918,8 @@ int main(int argc, char** argv) {
     rc = run_cycles(o, nodes[0]);
   else if (o.mode == "throughput" || o.mode == "open")
     rc = run_room_modes(o, nodes);
+  else if (o.mode == "pairing")
+    rc = run_pairing(o, nodes);
   else
     std::fprintf(stderr, "unknown mode %s\n", o.mode.c_str()), rc = 2;
   for (const Server& s : nodes) stop_server(s);

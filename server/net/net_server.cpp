@@ -11,6 +11,7 @@
 #include "server/net/tls_files.h"
 #include "server/rooms/metrics_text.h"
 #include "server/rooms/redis_directory.h"
+#include "server/rooms/redis_match_queue.h"
 #include "server/services/redis_score_store.h"
 
 #include "cli/command_line.h"
@@ -98,6 +99,7 @@ struct NetServerState {
   std::optional<net::ssl::context> tls;
   std::unique_ptr<HiredisLink> redis;
   std::unique_ptr<RedisDirectory> directory;         ///< shared with other nodes; null: this node's rooms only
+  std::unique_ptr<RedisMatchQueue> queue;            ///< the quick-match queue shared with them, with the directory
   std::unique_ptr<RedisScoreStore> redis_store;      ///< the leaderboards, when kept in Redis
   std::unique_ptr<GameServicesCore> redis_services;  ///< the game services over it
   ServerCore core;
@@ -137,13 +139,19 @@ struct NetServerState {
                                                            // Every line of the directory is a problem
                                                            [l = log](const std::string& line) { l.warn(line); })
                         : nullptr),
+        queue(redis
+                  ? std::make_unique<RedisMatchQueue>(*redis, RedisMatchQueueConfig{o.advertise, o.lease_ms, o.seat_ms},
+                                                      // Every line of the queue is a problem, as the directory's
+                                                      [l = log](const std::string& line) { l.warn(line); })
+                  : nullptr),
         redis_store(redis && o.services_on_redis
                         ? std::make_unique<RedisScoreStore>(*redis,
                                                             // Every line of the store is a failure
                                                             [l = log](const std::string& line) { l.error(line); })
                         : nullptr),
         redis_services(redis_store ? std::make_unique<GameServicesCore>(*redis_store, o.redis_services, log) : nullptr),
-        core(CoreConfig{o.limits, directory.get(), log, redis_services ? redis_services.get() : o.services}),
+        core(CoreConfig{o.limits, directory.get(), log, redis_services ? redis_services.get() : o.services, nullptr,
+                        queue.get()}),
         acceptor(core_strand),
         metrics_acceptor(core_strand),
         tick(core_strand),
@@ -809,8 +817,8 @@ void NetServerState::release_writes(ConnId reader) {
     it = held_writes.erase(it);
   }
   for (std::shared_ptr<OutputQueue>& q : now) {
-    OutputQueue& queue = *q;
-    queue.start_writing(std::move(q));
+    OutputQueue& output = *q;
+    output.start_writing(std::move(q));
   }
 }
 
@@ -948,6 +956,7 @@ std::unique_ptr<NetServer> NetServer::create(const NetOptions& options, LogFn lo
                    std::to_string(raw->bound_port);
     }
     raw->directory->advertise(advertised);
+    raw->queue->advertise(advertised);
     raw->log.notice("room directory on redis " + options.redis + "; this node is " + advertised);
     if (raw->redis_services) raw->log.notice("game services on redis " + options.redis);
   }

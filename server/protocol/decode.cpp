@@ -382,6 +382,34 @@ bool check_value(std::string_view raw, std::string& why) {
   return false;
 }
 
+namespace {
+
+/// The `options` object of a create or a queue; an error of its own when a member is wrong.
+std::optional<DecodeError> read_room_options(Reader& r, std::string_view type, RoomOptionsMsg& options) {
+  const Field* f = r.raw("options", false);
+  if (!f) return std::nullopt;
+  if (json_kind(f->raw) != JsonKind::Object) {
+    r.fail("options", "must be an object");
+    return std::nullopt;
+  }
+  Fields opts;
+  DecodeError inner;
+  opts.read(f->raw, inner);
+  Reader o(opts, std::string(type));
+  o.integer("max_players", false, options.max_players);
+  o.integer("player_ttl_ms", false, options.player_ttl_ms);
+  std::optional<bool> b;
+  if (o.boolean("open", b)) options.open = *b;
+  b.reset();
+  if (o.boolean("visible", b)) options.visible = *b;
+  if (o.ok()) return std::nullopt;
+  DecodeError e = o.error();
+  e.message = "options: " + e.message;
+  return e;
+}
+
+}  // namespace
+
 Decoded decode_message(std::string_view raw_object) {
   Fields fields;
   DecodeError err;
@@ -429,30 +457,17 @@ Decoded decode_message(std::string_view raw_object) {
   if (type == "create") {
     CreateMsg m;
     r.string("room", true, m.room);
-    if (const Field* f = r.raw("options", false)) {
-      if (json_kind(f->raw) != JsonKind::Object) {
-        r.fail("options", "must be an object");
-      } else {
-        Fields opts;
-        DecodeError inner;
-        opts.read(f->raw, inner);
-        Reader o(opts, "create");
-        o.integer("max_players", false, m.options.max_players);
-        o.integer("player_ttl_ms", false, m.options.player_ttl_ms);
-        std::optional<bool> b;
-        if (o.boolean("open", b)) m.options.open = *b;
-        b.reset();
-        if (o.boolean("visible", b)) m.options.visible = *b;
-        if (!o.ok()) {
-          DecodeError e = o.error();
-          e.message = "options: " + e.message;
-          return e;
-        }
-      }
-    }
+    if (auto failed = read_room_options(r, "create", m.options)) return *failed;
     if (!r.ok()) return r.error();
     return m;
   }
+  if (type == "queue") {
+    QueueMsg m;
+    if (auto failed = read_room_options(r, "queue", m.options)) return *failed;
+    if (!r.ok()) return r.error();
+    return m;
+  }
+  if (type == "unqueue") return UnqueueMsg{};
   if (type == "join") {
     JoinMsg m;
     r.string("room", true, m.room);

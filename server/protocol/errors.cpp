@@ -69,6 +69,10 @@ std::string_view error_name(ErrorCode code) {
       return "directory_unavailable";
     case ErrorCode::BadSeat:
       return "bad_seat";
+    case ErrorCode::AlreadyQueued:
+      return "already_queued";
+    case ErrorCode::NotQueued:
+      return "not_queued";
   }
   return "unknown";
 }

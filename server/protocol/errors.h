@@ -42,6 +42,9 @@ enum class ErrorCode : std::int32_t {
   // several nodes (docs/protocol.md)
   DirectoryUnavailable = 31,
   BadSeat = 32,
+  // the quick-match queue (docs/protocol.md)
+  AlreadyQueued = 33,
+  NotQueued = 34,
 };
 
 /// The wire name of a code ("room_full").

@@ -86,6 +86,15 @@ struct AckMsg {
   std::uint64_t seq = 0;
 };
 
+/// Waits in the quick-match queue for a stranger of the same app version; the
+/// options are those of the room the pair is seated in, when this player holds it.
+struct QueueMsg {
+  RoomOptionsMsg options;
+};
+
+/// Leaves the quick-match queue.
+struct UnqueueMsg {};
+
 // --- game services (docs/protocol.md §12) ---------------------------------
 
 /// Signs the connection in as `user_id`, proven by the device's `secret`; the
@@ -125,7 +134,8 @@ struct DecodeError {
 };
 
 /// One decoded message of a frame, or why it could not be.
-using Decoded = std::variant<DecodeError, HelloMsg, PlayerMsg, CreateMsg, JoinMsg, RejoinMsg, LeaveMsg, SetRoomMsg,
-                             LoadLevelMsg, CallMsg, AckMsg, SignInMsg, ReportScoreMsg, LoadScoresMsg, LoadUsersMsg>;
+using Decoded =
+    std::variant<DecodeError, HelloMsg, PlayerMsg, CreateMsg, JoinMsg, RejoinMsg, LeaveMsg, SetRoomMsg, LoadLevelMsg,
+                 CallMsg, AckMsg, QueueMsg, UnqueueMsg, SignInMsg, ReportScoreMsg, LoadScoresMsg, LoadUsersMsg>;
 
 }  // namespace qv::server

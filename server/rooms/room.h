@@ -58,6 +58,9 @@ class Room {
   std::vector<Slot> slots;           ///< entry order (= actor order)
   std::int32_t next_actor = 1;
   std::int32_t master = 0;  ///< actor number of the master client; 0: none
+  /// A hidden quick-match room: the connection waiting in it for a partner (it has
+  /// no slot until the partner comes); 0 for every other room.
+  ConnId queue_host = 0;
 
   Slot* find(std::int32_t actor);
   const Slot* find(std::int32_t actor) const;

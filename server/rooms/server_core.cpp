@@ -11,6 +11,7 @@
 #include "server/protocol/json_writer.h"
 #include "server/protocol/name_text.h"
 #include "server/rooms/in_memory_directory.h"
+#include "server/rooms/in_memory_match_queue.h"
 #include "server/rooms/token_bucket.h"
 
 namespace qv::server {
@@ -30,7 +31,11 @@ struct ServerCore::Connection {
   std::int64_t last_ping_ms = 0;
   Room* room = nullptr;
   std::int32_t actor = 0;
-  bool pending_op = false;              ///< a directory answer is awaited
+  bool pending_op = false;  ///< a directory (or queue) answer is awaited
+  bool queued = false;      ///< waiting in the quick-match queue
+  std::string queue_room;   ///< the hidden room it holds while it waits (or asks the queue)
+  std::int64_t queued_since_ms = 0;
+  RoomOptionsMsg queue_options;         ///< the options it queued with, for its room
   std::uint64_t acked_in_seq = 0;       ///< last `ack` sent to this client
   std::int64_t ack_owed_since_ms = -1;  ///< when the oldest call not yet acknowledged was accepted; -1: none
   std::string out = "[";                ///< pending messages, comma separated, after a '['
@@ -65,6 +70,11 @@ constexpr std::size_t kUserIdRandomBytes = 12;
 constexpr std::size_t kCallHeadBytes = 18 + 20;
 /// How often the table of creations per address drops addresses that have been quiet.
 constexpr std::int64_t kAddressPruneMs = 60000;
+/// A hidden quick-match room is "q" and this many random bytes in hex: no one can
+/// name it to join it without the pairing.
+constexpr std::size_t kQueueRoomRandomBytes = 12;
+/// A quick match is for two.
+constexpr std::int32_t kQueuePlayers = 2;
 
 }  // namespace
 
@@ -75,6 +85,12 @@ ServerCore::ServerCore(CoreConfig config) : config_(std::move(config)) {
   } else {
     own_directory_ = std::make_unique<InMemoryDirectory>();
     directory_ = own_directory_.get();
+  }
+  if (config_.queue) {
+    queue_ = config_.queue;
+  } else {
+    own_queue_ = std::make_unique<InMemoryMatchQueue>();
+    queue_ = own_queue_.get();
   }
 }
 
@@ -212,6 +228,7 @@ void ServerCore::advance(std::int64_t now_ms) {
       full.push_back(c.get());
   }
   for (Connection* c : full) close_conn(*c, CloseReason::SendQueueFull, true);
+  queue_->advance(now_ms_);
   if (now_ms_ >= next_address_prune_ms_) {
     // A bucket untouched for a minute is full again: the address needs no entry.
     next_address_prune_ms_ = now_ms_ + kAddressPruneMs;
@@ -385,6 +402,8 @@ void ServerCore::handle(Connection& c, Decoded& msg) {
   if (auto* m = std::get_if<LeaveMsg>(&msg)) return on_leave(c, *m);
   if (auto* m = std::get_if<SetRoomMsg>(&msg)) return on_set_room(c, *m);
   if (auto* m = std::get_if<LoadLevelMsg>(&msg)) return on_load_level(c, *m);
+  if (auto* m = std::get_if<QueueMsg>(&msg)) return on_queue(c, *m);
+  if (std::holds_alternative<UnqueueMsg>(msg)) return on_unqueue(c);
   on_service(c, msg);
 }
 
@@ -487,25 +506,9 @@ void ServerCore::on_create(Connection& c, CreateMsg& m) {
     return send_failed(c, "create_failed", m.room, ErrorCode::BadOptions, "options must not be negative");
   if (rooms_.size() + pending_creates_ >= config_.limits.max_rooms)
     return send_failed(c, "create_failed", m.room, ErrorCode::TooManyRooms, "the server holds its maximum of rooms");
-  // One client must not fill the room table: creations are rationed per connection and per address.
-  if (!c.creates.take(1, now_ms_)) {
+  if (const char* refused = ration_room(c)) {
     ++metrics_.creates_refused;
-    return send_failed(c, "create_failed", m.room, ErrorCode::TooManyRequests,
-                       "this connection creates rooms too often; try again in a minute");
-  }
-  if (!c.address.empty()) {
-    auto it = creates_by_address_.find(c.address);
-    if (it == creates_by_address_.end()) {
-      const double per_min = config_.limits.creates_per_min_per_address;
-      it = creates_by_address_.emplace(c.address, AddressCreates{TokenBucket(per_min / 60.0, per_min, now_ms_), 0})
-               .first;
-    }
-    it->second.last_ms = now_ms_;
-    if (!it->second.bucket.take(1, now_ms_)) {
-      ++metrics_.creates_refused;
-      return send_failed(c, "create_failed", m.room, ErrorCode::TooManyRequests,
-                         "this address creates rooms too often; try again in a minute");
-    }
+    return send_failed(c, "create_failed", m.room, ErrorCode::TooManyRequests, refused);
   }
   c.pending_op = true;
   ++pending_creates_;
@@ -562,9 +565,25 @@ void ServerCore::finish_create(ConnId id, const CreateMsg& m, RoomDirectory::Cla
   end();
 }
 
+const char* ServerCore::ration_room(Connection& c) {
+  // One client must not fill the room table: creations are rationed per connection and per address.
+  if (!c.creates.take(1, now_ms_)) return "this connection creates rooms too often; try again in a minute";
+  if (c.address.empty()) return nullptr;
+  auto it = creates_by_address_.find(c.address);
+  if (it == creates_by_address_.end()) {
+    const double per_min = config_.limits.creates_per_min_per_address;
+    it = creates_by_address_.emplace(c.address, AddressCreates{TokenBucket(per_min / 60.0, per_min, now_ms_), 0}).first;
+  }
+  it->second.last_ms = now_ms_;
+  if (!it->second.bucket.take(1, now_ms_)) return "this address creates rooms too often; try again in a minute";
+  return nullptr;
+}
+
 bool ServerCore::may_ask_for_room(Connection& c, std::string_view failed, const std::string& room) {
   if (c.room)
     send_failed(c, failed, room, ErrorCode::InRoom, "leave the current room first");
+  else if (c.queued)
+    send_failed(c, failed, room, ErrorCode::Busy, "waiting in the quick-match queue; unqueue first");
   else if (c.pending_op)
     send_failed(c, failed, room, ErrorCode::Busy, "a room operation is in progress");
   else if (!valid_room_name(room))
@@ -599,7 +618,8 @@ void ServerCore::on_join(Connection& c, JoinMsg& m) {
     directory_->take_seat(*m.seat, m.room, c.user_id, [this, id, name](RoomDirectory::Seat seat) {
       if (seat != RoomDirectory::Seat::Invalid) {
         const bool valid = seat == RoomDirectory::Seat::Valid;
-        return finish_join(id, name, {valid ? RoomDirectory::Lookup::Here : RoomDirectory::Lookup::Unavailable, {}});
+        return finish_join(id, name, {valid ? RoomDirectory::Lookup::Here : RoomDirectory::Lookup::Unavailable, {}},
+                           valid);
       }
       begin(now_ms_);
       if (Connection* k = conn(id)) {
@@ -627,7 +647,7 @@ void ServerCore::redirect(Connection& c, std::string_view type, const std::strin
   log(LogLevel::Info, conn_name(c.id, c.address) + " " + std::string(type) + " " + room + ": redirected to " + address);
 }
 
-void ServerCore::finish_join(ConnId id, const std::string& name, const RoomDirectory::Location& found) {
+void ServerCore::finish_join(ConnId id, const std::string& name, const RoomDirectory::Location& found, bool seated) {
   begin(now_ms_);
   Connection* c = conn(id);
   if (!c) {
@@ -655,8 +675,16 @@ void ServerCore::finish_join(ConnId id, const std::string& name, const RoomDirec
   c->pending_op = false;
   Room* room = room_to_enter(*c, "join_failed", name, found.where);
   auto refuse = [&](ErrorCode code, std::string_view text) { send_failed(*c, "join_failed", name, code, text); };
+  Connection* host = room && room->queue_host != 0 ? conn(room->queue_host) : nullptr;
   if (!room) {
     // room_to_enter has sent the refusal
+  } else if (room->queue_host != 0) {
+    // A hidden quick-match room takes only the partner the queue sent, with its seat;
+    // one whose waiting player has gone is no room (the partner queues again).
+    if (seated && host && host->queued && host->user_id != c->user_id)
+      seat_pair(*room, *host, *c);
+    else
+      refuse(ErrorCode::NoSuchRoom, "no room of this name");
   } else if (!room->open) {
     refuse(ErrorCode::RoomClosed, "the room is closed");
   } else if (room->active_count() == 0) {
@@ -1018,6 +1046,171 @@ void ServerCore::on_ack(Connection& c, const AckMsg& m) {
   while (!s->outbox.empty() && s->outbox.front().seq <= m.seq) drop_kept_front(*s);
 }
 
+// --- the quick-match queue --------------------------------------------------
+
+void ServerCore::send_queue_failed(Connection& c, ErrorCode code, std::string_view text) {
+  message(c)
+      .begin_object()
+      .field("t", "queue_failed")
+      .field("code", static_cast<std::int32_t>(code))
+      .field("name", error_name(code))
+      .field("message", text)
+      .end_object();
+  log(LogLevel::Info, conn_name(c.id, c.address) + " queue: " + std::string(error_name(code)));
+}
+
+void ServerCore::on_queue(Connection& c, const QueueMsg& m) {
+  if (c.queued) return send_queue_failed(c, ErrorCode::AlreadyQueued, "already waiting in the queue");
+  if (c.room) return send_queue_failed(c, ErrorCode::InRoom, "leave the current room first");
+  if (c.pending_op) return send_queue_failed(c, ErrorCode::Busy, "a room operation is in progress");
+  if (m.options.max_players < 0 || m.options.player_ttl_ms < 0)
+    return send_queue_failed(c, ErrorCode::BadOptions, "options must not be negative");
+  if (rooms_.size() + pending_creates_ >= config_.limits.max_rooms)
+    return send_queue_failed(c, ErrorCode::TooManyRooms, "the server holds its maximum of rooms");
+  // Each wait makes a hidden room (and, with several nodes, an entry in Redis): rationed as creates are.
+  if (const char* refused = ration_room(c)) {
+    ++metrics_.creates_refused;
+    return send_queue_failed(c, ErrorCode::TooManyRequests, refused);
+  }
+  c.queued = true;
+  c.queued_since_ms = now_ms_;
+  c.queue_options = m.options;
+  ++metrics_.queue_waiting;
+  log(LogLevel::Info, conn_name(c.id, c.address) + " queued");
+  seek_partner(c);
+}
+
+void ServerCore::seek_partner(Connection& c) {
+  // The hidden room exists before the queue hears of it, so that a partner sent here
+  // from another node finds it at once.
+  auto room = std::make_unique<Room>();
+  room->name = "q" + random_hex(*random_, kQueueRoomRandomBytes);
+  room->app_version = c.app_version;
+  room->max_players = kQueuePlayers;
+  room->player_ttl_ms = std::min(c.queue_options.player_ttl_ms, config_.limits.max_player_ttl_ms);
+  room->open = false;
+  room->visible = false;
+  room->queue_host = c.id;
+  const std::string name = room->name;
+  rooms_.emplace(name, std::move(room));
+  metrics_.rooms = rooms_.size();
+  c.queue_room = name;
+  c.pending_op = true;
+  const ConnId id = c.id;
+  queue_->pair_or_wait({name, c.user_id, c.app_version},
+                       [this, id, name](MatchQueue::Outcome outcome, MatchQueue::Partner partner) {
+                         finish_queue(id, name, outcome, std::move(partner));
+                       });
+}
+
+void ServerCore::finish_queue(ConnId id, const std::string& mine, MatchQueue::Outcome outcome,
+                              MatchQueue::Partner partner) {
+  using Outcome = MatchQueue::Outcome;
+  begin(now_ms_);
+  Connection* c = conn(id);
+  if (c && c->queue_room == mine) c->pending_op = false;
+  Room* own = find_room(mine);
+  const bool still_waiting = c && c->queued && c->queue_room == mine;
+  auto drop_own = [&] {
+    if (own && own->slots.empty()) {
+      own->queue_host = 0;
+      remove_room_if_empty(*own);
+    }
+    own = nullptr;
+    if (c && c->queue_room == mine) c->queue_room.clear();
+  };
+  if (!still_waiting) {
+    // The player left the queue (or dropped) while the queue answered: undo its step.
+    if (outcome == Outcome::Waiting) queue_->withdraw(mine);
+    if (outcome == Outcome::Paired) queue_->give_back(partner);
+    drop_own();
+  } else if (outcome == Outcome::Unavailable) {
+    drop_own();
+    end_wait(*c, false);
+    send_queue_failed(*c, ErrorCode::DirectoryUnavailable, "the queue cannot be reached; try again shortly");
+  } else if (outcome == Outcome::Waiting) {
+    message(*c).begin_object().field("t", "queued").end_object();
+    // Registered like any room, so that a rejoin through another node finds it once it runs.
+    directory_->claim(mine, [this, mine](RoomDirectory::Claim claim) {
+      if (claim != RoomDirectory::Claim::Claimed)
+        return log(LogLevel::Warning, "queue room " + mine + " not registered in the directory");
+      if (!find_room(mine)) directory_->release(mine);  // gone while the directory answered
+    });
+  } else if (!partner.address.empty()) {
+    // The partner waits on another node: this player goes there with the seat reserved for it.
+    drop_own();
+    end_wait(*c, true);
+    redirect(*c, "join", partner.room, partner.address, partner.seat);
+  } else {
+    drop_own();
+    Room* room = find_room(partner.room);
+    Connection* host = room && room->queue_host != 0 ? conn(room->queue_host) : nullptr;
+    if (host && host->queued && host != c) {
+      seat_pair(*room, *host, *c);
+    } else {
+      // The entry outlived its player: it is gone for good, and this player looks again.
+      queue_->withdraw(partner.room);
+      seek_partner(*c);
+    }
+  }
+  end();
+}
+
+void ServerCore::seat_pair(Room& room, Connection& host, Connection& guest) {
+  room.queue_host = 0;
+  queue_->withdraw(room.name);
+  host.queue_room.clear();
+  end_wait(host, true);
+  if (guest.queued) end_wait(guest, true);
+  ++metrics_.pairings;
+  log(LogLevel::Info, "room " + room.name + " pairs " + conn_name(host.id, host.address) + " and " +
+                          conn_name(guest.id, guest.address));
+  auto seat = [&](Connection& c) -> Slot& {
+    Slot slot;
+    slot.actor = room.next_actor++;
+    slot.user_id = c.user_id;
+    slot.nickname = c.nickname;
+    slot.props = c.props;
+    slot.token = make_token();
+    slot.conn = c.id;
+    room.slots.push_back(std::move(slot));
+    return room.slots.back();
+  };
+  // The master gets `joined` alone, then `entered` for its partner, as in a friends' room.
+  room.master = seat(host).actor;
+  enter(host, room, room.slots.back(), false);
+  Slot& s = seat(guest);
+  enter(guest, room, s, false);
+  broadcast_player(room, "entered", s, s.actor);
+}
+
+void ServerCore::end_wait(Connection& c, bool paired) {
+  if (!c.queued) return;
+  c.queued = false;
+  --metrics_.queue_waiting;
+  if (paired) {
+    ++metrics_.queue_waits;
+    metrics_.queue_wait_ms += static_cast<std::uint64_t>(std::max<std::int64_t>(0, now_ms_ - c.queued_since_ms));
+    return;
+  }
+  // Left or dropped: its entry and its hidden room go (unless the queue is still answering,
+  // which then undoes its own step).
+  if (c.pending_op || c.queue_room.empty()) return;
+  queue_->withdraw(c.queue_room);
+  if (Room* own = find_room(c.queue_room); own && own->slots.empty()) {
+    own->queue_host = 0;
+    remove_room_if_empty(*own);
+  }
+  c.queue_room.clear();
+}
+
+void ServerCore::on_unqueue(Connection& c) {
+  if (!c.queued) return send_error(c, ErrorCode::NotQueued, "not waiting in the queue", "unqueue");
+  end_wait(c, false);
+  message(c).begin_object().field("t", "unqueued").end_object();
+  log(LogLevel::Info, conn_name(c.id, c.address) + " unqueued");
+}
+
 // --- closing ---------------------------------------------------------------
 
 void ServerCore::close_conn(Connection& c, CloseReason reason, bool notify) {
@@ -1029,6 +1222,7 @@ void ServerCore::close_conn(Connection& c, CloseReason reason, bool notify) {
     c.actor = 0;
     deactivate(room, actor, "disconnect");
   }
+  if (c.queued) end_wait(c, false);
   c.closed = true;
   if (config_.services) config_.services->closed(c.id);
   if (notify) {
@@ -1097,6 +1291,10 @@ std::string ServerCore::render_metrics() const {
   metric("qv_slots_shed_total", "counter", "Abandoned slots freed to keep the server-wide budget.", m.slots_shed);
   metric("qv_creates_refused_total", "counter", "Creates refused over a connection's or an address's rate.",
          m.creates_refused);
+  metric("qv_queue_waiting", "gauge", "Players waiting in the quick-match queue on this node.", m.queue_waiting);
+  metric("qv_pairings_total", "counter", "Quick-match pairs seated in a room on this node.", m.pairings);
+  metric("qv_queue_waits_total", "counter", "Quick-match waits on this node that ended in a pairing.", m.queue_waits);
+  metric("qv_queue_wait_ms_total", "counter", "Milliseconds of those waits, summed.", m.queue_wait_ms);
   out += "# HELP qv_closes_total Connections closed, by reason.\n# TYPE qv_closes_total counter\n";
   for (const auto& [reason, n] : m.closes) {
     out += "qv_closes_total{reason=\"";
@@ -1106,6 +1304,7 @@ std::string ServerCore::render_metrics() const {
     out += '\n';
   }
   out += directory_->render_metrics();
+  out += queue_->render_metrics();
   return out;
 }
 

@@ -39,6 +39,7 @@
 #include "server/rooms/directory.h"
 #include "server/rooms/limits.h"
 #include "server/rooms/log_fn.h"
+#include "server/rooms/match_queue.h"
 #include "server/rooms/random_source.h"
 #include "server/rooms/room.h"
 #include "server/rooms/service_handler.h"
@@ -69,6 +70,7 @@ struct CoreConfig {
   LogFn log;                           ///< null: no log
   ServiceHandler* services = nullptr;  ///< not owned; null: the services messages are unknown types
   RandomSource* random = nullptr;      ///< not owned; secrets and user ids; null: the kernel's
+  MatchQueue* queue = nullptr;         ///< not owned; the quick-match queue; null: an in-memory one
 };
 
 /// Counters for /metrics.
@@ -91,6 +93,10 @@ struct CoreMetrics {
   std::uint64_t calls_refused = 0;    ///< calls whose sender was closed rather than a recipient overrun
   std::uint64_t slots_shed = 0;       ///< abandoned slots freed to keep the server-wide budget
   std::uint64_t creates_refused = 0;  ///< creates over a connection's or an address's rate
+  std::uint64_t queue_waiting = 0;    ///< connections waiting in the quick-match queue
+  std::uint64_t pairings = 0;         ///< pairs seated in a room here
+  std::uint64_t queue_waits = 0;      ///< waits that ended in a pairing (two per pair)
+  std::uint64_t queue_wait_ms = 0;    ///< their milliseconds, summed
   std::map<std::string, std::uint64_t, std::less<>> closes;  ///< by close reason name
 };
 
@@ -151,19 +157,33 @@ class ServerCore {
   void on_load_level(Connection& c, const LoadLevelMsg& m);
   void on_call(Connection& c, const CallMsg& m);
   void on_ack(Connection& c, const AckMsg& m);
+  void on_queue(Connection& c, const QueueMsg& m);
+  void on_unqueue(Connection& c);
   void on_service(Connection& c, const Decoded& msg);
+  /// Takes a room creation from the connection's and its address's rations; why not, or null.
+  const char* ration_room(Connection& c);
   /// What a create, a join and a rejoin check first; false when one fails (`failed` is sent).
   bool may_ask_for_room(Connection& c, std::string_view failed, const std::string& room);
 
   // directory answers
   void finish_create(ConnId id, const CreateMsg& m, RoomDirectory::Claim claim);
-  void finish_join(ConnId id, const std::string& name, const RoomDirectory::Location& found);
+  void finish_join(ConnId id, const std::string& name, const RoomDirectory::Location& found, bool seated = false);
   void finish_rejoin(ConnId id, const RejoinMsg& m, RoomDirectory::Lookup found);
   /// The room `name` a join or a rejoin may enter once the directory said `found`;
   /// null when it is unreachable, missing or of another app version (`failed` is sent).
   Room* room_to_enter(Connection& c, std::string_view failed, const std::string& name, RoomDirectory::Lookup found);
   void redirect(Connection& c, std::string_view type, const std::string& room, const std::string& address,
                 const std::optional<std::string>& seat);
+
+  // the quick-match queue
+  /// Makes the connection's hidden room and asks the queue for a partner.
+  void seek_partner(Connection& c);
+  void finish_queue(ConnId id, const std::string& mine, MatchQueue::Outcome outcome, MatchQueue::Partner partner);
+  /// Seats the player waiting in hidden room `room` as its master, then `guest`.
+  void seat_pair(Room& room, Connection& host, Connection& guest);
+  /// The connection is out of the queue (left, dropped or paired); `paired`: its wait counts.
+  void end_wait(Connection& c, bool paired);
+  void send_queue_failed(Connection& c, ErrorCode code, std::string_view text);
 
   // room changes
   void enter(Connection& c, Room& room, Slot& slot, bool rejoin);
@@ -197,6 +217,8 @@ class ServerCore {
   CoreConfig config_;
   std::unique_ptr<RoomDirectory> own_directory_;
   RoomDirectory* directory_ = nullptr;
+  std::unique_ptr<MatchQueue> own_queue_;
+  MatchQueue* queue_ = nullptr;
   std::unordered_map<ConnId, std::unique_ptr<Connection>> conns_;
   std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
   std::size_t pending_creates_ = 0;

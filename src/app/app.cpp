@@ -15,6 +15,7 @@
 #include "platform/desktop/local_messaging.h"
 #include "platform/desktop/sqlite_preferences.h"
 #include "platform/desktop/device_id.h"
+#include "platform/desktop/kernel_secrets.h"
 #include "platform/null_services.h"
 #include "platform/remote/make_remote_game_services.h"
 #include "platform/remote/make_remote_room_service.h"
@@ -28,6 +29,7 @@
 #include "net/realtime_match_scene.h"
 #include "net/rooms_menu.h"
 #include "common/audio_manager.h"
+#include "common/seeded_secrets.h"
 #include "economy/reward_manager.h"
 #include "record/data_manager.h"
 #include "record/local_clock.h"
@@ -120,6 +122,12 @@ App::App(AppOptions options, PlatformOverrides overrides) : options_(std::move(o
   services.review = review_.get();
   services.consent = consent_.get();
   services.messaging = messaging_.get();
+  // A seeded run plays again alike, its fair dice too; the game draws from the kernel.
+  if (options_.seed != 0)
+    secrets_ = std::make_unique<SeededSecrets>(seed);
+  else
+    secrets_ = std::make_unique<KernelSecrets>(*log_);
+  services.secrets = secrets_.get();
   services.main_queue = &main_queue_;
   context_ = std::make_unique<Context>(*engine_, services, std::move(config));
   context_->resources_dir = options_.resources_dir;

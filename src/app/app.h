@@ -24,6 +24,7 @@
 #include "platform/messaging.h"
 #include "platform/review.h"
 #include "platform/room_service.h"
+#include "platform/secret_source.h"
 
 namespace qv {
 
@@ -127,6 +128,7 @@ class App {
   std::unique_ptr<Log> log_;
   std::unique_ptr<AssertReporter> assert_reporter_;  ///< after log_, so it goes first
   std::unique_ptr<Storage> storage_;
+  std::unique_ptr<SecretSource> secrets_;
   std::unique_ptr<Preferences> prefs_;
   std::unique_ptr<Reachability> reachability_;
   std::unique_ptr<Toast> toast_;

@@ -22,6 +22,7 @@
 #include "app/app.h"
 #include "app/headless_run.h"
 #include "app/replay_playback.h"
+#include "net/replay_dice_check.h"
 #include "app/room_server_link.h"
 #include "app/screenshot_file.h"
 #include "app/script_runner.h"
@@ -68,14 +69,16 @@ struct CommandLine {
   std::optional<std::filesystem::path> screenshot;
   double after_s = 0;
   std::optional<std::filesystem::path> script;
-  std::optional<std::filesystem::path> replay;  ///< --replay FILE: play it back first
+  std::optional<std::filesystem::path> replay;         ///< --replay FILE: play it back first
+  std::optional<std::filesystem::path> verify_replay;  ///< --verify-replay FILE: check its dice, and exit
 };
 
 constexpr const char* kUsage =
     "usage: quorvane [--data-dir DIR] [--offline] [--headless] [--scene N]\n"
     "                [--screenshot FILE --after SECONDS] [--script FILE]\n"
     "                [--seed N] [--set key=value ...] [--resources DIR]\n"
-    "                [--server ws[s]://HOST:PORT] [--real-time] [--replay FILE]";
+    "                [--server ws[s]://HOST:PORT] [--real-time] [--replay FILE]\n"
+    "       quorvane --verify-replay FILE";
 
 template <class T>
 bool parse_number(std::string_view text, T& out) {
@@ -181,6 +184,13 @@ qv::cli::CommandLine options(CommandLine& cl) {
     cl.replay = std::filesystem::path(v);
     return Problem();
   });
+  o.value("--verify-replay", "FILE",
+          "recompute a realtime replay's rolls from its dice links, print the verdict and exit "
+          "(0 fair, 1 not fair, 3 not verified or unchecked)",
+          [&cl](std::string_view v) {
+            cl.verify_replay = std::filesystem::path(v);
+            return Problem();
+          });
   o.set_epilogue(
       "The log goes to standard error and quorvane.log (in --data-dir, else in\n"
       "$XDG_STATE_HOME/quorvane). Exit status: 0 done, 1 a script error or a screenshot\n"
@@ -378,6 +388,18 @@ int run_replay_headless(const CommandLine& cl, qv::FrontEnd& front_end, qv::Repl
   return status;
 }
 
+/// `--verify-replay FILE`: recomputes every roll from the dice links the file keeps.
+int verify_replay(const std::filesystem::path& file) {
+  const qv::ReplayFileRead read = qv::ReadReplayFile(file);
+  if (!read.replay) {
+    std::fprintf(stderr, "quorvane: --verify-replay %s cannot be read: %s\n", file.c_str(), read.error.c_str());
+    return 2;
+  }
+  const qv::ReplayDiceCheck check = qv::CheckReplayDice(*read.replay);
+  std::printf("%s\n", qv::ReplayDiceCheckText(check).c_str());
+  return qv::ReplayDiceCheckStatus(check);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -385,6 +407,7 @@ int main(int argc, char** argv) {
   std::optional<CommandLine> cl{std::in_place};
   cl->app.resources_dir = default_resources(argv[0]);
   if (const std::optional<int> status = options(*cl).parse_or_exit_status(argc, argv)) return *status;
+  if (cl->verify_replay) return verify_replay(*cl->verify_replay);
   // A misspelt key or a value of the wrong form stops the run before anything starts.
   const std::vector<qv::SettingProblem> problems = qv::check_settings(cl->app.settings);
   for (const qv::SettingProblem& p : problems) std::fprintf(stderr, "quorvane: --set: %s\n", p.message().c_str());

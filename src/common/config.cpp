@@ -21,7 +21,7 @@ using T = SettingType;
 // The typed fields of Config and the subsystems' `get_*` calls use the same
 // defaults; a test compares the typed fields with this table.
 constexpr SettingSpec kSettings[] = {
-    {"app_version", T::Text, "1.0.0"},
+    {"app_version", T::Text, "1.1.0"},
     {"app_identifier", T::Text, "com.quorvane.game"},
     {"save_file_name", T::Text, "playerData.json"},
     {"leaderboard_id", T::Text, "quorvane_coins"},
@@ -68,6 +68,8 @@ constexpr SettingSpec kSettings[] = {
     {"review.interval_days", T::Int, "30"},
     // app/app.cpp: matches the player finishes before each rating prompt of the desktop review service.
     {"review.matches_before_prompt", T::Int, "3"},
+    // net/dice_controller.cpp: forced rolls (SpecificDice) in realtime matches, for tests.
+    {"realtime.unchecked_dice", T::Flag, "0"},
 };
 
 std::optional<std::int32_t> to_int(std::string_view s) {

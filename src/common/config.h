@@ -66,7 +66,7 @@ struct RewardSetting {
 std::optional<RewardSetting> parse_reward_setting(std::string_view text);
 
 struct Config {
-  std::string app_version = "1.0.0";
+  std::string app_version = "1.1.0";
   std::string app_identifier = "com.quorvane.game";
   std::string save_file_name = "playerData.json";  ///< the player record's file in the data folder
   std::string leaderboard_id = "quorvane_coins";

@@ -47,6 +47,7 @@ class RoomService;
 class Review;
 class Consent;
 class Messaging;
+class SecretSource;
 class MainThreadQueue;
 class WinOdds;
 
@@ -68,6 +69,7 @@ struct Services {
   Review* review = nullptr;
   Consent* consent = nullptr;
   Messaging* messaging = nullptr;
+  SecretSource* secrets = nullptr;  ///< the fair dice's secrets
   /// Service callbacks are posted here and run at the start of each frame.
   MainThreadQueue* main_queue = nullptr;
 };

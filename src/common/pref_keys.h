@@ -72,6 +72,8 @@ inline constexpr TextKey kDiceTally{"DiceTally", ""};
 inline constexpr IntKey kOddsBar{"OddsBar", 0, 0, 1};  ///< 1: the match screens show yellow's chance to win
 /// The replay slot the next finished or left match is written to ("replay-07.txt"), 0..19.
 inline constexpr IntKey kReplayNext{"ReplayNext", 0, 0, 19};
+/// Realtime rolls this device checked against both devices' links (the dice page shows it).
+inline constexpr IntKey kVerifiedRolls{"VerifiedRolls", 0, 0};
 
 // --- stem keys ------------------------------------------------------------------
 inline constexpr std::string_view kLock = "lock";
@@ -102,7 +104,7 @@ struct KeyInfo {
   std::string_view name;
   PrefType type;
 };
-inline constexpr std::array<KeyInfo, 21> kFixedKeys{{
+inline constexpr std::array<KeyInfo, 22> kFixedKeys{{
     {kMusic.name, PrefType::Float},
     {kSfx.name, PrefType::Float},
     {kSpinTimer.name, PrefType::Text},
@@ -124,6 +126,7 @@ inline constexpr std::array<KeyInfo, 21> kFixedKeys{{
     {kDiceTally.name, PrefType::Text},
     {kOddsBar.name, PrefType::Int},
     {kReplayNext.name, PrefType::Int},
+    {kVerifiedRolls.name, PrefType::Int},
 }};
 
 // --- the creation rule: test for the key, store the initial value if missing ----

@@ -23,4 +23,14 @@ void RecordOwnRoll(Context& ctx, int face) {
   ctx.prefs().set_string(keys::kDiceTally, FormatDiceTally(tally));
 }
 
+void RecordVerifiedRoll(Context& ctx) {
+  const std::int32_t n = VerifiedRolls(ctx);
+  if (n < keys::kVerifiedRolls.max) ctx.prefs().set_int(keys::kVerifiedRolls, n + 1);
+}
+
+std::int32_t VerifiedRolls(Context& ctx) {
+  const std::int32_t n = ctx.prefs().get_int(keys::kVerifiedRolls, 0);
+  return keys::kVerifiedRolls.in_range(n) ? n : 0;
+}
+
 }  // namespace qv

@@ -4,6 +4,8 @@
 // "DiceTally". The profile's dice page reads the same tally back.
 #pragma once
 
+#include <cstdint>
+
 #include "match/dice_tally.h"
 
 namespace qv {
@@ -16,5 +18,11 @@ DiceTally LoadDiceTally(Context& ctx);
 
 /// Counts one drawn roll of the person's own side and stores the tally at once.
 void RecordOwnRoll(Context& ctx, int face);
+
+/// Counts one realtime roll, of either side, that this device checked against
+/// both devices' links (the fair dice of the realtime match).
+void RecordVerifiedRoll(Context& ctx);
+/// Realtime rolls checked so far.
+std::int32_t VerifiedRolls(Context& ctx);
 
 }  // namespace qv

@@ -21,6 +21,7 @@
 #include "net/match_messages.h"
 #include "net/pin_controller.h"
 #include "net/room_lost_panel.h"
+#include "platform/secret_source.h"
 #include "record/data_manager.h"
 #include "record/scene_change.h"
 #include "services/review_prompter.h"
@@ -141,6 +142,7 @@ void DiceController::start() {
   master_ = link->in_room() ? link->is_master_client() : true;
   local_side_ = master_ ? "YELLOW" : "RED";
   if (!master_) place_die_and_pointer();  // the master keeps the die and pointer as placed
+  StartFairDice();
   Dice->set_scale(kDieRestScale);
   show_players();
 
@@ -190,6 +192,20 @@ void DiceController::show_players() {
 
 void DiceController::update() {
   if (Color->text()->text != CurrentPlayer) Color->text()->text = CurrentPlayer;
+  if (tap_waiting_ && fair_.next_roll()) {
+    tap_waiting_ = false;
+    if (!over_ && local_turn() && dice_.DiceClick && !turn_.rolled) RollNow();
+  }
+  // The other device's commitment or link: the clock runs while it is active in the room.
+  const FairSide peer = fair_side(false);
+  if (over_ || !fair_.waiting_for(peer)) {
+    peer_wait_s_ = 0;
+  } else if (peer_active()) {
+    peer_wait_s_ += engine().clock().delta_s(TimeKind::Real);
+    if (peer_wait_s_ > kFairLinkDeadline_s)
+      OpponentCountsAsLeft(fair_.committed(peer) || fair_.chains(peer) > 0 ? "its next dice link did not come"
+                                                                           : "its dice commitment did not come");
+  }
   // The back key opens the leave panel, once per press.
   const bool back = engine().input().back_key_held();
   if (back && !back_was_held_ && RoomLostPanel->active_self()) {
@@ -209,10 +225,102 @@ void DiceController::place_die_and_pointer() {
 
 void DiceController::OnMouseDown() {
   if (over_ || !local_turn() || !dice_.DiceClick) return;
-  const std::int32_t value = dice_.specificvalue != 0 ? dice_.specificvalue : engine().random().range(1, 7);
-  if (dice_.specificvalue == 0) RecordOwnRoll(ctx_, value);  // this device's own roll, for the dice page
+  if (!fair_.next_roll()) {
+    tap_waiting_ = true;  // the other device's link of this roll is on its way
+    return;
+  }
+  RollNow();
+}
+
+void DiceController::RollNow() {
+  tap_waiting_ = false;
+  const bool forced = unchecked() && dice_.specificvalue != 0;
+  if (dice_.specificvalue != 0 && !forced)
+    ctx_.log().debug("realtime: the forced roll is not taken: the dice are checked in this match");
+  const std::int32_t value = forced ? dice_.specificvalue : *fair_.next_roll();
+  if (!forced) RecordOwnRoll(ctx_, value);  // this device's own roll, for the dice page
   Temp_dice_value = value;
   send(net_object::kDice, "DiceRollMethod", {value});
+}
+
+// --- fair dice ------------------------------------------------------------------------------
+
+FairSide DiceController::fair_side(bool from_here) const {
+  return (from_here == master_) ? FairSide::Yellow : FairSide::Red;
+}
+
+bool DiceController::peer_active() const {
+  if (!link || !link->in_room()) return false;
+  for (const RoomPlayer& p : link->rooms()->players())
+    if (!p.is_local) return !p.is_inactive;
+  return false;
+}
+
+void DiceController::StartFairDice() {
+  chain_ = ctx_.services.secrets ? FairChain::Fresh(*ctx_.services.secrets) : std::nullopt;
+  if (!chain_) {
+    ctx_.log().error("realtime: no secret for the fair dice; this device cannot roll in this match");
+    return;
+  }
+  ++chains_sent_;
+  const bool unchecked = ctx_.config.get_int("realtime.unchecked_dice", 0) != 0;
+  first_commitment_ = FormatFairCommitment({.head = chain_->head(), .unchecked = unchecked});
+  send(net_object::kDice, "FairCommit", {first_commitment_});
+}
+
+void DiceController::SendNextFairStep() {
+  if (!chain_ || over_) return;
+  const FairSide me = fair_side(true);
+  const int roll = fair_.rolls() + 1;
+  if (link_sent_for_ >= roll || chains_sent_ > fair_.chains(me)) return;  // sent, or a commitment is on its way
+  if (chain_->used_up()) {
+    chain_ = ctx_.services.secrets ? FairChain::Fresh(*ctx_.services.secrets) : std::nullopt;
+    if (!chain_) {
+      ctx_.log().error("realtime: no secret for the fair dice' next chain; this device cannot roll on");
+      return;
+    }
+    ++chains_sent_;
+    send(net_object::kDice, "FairCommit", {FormatFairCommitment({.head = chain_->head(), .unchecked = unchecked()})});
+    return;  // the link follows once both devices have committed again
+  }
+  if (!fair_.may_link(me)) return;
+  link_sent_for_ = roll;
+  send(net_object::kDice, "FairLink", {HexOf(chain_->reveal())});
+}
+
+void DiceController::FairCommit(const RemoteCall& call, bool from_here) {
+  if (over_) return DropAfterTheEnd(call);
+  const std::optional<FairCommitment> c = ParseFairCommitment(*rpc_string(call.args, 0));
+  if (!c) return Drop(call, "a commitment is 64 hexadecimal digits");
+  const FairSide side = fair_side(from_here);
+  const bool first = fair_.chains(side) == 0;
+  const FairAnswer answer = fair_.commit(side, c->head);
+  if (answer.kind == FairAnswer::Kind::Refused) return Drop(call, answer.why);
+  if (answer.kind == FairAnswer::Kind::Repeated) {
+    ctx_.log().debug("realtime: a commitment came again");
+    return;
+  }
+  if (first) unchecked_[static_cast<int>(side)] = c->unchecked;
+  if (!from_here && first && !first_commitment_resent_ && !first_commitment_.empty()) {
+    // Ours may have gone out before the other device's match could hear it.
+    first_commitment_resent_ = true;
+    send(net_object::kDice, "FairCommit", {first_commitment_});
+  }
+  SendNextFairStep();
+}
+
+void DiceController::FairLink(const RemoteCall& call, bool from_here) {
+  if (over_) return DropAfterTheEnd(call);
+  const std::optional<Sha256Digest> value = DigestFromHex(*rpc_string(call.args, 0));
+  if (!value) return Drop(call, "a link is 64 hexadecimal digits");
+  const FairAnswer answer = fair_.link(fair_side(from_here), *value);
+  if (!answer.taken()) return Drop(call, answer.why);
+}
+
+void DiceController::OpponentCountsAsLeft(std::string_view why) {
+  if (over_) return;
+  ctx_.log().warn("realtime: the other device counts as having left the match: " + std::string(why));
+  OpponentLeft("Your opponent stopped answering. The prize is in your wallet.");
 }
 
 void DiceController::SpecificDice(int dicevalue) {
@@ -231,6 +339,8 @@ void DiceController::handle_call(const RemoteCall& call, bool from_here) {
   if (m == "PinClicked") return PinClicked(call);
   if (m == "WinGame") return WinGame(call);
   if (m == "LoseGame") return LoseGame(call);
+  if (m == "FairCommit") return FairCommit(call, from_here);
+  if (m == "FairLink") return FairLink(call, from_here);
 }
 
 void DiceController::DiceRollMethod(const RemoteCall& call, bool from_here) {
@@ -243,10 +353,16 @@ void DiceController::DiceRollMethod(const RemoteCall& call, bool from_here) {
   if (!from_mover(from_here)) return Drop(call, "only the device of the side to move rolls");
   if (!dice_.DiceClick || turn_.rolled) return Drop(call, "the die may not be rolled now");
   if (v < 1 || v > 6) return Drop(call, "a roll is 1 to 6");
+  const std::optional<int> fair = fair_.next_roll();
+  if (!fair) return Drop(call, "this roll is not fixed yet: a link of it is missing");
+  if (!unchecked() && v != *fair) return Drop(call, "it is not the roll both devices' links fix");
+  fair_.roll_played();
+  if (!unchecked()) RecordVerifiedRoll(ctx_);
   turn_.rolled = true;
   turn_.roll = v;
   PlaySfx(ctx_, Sfx::DiceRoll);
   engine().start_routine(node(), Rolling(v));
+  SendNextFairStep();
 }
 
 Routine DiceController::Rolling(std::int32_t value) {
@@ -398,13 +514,16 @@ void DiceController::LoseGame(const RemoteCall& call) {
   if (l != 0) return Drop(call, "no finish of that result here");
   // The opponent left through the leave panel.
   if (over_) return DropAfterTheEnd(call);
+  OpponentLeft("Your opponent left the match. The prize is in your wallet.");
+}
+
+void DiceController::OpponentLeft(const std::string& result_line) {
   leave_acted_ = true;
   over_ = true;
   ShowVictory();
   // The board stands where it was: say why the match ended.
   Node* line = WinPanel->find("Result");
-  if (QV_ASSERT(line && line->text(), "the win panel's result line"))
-    line->text()->text = "Your opponent left the match. The prize is in your wallet.";
+  if (QV_ASSERT(line && line->text(), "the win panel's result line")) line->text()->text = result_line;
 }
 
 void DiceController::ShowVictory() {

@@ -8,6 +8,13 @@
 // the master client (so a later change of master in the room does not swap
 // colours mid-match).
 //
+// The dice are fair (net/fair_dice.h): at the start each device commits to a
+// chain of links, reveals its next link as soon as the last roll was played,
+// and a roll's value is the one both links of it fix; a DiceRollMethod with
+// another value is dropped. The mover's tap waits for the other device's link.
+// A device that keeps the match waiting for its commitment or link longer than
+// kFairLinkDeadline_s, while it is active in the room, counts as having left.
+//
 // Every received call is checked against this copy before it is acted on (see
 // RealtimeTurn): what the rules cannot produce is dropped and logged. Honest
 // calls have exactly the effects of the design, the double ones included (the
@@ -16,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +32,7 @@
 #include "engine/component.h"
 #include "engine/routine.h"
 #include "match/square_marker.h"
+#include "net/fair_dice.h"
 #include "net/realtime_turn.h"
 #include "net/room_link.h"
 
@@ -33,6 +42,11 @@ class Context;
 class Node;
 class PinController;
 struct FrameAnimation;
+
+/// How long the other device may keep the match waiting for its commitment or
+/// next link, counted while it is active in the room (at least the room's 10 s
+/// player time-to-live, so that a device that dropped out is not judged first).
+inline constexpr double kFairLinkDeadline_s = 20;
 
 class DiceController : public Component, public NetworkedObject, public TokenLookup {
  public:
@@ -96,6 +110,7 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   /// The room-lost panel's button: to the menu.
   void OnClickRoomLostLeave();
   /// Fixes every later roll of this device to `dicevalue` (1..6) for the run; 0 switches it off.
+  /// Only in a match whose two devices both run with realtime.unchecked_dice: else the dice stay fair.
   void SpecificDice(int dicevalue);
   void PinBlinkerOff();
   void WinParticleOff();
@@ -135,6 +150,17 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   void DropAfterTheEnd(const RemoteCall& call) const;
   /// Counts one call this copy did not act on (in the link's CallCounts).
   void Count(long CallCounts::*counter) const;
+  /// The fair dice's check of this match: both devices' commitments and links.
+  const FairDice& fair() const { return fair_; }
+  /// Both devices run with forced rolls let through: roll values are not checked.
+  bool unchecked() const { return unchecked_[0] && unchecked_[1]; }
+  /// Whether a tap waits for the other device's link.
+  bool tap_waiting() const { return tap_waiting_; }
+  /// Seconds the match has waited for the other device's commitment or link while it was active.
+  double waited_for_peer_s() const { return peer_wait_s_; }
+  /// The other device counts as having left the match (`why` for the log): this
+  /// device wins as when the other player leaves.
+  void OpponentCountsAsLeft(std::string_view why);
   Context& ctx() { return ctx_; }
 
  private:
@@ -146,6 +172,18 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   /// logged and ignored (true), within what an honest device sends.
   bool late_for_last_turn(const RemoteCall& call);
   void DiceRollMethod(const RemoteCall& call, bool from_here);
+  void FairCommit(const RemoteCall& call, bool from_here);
+  void FairLink(const RemoteCall& call, bool from_here);
+  /// Commits to this device's first chain.
+  void StartFairDice();
+  /// Sends this device's link for the next roll, or a fresh commitment when its chain is used up, once.
+  void SendNextFairStep();
+  /// The tap's roll, once both links of it are in.
+  void RollNow();
+  FairSide fair_side(bool from_here) const;
+  bool peer_active() const;
+  /// The other device's leave as it is acted on: the win, the result line.
+  void OpponentLeft(const std::string& result_line);
   void GetDiceValue(const RemoteCall& call);
   void PinBlinkerOn(const RemoteCall& call);
   void PinClicked(const RemoteCall& call);
@@ -172,6 +210,16 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   bool leave_acted_ = false;  ///< the opponent's leave has been acted on
   bool leaving_ = false;      ///< this device asked to leave the room
   bool back_was_held_ = false;
+
+  FairDice fair_;
+  std::optional<FairChain> chain_;  ///< this device's own chain, in memory only
+  int chains_sent_ = 0;             ///< commitments this device made
+  int link_sent_for_ = 0;           ///< the roll this device last sent its link for
+  std::string first_commitment_;    ///< sent once more when the other device's first arrives
+  bool first_commitment_resent_ = false;
+  bool unchecked_[2] = {false, false};  ///< by side: its first commitment asked for unchecked dice
+  bool tap_waiting_ = false;
+  double peer_wait_s_ = 0;
 };
 
 }  // namespace qv

@@ -60,7 +60,7 @@ inline constexpr std::string_view kRoomLog = "RoomLog";
 }  // namespace net_object
 
 /// The catalogue: one row per call and object that handles it ("Chat" has two).
-inline constexpr std::array<MatchMessage, 19> kMatchMessages{{
+inline constexpr std::array<MatchMessage, 21> kMatchMessages{{
     // The die.
     {"DiceRollMethod", NetObject::Dice, MessageArg::Int, MessageTarget::All},  // roll value 1..6
     {"GetDiceValue", NetObject::Dice, MessageArg::Int, MessageTarget::All},    // roll value
@@ -68,6 +68,9 @@ inline constexpr std::array<MatchMessage, 19> kMatchMessages{{
     {"PinClicked", NetObject::Dice, MessageArg::None, MessageTarget::All},
     {"WinGame", NetObject::Dice, MessageArg::Int, MessageTarget::MasterClient},  // 1 yellow won, 0 red won
     {"LoseGame", NetObject::Dice, MessageArg::Int, MessageTarget::Others},       // 1 defeat, 0 victory
+    // The fair dice (net/fair_dice.h), to all so that each device's replay keeps its own.
+    {"FairCommit", NetObject::Dice, MessageArg::Text, MessageTarget::All},  // a chain's head, 64 hex digits
+    {"FairLink", NetObject::Dice, MessageArg::Text, MessageTarget::All},    // the next link, 64 hex digits
     // The current token.
     {"PinBlinkerOnMethod", NetObject::Token, MessageArg::None, MessageTarget::All},
     {"PinColourChange", NetObject::Token, MessageArg::None, MessageTarget::All},

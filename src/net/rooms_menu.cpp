@@ -34,6 +34,9 @@ constexpr const char* kIdPrefix = "Id : ";
 constexpr const char* kWaitingCaption = "Waiting...";
 constexpr const char* kStartInvoke = "PlayRealtimeGame";
 constexpr const char* kHideErrorInvoke = "HideNoRoomText";
+constexpr const char* kNoPlayerFound = "No player found, try again!";
+constexpr const char* kQuickTimeoutInvoke = "QuickMatchTimedOut";
+constexpr const char* kQuickClockInvoke = "QuickMatchClock";
 
 void show(Node* n, bool on) { ui::SetActive(n, on); }
 
@@ -57,9 +60,12 @@ void RoomsMenu::awake() {
 void RoomsMenu::update() {
   // The back key is the connecting panel's back arrow, once per press.
   const bool back = engine().input().back_key_held();
-  if (back && !back_was_held_ && Waiting()) {
+  if (back && !back_was_held_ && (Waiting() || QuickWaiting())) {
     back_press_taken_ = true;
-    OnClickConnectingbackbtn();
+    if (QuickWaiting())
+      OnClickQuickMatchBack();
+    else
+      OnClickConnectingbackbtn();
   }
   if (!back) back_press_taken_ = false;
   back_was_held_ = back;
@@ -165,6 +171,7 @@ void RoomsMenu::LeaveKeptRoom() {
 
 void RoomsMenu::StopWaiting() {
   waiting_ = false;
+  quick_room_ = false;
   create_tries_ = 0;
   engine().cancel_invoke(node(), kStartInvoke);
   show(Connectingpanel, false);
@@ -293,6 +300,7 @@ bool RoomsMenu::ShowBothNames() {
 
 void RoomsMenu::on_joined_room() {
   create_tries_ = 0;
+  if (quick_waiting_) ShowQuickMatchFound();
   if (!waiting_) {
     // The player went back while this create or join was on its way: out for
     // good, so no slot of this device holds a place in the friend's room.
@@ -321,6 +329,7 @@ void RoomsMenu::PlayRealtimeGame() {
     return;
   }
   waiting_ = false;
+  quick_room_ = false;
   service->set_room_open(false);
   service->set_room_visible(false);
   service->load_level(kRealtimeSceneName);
@@ -347,11 +356,102 @@ void RoomsMenu::on_disconnected(std::string_view) {
 
 void RoomsMenu::on_player_left(const RoomPlayer& player) {
   if (!Waiting() || player.is_local) return;
+  if (quick_room_ && !player.is_inactive) {
+    ctx_.log().info("rooms: the quick-match partner left before the match; waiting for another");
+    const double started_s = quick_started_s_;
+    StopWaiting();
+    rooms()->leave_room(false);
+    StartQuickWait(started_s);
+    return;
+  }
   // The friend is gone (or has dropped out): no match starts with them; wait for another.
   engine().cancel_invoke(node(), kStartInvoke);
   ui::SetText(NameConnecting, rooms()->local_player().nickname);
   ui::SetText(OtherplayerName, kWaitingCaption);
   show(InviteBtn, rooms()->is_master_client());
+}
+
+// --- quick match -----------------------------------------------------------------------
+
+bool RoomsMenu::QuickWaiting() const { return quick_waiting_ && QuickMatchPanel && QuickMatchPanel->active_self(); }
+
+void RoomsMenu::OnClickQuickMatch() {
+  PlaySfx(ctx_, Sfx::Click);
+  if (!ConnectedWithCoins()) return;
+  LeaveKeptRoom();
+  PublishIdentity();
+  ctx_.prefs().set_int(keys::kGame, 1);
+  StartQuickWait(engine().clock().now_s());
+}
+
+void RoomsMenu::StartQuickWait(double started_s) {
+  const RoomOptions options{.max_players = kMaxPlayers, .player_ttl_ms = kPlayerTtl_ms};
+  if (!rooms()->join_queue(options)) {
+    ctx_.log().warn("rooms: the service refused the quick-match queue at once");
+    ctx_.data_manager().ShowToast(kNoConnection);
+    show(CreateORjoinPanel, true);
+    return;
+  }
+  quick_waiting_ = true;
+  quick_started_s_ = started_s;
+  show(CreateORjoinPanel, false);
+  show(QuickMatchPanel, true);
+  ShowTimeWaited();
+  const double waited_s = engine().clock().now_s() - started_s;
+  const double next_tick_s = 1.0 - (waited_s - static_cast<double>(static_cast<int>(waited_s)));
+  engine().invoke_repeating(node(), kQuickClockInvoke, next_tick_s, 1.0, [this] { ShowTimeWaited(); });
+  // The wait is the game's: the queue would keep the player as long as it likes.
+  engine().invoke(node(), kQuickTimeoutInvoke, std::max(0.0, kQuickMatchWait_s - waited_s), [this] {
+    ctx_.log().info("rooms: no quick-match partner in " + std::to_string(static_cast<int>(kQuickMatchWait_s)) + " s");
+    StopQuickMatch();
+    if (rooms()) rooms()->leave_queue();
+    ctx_.data_manager().ShowToast(kNoPlayerFound);
+    show(CreateORjoinPanel, true);
+  });
+}
+
+void RoomsMenu::ShowTimeWaited() {
+  // The clock's ticks fall on whole seconds of the wait, give or take the sums of frame
+  // times: a millisecond of slack keeps 2.9999 s from reading "0:02".
+  constexpr double kSlack_s = 0.001;
+  const int s = static_cast<int>(engine().clock().now_s() - quick_started_s_ + kSlack_s);
+  const std::string seconds = std::to_string(s % 60);
+  ui::SetText(QuickMatchTime, std::to_string(s / 60) + ":" + (seconds.size() < 2 ? "0" : "") + seconds);
+}
+
+void RoomsMenu::StopQuickMatch() {
+  quick_waiting_ = false;
+  engine().cancel_invoke(node(), kQuickTimeoutInvoke);
+  engine().cancel_invoke(node(), kQuickClockInvoke);
+  show(QuickMatchPanel, false);
+}
+
+void RoomsMenu::OnClickQuickMatchBack() {
+  PlaySfx(ctx_, Sfx::Click);
+  // Nothing was taken: leaving the queue is all there is to undo.
+  StopQuickMatch();
+  if (rooms()) rooms()->leave_queue();
+  show(CreateORjoinPanel, true);
+}
+
+void RoomsMenu::on_queue_failed(std::int32_t code, std::string_view message) {
+  if (!quick_waiting_) return;
+  ctx_.log().info("rooms: quick match failed (" + std::to_string(code) + " " + std::string(message) + ")");
+  StopQuickMatch();
+  ctx_.data_manager().ShowToast(code < 0 ? kNoConnection : kNoPlayerFound);
+  show(CreateORjoinPanel, true);
+}
+
+void RoomsMenu::ShowQuickMatchFound() {
+  StopQuickMatch();
+  quick_room_ = true;
+  // From here it is a friends' room: the connecting panel, both names, the match.
+  waiting_ = true;
+  ShowWaitingPanel();
+  show(connectingbackbtn, true);
+  show(RoomiDBase, false);
+  show(InviteBtn, false);
+  show(BetBase, false);
 }
 
 // --- hooks -----------------------------------------------------------------------------

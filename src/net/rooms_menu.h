@@ -28,6 +28,14 @@
 // - While it waits: the friend leaving shows "Waiting..." again; the device
 //   being out of the room or off the service returns to the create-or-join
 //   panel with a toast saying why.
+// - Quick Match, the third choice: the same checks as a create, then a panel
+//   of its own with the time waited and a back arrow while the room service
+//   waits in its queue for a stranger. Once paired, the connecting panel shows
+//   both names and the match starts as in a friends' room (the one who waited
+//   is the master). Back (or the back key) leaves the queue; after
+//   kQuickMatchWait_s without a partner the player is told and sent back. A
+//   partner who leaves before the match starts is not waited for (no one else
+//   can enter that room): the player waits in the queue again, its clock going on.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +74,8 @@ class RoomsMenu : public Component, public RoomListener {
   Node* BetBase = nullptr;          ///< the bet frame, hidden by the room flow
   Node* NameConnecting = nullptr;   ///< the first player's name
   Node* OtherplayerName = nullptr;  ///< the second player's name
+  Node* QuickMatchPanel = nullptr;  ///< the wait for a stranger
+  Node* QuickMatchTime = nullptr;   ///< the time waited, "0:07"
 
   // --- operations of the design ---------------------------------------------------------
   /// Menu start: automatic scene sync on; connects unless connected or connecting.
@@ -79,6 +89,10 @@ class RoomsMenu : public Component, public RoomListener {
   void CloseJoinPanel();
   void OnClickJoinRoomwithId();
   void OnClickConnectingbackbtn();
+  /// Quick match: the checks of a create, then the wait in the queue.
+  void OnClickQuickMatch();
+  /// Leaves the queue, back to the create-or-join panel.
+  void OnClickQuickMatchBack();
   /// Closes and hides the room, then loads "RealtimeGame" on every device of it.
   void PlayRealtimeGame();
 
@@ -91,17 +105,19 @@ class RoomsMenu : public Component, public RoomListener {
   void on_left_room(RoomExit why) override;
   void on_disconnected(std::string_view cause) override;
   void on_player_left(const RoomPlayer& player) override;
+  void on_queue_failed(std::int32_t code, std::string_view message) override;
 
   /// Whether the back key is the room flow's now (its panel is up, or this press
   /// already went back from it): the menu then opens no exit panel.
-  bool TakesBackKey() const { return back_press_taken_ || Waiting(); }
+  bool TakesBackKey() const { return back_press_taken_ || Waiting() || QuickWaiting(); }
 
   static constexpr std::int32_t kCoinsNeeded = 500;
   static constexpr std::int32_t kMaxPlayers = 2;
   static constexpr std::int32_t kPlayerTtl_ms = 10000;
-  static constexpr double kStartDelay_s = 1.0;  ///< game time from a full room to the match
-  static constexpr double kErrorShown_s = 2.0;  ///< game time NoRoomText stays up
-  static constexpr int kCreateTries = 5;        ///< creates under fresh codes before giving up
+  static constexpr double kStartDelay_s = 1.0;       ///< game time from a full room to the match
+  static constexpr double kErrorShown_s = 2.0;       ///< game time NoRoomText stays up
+  static constexpr int kCreateTries = 5;             ///< creates under fresh codes before giving up
+  static constexpr double kQuickMatchWait_s = 60.0;  ///< game time a quick match waits for a partner
 
  private:
   RoomService* rooms() const;
@@ -128,6 +144,15 @@ class RoomsMenu : public Component, public RoomListener {
   void LeaveKeptRoom();
   /// Back on the create-or-join panel, waiting for nothing.
   void StopWaiting();
+  /// The quick-match panel is up, its queue asked for.
+  bool QuickWaiting() const;
+  /// Off the quick-match panel and its timers (the queue is the caller's).
+  void StopQuickMatch();
+  /// Asks the queue for a partner and shows its wait, begun at `started_s` (game time).
+  void StartQuickWait(double started_s);
+  /// Paired: the connecting panel as for a friends' room, its match to start.
+  void ShowQuickMatchFound();
+  void ShowTimeWaited();
 
   Context& ctx_;
   RoomService* listening_to_ = nullptr;  ///< the service this listener is registered with
@@ -135,6 +160,9 @@ class RoomsMenu : public Component, public RoomListener {
   bool waiting_ = false;                 ///< a create or join of this flow is asked for or done, not gone back from
   bool back_was_held_ = false;
   bool back_press_taken_ = false;  ///< the back key, held now, went back from the connecting panel
+  bool quick_waiting_ = false;     ///< waiting in the quick-match queue
+  double quick_started_s_ = 0;     ///< game time the wait began
+  bool quick_room_ = false;        ///< the room waited in is a quick match's
 };
 
 /// Builds the create-or-join and join panels (hidden) with their RoomsMenu under

@@ -1,5 +1,5 @@
 // The room panels of the menu: the create-or-join panel, the join panel with
-// its code field, and the room's own parts of the shared connecting panel
+// its code field, the quick-match wait, and the room's own parts of the shared connecting panel
 // (the back button, the room-id frame with its label, the invite button and
 // the second player's name). Buttons are named after the operation they run,
 // so a script taps them in the design's words.
@@ -25,17 +25,18 @@ constexpr int kCodeDigits = 7;
 
 void build_create_or_join(Node& holder, RoomsMenu& rooms) {
   Node& panel = ui::Screen(holder, "CreateORjoinPanel");
-  Node& card = ui::Panel(panel, "Card", {0, 0}, {900, 980});
-  ui::Banner(card, "Banner", "Play with Friends", {0, 480}, 700);
-  ui::CloseButton(card, "CloseCreateorjoinpanel", {400, 455}, [&rooms] { rooms.CloseCreateorjoinpanel(); });
-  ui::Picture(card, "Friends", res::kIconChat, {0, 250}, {200, 200}, pal::kTeal);
+  // Taller than the join card it lies under: three choices, Quick Match the last.
+  Node& card = ui::Panel(panel, "Card", {0, 0}, {900, 1160});
+  ui::Banner(card, "Banner", "Play with Friends", {0, 570}, 700);
+  ui::CloseButton(card, "CloseCreateorjoinpanel", {400, 545}, [&rooms] { rooms.CloseCreateorjoinpanel(); });
+  ui::Picture(card, "Friends", res::kIconChat, {0, 350}, {200, 200}, pal::kTeal);
   ui::TextBox(card, {.name = "Hint",
                      .text = "Create a room and share its code, or join a friend's room with the code.",
-                     .pos = {0, 60},
+                     .pos = {0, 160},
                      .size = 40,
                      .color = pal::kTextSoft,
                      .rect = {760, 150}});
-  Node& coins = ui::Panel(card, "EntryWell", {0, -80}, {440, 96}, pal::kPanelDeep, false);
+  Node& coins = ui::Panel(card, "EntryWell", {0, 20}, {440, 96}, pal::kPanelDeep, false);
   ui::Picture(coins, "Coin", res::kCoin, {-150, 0}, {70, 70});
   ui::Label(coins, {.name = "Entry",
                     .text = std::to_string(RoomsMenu::kCoinsNeeded) + " needed",
@@ -46,17 +47,24 @@ void build_create_or_join(Node& holder, RoomsMenu& rooms) {
                     .rect = {300, 70}});
   ui::TextButton(card, {.name = "OnClickCreateRoomBtn",
                         .caption = "Create Room",
-                        .pos = {0, -230},
-                        .size = {620, 150},
+                        .pos = {0, -130},
+                        .size = {620, 140},
                         .tint = pal::kGold,
                         .on_click = [&rooms] { rooms.OnClickCreateRoomBtn(); },
                         .look = {.size = 60}});
   ui::TextButton(card, {.name = "OpenJoinPanel",
                         .caption = "Join Room",
-                        .pos = {0, -400},
-                        .size = {620, 150},
+                        .pos = {0, -290},
+                        .size = {620, 140},
                         .tint = pal::kTeal,
                         .on_click = [&rooms] { rooms.OpenJoinPanel(); },
+                        .look = {.size = 60}});
+  ui::TextButton(card, {.name = "OnClickQuickMatch",
+                        .caption = "Quick Match",
+                        .pos = {0, -450},
+                        .size = {620, 140},
+                        .tint = pal::kViolet,
+                        .on_click = [&rooms] { rooms.OnClickQuickMatch(); },
                         .look = {.size = 60}});
   panel.set_active(false);
   rooms.CreateORjoinPanel = &panel;
@@ -65,9 +73,9 @@ void build_create_or_join(Node& holder, RoomsMenu& rooms) {
 void build_join(Node& holder, RoomsMenu& rooms) {
   Node& panel = ui::Screen(holder, "JoinPanel", Color::hex(0x000000, 0.0f));  // the panel beneath dims already
   // Opaque and as large as the create-or-join card it lies over, so that card does not show through.
-  Node& card = ui::Panel(panel, "Card", {0, 0}, {900, 980}, Color::hex(0x2a2450));
-  ui::Banner(card, "Banner", "Join Room", {0, 480}, 640);
-  ui::CloseButton(card, "CloseJoinPanel", {400, 455}, [&rooms] { rooms.CloseJoinPanel(); });
+  Node& card = ui::Panel(panel, "Card", {0, 0}, {900, 1160}, Color::hex(0x2a2450));
+  ui::Banner(card, "Banner", "Join Room", {0, 570}, 640);
+  ui::CloseButton(card, "CloseJoinPanel", {400, 545}, [&rooms] { rooms.CloseJoinPanel(); });
   ui::Label(card, {.name = "Prompt",
                    .text = "Your friend's room id",
                    .pos = {0, 260},
@@ -94,6 +102,42 @@ void build_join(Node& holder, RoomsMenu& rooms) {
                         .look = {.size = 60}});
   panel.set_active(false);
   rooms.JoinPanel = &panel;
+}
+
+/// The wait for a stranger: what is going on, the time waited and the way back.
+void build_quick_match(Node& holder, RoomsMenu& rooms) {
+  Node& panel = ui::Screen(holder, "QuickMatchPanel");
+  Node& card = ui::Panel(panel, "Card", {0, 0}, {900, 900});
+  ui::Banner(card, "Banner", "Quick Match", {0, 440}, 640);
+  ui::Picture(card, "Globe", res::kIconGlobe, {0, 200}, {220, 220}, pal::kTeal);
+  ui::Label(card, {.name = "Looking",
+                   .text = "Looking for a player...",
+                   .pos = {0, 0},
+                   .size = 52,
+                   .color = pal::kText,
+                   .bold = true,
+                   .rect = {780, 80}});
+  ui::Label(card, {.name = "Waited",
+                   .text = "Time waited",
+                   .pos = {0, -130},
+                   .size = 40,
+                   .color = pal::kTextSoft,
+                   .rect = {600, 60}});
+  rooms.QuickMatchTime = &ui::Label(card, {.name = "QuickMatchTime",
+                                           .text = "0:00",
+                                           .pos = {0, -230},
+                                           .size = 80,
+                                           .color = pal::kGold,
+                                           .bold = true,
+                                           .rect = {400, 110}});
+  ui::RoundButton(panel, {.name = "OnClickQuickMatchBack",
+                          .icon = res::kIconBack,
+                          .pos = {-430, 700},
+                          .side = 130,
+                          .tint = pal::kViolet,
+                          .on_click = [&rooms] { rooms.OnClickQuickMatchBack(); }});
+  panel.set_active(false);
+  rooms.QuickMatchPanel = &panel;
 }
 
 /// The room's parts of the connecting panel, where the search keeps its bet frame.
@@ -143,6 +187,7 @@ RoomsMenu& BuildRoomsMenu(Context& ctx, Node& menu_root) {
   RoomsMenu& rooms = holder.add_component<RoomsMenu>(ctx);
   build_create_or_join(holder, rooms);
   build_join(holder, rooms);
+  build_quick_match(holder, rooms);
 
   Node* search = menu_root.find_child("OpponentSearch");
   Node* panel = search ? search->find("Connectingpanel") : nullptr;

@@ -33,6 +33,7 @@ enum class ConnectionState {
   JoiningRoom,  ///< a create or join is in progress
   InRoom,
   LeavingRoom,
+  Queued,  ///< waiting in the quick-match queue for a stranger
 };
 
 enum class RoomTarget {
@@ -124,6 +125,10 @@ class RoomListener {
   virtual void on_remote_call(const RemoteCall& /*call*/) {}
   /// The room's level is `scene_name`: the game loads that scene.
   virtual void on_level_load(std::string_view /*scene_name*/) {}
+  /// The local player waits in the quick-match queue (said once per `join_queue`).
+  virtual void on_queued() {}
+  /// The quick-match queue refused the player or the connection was lost while it waited.
+  virtual void on_queue_failed(std::int32_t /*code*/, std::string_view /*message*/) {}
 };
 
 class RoomService {
@@ -165,6 +170,14 @@ class RoomService {
   /// Leaves the current room; `become_inactive` keeps the slot for the player
   /// time-to-live. `on_left_room` follows. False when not in a room.
   virtual bool leave_room(bool become_inactive) = 0;
+
+  /// Quick match: waits for a stranger of the same app version. `on_queued` follows,
+  /// then, once paired, `on_joined_room` in a room of two as after a create (the one
+  /// who waited) or a join; or `on_queue_failed`. False (logged) when not connected,
+  /// in or entering a room, or when the service has no queue.
+  virtual bool join_queue(const RoomOptions& /*options*/) { return false; }
+  /// Leaves the queue; nothing follows. False when not queued.
+  virtual bool leave_queue() { return false; }
 
   /// The current room ("" / empty / 0 / false outside a room).
   virtual std::string room_name() const = 0;

@@ -27,6 +27,8 @@ void DicePage::Refresh() {
   ui::SetText(SixShare, "Sixes: " + PercentText(tally.six_share()));
   ui::SetText(Verdict, FairnessVerdict(tally));
   ui::SetText(LongestWithoutSix, "Longest run without a six: " + std::to_string(tally.longest_without_six));
+  ui::SetText(VerifiedRolls,
+              "Friends match rolls verified by both devices: " + std::to_string(qv::VerifiedRolls(ctx_)));
 }
 
 Node& BuildDicePage(Context& ctx, Node& root) {
@@ -62,7 +64,9 @@ Node& BuildDicePage(Context& ctx, Node& root) {
       card,
       {.name = "DiceVerdict", .pos = {0, -270}, .size = 42, .color = pal::kText, .bold = true, .rect = {840, 110}});
   page.LongestWithoutSix = &ui::Label(
-      card, {.name = "LongestWithoutSix", .pos = {0, -370}, .size = 38, .color = pal::kTextSoft, .rect = {840, 60}});
+      card, {.name = "LongestWithoutSix", .pos = {0, -350}, .size = 38, .color = pal::kTextSoft, .rect = {840, 50}});
+  page.VerifiedRolls = &ui::Label(
+      card, {.name = "VerifiedRolls", .pos = {0, -400}, .size = 32, .color = pal::kTextSoft, .rect = {840, 44}});
   ui::TextButton(card, {.name = "OnClickDiceClose",
                         .caption = "Done",
                         .pos = {0, -490},

@@ -1,7 +1,8 @@
 // The profile's "Dice" page: the player's own rolls on this device, so a
 // player who feels the die is against them can look at what it did — how
 // often each face came, the share of sixes, the plain-words fairness verdict
-// and the longest run without a six. It reads the stored tally each time it
+// and the longest run without a six — and how many friends-match rolls this
+// device checked against both devices' dice links. It reads the stored tally each time it
 // is shown, so it always shows what the matches have counted so far.
 #pragma once
 
@@ -28,6 +29,7 @@ class DicePage : public Component {
   Node* SixShare = nullptr;           ///< "Sixes: 16.7%"
   Node* Verdict = nullptr;            ///< the fairness verdict line
   Node* LongestWithoutSix = nullptr;  ///< the longest run of rolls without a six
+  Node* VerifiedRolls = nullptr;      ///< realtime rolls this device checked against both devices' links
 
  private:
   Context& ctx_;

@@ -6,6 +6,7 @@
 #include "common/ranged_read.h"
 #include "common/ui_kit.h"
 #include "engine/node.h"
+#include "net/replay_dice_check.h"
 
 namespace qv {
 
@@ -28,8 +29,11 @@ std::string mode_title(const std::string& mode) {
 std::string ReplayRowText(const Replay& replay, int slot) {
   const std::string n = std::to_string(slot);
   const std::size_t turns = replay.moves.size();
+  // A realtime match whose every roll its dice links fix says so.
+  const bool fair = CheckReplayDice(replay).verdict == ReplayDiceCheck::Verdict::Fair;
   return mode_title(replay.mode) + " - slot " + (n.size() < 2 ? "0" : "") + n + " - " +
-         (replay.finished ? "finished" : "left") + " - " + std::to_string(turns) + (turns == 1 ? " turn" : " turns");
+         (replay.finished ? "finished" : "left") + " - " + std::to_string(turns) + (turns == 1 ? " turn" : " turns") +
+         (fair ? " - fair dice" : "");
 }
 
 void ReplayList::on_enable() { Refresh(); }

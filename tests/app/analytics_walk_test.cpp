@@ -52,6 +52,7 @@ struct Phone {
   static TestGameOptions options(std::uint64_t seed) {
     TestGameOptions o;
     o.seed = seed;
+    o.settings.push_back("realtime.unchecked_dice=1");  // the walk fixes its rolls
     return o;
   }
   const std::vector<std::string>& events() { return game.analytics().events; }

@@ -85,6 +85,43 @@ case "$case_name" in
     [[ -s playing.png ]] || fail "no screenshot of the playback"
     grep -q '"ReplayMenu"' out.txt && fail "the dump after leaving the playback still shows it"
     grep -q '"path":"Scene0"' out.txt || fail "the game did not start after the playback" ;;
+  verify_replay_fair | verify_replay_unfair | verify_replay_old)
+    # A realtime replay of one roll with its dice links, made here with sha256sum:
+    # link 1 of each chain and its head; the roll from both links (the first byte
+    # below 252, 1 + byte mod 6).
+    hex_sha() { xxd -r -p | sha256sum | cut -c1-64; }
+    y1="$(printf yellow | sha256sum | cut -c1-64)"
+    r1="$(printf red | sha256sum | cut -c1-64)"
+    roll_digest="$(printf '%s00000001%s%s' "$(printf 'quorvane fair roll' | xxd -p | tr -d '\n')" "$y1" "$r1" | hex_sha)"
+    for ((i = 0; i < 64; i += 2)); do
+      byte=$((16#${roll_digest:i:2}))
+      ((byte < 252)) && break
+    done
+    value=$((1 + byte % 6))
+    [[ $case_name == verify_replay_unfair ]] && value=$((value % 6 + 1))
+    {
+      printf 'quorvane replay 1\nmode realtime\nboard 0\ntheme 0\nseed 1\nend left\nroll YELLOW %d 1.000\n' "$value"
+      if [[ $case_name != verify_replay_old ]]; then
+        printf 'call 0.100 here Dice FairCommit s:%s\n' "$(printf '%s' "$y1" | hex_sha)"
+        printf 'call 0.200 peer Dice FairCommit s:%s\n' "$(printf '%s' "$r1" | hex_sha)"
+        printf 'call 0.300 here Dice FairLink s:%s\ncall 0.400 peer Dice FairLink s:%s\n' "$y1" "$r1"
+      fi
+      printf 'call 1.000 here Dice DiceRollMethod i:%d\n' "$value"
+    } >r.txt
+    timeout 60 "$exe" --verify-replay r.txt >out.txt 2>err.txt
+    got=$?
+    case "$case_name" in
+      verify_replay_fair) want=0 said="fair: 1 of 1 rolls verified" ;;
+      verify_replay_unfair) want=1 said="not fair: roll 1 of 1 is not verified" ;;
+      *) want=3 said="not verified" ;;
+    esac
+    [[ $got == "$want" ]] || fail "exit status $got, expected $want ($(cat out.txt))"
+    grep -q -- "^$said" out.txt || fail "it says \"$(cat out.txt)\", not \"$said\"" ;;
+  verify_replay_missing)
+    timeout 60 "$exe" --verify-replay nothing.txt >out.txt 2>err.txt
+    got=$?
+    [[ $got == 2 ]] || fail "exit status $got, expected 2"
+    grep -q -- "--verify-replay nothing.txt cannot be read: no such file" err.txt || fail "no message" ;;
   unsearchable_resources)
     # Resources beside the executable that cannot be looked into (a link loop) are passed over.
     ln "$exe" quorvane 2>/dev/null || cp "$exe" quorvane

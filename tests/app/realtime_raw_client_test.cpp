@@ -2,11 +2,14 @@
 // the red seat, as a modified game would be: calls claiming the master's seat,
 // malformed arguments and frames, calls out of turn, replays. Each is refused
 // by the server or dropped by the game, and the honest device's match goes on:
-// its yellow turns play, and red's honest calls still move red.
+// its yellow turns play, and red's honest calls still move red. The raw client
+// keeps to the fair dice (a commitment, then one link per roll) with unchecked
+// dice, as both devices of these tests ask for, so that the rolls are the test's.
 #include <gtest/gtest.h>
 
 #include "app/hub_network.h"
 #include "app/remote_match_fixture.h"
+#include "net/fair_dice.h"
 
 namespace qv::test {
 namespace {
@@ -27,7 +30,14 @@ class RawOpponent : public ::testing::Test {
     ASSERT_TRUE(y.open_match());
     advance(0.5);
     ASSERT_TRUE(y.dice().is_master());
+    const std::string commitment = FormatFairCommitment({.head = red_chain_.head(), .unchecked = true});
+    raw.call("all", "Dice", "FairCommit", "[\"" + commitment + "\"]");
+    send_red_link();
+    ASSERT_TRUE(run_until([&] { return dice().fair().next_roll().has_value(); }));
   }
+
+  /// Red's link for the next roll, as its device sends it once the last roll was played.
+  void send_red_link() { raw.call("all", "Dice", "FairLink", "[\"" + HexOf(red_chain_.reveal()) + "\"]"); }
 
   RemotePhone& yellow() { return phone_; }
   DiceController& dice() { return phone_.dice(); }
@@ -56,12 +66,14 @@ class RawOpponent : public ::testing::Test {
     dice().SpecificDice(value);
     ASSERT_EQ(phone_.game.tap("Dice"), TapResult::Ok);
     ASSERT_TRUE(run_until([&] { return dice().CurrentPlayer == "RED" && dice().values().DiceClick; }));
+    send_red_link();
   }
 
   static constexpr double kFrame_s = 1.0 / 60.0;
   HubNetwork net;
   RawClient& raw = net.raw("mallory");
   RemotePhone phone_{net.setup(), "Alice", 3, 7};
+  FairChain red_chain_{Sha256Of("red's secret")};
 };
 
 TEST_F(RawOpponent, ForgedCallsOnYellowsTurnChangeNothingAndYellowPlaysOn) {
@@ -129,6 +141,7 @@ TEST_F(RawOpponent, OnRedsTurnOnlyOneHonestRollIsPlayedOnce) {
   // Red rolls a 1 as its device would, then tries a second roll in the same turn.
   raw.call("all", "Dice", "DiceRollMethod", "[1]");
   raw.call("all", "Dice", "DiceRollMethod", "[6]");
+  send_red_link();
   const int requests = raw.calls_of("PinBlinkerOn"), grants = raw.calls_of("PinBlinkerOnMethod");
   advance(1.2);  // the master's own rolling step shows the value and asks red to test it
   EXPECT_TRUE(dropped("the die may not be rolled now"));

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "app/remote_match_fixture.h"
+#include "match/replay_recorder.h"
+#include "net/replay_dice_check.h"
 #include "server/embedded.h"
 #include "platform/remote/beast_transport.h"
 
@@ -34,6 +36,41 @@ TEST(RealtimeOverSockets, AWholeMatchThroughTheServerEndsAlikeOnBothDevices) {
     m.expect_won_by(kYellow);
   }
   server.reset();  // every connection closed, the thread joined
+}
+
+// The same with the fair dice every realtime match plays with: the rolls are
+// the ones both devices' links fix, and either device's replay verifies.
+TEST(RealtimeOverSockets, AWholeMatchWithFairDiceEndsAlikeAndEitherReplayVerifies) {
+  auto server = server::start_embedded_server("127.0.0.1", 0, nullptr);
+  ASSERT_NE(server, nullptr);
+  const auto started = std::chrono::steady_clock::now();
+  RemotePhoneSetup setup{
+      .transport = [](MainThreadQueue& q, const std::string&) { return std::make_unique<remote::BeastTransport>(q); },
+      .real_now_s =
+          [started] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); },
+      .address = "ws://127.0.0.1:" + std::to_string(server->port()),
+      .unchecked_dice = false};
+  {
+    RemoteMatch m(setup, [](double) { std::this_thread::sleep_for(std::chrono::microseconds(500)); });
+    ASSERT_TRUE(m.meet());
+    m.play_to_the_end("YELLOW");  // the forced values are not taken: the dice decide
+    const int winner = m.pin(kYellow, "YELLOW").PinFinalvalue == 100 ? kYellow : kRed;
+    m.expect_won_by(winner);
+    const int rolls = m.dice(kYellow).fair().rolls();
+    EXPECT_GT(rolls, 10);
+    EXPECT_EQ(m.dice(kRed).fair().rolls(), rolls);
+    for (int i : {kYellow, kRed}) {
+      SCOPED_TRACE(i);
+      EXPECT_FALSE(m.dice(i).unchecked());
+      EXPECT_EQ(m.dice(i).link->counts().dropped, 0);
+      m.phone(i).game.load_scene(1);
+      const std::optional<Replay> replay = LoadReplay(m.phone(i).game.ctx(), 0);
+      ASSERT_TRUE(replay);
+      EXPECT_EQ(ReplayDiceCheckText(CheckReplayDice(*replay)),
+                "fair: " + std::to_string(rolls) + " of " + std::to_string(rolls) + " rolls verified");
+    }
+  }
+  server.reset();
 }
 
 TEST(RealtimeOverSockets, TheServerKilledMidMatchEndsItOnBothDevicesWithAPanel) {

@@ -38,13 +38,16 @@ struct RemotePhoneSetup {
   /// The room client's real clock, in seconds.
   std::function<double()> real_now_s;
   std::string address = "ws://hub";
+  /// The phones let forced rolls through (realtime.unchecked_dice): the tests fix their rolls.
+  /// Off: the dice both phones fix together.
+  bool unchecked_dice = true;
 };
 
 /// One phone: a game and its room client.
 class RemotePhone {
  public:
   RemotePhone(const RemotePhoneSetup& setup, const std::string& name, std::int32_t pic, std::uint64_t seed)
-      : game(options(seed)) {
+      : game(options(seed, setup.unchecked_dice)) {
     remote::RemoteRoomConfig config;
     config.settings = {.server_address = setup.address, .app_version = "1.0.0", .user_id = name + "-device"};
     rooms = std::make_unique<remote::RemoteRoomService>(config, setup.transport(game.app().main_queue(), name),
@@ -78,9 +81,10 @@ class RemotePhone {
   TestGame game;
 
  private:
-  static TestGameOptions options(std::uint64_t seed) {
+  static TestGameOptions options(std::uint64_t seed, bool unchecked_dice) {
     TestGameOptions o;
     o.seed = seed;
+    if (unchecked_dice) o.settings.push_back("realtime.unchecked_dice=1");
     return o;
   }
   DiceController* dice_ = nullptr;
@@ -134,9 +138,11 @@ class RemoteMatch {
 
   /// The device whose side is to move (as the master's copy says).
   int mover() { return dice(kYellow).CurrentPlayer == "YELLOW" ? kYellow : kRed; }
-  /// The side to move rolls `value` on its own device.
+  /// The side to move rolls `value` on its own device, once both phones' links
+  /// of the roll are in there (so the roll starts at the tap).
   TapResult roll(int value) {
     const int i = mover();
+    run_until([&] { return dice(i).fair().next_roll().has_value(); }, 5);
     dice(i).SpecificDice(value);
     return phone(i).game.tap("Dice");
   }

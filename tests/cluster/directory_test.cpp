@@ -3,11 +3,16 @@
 // redirected with a seat that works once, a rejoin is redirected and its token
 // holds on the room's node, a killed node's codes come free, and with Redis away
 // creates and joins are refused while a running room goes on, and a Redis that
-// stops answering is a refusal rather than a wait.
+// stops answering is a refusal rather than a wait; and quick-match players of two
+// nodes meet, one whose partner's node dies waits again, and many who queue at
+// once on three nodes are each seated once, in pairs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -329,6 +334,126 @@ TEST(ClusterLeaderboard, RowsAgreeWhicheverNodeAnswers) {
   const json refused = ann.next("error");
   EXPECT_EQ(refused.value("name", ""), "store_failed") << refused;
   EXPECT_EQ(refused.value("ref", ""), "load_scores");
+}
+
+}  // namespace
+}  // namespace qv::cluster
+
+namespace qv::cluster {
+namespace {
+
+json queue_msg() { return json{{"t", "queue"}, {"options", {{"max_players", 2}, {"player_ttl_ms", 10000}}}}; }
+
+TEST_F(ClusterDirectory, QuickMatchPairsPlayersOfTwoNodesThroughRedis) {
+  Peer ann(cluster.port(0), "ann");
+  ann.send(queue_msg());
+  ASSERT_FALSE(ann.next("queued").is_null());
+  // Bob queues on another node: he takes Ann's entry and is sent to her node with a seat.
+  Peer bob(cluster.port(1), "bob");
+  bob.send(queue_msg());
+  const json redirect = bob.answer();
+  ASSERT_EQ(kind(redirect), "redirect") << redirect.dump();
+  EXPECT_EQ(redirect["op"], "join");
+  EXPECT_EQ(redirect["address"], cluster.address(0));
+  Peer bob_there(cluster.port(0), "bob");
+  bob_there.send({{"t", "join"}, {"room", redirect["room"]}, {"seat", redirect["seat"]}});
+  const json bob_joined = bob_there.answer();
+  ASSERT_EQ(kind(bob_joined), "joined") << bob_joined.dump();
+  EXPECT_EQ(bob_joined["players"].size(), 2u);
+  const json ann_joined = ann.next("joined");
+  ASSERT_FALSE(ann_joined.is_null());
+  EXPECT_EQ(ann_joined["players"].size(), 1u) << "the master alone, then entered";
+  EXPECT_EQ(ann_joined["master"], ann_joined["actor"]);
+  EXPECT_EQ(ann.next("entered")["player"]["user_id"], "bob");
+  // The room is a room: a call crosses.
+  bob_there.send(
+      {{"t", "call"}, {"seq", 1}, {"to", "others"}, {"obj", "Dice"}, {"m", "DiceRollMethod"}, {"args", {3}}});
+  EXPECT_EQ(ann.next("call")["m"], "DiceRollMethod");
+  const std::string metrics = http_get(cluster.port(0), "/metrics");
+  EXPECT_EQ(metric(metrics, "qv_pairings_total"), 1);
+  EXPECT_EQ(metric(metrics, "qv_queue_waiting"), 0);
+}
+
+TEST_F(ClusterDirectory, AWaitingPlayerWhosePartnerNodeDiesWaitsAgainAndIsPairedNext) {
+  Peer ann(cluster.port(0), "ann");
+  ann.send(queue_msg());
+  ASSERT_FALSE(ann.next("queued").is_null());
+  {
+    // Bob takes Ann's entry, then his node dies before he goes to hers.
+    Peer bob(cluster.port(1), "bob");
+    bob.send(queue_msg());
+    ASSERT_EQ(kind(bob.answer()), "redirect");
+    cluster.kill_node(1);
+  }
+  // Cid comes later, on the third node: once Ann's entry is back (a seat's lifetime),
+  // he is sent to her.
+  const auto start = Clock::now();
+  json redirect;
+  while (Clock::now() - start < std::chrono::seconds(30)) {
+    Peer cid(cluster.port(2), "cid");
+    cid.send(queue_msg());
+    redirect = cid.answer();
+    if (kind(redirect) == "redirect") {
+      Peer cid_there(cluster.port(0), "cid");
+      cid_there.send({{"t", "join"}, {"room", redirect["room"]}, {"seat", redirect["seat"]}});
+      EXPECT_EQ(kind(cid_there.answer()), "joined");
+      break;
+    }
+    cid.send({{"t", "unqueue"}});
+    cid.next("unqueued");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  ASSERT_EQ(kind(redirect), "redirect") << "Ann never waited again";
+  const json ann_joined = ann.next("joined");
+  ASSERT_FALSE(ann_joined.is_null());
+  EXPECT_EQ(ann.next("entered")["player"]["user_id"], "cid");
+}
+
+TEST_F(ClusterDirectory, PlayersQueueingAtOnceOnThreeNodesAreEachSeatedOnceInPairs) {
+  constexpr int kPlayers = 12;
+  std::mutex mu;
+  std::map<std::string, std::vector<std::string>> rooms;  // room -> users seated in it
+  std::vector<std::thread> players;
+  std::atomic<int> seated{0};
+  for (int i = 0; i < kPlayers; ++i) {
+    players.emplace_back([&, i] {
+      const std::string user = "p" + std::to_string(i);
+      Peer home(cluster.port(i % 3), user);
+      home.send(queue_msg());
+      json answer = home.answer();
+      std::unique_ptr<Peer> there;
+      if (kind(answer) == "redirect") {
+        const std::string address = answer["address"];
+        const auto port = static_cast<std::uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
+        there = std::make_unique<Peer>(port, user);
+        there->send({{"t", "join"}, {"room", answer["room"]}, {"seat", answer["seat"]}});
+        answer = there->answer();
+      }
+      if (kind(answer) == "joined") {
+        std::lock_guard<std::mutex> lock(mu);
+        rooms[answer["room"]].push_back(user);
+      } else {
+        ADD_FAILURE() << user << ": " << answer.dump();
+      }
+      // Stay seated until everyone is, so that no room empties and its name comes free.
+      ++seated;
+      const auto limit = Clock::now() + std::chrono::seconds(10);
+      while (seated.load() < kPlayers && Clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+  }
+  for (std::thread& t : players) t.join();
+  EXPECT_EQ(rooms.size(), static_cast<std::size_t>(kPlayers / 2));
+  std::map<std::string, int> times_seated;
+  for (const auto& [room, users] : rooms) {
+    EXPECT_EQ(users.size(), 2u) << room;
+    for (const std::string& u : users) ++times_seated[u];
+  }
+  EXPECT_EQ(times_seated.size(), static_cast<std::size_t>(kPlayers));
+  for (const auto& [user, n] : times_seated) EXPECT_EQ(n, 1) << user;
+  long long waiting = 0;
+  for (int node = 0; node < 3; ++node) waiting += metric(http_get(cluster.port(node), "/metrics"), "qv_queue_waiting");
+  EXPECT_EQ(waiting, 0);
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ struct Phone {
   static TestGameOptions options(std::uint64_t seed) {
     TestGameOptions o;
     o.seed = seed;
+    o.settings.push_back("realtime.unchecked_dice=1");  // the match fixes its rolls
     return o;
   }
   std::string text(const char* node) {

@@ -48,6 +48,8 @@ TEST(MatchMessages, EveryCatalogueCallPassesWithItsArguments) {
       {"RoomLog", "Chat", {std::string("")}},
       {"EmojiChat", "ShowEmojiForMaster", {std::int32_t{25}}},
       {"EmojiChat", "ShowEmojiForNotMaster", {std::int32_t{0}}},
+      {"Dice", "FairCommit", {std::string(64, 'a')}},
+      {"Dice", "FairLink", {std::string(64, '0')}},
   };
   RecordingLog log;
   for (const GoodCase& c : cases)

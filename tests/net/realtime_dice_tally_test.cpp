@@ -23,8 +23,8 @@ TEST(RealtimeDiceTally, EachPhoneCountsOnlyItsOwnPlayersRolls) {
     const int i = p.mover();
     p.dice(i).SpecificDice(0);
     ASSERT_EQ(p.game(i).tap("Dice"), TapResult::Ok);
-    expected[i].add(p.dice(i).Temp_dice_value);
     ASSERT_TRUE(p.run_until_turn(i == kMaster ? "RED" : "YELLOW"));
+    expected[i].add(p.dice(i).Temp_dice_value);  // the tap may have waited for the other phone's link
   }
   for (int i = 0; i < 2; ++i) {
     const DiceTally stored = LoadDiceTally(p.game(i).ctx());
@@ -77,8 +77,8 @@ TEST(RealtimeReplay, BothPhonesKeepEveryRollOfTheMatch) {
       const int i = p.mover();
       p.dice(i).SpecificDice(0);
       ASSERT_EQ(p.game(i).tap("Dice"), TapResult::Ok);
-      rolls.push_back({"roll", i == kMaster ? "YELLOW" : "RED", p.dice(i).Temp_dice_value, 0});
       ASSERT_TRUE(p.run_until_turn(i == kMaster ? "RED" : "YELLOW"));
+      rolls.push_back({"roll", i == kMaster ? "YELLOW" : "RED", p.dice(i).Temp_dice_value, 0});
     }
     for (int i = 0; i < 2; ++i) {
       SCOPED_TRACE(i);

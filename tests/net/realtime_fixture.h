@@ -40,6 +40,9 @@ struct PairOptions {
   std::int32_t master_pic = 3;
   std::int32_t other_pic = 12;
   bool odds_bar = false;  ///< both phones have the odds bar switched on
+  /// Off: both phones let forced rolls through (roll(value) fixes the value);
+  /// on: the dice both phones fix together, and roll() takes what they give.
+  bool fair_dice = false;
 };
 
 /// The calls a phone's room client handed to its listeners, in order.
@@ -52,7 +55,8 @@ class CallRecorder final : public RoomListener {
 class RealtimePair {
  public:
   explicit RealtimePair(PairOptions o = {})
-      : master_(setup(), o.master_name, o.master_pic, 11), other_(setup(), o.other_name, o.other_pic, 22) {
+      : master_(setup(o.fair_dice), o.master_name, o.master_pic, 11),
+        other_(setup(o.fair_dice), o.other_name, o.other_pic, 22) {
     hub.set_delay([this] { return leg_delay_ms(); });
     for (int i = 0; i < 2; ++i) {
       phone(i).rooms->add_listener(&recorder_[i]);
@@ -113,9 +117,11 @@ class RealtimePair {
 
   /// The device whose side is to move (as the master's copy says).
   int mover() { return dice(kMaster).CurrentPlayer == "YELLOW" ? kMaster : kOther; }
-  /// The side to move rolls `value` on its own device.
+  /// The side to move rolls `value` on its own device, once both phones' links
+  /// of the roll are in there (so the roll starts at the tap).
   TapResult roll(int value) {
     const int i = mover();
+    run_until([&] { return dice(i).fair().next_roll().has_value(); }, 5);
     dice(i).SpecificDice(value);
     return game(i).tap("Dice");
   }
@@ -186,9 +192,10 @@ class RealtimePair {
   remote::InProcessRoomHub hub;  // first: it outlives every transport
 
  private:
-  RemotePhoneSetup setup() {
+  RemotePhoneSetup setup(bool fair_dice) {
     return {.transport = [this](MainThreadQueue& q, const std::string& name) { return hub.make_transport(q, name); },
-            .real_now_s = [this] { return static_cast<double>(hub.now_ms()) / 1000.0; }};
+            .real_now_s = [this] { return static_cast<double>(hub.now_ms()) / 1000.0; },
+            .unchecked_dice = !fair_dice};
   }
   std::int64_t leg_delay_ms() const { return std::llround(latency_s * 500.0 + extra_ms_); }
 

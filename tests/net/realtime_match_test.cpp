@@ -425,10 +425,13 @@ TEST(RealtimeFixedRoll, SpecificDiceStaysForLaterMatchesOfTheRun) {
   RealtimePair p;
   ASSERT_TRUE(p.ready());
   p.dice(kMaster).SpecificDice(5);
-  p.game(kMaster).load_scene(4);  // a new match on this phone
+  // A new match on both phones, once the first match's commitments and links have all arrived.
+  p.advance(1);
+  for (int i = 0; i < 2; ++i) p.game(i).load_scene(4);
   auto* again = p.game(kMaster).find_any("Dice")->get_component<DiceController>();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(p.game(kMaster).ctx().realtime_dice.specificvalue, 5);
+  ASSERT_TRUE(p.run_until([&] { return again->fair().next_roll().has_value(); }));
   again->OnMouseDown();
   EXPECT_EQ(again->Temp_dice_value, 5);
 }

@@ -18,20 +18,24 @@ Positions PlayBack(const Replay& replay, double frame_s, int speed) {
   return PlayBackTurns(pb, speed, frame_s, 60 * 60 * 10);
 }
 
-TEST(RealtimePlayback, EitherPhonesReplayEndsEveryTurnOnTheMatchsSquares) {
+class RealtimePlayback : public ::testing::TestWithParam<bool> {};
+
+// With unchecked dice (forced rolls let through) and with fair dice: the
+// playback holds no secret, and runs on the recorded commitments and links.
+TEST_P(RealtimePlayback, EitherPhonesReplayEndsEveryTurnOnTheMatchsSquares) {
   Positions after_turn;
   std::vector<int> values;
   std::optional<Replay> replays[2];
   {
-    RealtimePair p;
+    RealtimePair p({.fair_dice = GetParam()});
     ASSERT_TRUE(p.ready());
     for (int turn = 0; turn < 14; ++turn) {
       const int i = p.mover();
       p.dice(i).SpecificDice(0);
       p.advance(0.1 * (turn % 4));  // the players take their time, unevenly
       ASSERT_EQ(p.game(i).tap("Dice"), TapResult::Ok);
-      values.push_back(p.dice(i).Temp_dice_value);
       ASSERT_TRUE(p.run_until_turn(i == kMaster ? "RED" : "YELLOW")) << turn;
+      values.push_back(p.dice(i).Temp_dice_value);
       after_turn.push_back({p.pin(kMaster, "YELLOW").PinFinalvalue, p.pin(kMaster, "RED").PinFinalvalue});
     }
     for (int i = 0; i < 2; ++i) {
@@ -59,6 +63,9 @@ TEST(RealtimePlayback, EitherPhonesReplayEndsEveryTurnOnTheMatchsSquares) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Dice, RealtimePlayback, ::testing::Bool(),
+                         [](const auto& param_info) { return param_info.param ? "fair" : "unchecked"; });
 
 }  // namespace
 }  // namespace qv::test

@@ -1,7 +1,7 @@
 // The room client follows a redirect to the room's node: the join (with its seat)
 // or the rejoin goes again on a connection there, the game hears only the answer,
 // a redirect loop ends the join, and a redirect to no ws:// or wss:// address is
-// ignored.
+// ignored; a quick-match pairing's redirect whose join fails queues again.
 #include <gtest/gtest.h>
 
 #include "room_world.h"
@@ -121,6 +121,53 @@ TEST_F(Redirects, ALoopOfRedirectsEndsTheJoinAndABadAddressIsIgnored) {
   EXPECT_TRUE(heard.saw("join_failed:-1"));
   EXPECT_TRUE(log.has_warning("redirected 3 times"));
   EXPECT_EQ(transport->addresses.size(), 4u) << "three redirects followed, the fourth not";
+}
+
+TEST_F(Redirects, APairingOnAnotherNodeWhoseJoinFailsQueuesAgainWithoutTellingTheGame) {
+  ASSERT_TRUE(rooms->join_queue({.max_players = 2, .player_ttl_ms = 10000}));
+  EXPECT_EQ(transport->sent[0].back(), R"({"t":"queue","options":{"max_players":2,"player_ttl_ms":10000}})");
+  serve(R"({"t":"queued"})");
+  serve(R"({"t":"redirect","op":"join","room":"q1","address":"ws://node2:7641","seat":"s1"})");
+  ASSERT_EQ(transport->addresses.size(), 2u);
+  EXPECT_EQ(transport->addresses[1], "ws://node2:7641");
+  serve(kWelcome);
+  EXPECT_EQ(transport->sent[1].back(), R"({"t":"join","room":"q1","seat":"s1"})");
+  // The partner's node lost the room: back to the configured server's queue.
+  serve(R"({"t":"join_failed","room":"q1","code":17,"name":"no_such_room","message":"no room of this name"})");
+  ASSERT_EQ(transport->addresses.size(), 3u);
+  EXPECT_EQ(transport->addresses[2], "ws://node1:7641");
+  queue.run_pending();
+  ASSERT_EQ(transport->sent[2].size(), 2u);
+  EXPECT_NE(transport->sent[2][0].find(R"("t":"hello")"), std::string::npos);
+  EXPECT_NE(transport->sent[2][1].find(R"("t":"queue")"), std::string::npos);
+  serve(kWelcome);
+  serve(R"({"t":"queued"})");
+  EXPECT_EQ(rooms->state(), ConnectionState::Queued);
+  EXPECT_EQ(heard.events, (std::vector<std::string>{"connected", "queued"})) << "one wait, as the game sees it";
+  serve(kJoined);
+  EXPECT_EQ(heard.events.back(), "joined");
+  EXPECT_TRUE(rooms->in_room());
+}
+
+TEST_F(Redirects, APairingsNodeThatCannotBeReachedIsAFailedJoinToo) {
+  rooms->join_queue({.max_players = 2, .player_ttl_ms = 10000});
+  serve(R"({"t":"queued"})");
+  serve(R"({"t":"redirect","op":"join","room":"q1","address":"ws://node2:7641","seat":"s1"})");
+  ASSERT_EQ(transport->addresses.size(), 2u);
+  transport->drop();  // node2 is gone
+  queue.run_pending();
+  ASSERT_EQ(transport->addresses.size(), 3u);
+  EXPECT_EQ(transport->addresses[2], "ws://node1:7641");
+  queue.run_pending();
+  EXPECT_NE(transport->sent[2].back().find(R"("t":"queue")"), std::string::npos);
+  EXPECT_EQ(rooms->state(), ConnectionState::Queued);
+  EXPECT_EQ(heard.events, (std::vector<std::string>{"connected", "queued"}));
+  // Leaving now, while the queue's connection is back: a fresh connection, nothing more said.
+  serve(kWelcome);
+  EXPECT_TRUE(rooms->leave_queue());
+  queue.run_pending();
+  EXPECT_EQ(transport->sent[2].back(), R"({"t":"unqueue"})");
+  EXPECT_EQ(rooms->state(), ConnectionState::Connected);
 }
 
 }  // namespace

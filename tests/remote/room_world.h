@@ -53,6 +53,8 @@ class RecordingListener final : public RoomListener {
     add("call:" + call.object_id + "." + call.method);
   }
   void on_level_load(std::string_view scene) override { add("level:" + std::string(scene)); }
+  void on_queued() override { add("queued"); }
+  void on_queue_failed(std::int32_t code, std::string_view) override { add("queue_failed:" + std::to_string(code)); }
 
   std::vector<RoomExit> exits;  ///< the cause of each left_room, in order
 

@@ -28,8 +28,8 @@ struct RecordingClient {
 class CoreHarness {
  public:
   explicit CoreHarness(Limits limits = {}, RoomDirectory* directory = nullptr, ServiceHandler* services = nullptr,
-                       RandomSource* random = nullptr)
-      : core_(CoreConfig{limits, directory, nullptr, services, random}) {}
+                       RandomSource* random = nullptr, MatchQueue* queue = nullptr)
+      : core_(CoreConfig{limits, directory, nullptr, services, random, queue}) {}
 
   ServerCore& core() { return core_; }
   std::int64_t now_ms = 1000;

@@ -1,6 +1,8 @@
 // The room directory in Redis over a scripted link (each command answered by the
 // test), and the room core's answers when the directory says "elsewhere" or
-// "unavailable": redirects with seats, refusals, and rooms that go on.
+// "unavailable": redirects with seats, refusals, and rooms that go on; the
+// quick-match queue in Redis over the same link, and a seated join into a
+// waiting player's hidden room.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -11,6 +13,7 @@
 
 #include "core_harness.h"
 #include "server/rooms/redis_directory.h"
+#include "server/rooms/redis_match_queue.h"
 
 namespace qv::server::testing {
 namespace {
@@ -290,6 +293,159 @@ TEST(DirectoryAnswers, ARedirectedJoinNeedsItsSeat) {
   dir.seats = RoomDirectory::Seat::Valid;
   h.send(bob, json{{"t", "join"}, {"room", "4711"}, {"seat", "seat-1"}});
   EXPECT_EQ(h.only(bob, "joined")["actor"], 2);
+}
+
+/// A queue in which everyone waits; it remembers the entries and the withdrawals.
+class WaitingQueue final : public MatchQueue {
+ public:
+  std::vector<Entry> entries;
+  std::vector<std::string> withdrawn;
+  void pair_or_wait(const Entry& mine, std::function<void(Outcome, Partner)> done) override {
+    entries.push_back(mine);
+    done(Outcome::Waiting, {});
+  }
+  void withdraw(std::string_view room) override { withdrawn.emplace_back(room); }
+  void give_back(const Partner&) override {}
+};
+
+TEST(DirectoryAnswers, ASeatedJoinIntoAHiddenQueueRoomSeatsTheWaitingPlayerFirst) {
+  FixedDirectory dir;
+  dir.where = RoomDirectory::Lookup::Here;
+  WaitingQueue q;
+  CoreHarness h(Limits{}, &dir, nullptr, nullptr, &q);
+  const ConnId ann = h.connect("ann"), bob = h.connect("bob"), cid = h.connect("cid"), dan = h.connect("dan");
+  h.send(ann, json{{"t", "queue"}, {"options", {{"player_ttl_ms", 10000}}}});
+  EXPECT_FALSE(h.only(ann, "queued").is_null());
+  ASSERT_EQ(q.entries.size(), 1u);
+  const std::string hidden = q.entries[0].room;
+  // Bob comes from another node with the seat the pairing reserved.
+  h.send(bob, json{{"t", "join"}, {"room", hidden}, {"seat", "seat-1"}});
+  const json bob_joined = h.only(bob, "joined");
+  ASSERT_FALSE(bob_joined.is_null());
+  EXPECT_EQ(bob_joined["players"].size(), 2u);
+  const auto to_ann = h.take(ann);
+  ASSERT_EQ(to_ann.size(), 2u);
+  EXPECT_EQ(to_ann[0]["t"], "joined");
+  EXPECT_EQ(to_ann[0]["players"].size(), 1u);
+  EXPECT_EQ(to_ann[1]["t"], "entered");
+  EXPECT_EQ(q.withdrawn, std::vector<std::string>{hidden});
+  EXPECT_EQ(h.core().metrics().pairings, 1u);
+  // The pair's room takes no third player, seat or not.
+  h.send(cid, json{{"t", "join"}, {"room", hidden}, {"seat", "seat-2"}});
+  EXPECT_EQ(h.only(cid, "join_failed")["name"], "room_closed");
+
+  // A hidden room whose player left the queue is no room, even with a valid seat.
+  h.send(dan, json{{"t", "queue"}});
+  const std::string gone = q.entries.back().room;
+  h.send(dan, json{{"t", "unqueue"}});
+  h.send(cid, json{{"t", "join"}, {"room", gone}, {"seat", "seat-3"}});
+  EXPECT_EQ(h.only(cid, "join_failed")["name"], "no_such_room");
+}
+
+class RedisMatchQueueTest : public ::testing::Test {
+ protected:
+  RedisMatchQueueTest() : q(link, {"ws://10.0.0.1:7641", 3000, 10000, "qv:"}, nullptr) {}
+  struct Answer {
+    MatchQueue::Outcome outcome = MatchQueue::Outcome::Unavailable;
+    MatchQueue::Partner partner;
+  };
+  std::optional<Answer> ask(const std::string& room, const std::string& user) {
+    got.reset();
+    q.pair_or_wait({room, user, "1.0"}, [this](MatchQueue::Outcome o, MatchQueue::Partner p) {
+      got = Answer{o, std::move(p)};
+    });
+    return got;
+  }
+  static RedisReply array(std::vector<RedisReply> elements) {
+    RedisReply r{RedisReply::Kind::Array, {}, 0};
+    r.elements = std::move(elements);
+    return r;
+  }
+  std::optional<Answer> got;
+  ScriptedLink link;
+  RedisMatchQueue q;
+};
+
+TEST_F(RedisMatchQueueTest, TakeOrAddIsOneScriptAndItsAnswerDecides) {
+  EXPECT_FALSE(ask("qa", "ann")) << "answered before Redis did";
+  ASSERT_EQ(link.sent.size(), 1u);
+  const auto argv = link.answer(integer(0));
+  ASSERT_GE(argv.size(), 12u);
+  EXPECT_EQ(argv[0], "EVAL");
+  EXPECT_EQ(argv[2], "1");
+  EXPECT_EQ(argv[3], "qv:queue:1.0") << "one list per app version";
+  EXPECT_EQ(argv[5], "qa");
+  EXPECT_EQ(argv[6], "ws://10.0.0.1:7641\nann");
+  EXPECT_EQ(argv[7], "3000") << "the entry's lease";
+  EXPECT_EQ(argv[8], "ann");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->outcome, MatchQueue::Outcome::Waiting);
+  EXPECT_EQ(q.entries(), 1u);
+
+  // Taken from another node: a redirect there, with the seat the script reserved.
+  ask("qb", "bob");
+  const std::string seat = link.sent.front().argv[9];
+  link.answer(array({str("qz"), str("ws://10.0.0.2:7641"), str("ws://10.0.0.2:7641\nzoe")}));
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->outcome, MatchQueue::Outcome::Paired);
+  EXPECT_EQ(got->partner.room, "qz");
+  EXPECT_EQ(got->partner.address, "ws://10.0.0.2:7641");
+  EXPECT_EQ(got->partner.seat, seat);
+  // Taken from this node: no address, no seat; the core seats the pair here.
+  ask("qc", "cid");
+  link.answer(array({str("qa"), str("ws://10.0.0.1:7641"), str("ws://10.0.0.1:7641\nann")}));
+  EXPECT_EQ(got->partner.address, "");
+  EXPECT_EQ(got->partner.seat, "");
+  // Errors and a link that is down are Unavailable, the latter at once.
+  ask("qd", "dan");
+  link.answer(error("NOSCRIPT"));
+  EXPECT_EQ(got->outcome, MatchQueue::Outcome::Unavailable);
+  link.up = false;
+  ASSERT_TRUE(ask("qe", "eve"));
+  EXPECT_EQ(got->outcome, MatchQueue::Outcome::Unavailable);
+  EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(RedisMatchQueueTest, ATakenEntryWhoseNewcomerNeverCameGoesBackToTheFront) {
+  ask("qa", "ann");
+  link.answer(integer(0));
+  q.advance(0);
+  auto renew = link.answer(integer(1));
+  EXPECT_EQ(renew, (std::vector<std::string>{"PEXPIRE", "qv:qentry:qa", "3000"}));
+  q.advance(1000);
+  link.answer(integer(0));  // gone: a newcomer took it
+  // It has a seat's lifetime (10 s) and a renewal to come; until then nothing is put back.
+  for (std::int64_t t = 2000; t <= 11000; t += 1000) q.advance(t);
+  EXPECT_TRUE(link.sent.empty());
+  q.advance(12000);
+  ASSERT_EQ(link.sent.size(), 1u);
+  const auto back = link.answer(integer(1));
+  ASSERT_EQ(back.size(), 8u);
+  EXPECT_EQ(back[0], "EVAL");
+  EXPECT_EQ(back[3], "qv:qentry:qa");
+  EXPECT_EQ(back[4], "qv:queue:1.0");
+  EXPECT_EQ(back[5], "ws://10.0.0.1:7641\nann");
+  EXPECT_EQ(q.metrics().given_back, 1u);
+  // Renewed again from then on; once seated (withdrawn) the entry is deleted and not renewed.
+  q.advance(13000);
+  EXPECT_EQ(link.answer(integer(1))[0], "PEXPIRE");
+  q.withdraw("qa");
+  EXPECT_EQ(link.answer(integer(1)), (std::vector<std::string>{"DEL", "qv:qentry:qa"}));
+  q.advance(20000);
+  EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(RedisMatchQueueTest, APartnerTakenForAPlayerWhoLeftIsGivenBack) {
+  ask("qb", "bob");
+  link.answer(array({str("qz"), str("ws://10.0.0.2:7641"), str("ws://10.0.0.2:7641\nzoe")}));
+  ASSERT_TRUE(got);
+  q.give_back(got->partner);
+  const auto back = link.answer(integer(1));
+  ASSERT_EQ(back.size(), 8u);
+  EXPECT_EQ(back[3], "qv:qentry:qz");
+  EXPECT_EQ(back[4], "qv:queue:1.0");
+  EXPECT_EQ(back[5], "ws://10.0.0.2:7641\nzoe");
+  EXPECT_EQ(back[7], "qz");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The profile's dice page shows the stored tally: each face's count, the
 // share of sixes, the fairness verdict and the longest run without a six;
-// a damaged stored line shows a fresh tally. And the settings' odds-bar
+// a damaged stored line shows a fresh tally; and the realtime rolls this
+// device checked against both devices' dice links. And the settings' odds-bar
 // toggle: off by default, stored at once, its caption saying which.
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ TEST(DicePage, ShowsTheStoredNumbers) {
   EXPECT_EQ(TextOf(game, "DiceVerdict"), FairnessVerdict(t));
   EXPECT_EQ(TextOf(game, "DiceVerdict").rfind("fair: 1214 rolls, p = ", 0), 0u);
   EXPECT_EQ(TextOf(game, "LongestWithoutSix"), "Longest run without a six: 31");
+  EXPECT_EQ(TextOf(game, "VerifiedRolls"), "Friends match rolls verified by both devices: 0");
 
   ASSERT_EQ(game.tap("OnClickDiceClose"), TapResult::Ok);
   EXPECT_FALSE(Shown(game, "DicePanel"));
@@ -47,11 +49,13 @@ TEST(DicePage, ReadsTheTallyAgainEachTimeItIsShown) {
   EXPECT_EQ(TextOf(game, "SixShare"), "Sixes: 0.0%");
   ASSERT_EQ(game.tap("OnClickDiceClose"), TapResult::Ok);
   game.prefs().set_string(keys::kDiceTally, "1,0,0,0,0,2;1;0");
+  game.prefs().set_int(keys::kVerifiedRolls, 34);
   ASSERT_EQ(game.tap("OnClickDiceBtn"), TapResult::Ok);
   game.frame();
   EXPECT_EQ(TextOf(game, "DiceFace6"), "2");
   EXPECT_EQ(TextOf(game, "SixShare"), "Sixes: 66.7%");
   EXPECT_EQ(TextOf(game, "DiceVerdict"), "too few rolls to tell: 3 rolls");
+  EXPECT_EQ(TextOf(game, "VerifiedRolls"), "Friends match rolls verified by both devices: 34");
 }
 
 TEST(DicePage, ADamagedLineShowsAFreshTallyAndIsLogged) {

@@ -5,6 +5,7 @@
 
 #include "common/ui_kit.h"
 #include "match/replay_recorder.h"
+#include "net/fair_dice.h"
 #include "shell/replay_list.h"
 #include "shell_test_support.h"
 
@@ -55,6 +56,34 @@ TEST(ReplayList, NewestFirstAndATapPlaysThatSlot) {
   ctx.play_replay = nullptr;
   ASSERT_EQ(game.tap("ReplayRow1"), TapResult::Ok);
   EXPECT_EQ(game.toasts().shown.back().text, "Replays play back in the game's window");
+}
+
+/// A realtime replay of one yellow roll with both devices' dice links; `value`
+/// 0: the value the links fix.
+Replay OneFairRoll(int value = 0) {
+  FairChain yellow(Sha256Of("yellow"), 4), red(Sha256Of("red"), 4);
+  const Sha256Digest y1 = yellow.reveal(), r1 = red.reveal();
+  const int v = value ? value : FairRoll(1, y1, r1);
+  auto commit = [](const FairChain& c) { return RpcArgs{FormatFairCommitment({.head = c.head()})}; };
+  return {.mode = "realtime",
+          .finished = true,
+          .moves = {{"roll", "YELLOW", v, 1.0}},
+          .calls = {{0.1, true, "Dice", "FairCommit", commit(yellow)},
+                    {0.2, false, "Dice", "FairCommit", commit(red)},
+                    {0.3, true, "Dice", "FairLink", {HexOf(y1)}},
+                    {0.4, false, "Dice", "FairLink", {HexOf(r1)}},
+                    {1.0, true, "Dice", "DiceRollMethod", {std::int32_t{v}}}}};
+}
+
+TEST(ReplayList, MarksAMatchWhoseRollsItsDiceLinksFix) {
+  TestGame game;
+  Context& ctx = game.ctx();
+  const Replay fair = OneFairRoll();
+  ASSERT_TRUE(SaveReplay(ctx, fair));
+  ASSERT_TRUE(SaveReplay(ctx, OneFairRoll(fair.moves[0].value % 6 + 1)));
+  OpenReplayList(game);
+  EXPECT_EQ(RowText(game, 0), "Friends match - slot 01 - finished - 1 turn") << "a roll its links do not fix";
+  EXPECT_EQ(RowText(game, 1), "Friends match - slot 00 - finished - 1 turn - fair dice");
 }
 
 TEST(ReplayList, SaysSoWhenThereIsNone) {

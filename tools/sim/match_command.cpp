@@ -147,6 +147,8 @@ int RunRealtime(const MatchArgs& args) {
   if (t.unfinished > 0) std::printf("\"unfinished\":%ld,", t.unfinished);
   std::printf("\"rolls\":%ld,\"lost_rolls\":%ld,\"ladders\":%ld,\"snakes\":%ld,", t.rolls, t.lost_rolls, t.ladders,
               t.snakes);
+  std::printf("\"faces\":[%ld,%ld,%ld,%ld,%ld,%ld],\"verified_rolls\":%ld,", t.faces[0], t.faces[1], t.faces[2],
+              t.faces[3], t.faces[4], t.faces[5], t.verified_rolls);
   std::printf(
       "\"copies_disagree\":%ld,\"ends_disagree\":%ld,\"honest_calls_dropped\":%ld,\"repeated_move_requests\":%ld,"
       "\"late_move_requests\":%ld,\"late_hand_overs\":%ld,\"late_calls\":%ld,\"reconnects\":%ld,\"seconds\":%.3f}\n",

@@ -219,7 +219,10 @@ class Run {
         if (i == 0 && rolled && !played) ++totals_.lost_rolls;
       }
       const RealtimeTurn& turn = m.turn();
-      if (turn.rolled && !rolled) ++totals_.rolls;
+      if (turn.rolled && !rolled) {
+        ++totals_.rolls;
+        if (turn.roll >= 1 && turn.roll <= 6) ++totals_.faces[static_cast<std::size_t>(turn.roll - 1)];
+      }
       rolled = turn.rolled;
       played = turn.played;
       // Once both devices have made a hand-over, their copies must agree.
@@ -242,6 +245,7 @@ class Run {
                               loser.record().coins == kStartCoins - kStake;
       if (!ends_agree) ++totals_.ends_disagree;
     }
+    totals_.verified_rolls += m.unchecked() ? 0 : m.fair().rolls();
     totals_.ladders += yellow_.record().stairsUp - ladders_before;
     totals_.snakes += yellow_.record().snakeBites - bites_before;
     leave();
@@ -262,6 +266,8 @@ RealtimeTotals& operator+=(RealtimeTotals& sum, const RealtimeTotals& more) {
   sum.red_wins += more.red_wins;
   sum.unfinished += more.unfinished;
   sum.rolls += more.rolls;
+  for (std::size_t face = 0; face < sum.faces.size(); ++face) sum.faces[face] += more.faces[face];
+  sum.verified_rolls += more.verified_rolls;
   sum.lost_rolls += more.lost_rolls;
   sum.ladders += more.ladders;
   sum.snakes += more.snakes;

@@ -11,9 +11,11 @@
 // room and a new scene.
 //
 // A device rolls (the die's own tap handler) whenever its side is to move and
-// the die is free, as a player who taps at once would.
+// the die is free, as a player who taps at once would. The dice are the fair
+// ones of every realtime match: each game's secrets come from its seed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace qv::sim {
@@ -31,7 +33,11 @@ struct RealtimeTotals {
   long yellow_wins = 0;
   long red_wins = 0;
   long unfinished = 0;
-  long rolls = 0;       ///< rolls played or lost, as the master client's copy accepted them
+  long rolls = 0;               ///< rolls played or lost, as the master client's copy accepted them
+  std::array<long, 6> faces{};  ///< of those, how many showed 1 … 6
+  /// Rolls the master client's copy checked against both devices' dice links
+  /// (every roll: the games run with fair dice).
+  long verified_rolls = 0;
   long lost_rolls = 0;  ///< rolls that did not fit within 100
   long ladders = 0;     ///< climbs, by either token
   long snakes = 0;      ///< bites, by either token

@@ -120,4 +120,20 @@ std::string encode_ack(std::uint64_t seq) {
   return out;
 }
 
+std::string encode_queue(const RoomOptions& options) {
+  std::string out;
+  JsonWriter w(out);
+  w.begin_object()
+      .field("t", "queue")
+      .key("options")
+      .begin_object()
+      .field("max_players", options.max_players)
+      .field("player_ttl_ms", options.player_ttl_ms)
+      .end_object()
+      .end_object();
+  return out;
+}
+
+std::string encode_unqueue() { return R"({"t":"unqueue"})"; }
+
 }  // namespace qv::remote

@@ -32,5 +32,8 @@ std::string encode_load_level(std::string_view level);
 std::string encode_call(std::uint64_t seq, RoomTarget target, std::string_view obj, std::string_view method,
                         const RpcArgs& args);
 std::string encode_ack(std::uint64_t seq);
+/// The quick-match queue: enter it with the options of the room, when this player holds it.
+std::string encode_queue(const RoomOptions& options);
+std::string encode_unqueue();
 
 }  // namespace qv::remote

@@ -254,6 +254,16 @@ std::optional<ServerMessage> decode_one(Reader& r, const std::string& type) {
     m.message = r.string("message");
     return m;
   }
+  if (type == "queue_failed") {
+    RefusedMsg m;
+    m.of = RefusedMsg::Of::Queue;
+    m.code = r.int32("code");
+    m.name = r.string("name");
+    m.message = r.string("message");
+    return m;
+  }
+  if (type == "queued") return QueuedMsg{};
+  if (type == "unqueued") return UnqueuedMsg{};
   if (type == "entered") return EnteredMsg{r.player_field("player")};
   if (type == "returned") return ReturnedMsg{r.player_field("player")};
   if (type == "player") return PlayerChangedMsg{r.player_field("player")};

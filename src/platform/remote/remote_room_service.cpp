@@ -39,6 +39,8 @@ ConnectionState RemoteRoomService::state() const {
       return ConnectionState::JoiningRoom;
     case Phase::Leaving:
       return ConnectionState::LeavingRoom;
+    case Phase::Queued:
+      return ConnectionState::Queued;
     case Phase::InRoom:
     case Phase::Reconnecting:
     case Phase::Rejoining:
@@ -84,6 +86,7 @@ void RemoteRoomService::disconnect() {
   room_.reset();
   if (op == Op::Create) post([](RoomListener& l) { l.on_create_room_failed(kConnectionLostCode, "disconnected"); });
   if (op == Op::Join) post([](RoomListener& l) { l.on_join_room_failed(kConnectionLostCode, "disconnected"); });
+  if (op == Op::Queue) post([](RoomListener& l) { l.on_queue_failed(kConnectionLostCode, "disconnected"); });
   if (had_room) post([](RoomListener& l) { l.on_left_room(RoomExit::Left); });
   post([](RoomListener& l) { l.on_disconnected("disconnected by the game"); });
 }
@@ -100,6 +103,10 @@ void RemoteRoomService::on_opened() {
   } else if (phase_ == Phase::Joining && redirected_join_) {
     send(encode_hello(hello));
     send(encode_join(redirected_join_->room, redirected_join_->seat));
+  } else if (phase_ == Phase::Queued && queue_socket_opening_) {
+    queue_socket_opening_ = false;
+    send(encode_hello(hello));
+    send(encode_queue(queue_options_));
   } else if (phase_ == Phase::Rejoining && room_) {
     rejoin_socket_open_ = true;
     send(encode_hello(hello));
@@ -114,6 +121,14 @@ void RemoteRoomService::on_closed(std::string_view cause) {
   switch (phase_) {
     case Phase::Idle:
       return;
+    case Phase::Queued:
+      phase_ = Phase::Idle;
+      op_ = Op::None;
+      queue_socket_opening_ = false;
+      warn("room service: connection lost while waiting in the queue (" + why + ")");
+      notify([&](RoomListener& l) { l.on_queue_failed(kConnectionLostCode, why); });
+      notify([&](RoomListener& l) { l.on_disconnected(why); });
+      return;
     case Phase::Connecting:
     case Phase::Ready:
       phase_ = Phase::Idle;
@@ -122,6 +137,8 @@ void RemoteRoomService::on_closed(std::string_view cause) {
       notify([&](RoomListener& l) { l.on_disconnected(why); });
       return;
     case Phase::Joining: {
+      // The partner's node of a pairing cannot be reached (it died): as a failed join, queue again.
+      if (op_ == Op::Queue && redirected_join_ && !leave_answer_pending_) return queue_again(why);
       redirected_join_.reset();
       redirects_ = 0;
       const Op op = op_;
@@ -133,6 +150,7 @@ void RemoteRoomService::on_closed(std::string_view cause) {
       if (left) notify([](RoomListener& l) { l.on_left_room(RoomExit::Left); });
       if (op == Op::Create) notify([&](RoomListener& l) { l.on_create_room_failed(kConnectionLostCode, why); });
       if (op == Op::Join) notify([&](RoomListener& l) { l.on_join_room_failed(kConnectionLostCode, why); });
+      if (op == Op::Queue) notify([&](RoomListener& l) { l.on_queue_failed(kConnectionLostCode, why); });
       notify([&](RoomListener& l) { l.on_disconnected(why); });
       return;
     }
@@ -271,6 +289,11 @@ void RemoteRoomService::sync_local_entry() {
 // --- rooms -----------------------------------------------------------------------
 
 bool RemoteRoomService::create_room(std::string_view name, const RoomOptions& options) {
+  if (op_ == Op::Queue) {
+    warn("room service: cannot create room " + std::string(name) + ": waiting in the quick-match queue");
+    post([](RoomListener& l) { l.on_create_room_failed(kBusyCode, "waiting in the quick-match queue"); });
+    return true;
+  }
   if (phase_ != Phase::Ready && phase_ != Phase::Leaving) {
     warn("room service: cannot create room " + std::string(name) +
          (phase_ == Phase::Idle || phase_ == Phase::Connecting ? ": not connected; connect first"
@@ -288,6 +311,11 @@ bool RemoteRoomService::create_room(std::string_view name, const RoomOptions& op
 }
 
 bool RemoteRoomService::join_room(std::string_view name) {
+  if (op_ == Op::Queue) {
+    warn("room service: cannot join room " + std::string(name) + ": waiting in the quick-match queue");
+    post([](RoomListener& l) { l.on_join_room_failed(kBusyCode, "waiting in the quick-match queue"); });
+    return true;
+  }
   if (phase_ != Phase::Ready && phase_ != Phase::Leaving) {
     warn("room service: cannot join room " + std::string(name) +
          (phase_ == Phase::Idle || phase_ == Phase::Connecting ? ": not connected; connect first"
@@ -322,6 +350,66 @@ bool RemoteRoomService::leave_room(bool become_inactive) {
   }
   log_.debug("room service: leave ignored, not in a room");
   return false;
+}
+
+bool RemoteRoomService::join_queue(const RoomOptions& options) {
+  if (phase_ != Phase::Ready && phase_ != Phase::Leaving) {
+    warn(std::string("room service: cannot wait for a quick match: ") +
+         (phase_ == Phase::Idle || phase_ == Phase::Connecting ? "not connected; connect first"
+                                                               : "already queued, in or entering a room"));
+    return false;
+  }
+  if (phase_ == Phase::Leaving) {
+    leave_answer_pending_ = true;
+    room_.reset();
+  }
+  phase_ = Phase::Queued;
+  op_ = Op::Queue;
+  queue_options_ = options;
+  queued_told_ = false;
+  send(encode_queue(options));
+  return true;
+}
+
+bool RemoteRoomService::leave_queue() {
+  if (op_ != Op::Queue) {
+    log_.debug("room service: leave_queue ignored, not queued");
+    return false;
+  }
+  if (phase_ == Phase::Queued && !queue_socket_opening_) {
+    send(encode_unqueue());
+    unqueue_pending_ = true;
+    phase_ = Phase::Ready;
+    op_ = Op::None;
+    log_.info("room service: left the quick-match queue");
+    return true;
+  }
+  // On the way to the partner's node, or back to ours: that connection goes, and a
+  // fresh one to the configured server takes its place (the partner waits again).
+  back_to_lobby();
+  return true;
+}
+
+void RemoteRoomService::back_to_lobby() {
+  transport_->close();
+  op_ = Op::None;
+  queue_socket_opening_ = false;
+  redirected_join_.reset();
+  redirects_ = 0;
+  node_address_.clear();
+  phase_ = Phase::Connecting;
+  hello_sent_ = false;
+  open_connection();
+}
+
+void RemoteRoomService::queue_again(std::string_view why) {
+  log_.info("room service: the pairing's room could not be entered (" + std::string(why) + "); queueing again");
+  redirected_join_.reset();
+  redirects_ = 0;
+  node_address_.clear();
+  phase_ = Phase::Queued;
+  queue_socket_opening_ = true;
+  open_connection();
 }
 
 std::vector<RoomPlayer> RemoteRoomService::players() const {
@@ -432,6 +520,18 @@ void RemoteRoomService::handle(ServerMessage& msg) {
   if (auto* m = std::get_if<LeftRoomMsg>(&msg)) return on_left_room(*m);
   if (auto* m = std::get_if<MasterMsg>(&msg)) return on_master(m->actor);
   if (auto* m = std::get_if<RedirectMsg>(&msg)) return on_redirect(*m);
+  if (std::holds_alternative<QueuedMsg>(msg)) {
+    if (phase_ != Phase::Queued) return log_.debug("room service: a queued after the queue was left");
+    if (queued_told_) return;  // queued again after a failed pairing: the game still waits
+    queued_told_ = true;
+    log_.info("room service: waiting in the quick-match queue");
+    notify([](RoomListener& l) { l.on_queued(); });
+    return;
+  }
+  if (std::holds_alternative<UnqueuedMsg>(msg)) {
+    unqueue_pending_ = false;
+    return;
+  }
   if (auto* m = std::get_if<RoomFlagsMsg>(&msg)) {
     if (room_) {
       room_->open = m->open;
@@ -449,6 +549,10 @@ void RemoteRoomService::handle(ServerMessage& msg) {
     return;
   }
   if (auto* m = std::get_if<ErrorMsg>(&msg)) {
+    if (m->ref == "unqueue" && unqueue_pending_) {  // paired just before it: the room is being left
+      unqueue_pending_ = false;
+      return log_.debug("room service: the unqueue came after the pairing");
+    }
     warn("room service: the server refused '" + (m->ref.empty() ? std::string("?") : m->ref) + "': " + m->name + " (" +
          m->message + ")");
     if (m->ref == "hello") {  // without hello nothing else works: end this connection
@@ -470,7 +574,7 @@ void RemoteRoomService::on_welcome(const WelcomeMsg& m) {
     phase_ = Phase::Ready;
     log_.info("room service: connected as " + user_id_);
     notify([](RoomListener& l) { l.on_connected(); });
-  } else if (phase_ != Phase::Rejoining && !(phase_ == Phase::Joining && redirected_join_)) {
+  } else if (phase_ != Phase::Rejoining && phase_ != Phase::Queued && !(phase_ == Phase::Joining && redirected_join_)) {
     warn("room service: ignored an unexpected welcome");
   }
 }
@@ -537,7 +641,14 @@ void RemoteRoomService::on_joined(JoinedMsg& m) {
     }
     return;
   }
-  if (phase_ != Phase::Joining || m.rejoin) {
+  if (phase_ == Phase::Ready && unqueue_pending_ && !m.rejoin) {
+    // The queue paired us as we left it: out of that room at once, for good.
+    log_.info("room service: paired in room " + m.room + " after leaving the queue; leaving it");
+    leave_unwanted_room_ = true;
+    send(encode_leave(false));
+    return;
+  }
+  if ((phase_ != Phase::Joining && phase_ != Phase::Queued) || m.rejoin) {
     warn("room service: ignored an unexpected joined for room " + m.room);
     return;
   }
@@ -577,6 +688,17 @@ void RemoteRoomService::on_refused(const RefusedMsg& m) {
     notify([](RoomListener& l) { l.on_left_room(RoomExit::SlotExpired); });
     return;
   }
+  if (m.of == RefusedMsg::Of::Queue) {
+    if (phase_ != Phase::Queued) return warn("room service: ignored an unexpected queue_failed");
+    phase_ = Phase::Ready;
+    op_ = Op::None;
+    log_.info("room service: the quick-match queue refused: " + m.name + " (" + m.message + ")");
+    const std::int32_t code = m.code;
+    const std::string message = m.message;
+    notify([&](RoomListener& l) { l.on_queue_failed(code, message); });
+    return;
+  }
+  if (m.of == RefusedMsg::Of::Join && phase_ == Phase::Joining && op_ == Op::Queue) return queue_again(m.name);
   const bool create = m.of == RefusedMsg::Of::Create;
   if (phase_ != Phase::Joining || op_ != (create ? Op::Create : Op::Join))
     return warn("room service: ignored an unexpected " + std::string(create ? "create_failed" : "join_failed"));
@@ -650,7 +772,11 @@ void RemoteRoomService::on_left(const LeftMsg& m) {
 }
 
 void RemoteRoomService::on_left_room(const LeftRoomMsg& m) {
-  if (leave_answer_pending_ && phase_ == Phase::Joining) {
+  if (leave_unwanted_room_ && phase_ != Phase::InRoom && phase_ != Phase::Leaving) {
+    leave_unwanted_room_ = false;
+    return;
+  }
+  if (leave_answer_pending_ && (phase_ == Phase::Joining || phase_ == Phase::Queued)) {
     leave_answer_pending_ = false;
     notify([](RoomListener& l) { l.on_left_room(RoomExit::Left); });
     return;
@@ -682,7 +808,8 @@ void RemoteRoomService::on_redirect(const RedirectMsg& m) {
   // A code can move between nodes while we follow it (its node died); more hops than
   // that is a loop between misconfigured nodes.
   constexpr int kMaxRedirects = 3;
-  const bool join = m.op == RedirectMsg::Op::Join && phase_ == Phase::Joining && op_ == Op::Join;
+  const bool join = m.op == RedirectMsg::Op::Join &&
+                    ((phase_ == Phase::Joining && op_ == Op::Join) || (phase_ == Phase::Queued && op_ == Op::Queue));
   const bool rejoin = m.op == RedirectMsg::Op::Rejoin && phase_ == Phase::Rejoining && room_ && m.room == room_->name;
   if (!join && !rejoin) return warn("room service: ignored an unexpected redirect for room " + m.room);
   if (++redirects_ > kMaxRedirects) {
@@ -694,7 +821,10 @@ void RemoteRoomService::on_redirect(const RedirectMsg& m) {
   }
   log_.info("room service: room " + m.room + " is on " + m.address + "; going there");
   node_address_ = m.address;
-  if (join) redirected_join_ = m;
+  if (join) {
+    redirected_join_ = m;
+    phase_ = Phase::Joining;  // a pairing's redirect: the seated join it asks for
+  }
   rejoin_socket_open_ = false;
   open_connection();
 }
@@ -705,7 +835,7 @@ bool RemoteRoomService::socket_ready() const {
   // Before the socket opens nothing may go ahead of hello (the server refuses
   // it); the hello itself carries the nickname and properties of that moment.
   return phase_ == Phase::Ready || phase_ == Phase::Joining || phase_ == Phase::InRoom || phase_ == Phase::Leaving ||
-         (phase_ == Phase::Connecting && hello_sent_);
+         (phase_ == Phase::Queued && !queue_socket_opening_) || (phase_ == Phase::Connecting && hello_sent_);
 }
 
 void RemoteRoomService::send(std::string message) {

@@ -48,6 +48,9 @@ namespace qv::remote {
 /// The code of a create or join that failed because the connection was lost (the
 /// server's own codes are positive, docs/protocol.md §8).
 constexpr std::int32_t kConnectionLostCode = -1;
+/// The server's code for an operation asked for while another is under way (docs/protocol.md §8),
+/// which the service also gives a create or join asked for while queued.
+constexpr std::int32_t kBusyCode = 12;
 
 struct RemoteRoomConfig {
   RoomServiceSettings settings;
@@ -89,6 +92,8 @@ class RemoteRoomService final : public RoomService {
   bool create_room(std::string_view name, const RoomOptions& options) override;
   bool join_room(std::string_view name) override;
   bool leave_room(bool become_inactive) override;
+  bool join_queue(const RoomOptions& options) override;
+  bool leave_queue() override;
 
   std::string room_name() const override { return room_ ? room_->name : std::string(); }
   std::vector<RoomPlayer> players() const override;
@@ -111,8 +116,9 @@ class RemoteRoomService final : public RoomService {
     Leaving,       ///< leave sent, left_room awaited
     Reconnecting,  ///< dropped in a room; waiting to try again
     Rejoining,     ///< a new connection for the rejoin is on its way
+    Queued,        ///< waiting in the quick-match queue (or its connection is reopening)
   };
-  enum class Op { None, Create, Join };
+  enum class Op { None, Create, Join, Queue };
 
   /// A call sent and not yet acknowledged by the server, kept to re-send.
   struct SentCall {
@@ -155,6 +161,10 @@ class RemoteRoomService final : public RoomService {
   void on_player_message(const WirePlayer& p, bool entered);
   void on_master(std::int32_t actor);
   void on_redirect(const RedirectMsg& m);
+  /// The join a pairing sent us to failed: back to the configured server's queue.
+  void queue_again(std::string_view why);
+  /// Out of the queue or its redirected join, to the configured server's lobby.
+  void back_to_lobby();
 
   // reconnecting
   void start_reconnect(std::string_view cause);
@@ -212,6 +222,13 @@ class RemoteRoomService final : public RoomService {
   std::string node_address_;
   std::optional<RedirectMsg> redirected_join_;  ///< a join to send again on the owning node
   int redirects_ = 0;                           ///< redirects followed for this operation
+
+  // the quick-match queue
+  RoomOptions queue_options_;
+  bool queued_told_ = false;           ///< `on_queued` was said for this `join_queue`
+  bool queue_socket_opening_ = false;  ///< queued again: the connection to the configured server opens
+  bool unqueue_pending_ = false;       ///< `unqueue` sent, its answer not yet in
+  bool leave_unwanted_room_ = false;   ///< paired just as we left the queue: the leave's answer is due
 };
 
 }  // namespace qv::remote

@@ -44,9 +44,9 @@ struct JoinedMsg {
   std::uint64_t seq = 0;  ///< highest call seq the server has assigned to the client
 };
 
-/// `create_failed`, `join_failed` or `rejoin_failed`.
+/// `create_failed`, `join_failed`, `rejoin_failed` or `queue_failed` (which names no room).
 struct RefusedMsg {
-  enum class Of { Create, Join, Rejoin };
+  enum class Of { Create, Join, Rejoin, Queue };
   Of of = Of::Join;
   std::string room;
   std::int32_t code = 0;
@@ -110,6 +110,11 @@ struct RedirectMsg {
   std::optional<std::string> seat;
 };
 
+/// The answer to `queue`: waiting for a partner.
+struct QueuedMsg {};
+/// The answer to `unqueue`: out of the queue.
+struct UnqueuedMsg {};
+
 struct ErrorMsg {
   std::int32_t code = 0;
   std::string name;
@@ -119,7 +124,7 @@ struct ErrorMsg {
 
 using ServerMessage =
     std::variant<WelcomeMsg, JoinedMsg, RefusedMsg, EnteredMsg, ReturnedMsg, PlayerChangedMsg, LeftMsg, LeftRoomMsg,
-                 MasterMsg, RoomFlagsMsg, LevelMsg, CallMsg, AckMsg, ErrorMsg, RedirectMsg>;
+                 MasterMsg, RoomFlagsMsg, LevelMsg, CallMsg, AckMsg, ErrorMsg, RedirectMsg, QueuedMsg, UnqueuedMsg>;
 
 /// Everything read from one text frame: the messages that made sense, in order,
 /// and one line for each that did not (or for the frame as a whole).
