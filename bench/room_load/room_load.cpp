@@ -1,19 +1,31 @@
 // room_load: spawns quorvane-server on a free loopback port and loads it.
 //
-//   room_load [--mode throughput|latency|idle|directory|pairing] [--rooms R] [--inflight N] [--rate CALLS_PER_S]
-//             [--seconds S] [--threads T] [--idle-conns N] [--server PATH] [--server-threads N]
-//             [--busy-poll] [--nodes N] [--redis] [--ops N]
+//   room_load [--mode throughput|open|cycles|idle|directory|pairing] [--frames single|batched] [--rooms R]
+//             [--inflight N] [--rate CALLS_PER_S] [--seconds S] [--threads T] [--idle-conns N]
+//             [--in-rooms] [--server PATH] [--server-threads N] [--server-cpu CPU] [--floor]
+//             [--ack-ms MS] [--nodes N] [--redis] [--ops N]
 //
-// throughput: R rooms of two; in each, one side sends calls to "others" keeping N
-//   (64) in flight, topping up as the other side receives them (closed loop); the
-//   receiver acknowledges each frame. Prints relayed calls/s, latency p50/p99 and
-//   the server's CPU time (utime+stime from /proc) per relayed call.
-// latency: the senders send at a fixed total rate (50000/s) whatever the replies
-//   (open loop); latency is measured from the scheduled send time. Fewer rooms
-//   mean more calls per frame: on loopback each frame costs the server a
-//   sendmsg/recvmsg whose kernel work dominates, so try --rooms 4..10 and
-//   --busy-poll (load threads spin, so sends leave on time).
-// idle: the server's RSS with N (10000) idle connections, minus its RSS empty.
+// The players ack as the game does: an ack rides on the next frame the player
+// sends anyway; alone only once 128 calls are owed or --ack-ms (250) after the
+// first one owed.
+//
+// throughput: R (100) rooms of two; in each, one side sends calls to "others"
+//   keeping N (64) in flight, topping up as the other side receives them (closed
+//   loop). --frames single (a realtime game: one call a frame) or batched (each
+//   top-up one frame of many calls, the server's best case).
+// open: open loop at --rate (10000) calls/s over R rooms, one call a frame, both
+//   players of each room sending at rate / 2R each, every sender at its own moment
+//   (evenly staggered over the period), as a match's devices do; latency from the
+//   scheduled send time.
+//   Both room modes print relayed calls/s, delivery latency p50/p99, the server's CPU
+//   time (utime+stime from /proc) and system calls (perf stat -e raw_syscalls:sys_enter,
+//   when perf is there) per relayed call. --floor runs the same load in the same run
+//   against the bench's minimal WebSocket relay (minimal_relay.cpp: no JSON, no rooms)
+//   and prints the ratio.
+// cycles: T threads each repeat connect, hello, create (a room of two); connect,
+//   hello, join; close both. Prints cycles/s and server CPU per cycle.
+// idle: the server's RSS with N (10000) idle connections (each said hello; with
+//   --in-rooms each in a room of two, after create and join), minus its RSS empty.
 // directory: N (2000) rooms made one after the other; the time of each create and
 //   of each join, the joiner on another node than the room's when there are
 //   several (its join is redirected and it follows: connect, hello, join with the
@@ -25,14 +37,15 @@
 //   --rooms C (100) players spread round the nodes, each in a loop for --seconds S:
 //   queue, be seated (following a redirect), leave; pairings per second.
 //
-// --nodes N (1) starts N servers sharing a redis-server (started here on a free
-// port); --redis uses Redis with one node too. With several nodes the rooms are
-// spread round the nodes and each room's receiver joins through the next node
-// (redirected to the room's node), so relayed calls never cross nodes; the CPU
-// figure is the sum over the nodes.
+// --server-cpu CPU pins the server (and the floor relay) to that core. --nodes N (1)
+// starts N servers sharing a redis-server (started here on a free port); --redis uses
+// Redis with one node too. With several nodes the rooms are spread round the nodes
+// and each room's receiver joins through the next node (redirected to the room's
+// node), so relayed calls never cross nodes; the CPU figure is the sum over the nodes.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
@@ -42,6 +55,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +67,7 @@
 #include <thread>
 #include <vector>
 
+#include "minimal_relay.h"
 #include "server/testing/ws_client.h"
 
 using qv::server::testing::WsClient;
@@ -62,15 +77,19 @@ namespace {
 
 struct Options {
   std::string mode = "throughput";
+  bool single_frames = false;  ///< throughput: one call a frame rather than each top-up one frame
+  int server_cpu = -1;         ///< the core the server runs on; -1: any
+  bool floor = false;          ///< also run the load against the minimal relay
+  bool in_rooms = false;       ///< idle: connections in rooms of two
+  double ack_ms = 250;
   std::string server = QV_SERVER_BINARY;
   int rooms = 100;
   int inflight = 64;
-  double rate = 50000;
+  double rate = 10000;
   double seconds = 5;
   int threads = 4;
   int idle_conns = 10000;
   int server_threads = 1;
-  bool busy_poll = false;  ///< load threads spin instead of sleeping in epoll_wait
   int nodes = 1;
   bool redis = false;
   int ops = 2000;
@@ -85,9 +104,42 @@ struct Server {
   std::uint16_t port = 0;
 };
 
-Server spawn_server(const Options& o, std::uint16_t redis_port) {
+/// Starts `args` (argv[0] the program) pinned to `cpu` (-1: not pinned); its first line
+/// must be "listening on HOST:PORT".
+Server spawn_listener(std::vector<std::string> args, int cpu) {
   int out[2];
   if (pipe(out) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (cpu >= 0) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      CPU_SET(cpu, &set);
+      sched_setaffinity(0, sizeof set, &set);
+    }
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(args[0].c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string line;
+  char ch = 0;
+  while (read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
+  close(out[0]);
+  Server s;
+  s.pid = pid;
+  const auto colon = line.rfind(':');
+  if (line.rfind("listening on ", 0) == 0 && colon != std::string::npos)
+    s.port = static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1)));
+  return s;
+}
+
+Server spawn_server(const Options& o, std::uint16_t redis_port) {
   const std::string threads = std::to_string(o.server_threads);
   // Every load connection comes from loopback: the limits per address would refuse them.
   std::vector<std::string> args = {o.server,
@@ -108,28 +160,7 @@ Server spawn_server(const Options& o, std::uint16_t redis_port) {
                                    "100000000",
                                    "--no-services"};
   if (redis_port != 0) args.insert(args.end(), {"--redis", "127.0.0.1:" + std::to_string(redis_port)});
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(o.server.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string line;
-  char ch = 0;
-  while (read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
-  close(out[0]);
-  Server s;
-  s.pid = pid;
-  const auto colon = line.rfind(':');
-  if (line.rfind("listening on ", 0) == 0 && colon != std::string::npos)
-    s.port = static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1)));
-  return s;
+  return spawn_listener(std::move(args), o.server_cpu);
 }
 
 void stop_server(const Server& s) {
@@ -275,17 +306,70 @@ std::unique_ptr<WsClient> join_following(std::unique_ptr<WsClient> c, const std:
   return owner;
 }
 
-constexpr std::size_t kRing = 4096;
+/// The machine's load over the last minute, as /proc/loadavg has it.
+std::string load_average() {
+  std::ifstream f("/proc/loadavg");
+  std::string one, five;
+  f >> one >> five;
+  return one + " (1 min), " + five + " (5 min)";
+}
 
-struct RoomPair {
-  std::unique_ptr<WsClient> sender;
-  std::unique_ptr<WsClient> receiver;
+/// Counts the system calls of a process while it lives: `perf stat` attached to it.
+class SyscallCount {
+ public:
+  explicit SyscallCount(pid_t pid) {
+    out_ = "/tmp/room_load_perf_" + std::to_string(getpid()) + "_" + std::to_string(pid) + ".txt";
+    const std::string target = std::to_string(pid);
+    perf_ = fork();
+    if (perf_ == 0) {
+      execlp("perf", "perf", "stat", "-x", ",", "-e", "raw_syscalls:sys_enter", "-o", out_.c_str(), "-p",
+             target.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // perf attaches
+  }
+
+  /// Stops counting; the count, or -1 when perf could not count.
+  double stop() {
+    if (perf_ <= 0) return -1;
+    kill(perf_, SIGINT);
+    int status = 0;
+    waitpid(perf_, &status, 0);
+    std::ifstream f(out_);
+    std::string line;
+    double count = -1;
+    while (std::getline(f, line))
+      if (line.find("raw_syscalls:sys_enter") != std::string::npos && !line.empty() && std::isdigit(line[0]))
+        count = std::atof(line.c_str());
+    std::remove(out_.c_str());
+    return count;
+  }
+
+ private:
+  pid_t perf_ = -1;
+  std::string out_;
+};
+
+constexpr std::size_t kRing = 4096;
+/// The game's ack: owed calls past this many go at once.
+constexpr std::uint64_t kAckEveryCalls = 128;
+
+/// One player of a room: its connection and both directions of its calls.
+struct Player {
+  std::unique_ptr<WsClient> ws;
+  Player* peer = nullptr;
   std::uint64_t sent = 0;
   std::uint64_t received = 0;
-  std::uint64_t acked = 0;      ///< last seq the receiver acknowledged
-  std::int64_t ack_due_ns = 0;  ///< when the receiver owes an ack at the latest
+  std::uint64_t acked = 0;      ///< last seq this player acknowledged
+  std::int64_t ack_due_ns = 0;  ///< when it sends an ack alone at the latest (0: none owed)
+  std::int64_t next_send_ns = 0;
   std::int64_t sent_ns[kRing] = {};
   std::string frame;
+};
+
+struct RoomPair {
+  Player a;  ///< created the room; the only sender of the closed loop
+  Player b;
 };
 
 struct Totals {
@@ -294,95 +378,116 @@ struct Totals {
   std::atomic<bool> stop{false};
 };
 
-void send_calls(RoomPair& r, std::uint64_t n, std::int64_t stamp_ns, double spacing_ns) {
-  if (n == 0) return;
-  r.frame.clear();
-  r.frame += '[';
-  for (std::uint64_t i = 0; i < n; ++i) {
-    const std::uint64_t seq = ++r.sent;
-    r.sent_ns[seq % kRing] = stamp_ns + static_cast<std::int64_t>(spacing_ns * static_cast<double>(i));
-    if (i) r.frame += ',';
-    r.frame += "{\"t\":\"call\",\"seq\":";
-    r.frame += std::to_string(seq);
-    r.frame += ",\"to\":\"others\",\"obj\":\"Dice\",\"m\":\"GetDiceValue\",\"args\":[4]}";
+std::string ack_text(std::uint64_t seq) { return "{\"t\":\"ack\",\"seq\":" + std::to_string(seq) + "}"; }
+
+void append_call(std::string& frame, std::uint64_t seq) {
+  frame += "{\"t\":\"call\",\"seq\":";
+  frame += std::to_string(seq);
+  frame += ",\"to\":\"others\",\"obj\":\"Dice\",\"m\":\"GetDiceValue\",\"args\":[4]}";
+}
+
+/// Sends `n` calls from `p`, stamped from `stamp_ns` on at `spacing_ns`; an owed ack rides
+/// in the first frame. `single`: each call a frame of its own; else all in one.
+void send_calls(Player& p, std::uint64_t n, std::int64_t stamp_ns, double spacing_ns, bool single) {
+  for (std::uint64_t i = 0; i < n;) {
+    p.frame.clear();
+    const bool ride = p.received > p.acked;
+    const std::uint64_t in_frame = single ? 1 : n;
+    if (ride || in_frame > 1) p.frame += '[';
+    if (ride) {
+      p.frame += ack_text(p.received);
+      p.acked = p.received;
+      p.ack_due_ns = 0;
+    }
+    for (std::uint64_t k = 0; k < in_frame; ++k, ++i) {
+      const std::uint64_t seq = ++p.sent;
+      p.sent_ns[seq % kRing] = stamp_ns + static_cast<std::int64_t>(spacing_ns * static_cast<double>(i));
+      if (ride || k > 0) p.frame += ',';
+      append_call(p.frame, seq);
+    }
+    if (ride || in_frame > 1) p.frame += ']';
+    p.ws->send_text(p.frame);
   }
-  r.frame += ']';
-  r.sender->send_text(r.frame);
 }
 
-/// The receiver acknowledges everything it has: in batches of 32 calls, or 5 ms after the first unacknowledged.
-void ack(RoomPair& r) {
-  r.acked = r.received;
-  r.ack_due_ns = 0;
-  r.receiver->send_text("{\"t\":\"ack\",\"seq\":" + std::to_string(r.acked) + "}");
+void send_ack(Player& p) {
+  p.acked = p.received;
+  p.ack_due_ns = 0;
+  p.ws->send_text(ack_text(p.acked));
 }
 
-/// One load thread: its rooms, an epoll over their sockets.
+/// One load thread: its rooms' players, an epoll over their sockets.
 void run_worker(std::vector<RoomPair*> rooms, const Options& o, Totals& totals, std::vector<std::uint32_t>& lat_us) {
+  const bool open_loop = o.mode == "open";
+  const bool single = open_loop || o.single_frames;
   const int ep = epoll_create1(0);
-  for (std::size_t i = 0; i < rooms.size(); ++i) {
-    rooms[i]->sender->set_nonblocking();
-    rooms[i]->receiver->set_nonblocking();
+  std::vector<Player*> players;
+  for (RoomPair* r : rooms) {
+    players.push_back(&r->a);
+    players.push_back(&r->b);
+  }
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    players[i]->ws->set_nonblocking();
     epoll_event ev{};
     ev.events = EPOLLIN;
-    ev.data.u64 = i * 2;
-    epoll_ctl(ep, EPOLL_CTL_ADD, rooms[i]->sender->fd(), &ev);
-    ev.data.u64 = i * 2 + 1;
-    epoll_ctl(ep, EPOLL_CTL_ADD, rooms[i]->receiver->fd(), &ev);
+    ev.data.u64 = i;
+    epoll_ctl(ep, EPOLL_CTL_ADD, players[i]->ws->fd(), &ev);
   }
-  const bool open_loop = o.mode == "latency";
-  const double per_room_rate = o.rate / o.rooms;
-  const std::int64_t start = now_ns();
+  // Open loop: each player sends every `period` ns, at the moment its place among all
+  // players gives it; in this thread's order of players those moments rise.
+  const double period_ns = 1e9 * 2.0 * o.rooms / o.rate;
+  std::size_t cursor = 0;
   if (!open_loop)
-    for (RoomPair* r : rooms) send_calls(*r, static_cast<std::uint64_t>(o.inflight), now_ns(), 0);
+    for (RoomPair* r : rooms) send_calls(r->a, static_cast<std::uint64_t>(o.inflight), now_ns(), 0, single);
+  const std::int64_t ack_delay_ns = static_cast<std::int64_t>(o.ack_ms * 1e6);
   std::vector<epoll_event> events(256);
   const std::string needle = "{\"t\":\"call\",\"seq\":";
+  std::int64_t next_ack_check = 0;
   while (!totals.stop) {
+    std::int64_t t = now_ns();
     if (open_loop) {
-      const std::int64_t t = now_ns();
-      const double due = static_cast<double>(t - start) * 1e-9 * per_room_rate;
-      for (RoomPair* r : rooms) {
-        const auto target = static_cast<std::uint64_t>(due);
-        if (target > r->sent) {
-          const std::uint64_t n = target - r->sent;
-          const double spacing = 1e9 / per_room_rate;
-          const std::int64_t first = start + static_cast<std::int64_t>(static_cast<double>(r->sent + 1) * spacing);
-          send_calls(*r, n, first, spacing);
-        }
+      for (std::size_t k = 0; k < players.size(); ++k) {
+        Player& p = *players[cursor];
+        if (p.next_send_ns > t) break;
+        send_calls(p, 1, p.next_send_ns, 0, true);
+        p.next_send_ns += static_cast<std::int64_t>(period_ns);
+        cursor = (cursor + 1) % players.size();
       }
+      t = now_ns();
     }
-    {
-      const std::int64_t t = now_ns();
-      for (RoomPair* r : rooms)
-        if (r->ack_due_ns != 0 && t >= r->ack_due_ns) ack(*r);
+    if (t >= next_ack_check) {
+      for (Player* p : players)
+        if (p->ack_due_ns != 0 && t >= p->ack_due_ns) send_ack(*p);
+      next_ack_check = t + 1'000'000;
     }
-    const int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), o.busy_poll ? 0 : 1);
+    std::int64_t wait_ns = 1'000'000;
+    if (open_loop) wait_ns = std::clamp<std::int64_t>(players[cursor]->next_send_ns - t, 0, wait_ns);
+    const timespec timeout{0, static_cast<long>(wait_ns)};
+    const int n = epoll_pwait2(ep, events.data(), static_cast<int>(events.size()), &timeout, nullptr);
     for (int e = 0; e < n; ++e) {
-      RoomPair& r = *rooms[events[e].data.u64 / 2];
-      const bool is_receiver = events[e].data.u64 % 2 == 1;
-      WsClient& c = is_receiver ? *r.receiver : *r.sender;
-      if (!c.pump()) {
-        std::fprintf(stderr, "connection closed: %s\n", c.close_reason().c_str());
+      Player& p = *players[events[e].data.u64];
+      if (!p.ws->pump()) {
+        std::fprintf(stderr, "connection closed: %s\n", p.ws->close_reason().c_str());
         totals.stop = true;
         break;
       }
-      while (auto m = c.next_buffered()) {
-        if (!is_receiver) continue;  // the sender only gets acks
-        const std::int64_t t = now_ns();
+      while (auto m = p.ws->next_buffered()) {
+        const std::int64_t now = now_ns();
         std::uint64_t got = 0;
         for (std::size_t pos = m->find(needle); pos != std::string::npos; pos = m->find(needle, pos + 1)) {
           const std::uint64_t seq = std::strtoull(m->c_str() + pos + needle.size(), nullptr, 10);
           ++got;
-          if (totals.measuring) lat_us.push_back(static_cast<std::uint32_t>((t - r.sent_ns[seq % kRing]) / 1000));
+          if (totals.measuring)
+            lat_us.push_back(static_cast<std::uint32_t>((now - p.peer->sent_ns[seq % kRing]) / 1000));
         }
         if (got == 0) continue;
-        r.received += got;
+        p.received += got;
         if (totals.measuring) totals.received += got;
-        if (r.received - r.acked >= 32)
-          ack(r);
-        else if (r.ack_due_ns == 0)
-          r.ack_due_ns = t + 5'000'000;
-        if (!open_loop) send_calls(r, got, now_ns(), 0);
+        if (p.received - p.acked >= kAckEveryCalls)
+          send_ack(p);
+        else if (p.ack_due_ns == 0)
+          p.ack_due_ns = now + ack_delay_ns;
+        if (!open_loop) send_calls(*p.peer, got, now_ns(), 0, single);
       }
     }
   }
@@ -402,23 +507,52 @@ double cpu_seconds(const std::vector<Server>& nodes) {
   return sum;
 }
 
-int run_rooms(const Options& o, const std::vector<Server>& nodes) {
+struct RoomFigures {
+  double calls_per_s = 0;
+  double cpu_us_per_call = 0;
+  double syscalls_per_call = -1;
+};
+
+/// Rooms of two on `nodes`; `bare`: the minimal relay, which pairs connections as they
+/// come and knows no hello, create or join.
+RoomFigures run_rooms(const Options& o, const std::vector<Server>& nodes, bool bare, const char* label) {
   std::vector<std::unique_ptr<RoomPair>> rooms;
   const std::size_t n = nodes.size();
   for (int i = 0; i < o.rooms; ++i) {
     auto r = std::make_unique<RoomPair>();
     const std::size_t home = static_cast<std::size_t>(i) % n;
-    r->sender = connect_hello(nodes[home].port, "s" + std::to_string(i));
-    const std::string name = "load" + std::to_string(i);
-    r->sender->send_text("{\"t\":\"create\",\"room\":\"" + name + "\"}");
-    expect(*r->sender, "\"joined\"");
-    r->receiver = join_following(connect_hello(nodes[(home + 1) % n].port, "r" + std::to_string(i)), name,
-                                 "r" + std::to_string(i));
-    expect(*r->sender, "\"entered\"");
+    if (bare) {
+      std::string error;
+      r->a.ws = WsClient::connect("127.0.0.1", nodes[0].port, error);
+      if (r->a.ws) r->b.ws = WsClient::connect("127.0.0.1", nodes[0].port, error);
+      if (!r->a.ws || !r->b.ws) {
+        std::fprintf(stderr, "relay connect: %s\n", error.c_str());
+        std::exit(1);
+      }
+    } else {
+      r->a.ws = connect_hello(nodes[home].port, "s" + std::to_string(i));
+      const std::string name = "load" + std::to_string(i);
+      r->a.ws->send_text("{\"t\":\"create\",\"room\":\"" + name + "\"}");
+      expect(*r->a.ws, "\"joined\"");
+      r->b.ws = join_following(connect_hello(nodes[(home + 1) % n].port, "r" + std::to_string(i)), name,
+                               "r" + std::to_string(i));
+      expect(*r->a.ws, "\"entered\"");
+    }
+    r->a.peer = &r->b;
+    r->b.peer = &r->a;
     rooms.push_back(std::move(r));
   }
-  Totals totals;
+  // Staggered moments for the open loop: player k of all 2R sends at k / 2R of the period.
+  const std::int64_t start = now_ns() + 50'000'000;
+  const double period_ns = 1e9 * 2.0 * o.rooms / o.rate;
   const int threads = std::max(1, std::min(o.threads, o.rooms));
+  for (int i = 0; i < o.rooms; ++i) {
+    // Thread t takes rooms t, t+T, ...: in its order the players' moments rise.
+    RoomPair& r = *rooms[static_cast<std::size_t>(i)];
+    r.a.next_send_ns = start + static_cast<std::int64_t>(period_ns * (2.0 * i) / (2.0 * o.rooms));
+    r.b.next_send_ns = start + static_cast<std::int64_t>(period_ns * (2.0 * i + 1) / (2.0 * o.rooms));
+  }
+  Totals totals;
   std::vector<std::vector<std::uint32_t>> lat(static_cast<std::size_t>(threads));
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) {
@@ -428,6 +562,7 @@ int run_rooms(const Options& o, const std::vector<Server>& nodes) {
     workers.emplace_back(run_worker, mine, std::cref(o), std::ref(totals), std::ref(lat[static_cast<std::size_t>(t)]));
   }
   std::this_thread::sleep_for(std::chrono::seconds(1));  // warm up
+  SyscallCount syscalls(nodes[0].pid);
   const double cpu0 = cpu_seconds(nodes);
   const auto t0 = Clock::now();
   totals.measuring = true;
@@ -435,20 +570,98 @@ int run_rooms(const Options& o, const std::vector<Server>& nodes) {
   totals.measuring = false;
   const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
   const double cpu1 = cpu_seconds(nodes);
+  const double calls_syscalls = syscalls.stop();
   totals.stop = true;
   for (std::thread& w : workers) w.join();
   std::vector<std::uint32_t> all;
   for (auto& v : lat) all.insert(all.end(), v.begin(), v.end());
   const double calls = static_cast<double>(totals.received.load());
-  std::printf("mode %s: %d rooms, %s, %d load threads, %zu node(s)%s of %d thread(s), %.1f s\n", o.mode.c_str(),
-              o.rooms,
-              o.mode == "latency" ? ("open loop at " + std::to_string(static_cast<long>(o.rate)) + " calls/s").c_str()
-                                  : (std::to_string(o.inflight) + " in flight per room").c_str(),
-              threads, n, o.redis || n > 1 ? " on Redis" : "", o.server_threads, elapsed);
-  std::printf("relayed calls/s      %.0f\n", calls / elapsed);
-  std::printf("latency p50 / p99    %.0f us / %.0f us\n", percentile(all, 0.50), percentile(all, 0.99));
-  std::printf("server CPU per call  %.2f us (%.2f CPU s)\n", calls > 0 ? (cpu1 - cpu0) / calls * 1e6 : 0.0,
-              cpu1 - cpu0);
+  RoomFigures f;
+  f.calls_per_s = calls / elapsed;
+  f.cpu_us_per_call = calls > 0 ? (cpu1 - cpu0) / calls * 1e6 : 0.0;
+  // perf counted a little longer than the CPU window (its start and stop): scale to it.
+  if (calls_syscalls >= 0 && calls > 0 && n == 1) f.syscalls_per_call = calls_syscalls / calls;
+  std::printf("%s\n", label);
+  std::printf("  relayed calls/s      %.0f\n", f.calls_per_s);
+  std::printf("  latency p50 / p99    %.0f us / %.0f us\n", percentile(all, 0.50), percentile(all, 0.99));
+  std::printf("  server CPU per call  %.2f us (%.2f CPU s)\n", f.cpu_us_per_call, cpu1 - cpu0);
+  if (f.syscalls_per_call >= 0)
+    std::printf("  syscalls per call    %.2f (perf, over %.1f s)\n", f.syscalls_per_call, o.seconds + 0.2);
+  else
+    std::printf("  syscalls per call    n/a (perf stat could not count, or several nodes)\n");
+  std::fflush(stdout);
+  return f;
+}
+
+int run_room_modes(const Options& o, const std::vector<Server>& nodes) {
+  const int threads = std::max(1, std::min(o.threads, o.rooms));
+  std::string what;
+  if (o.mode == "open")
+    what = "open loop at " + std::to_string(static_cast<long>(o.rate)) +
+           " calls/s, one call a frame, both players sending at staggered moments";
+  else
+    what = std::to_string(o.inflight) + " in flight per room, " +
+           (o.single_frames ? "one call a frame" : "each top-up one batched frame");
+  std::printf("mode %s: %d rooms, %s, %d load threads, %zu node(s)%s of %d thread(s)%s, %.1f s\n", o.mode.c_str(),
+              o.rooms, what.c_str(), threads, nodes.size(), o.redis || nodes.size() > 1 ? " on Redis" : "",
+              o.server_threads, o.server_cpu >= 0 ? (", pinned to core " + std::to_string(o.server_cpu)).c_str() : "",
+              o.seconds);
+  std::printf("load average         %s\n", load_average().c_str());
+  const RoomFigures server = run_rooms(o, nodes, false, "quorvane-server:");
+  if (!o.floor) return 0;
+  std::vector<std::string> args = {"/proc/self/exe", "--serve-minimal-relay"};
+  const Server relay = spawn_listener(args, o.server_cpu);
+  if (relay.port == 0) {
+    std::fprintf(stderr, "could not start the minimal relay\n");
+    return 1;
+  }
+  const RoomFigures floor = run_rooms(o, {relay}, true, "minimal relay (the floor), same load:");
+  stop_server(relay);
+  std::printf("server / floor       %.2f of the calls/s, %.2f x the CPU per call\n",
+              floor.calls_per_s > 0 ? server.calls_per_s / floor.calls_per_s : 0.0,
+              floor.cpu_us_per_call > 0 ? server.cpu_us_per_call / floor.cpu_us_per_call : 0.0);
+  std::printf("load average after   %s\n", load_average().c_str());
+  return 0;
+}
+
+/// Connect, hello, create; connect, hello, join; close both — on T threads at once.
+int run_cycles(const Options& o, const Server& s) {
+  std::atomic<bool> stop{false};
+  std::atomic<bool> measuring{false};
+  std::atomic<std::uint64_t> cycles{0};
+  auto worker = [&](int t) {
+    for (long i = 0; !stop; ++i) {
+      const std::string name = "c" + std::to_string(t) + "_" + std::to_string(i);
+      auto creator = connect_hello(s.port, "c" + name);
+      creator->send_text("{\"t\":\"create\",\"room\":\"" + name + "\",\"options\":{\"max_players\":2}}");
+      expect(*creator, "\"joined\"");
+      auto joiner = connect_hello(s.port, "j" + name);
+      joiner->send_text("{\"t\":\"join\",\"room\":\"" + name + "\"}");
+      expect(*joiner, "\"joined\"");
+      if (measuring) ++cycles;
+    }
+  };
+  std::printf("mode cycles: %d threads each: connect, hello, create; connect, hello, join; close both%s\n", o.threads,
+              o.server_cpu >= 0 ? (" (server pinned to core " + std::to_string(o.server_cpu) + ")").c_str() : "");
+  std::printf("load average         %s\n", load_average().c_str());
+  std::vector<std::thread> pool;
+  for (int t = 0; t < o.threads; ++t) pool.emplace_back(worker, t);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  SyscallCount syscalls(s.pid);
+  const double cpu0 = cpu_seconds(s.pid);
+  const auto t0 = Clock::now();
+  measuring = true;
+  std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
+  measuring = false;
+  const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double cpu = cpu_seconds(s.pid) - cpu0;
+  const double calls = syscalls.stop();
+  stop = true;
+  for (std::thread& t : pool) t.join();
+  const double n = static_cast<double>(cycles.load());
+  std::printf("cycles/s             %.0f\n", n / elapsed);
+  std::printf("server CPU per cycle %.1f us (%.2f CPU s)\n", n > 0 ? cpu / n * 1e6 : 0.0, cpu);
+  if (calls >= 0 && n > 0) std::printf("syscalls per cycle   %.1f\n", calls / n);
   return 0;
 }
 
@@ -609,12 +822,24 @@ int run_idle(const Options& o, const Server& s) {
   const long before = rss_kib(s.pid);
   std::vector<std::unique_ptr<WsClient>> conns;
   conns.reserve(static_cast<std::size_t>(o.idle_conns));
-  for (int i = 0; i < o.idle_conns; ++i) conns.push_back(connect_hello(s.port, "idle" + std::to_string(i)));
+  for (int i = 0; i < o.idle_conns; ++i) {
+    conns.push_back(connect_hello(s.port, "idle" + std::to_string(i)));
+    if (!o.in_rooms) continue;
+    const std::string name = "idle" + std::to_string(i / 2);
+    if (i % 2 == 0) {
+      conns.back()->send_text("{\"t\":\"create\",\"room\":\"" + name + "\",\"options\":{\"max_players\":2}}");
+      expect(*conns.back(), "\"joined\"");
+    } else {
+      conns.back()->send_text("{\"t\":\"join\",\"room\":\"" + name + "\"}");
+      expect(*conns.back(), "\"joined\"");
+    }
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const long after = rss_kib(s.pid);
-  std::printf("mode idle: %d connections (each said hello)\n", o.idle_conns);
+  std::printf("mode idle: %d connections (each said hello%s)\n", o.idle_conns,
+              o.in_rooms ? ", then created or joined a room of two" : "");
   std::printf("server RSS empty %ld KiB, loaded %ld KiB\n", before, after);
-  std::printf("per idle connection  %.2f KB\n", static_cast<double>(after - before) * 1024.0 / 1000.0 / o.idle_conns);
+  std::printf("per idle connection  %.2f KiB\n", static_cast<double>(after - before) / o.idle_conns);
   return 0;
 }
 
@@ -625,8 +850,19 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (a == "--serve-minimal-relay") return qv::bench::RunMinimalRelay();
     if (a == "--mode")
       o.mode = next();
+    else if (a == "--frames")
+      o.single_frames = next() == "single";
+    else if (a == "--server-cpu")
+      o.server_cpu = std::atoi(next().c_str());
+    else if (a == "--floor")
+      o.floor = true;
+    else if (a == "--in-rooms")
+      o.in_rooms = true;
+    else if (a == "--ack-ms")
+      o.ack_ms = std::atof(next().c_str());
     else if (a == "--rooms")
       o.rooms = std::atoi(next().c_str());
     else if (a == "--inflight")
@@ -643,8 +879,6 @@ int main(int argc, char** argv) {
       o.server = next();
     else if (a == "--server-threads")
       o.server_threads = std::atoi(next().c_str());
-    else if (a == "--busy-poll")
-      o.busy_poll = true;
     else if (a == "--nodes")
       o.nodes = std::max(1, std::atoi(next().c_str()));
     else if (a == "--redis")
@@ -680,10 +914,14 @@ int main(int argc, char** argv) {
     rc = run_idle(o, nodes[0]);
   else if (o.mode == "directory")
     rc = run_directory(o, nodes);
+  else if (o.mode == "cycles")
+    rc = run_cycles(o, nodes[0]);
+  else if (o.mode == "throughput" || o.mode == "open")
+    rc = run_room_modes(o, nodes);
   else if (o.mode == "pairing")
     rc = run_pairing(o, nodes);
   else
-    rc = run_rooms(o, nodes);
+    std::fprintf(stderr, "unknown mode %s\n", o.mode.c_str()), rc = 2;
   for (const Server& s : nodes) stop_server(s);
   if (redis.port != 0) stop_server(redis);
   return rc;

@@ -63,6 +63,8 @@ class OutputQueue {
   ConnId id() const { return id_; }
   /// Closes the session as a reader too slow for the budget; its bytes leave the total at once.
   virtual void shed() = 0;
+  /// Starts writing what was queued while writes were held; `self` is this queue's owner.
+  virtual void start_writing(std::shared_ptr<OutputQueue> self) = 0;
 
  protected:
   explicit OutputQueue(ConnId id) : id_(id) {}
@@ -112,6 +114,11 @@ struct NetServerState {
   std::uint64_t accept_failures_unlogged = 0;
   /// Every WebSocket session the core knows, for the server-wide output budget (core strand only).
   std::unordered_map<ConnId, std::weak_ptr<OutputQueue>> outputs;
+  /// While a connection's next message has come whole already, the writes that its
+  /// messages start wait for the last of them (core strand only): one frame, one
+  /// system call and one wake of the reader for a run of calls sent one a frame.
+  ConnId holding_for = 0;  ///< the connection whose message is being handled with more behind it; 0: none
+  std::vector<std::pair<ConnId, std::shared_ptr<OutputQueue>>> held_writes;  ///< by the connection they wait for
   std::atomic<std::size_t> queued_total{0};
   std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
   std::atomic<ConnId> next_id{1};
@@ -176,6 +183,8 @@ struct NetServerState {
   /// The body of GET /metrics: the core's, the edge's, the process's and the build's (core strand).
   std::string render_all_metrics() const;
   void accept_failed(const boost::system::error_code& ec);
+  /// Starts the writes waiting for the end of `reader`'s run of messages (0: all of them; core strand).
+  void release_writes(ConnId reader);
   bool make_room_for(std::size_t need, const OutputQueue& self);
   std::string render_edge_metrics() const;
   void on_tick();
@@ -249,6 +258,10 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
         ws_(std::move(stream)),
         cutoff_(ws_.get_executor()) {}
 
+  void start_writing(std::shared_ptr<OutputQueue> self) override {
+    write_on_own_executor(std::static_pointer_cast<WsSession>(std::move(self)));
+  }
+
   void shed() override {
     {
       std::lock_guard<std::mutex> lock(mu_);
@@ -297,15 +310,23 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
     });
   }
 
-  void do_read() {
-    ws_.async_read_some(in_, kReadChunk,
-                        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+  // The read loop and the write loop hand their owning pointer on from step to step
+  // (moved, not copied): every copy would be two atomic operations a message.
+  using Self = std::shared_ptr<WsSession>;
+
+  void do_read() { do_read(shared_from_this()); }
+  void do_read(Self self) {
+    ws_.async_read_some(in_, kReadChunk, [self = std::move(self)](beast::error_code ec, std::size_t) mutable {
+      WsSession& s = *self;
+      s.on_read(ec, std::move(self));
+    });
   }
 
-  void on_read(beast::error_code ec) {
+  void on_read(beast::error_code ec, Self self) {
     if (ec) {
       const CloseReason why = ec == websocket::error::closed ? CloseReason::Bye : CloseReason::Dropped;
       net::dispatch(srv_.core_strand, [self = shared_from_this(), why] {
+        self->srv_.release_writes(self->id_);
         self->srv_.outputs.erase(self->id_);
         self->srv_.core.close(self->id_, why, self->srv_.now_ms());
       });
@@ -313,22 +334,29 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
     }
     if (in_.size() > srv_.options.limits.max_frame_bytes) {
       net::dispatch(srv_.core_strand, [self = shared_from_this()] {
+        self->srv_.release_writes(self->id_);
         self->srv_.outputs.erase(self->id_);
         self->srv_.core.close(self->id_, CloseReason::FrameTooLarge, self->srv_.now_ms());
       });
       close_from_core(close_code(CloseReason::FrameTooLarge), close_name(CloseReason::FrameTooLarge));
       return;
     }
-    if (!ws_.is_message_done()) return do_read();
+    if (!ws_.is_message_done()) return do_read(std::move(self));
     // Text frames reach Beast marked binary (so that a frame that is not UTF-8 is the core's to refuse).
     const FrameKind kind = ws_.next_layer().take_was_text() ? FrameKind::Text : FrameKind::Binary;
-    net::dispatch(srv_.core_strand, [self = shared_from_this(), kind] {
-      const auto data = self->in_.cdata();
-      self->srv_.core.receive(self->id_, std::string_view(static_cast<const char*>(data.data()), data.size()),
-                              self->srv_.now_ms(), kind);
-      net::dispatch(self->ws_.get_executor(), [self] {
-        self->in_.consume(self->in_.size());
-        self->do_read();
+    const bool more = ws_.next_layer().more_buffered();
+    net::dispatch(srv_.core_strand, [self = std::move(self), kind, more]() mutable {
+      WsSession& s = *self;
+      s.srv_.holding_for = more ? s.id_ : 0;
+      const auto data = s.in_.cdata();
+      s.srv_.core.receive(s.id_, std::string_view(static_cast<const char*>(data.data()), data.size()), s.srv_.now_ms(),
+                          kind);
+      s.srv_.holding_for = 0;
+      if (!more) s.srv_.release_writes(s.id_);
+      net::dispatch(s.ws_.get_executor(), [self = std::move(self)]() mutable {
+        WsSession& me = *self;
+        me.in_.consume(me.in_.size());
+        me.do_read(std::move(self));
       });
     });
   }
@@ -368,7 +396,12 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
       count(frame.size());
       if (!writing_) start = writing_ = true;
     }
-    if (start) net::dispatch(ws_.get_executor(), [self = shared_from_this()] { self->do_write(); });
+    if (start) {
+      if (srv_.holding_for != 0)
+        srv_.held_writes.emplace_back(srv_.holding_for, shared_from_this());
+      else
+        write_on_own_executor(shared_from_this());
+    }
     return true;
   }
 
@@ -402,14 +435,22 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
     });
   }
 
+  void write_on_own_executor(Self self) {
+    net::dispatch(ws_.get_executor(), [self = std::move(self)]() mutable {
+      WsSession& s = *self;
+      s.do_write(std::move(self));
+    });
+  }
+
+  void do_write() { do_write(shared_from_this()); }
   /// Writes everything queued as one frame: several coalesced frames become one array.
-  void do_write() {
+  void do_write(Self self) {
     {
       std::lock_guard<std::mutex> lock(mu_);
       if (queue_.empty()) {
         if (closing_ && !close_sent_) {
           close_sent_ = true;
-          ws_.async_close(close_, [self = shared_from_this()](beast::error_code) {});
+          ws_.async_close(close_, [self = std::move(self)](beast::error_code) {});
         } else {
           writing_ = false;
         }
@@ -438,14 +479,15 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
       queue_.clear();
     }
     ws_.text(true);
-    ws_.async_write(net::buffer(out_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    ws_.async_write(net::buffer(out_), [self = std::move(self)](beast::error_code ec, std::size_t) mutable {
+      WsSession& s = *self;
       {
-        std::lock_guard<std::mutex> lock(self->mu_);
-        self->queued_bytes_ -= self->writing_bytes_;
-        self->uncount(self->writing_bytes_);
+        std::lock_guard<std::mutex> lock(s.mu_);
+        s.queued_bytes_ -= s.writing_bytes_;
+        s.uncount(s.writing_bytes_);
       }
       if (ec) return;  // the read side reports the drop
-      self->do_write();
+      s.do_write(std::move(self));
     });
   }
 
@@ -763,7 +805,26 @@ std::string NetServerState::render_edge_metrics() const {
   return out;
 }
 
+void NetServerState::release_writes(ConnId reader) {
+  if (held_writes.empty()) return;
+  std::vector<std::shared_ptr<OutputQueue>> now;
+  for (auto it = held_writes.begin(); it != held_writes.end();) {
+    if (reader != 0 && it->first != reader) {
+      ++it;
+      continue;
+    }
+    now.push_back(std::move(it->second));
+    it = held_writes.erase(it);
+  }
+  for (std::shared_ptr<OutputQueue>& q : now) {
+    OutputQueue& output = *q;
+    output.start_writing(std::move(q));
+  }
+}
+
 void NetServerState::on_tick() {
+  // Nothing waits past a tick, whatever became of the connection whose messages held the writes.
+  release_writes(0);
   core.advance(now_ms());
   if (directory) directory->advance(now_ms());
   tick.expires_after(std::chrono::milliseconds(options.tick_ms));

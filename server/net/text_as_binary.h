@@ -16,7 +16,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 namespace qv::server {
 
@@ -34,11 +34,19 @@ class TextAsBinary {
 
   /// Whether the oldest message not yet taken came as text; call once per message read.
   bool take_was_text() {
-    if (kinds_.empty()) return false;
-    const bool text = kinds_.front();
-    kinds_.pop_front();
+    if (complete_ > 0) --complete_;
+    if (taken_ == kinds_.size()) return false;
+    const bool text = kinds_[taken_++];
+    if (taken_ == kinds_.size()) {  // all taken: start over (an idle connection holds no block)
+      kinds_.clear();
+      taken_ = 0;
+    }
     return text;
   }
+
+  /// Whether, after the message just taken, another has come whole (its last frame
+  /// to the end of its payload): the WebSocket stream hands it over without reading.
+  bool more_buffered() const { return complete_ > 0; }
 
   template <class Buffers, class Handler>
   void async_read_some(const Buffers& buffers, Handler&& handler) {
@@ -86,12 +94,15 @@ class TextAsBinary {
         const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(payload_left_, n - i));
         payload_left_ -= k;
         i += k;
+        if (payload_left_ == 0) frame_done();
         continue;
       }
       const unsigned char b = p[i++];
       switch (state_) {
         case State::First: {
           const unsigned opcode = b & 0x0Fu;
+          // The last frame of a message (text, binary or a continuation): control frames are not messages.
+          ends_message_ = (b & 0x80u) != 0 && opcode <= 0x2;
           if (opcode == 0x1) p[i - 1] = static_cast<unsigned char>((b & 0xF0u) | 0x2u);
           if (opcode == 0x1 || opcode == 0x2) kinds_.push_back(opcode == 0x1);
           state_ = State::Length;
@@ -116,14 +127,22 @@ class TextAsBinary {
       if (state_ == State::Mask && mask_left_ == 0) {
         payload_left_ = length_;
         state_ = State::First;
+        if (payload_left_ == 0) frame_done();
       }
     }
+  }
+
+  void frame_done() {
+    if (ends_message_) ++complete_;
   }
 
   enum class State { First, Length, Extended, Mask };
 
   Next next_;
-  std::deque<bool> kinds_;
+  std::vector<bool> kinds_;  ///< kinds of the messages seen, in order; those before taken_ are taken
+  std::size_t taken_ = 0;
+  std::size_t complete_ = 0;   ///< messages come whole and not yet taken
+  bool ends_message_ = false;  ///< the frame being read is the last of a message
   State state_ = State::First;
   int ext_left_ = 0;
   int mask_left_ = 0;

@@ -1,5 +1,5 @@
-// Client frame decoder: a validation pass over the whole frame, then one pass
-// per message that picks its fields by name.
+// Client frame decoder: a validation pass over the whole frame that also splits a
+// batch into its messages, then one pass per message that picks its fields by name.
 #include "server/protocol/decode.h"
 
 #include <algorithm>
@@ -512,7 +512,8 @@ void decode_into(std::string_view frame, std::vector<Decoded>& out) {
   out.clear();
   JsonScanner whole(frame);
   std::string_view raw;
-  if (!whole.value(raw) || !whole.at_end()) {
+  std::vector<std::string_view> elements;  // a batch's messages, found by the validating pass
+  if (!whole.value(raw, elements) || !whole.at_end()) {
     out.emplace_back(DecodeError{
         ErrorCode::BadJson, "not JSON: " + (whole.error().empty() ? std::string("trailing text") : whole.error()), ""});
     return;
@@ -526,20 +527,13 @@ void decode_into(std::string_view frame, std::vector<Decoded>& out) {
     out.emplace_back(DecodeError{ErrorCode::BadMessage, "a frame must be an object or an array", ""});
     return;
   }
-  JsonScanner s(raw);
-  s.consume('[');
-  if (s.consume(']')) return;
-  for (;;) {
-    std::string_view element;
-    s.value(element);
+  for (const std::string_view element : elements) {
     if (json_kind(element) == JsonKind::Object) {
       out.push_back(decode_message(element));
     } else {
       out.emplace_back(
           DecodeError{ErrorCode::BadMessage, "batch element " + std::to_string(out.size()) + " is not an object", ""});
     }
-    if (s.consume(',')) continue;
-    return;
   }
 }
 

@@ -77,6 +77,15 @@ bool JsonScanner::value(std::string_view& raw) {
   return value_at(0, raw);
 }
 
+bool JsonScanner::value(std::string_view& raw, std::vector<std::string_view>& elements) {
+  elements.clear();
+  top_elements_ = &elements;
+  skip_ws();
+  const bool ok = value_at(0, raw);
+  top_elements_ = nullptr;
+  return ok;
+}
+
 bool JsonScanner::raw_string(std::string_view& raw) {
   skip_ws();
   if (pos_ >= text_.size() || text_[pos_] != '"') return fail("expected a string");
@@ -198,6 +207,7 @@ bool JsonScanner::value_at(int depth, std::string_view& raw) {
       }
       for (;;) {
         if (!value_at(depth + 1, inner)) return false;
+        if (depth == 0 && top_elements_) top_elements_->push_back(inner);
         if (consume(',')) continue;
         if (consume(']')) break;
         return fail("expected ',' or ']'");

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv::server {
 
@@ -37,6 +38,9 @@ class JsonScanner {
 
   /// Validates one value of any kind and returns its raw text.
   bool value(std::string_view& raw);
+  /// The same, and when the value is an array, the raw text of each of its elements
+  /// into `elements` (cleared first): a batch split in the pass that validates it.
+  bool value(std::string_view& raw, std::vector<std::string_view>& elements);
   /// A string value: `raw` with its quotes. Escapes are not decoded.
   bool raw_string(std::string_view& raw);
 
@@ -53,6 +57,7 @@ class JsonScanner {
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  std::vector<std::string_view>* top_elements_ = nullptr;  ///< where the outermost array's elements go
   std::string error_;
 };
 

@@ -5,12 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "server/rooms/fifo.h"
 
 namespace qv::server {
 
@@ -37,8 +38,8 @@ struct Slot {
   ConnId conn = 0;                 ///< 0 while inactive
   std::int64_t expires_at_ms = 0;  ///< when an inactive slot is freed
   std::int64_t inactive_since_ms = 0;
-  std::uint64_t out_seq = 0;    ///< last call seq given to a call for this player
-  std::deque<KeptCall> outbox;  ///< calls not yet acknowledged, in seq order
+  std::uint64_t out_seq = 0;  ///< last call seq given to a call for this player
+  Fifo<KeptCall> outbox;      ///< calls not yet acknowledged, in seq order
   std::size_t outbox_bytes = 0;
   std::uint64_t in_seq = 0;  ///< last call seq accepted from this player
 

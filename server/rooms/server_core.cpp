@@ -35,9 +35,10 @@ struct ServerCore::Connection {
   bool queued = false;      ///< waiting in the quick-match queue
   std::string queue_room;   ///< the hidden room it holds while it waits (or asks the queue)
   std::int64_t queued_since_ms = 0;
-  RoomOptionsMsg queue_options;    ///< the options it queued with, for its room
-  std::uint64_t acked_in_seq = 0;  ///< last `ack` sent to this client
-  std::string out = "[";           ///< pending messages, comma separated, after a '['
+  RoomOptionsMsg queue_options;         ///< the options it queued with, for its room
+  std::uint64_t acked_in_seq = 0;       ///< last `ack` sent to this client
+  std::int64_t ack_owed_since_ms = -1;  ///< when the oldest call not yet acknowledged was accepted; -1: none
+  std::string out = "[";                ///< pending messages, comma separated, after a '['
   std::size_t out_count = 0;
   bool dirty = false;
   bool closed = false;
@@ -55,6 +56,10 @@ bool valid_room_name(std::string_view name) {
 constexpr std::size_t kMaxSpareBuffers = 4096;
 /// Calls from a client that make the server acknowledge at once, without other output.
 constexpr std::uint64_t kAckEvery = 64;
+/// An ack with nothing to ride on goes alone at the first tick this long after the
+/// oldest call it covers: in a match the other player's next call nearly always comes
+/// first and carries it, so acks cost no frame of their own.
+constexpr std::int64_t kAckAloneAfterMs = 250;
 /// A connection silent for this part of the idle timeout is pinged (and again after
 /// as long): a client has three quarters of the timeout to answer.
 constexpr std::int64_t kPingsPerIdleTimeout = 4;
@@ -218,7 +223,9 @@ void ServerCore::advance(std::int64_t now_ms) {
   for (auto& [cid, c] : conns_) {
     if (!c->room || c->closed) continue;
     const Slot* s = c->room->find(c->actor);
-    if (s && s->in_seq > c->acked_in_seq && !send_pending(*c, true)) full.push_back(c.get());
+    if (s && s->in_seq > c->acked_in_seq && c->ack_owed_since_ms >= 0 &&
+        now_ms_ - c->ack_owed_since_ms >= kAckAloneAfterMs && !send_pending(*c, true))
+      full.push_back(c.get());
   }
   for (Connection* c : full) close_conn(*c, CloseReason::SendQueueFull, true);
   queue_->advance(now_ms_);
@@ -269,6 +276,7 @@ bool ServerCore::send_pending(Connection& c, bool ack_now) {
       if (c.out_count++ > 0) c.out += ',';
       JsonWriter(c.out).begin_object().field("t", "ack").field("seq", s->in_seq).end_object();
       c.acked_in_seq = s->in_seq;
+      c.ack_owed_since_ms = -1;
     }
   }
   if (c.out_count == 0) return true;
@@ -770,6 +778,7 @@ void ServerCore::enter(Connection& c, Room& room, Slot& slot, bool rejoin) {
   c.room = &room;
   c.actor = slot.actor;
   c.acked_in_seq = slot.in_seq;
+  c.ack_owed_since_ms = -1;
   JsonWriter w = message(c);
   w.begin_object()
       .field("t", "joined")
@@ -959,6 +968,7 @@ void ServerCore::on_call(Connection& c, const CallMsg& m) {
   from = room.find(c.actor);
   if (!from) return;
   from->in_seq = m.seq;
+  if (c.ack_owed_since_ms < 0) c.ack_owed_since_ms = now_ms_;
   ++metrics_.calls_received;
   if (!c.dirty) {  // the ack goes out with this connection's next frame
     c.dirty = true;

@@ -4,7 +4,7 @@
 # comes within 4 standard deviations of a sixth of the rolls.
 set -euo pipefail
 sim="$1"
-out=$("$sim" match --mode realtime --matches 1000 --seed 26 2>/dev/null)
+out=$("$sim" match --mode realtime --matches 1000 --seed 26 --jobs 1 2>/dev/null)
 echo "$out"
 field() { grep -o "\"$1\":[0-9]*" <<<"$out" | cut -d: -f2; }
 rolls=$(field rolls)

@@ -5,8 +5,8 @@
 set -euo pipefail
 sim="$1"
 for mode in robot offline online; do
-  jumped=$("$sim" match --mode "$mode" --matches 8 --seed 41 2>/dev/null)
-  plain=$("$sim" match --mode "$mode" --matches 8 --seed 41 --frame-by-frame 2>/dev/null)
+  jumped=$("$sim" match --mode "$mode" --matches 8 --seed 41 --jobs 1 2>/dev/null)
+  plain=$("$sim" match --mode "$mode" --matches 8 --seed 41 --jobs 1 --frame-by-frame 2>/dev/null)
   strip() { sed -E 's/"frames_jumped":[0-9]+,//; s/,"seconds":[0-9.]+//'; }
   if [[ "$(strip <<<"$jumped")" != "$(strip <<<"$plain")" ]]; then
     echo "$mode: jumping and frame by frame differ" >&2

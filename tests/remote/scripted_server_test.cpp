@@ -37,7 +37,7 @@ struct Scripted : ::testing::Test {
     RemoteRoomConfig config;
     config.settings.app_version = "1.0.0";
     config.settings.user_id = "me";
-    rooms = std::make_unique<RemoteRoomService>(config, std::move(t), log, queue, [] { return 0.0; });
+    rooms = std::make_unique<RemoteRoomService>(config, std::move(t), log, queue, [this] { return now_s; });
     rooms->add_listener(&heard);
   }
   ~Scripted() override { rooms->remove_listener(&heard); }
@@ -58,6 +58,7 @@ struct Scripted : ::testing::Test {
       "rejoin":false,"ack":0,"seq":0})");
   }
 
+  double now_s = 0;
   MainThreadQueue queue;
   RecordingLog log;
   RecordingListener heard;
@@ -65,7 +66,7 @@ struct Scripted : ::testing::Test {
   std::unique_ptr<RemoteRoomService> rooms;
 };
 
-TEST_F(Scripted, HelloCarriesTheIdentityAndEachFrameWithCallsIsAcknowledgedOnce) {
+TEST_F(Scripted, HelloCarriesTheIdentityAndCallsAreAcknowledgedOnceAfterTheAckDelay) {
   rooms->set_local_property("PicNo", std::int32_t{2});
   enter_room();
   ASSERT_GE(transport->sent.size(), 2u);
@@ -79,10 +80,46 @@ TEST_F(Scripted, HelloCarriesTheIdentityAndEachFrameWithCallsIsAcknowledgedOnce)
             {"t":"call","seq":2,"from":2,"obj":"Dice","m":"B","args":[]}])");
   serve(R"({"t":"call","seq":2,"from":2,"obj":"Dice","m":"B","args":[]})");  // a duplicate
   serve(R"({"t":"master","actor":2})");
-  EXPECT_EQ(transport->sent, (std::vector<std::string>{R"({"t":"ack","seq":2})", R"({"t":"ack","seq":2})"}));
   ASSERT_EQ(heard.calls.size(), 2u);
   EXPECT_EQ(heard.calls[1].method, "B");
   EXPECT_EQ(heard.calls[1].sender->nickname, "Bob");
+  // Nothing goes out for the calls until the delay has passed since the first came.
+  now_s = 0.2;
+  queue.run_pending();
+  EXPECT_TRUE(transport->sent.empty()) << transport->sent.front();
+  now_s = 0.25;
+  queue.run_pending();
+  EXPECT_EQ(transport->sent, (std::vector<std::string>{R"({"t":"ack","seq":2})"}));
+  // Settled: later frames wait for no ack.
+  now_s = 1;
+  queue.run_pending();
+  queue.run_pending();
+  EXPECT_EQ(transport->sent.size(), 1u);
+}
+
+// An ack owed goes out in the frame of the game's own next message; a long run of
+// calls the game does not answer is acknowledged at once every 128.
+TEST_F(Scripted, AnOwedAckRidesOnTheNextFrameAndManyCallsAreAcknowledgedAtOnce) {
+  enter_room();
+  transport->sent.clear();
+  serve(R"({"t":"call","seq":1,"from":2,"obj":"Dice","m":"A","args":[]})");
+  rooms->send_remote_call("Dice", "Roll", RoomTarget::Others, {});
+  ASSERT_EQ(transport->sent.size(), 1u);
+  EXPECT_EQ(transport->sent[0],
+            R"([{"t":"ack","seq":1},{"t":"call","seq":1,"to":"others","obj":"Dice","m":"Roll","args":[]}])");
+  now_s = 1;
+  queue.run_pending();
+  rooms->send_remote_call("Dice", "Roll", RoomTarget::Others, {});  // nothing owed: the call alone
+  ASSERT_EQ(transport->sent.size(), 2u);
+  EXPECT_EQ(transport->sent[1].front(), '{');
+
+  transport->sent.clear();
+  std::string batch = "[";
+  for (int seq = 2; seq <= 129; ++seq)
+    batch += std::string(seq > 2 ? "," : "") + R"({"t":"call","seq":)" + std::to_string(seq) +
+             R"(,"from":2,"obj":"Dice","m":"A","args":[]})";
+  serve(batch + "]");
+  EXPECT_EQ(transport->sent, (std::vector<std::string>{R"({"t":"ack","seq":129})"}));
 }
 
 // The menu sets the nickname and "PicNo" while the socket may still be opening:

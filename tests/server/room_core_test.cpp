@@ -336,7 +336,11 @@ TEST(Routing, OneIncomingBatchBecomesOneOutgoingFramePerRecipient) {
   h.send(a, batch);
   EXPECT_EQ(h.client(b).frames.size(), before + 1);
   EXPECT_EQ(methods(h.take(b)), (std::vector<std::string>{"m1", "m2", "m3", "m4", "m5"}));
-  // Five calls alone are acknowledged at the next tick; 64 at once.
+  // Five calls with nothing to ride on are acknowledged at the first tick 250 ms
+  // after they came; 64 at once.
+  EXPECT_TRUE(h.take_type(a, "ack").empty());
+  h.advance(100);
+  h.advance(100);
   EXPECT_TRUE(h.take_type(a, "ack").empty());
   h.advance(100);
   EXPECT_EQ(h.only(a, "ack")["seq"], 5);
@@ -459,7 +463,7 @@ TEST_F(Rejoin, ExactlyOnceBothWaysAcrossADrop) {
   // Bob sends 1..2; the server has them (its ack comes back in the same frame).
   h.call(b, 1, "others", "b1");
   h.call(b, 2, "others", "b2");
-  h.advance(100);
+  h.advance(300);  // nothing to ride on: the ack goes alone at the first tick past 250 ms
   EXPECT_EQ(h.take_type(b, "ack").back()["seq"], 2);
   h.core().close(b, CloseReason::Dropped, h.now_ms);
   h.call(a, 4, "others", "s4");

@@ -123,6 +123,58 @@ TEST(Socket, TwoPlayersMeetCallDropAndRejoinWithKeptCalls) {
   EXPECT_EQ(a.await("returned")["player"]["actor"], 2);
 }
 
+/// A client text frame (masked, with a key of zeros: the payload as it is).
+std::string masked_text_frame(const std::string& payload) {
+  std::string f(1, '\x81');
+  if (payload.size() < 126) {
+    f += static_cast<char>(0x80 | payload.size());
+  } else {
+    f += static_cast<char>(0x80 | 126);
+    f += static_cast<char>(payload.size() >> 8);
+    f += static_cast<char>(payload.size() & 0xFF);
+  }
+  return f + std::string(4, '\0') + payload;
+}
+
+// Calls sent one a frame and read in one go leave together (the writes they start
+// wait for the last of them): every call arrives once, in order, in fewer frames
+// than were sent; a call after the run is not held back.
+TEST(Socket, ARunOfOneCallFramesReachesTheOtherInOrderAndInFewerFrames) {
+  auto server = start();
+  auto a = dial(*server), b = dial(*server);
+  hello(a, "alice");
+  hello(b, "bob");
+  a->send_text(R"({"t":"create","room":"1234567","options":{"max_players":2}})");
+  ASSERT_FALSE(a.await("joined").is_null());
+  b->send_text(R"({"t":"join","room":"1234567"})");
+  ASSERT_FALSE(b.await("joined").is_null());
+  ASSERT_FALSE(a.await("entered").is_null());
+  constexpr int kCalls = 60;
+  std::string run;
+  for (int seq = 1; seq <= kCalls; ++seq)
+    run += masked_text_frame(json{
+        {"t", "call"}, {"seq", seq}, {"to", "others"}, {"obj", "Dice"}, {"m", "Roll"}, {"args", json::array({seq})}}
+                                 .dump());
+  ASSERT_TRUE(a->send_raw(run));  // one write: the server finds them all at once
+  int frames = 0;
+  std::vector<int> seen;
+  while (static_cast<int>(seen.size()) < kCalls) {
+    auto frame = b->read(2000);
+    ASSERT_TRUE(frame.has_value()) << "only " << seen.size() << " calls came";
+    ++frames;
+    json j = json::parse(*frame);
+    if (!j.is_array()) j = json::array({j});
+    for (const json& m : j)
+      if (m["t"] == "call") seen.push_back(m["args"][0]);
+  }
+  std::vector<int> expected(kCalls);
+  for (int i = 0; i < kCalls; ++i) expected[static_cast<std::size_t>(i)] = i + 1;
+  EXPECT_EQ(seen, expected);
+  EXPECT_LT(frames, kCalls / 4);
+  a->send_text(R"({"t":"call","seq":61,"to":"others","obj":"Dice","m":"Last"})");
+  EXPECT_EQ(b.await("call")["m"], "Last");
+}
+
 TEST(Socket, BadInputGetsErrorsAndTheConnectionGoesOn) {
   auto server = start();
   auto c = dial(*server);

@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "commands.h"
+#include "match_blocks.h"
 #include "realtime_match.h"
 #include "app/headless_run.h"
 #include "app/in_memory_services.h"
@@ -24,7 +25,28 @@ struct MatchArgs {
   std::uint64_t seed = 1;
   double frame_s = 1.0 / 30.0;
   bool frame_by_frame = false;  ///< run every frame rather than jump over the idle ones
-  int jobs = 1;                 ///< threads that play the matches (--jobs); the totals must not depend on it
+  int jobs = CoresAvailable();  ///< threads that play the blocks of matches (--jobs); the totals do not depend on it
+};
+
+/// What the snakes-and-ladders modes add up over a run (or one block of it).
+struct MatchTotals {
+  long yellow = 0, red = 0, unfinished = 0, rolls = 0, lost = 0, ladders = 0, snakes = 0;
+  long long frames = 0, frames_jumped = 0;
+  double virtual_s = 0;
+
+  MatchTotals& operator+=(const MatchTotals& o) {
+    yellow += o.yellow;
+    red += o.red;
+    unfinished += o.unfinished;
+    rolls += o.rolls;
+    lost += o.lost;
+    ladders += o.ladders;
+    snakes += o.snakes;
+    frames += o.frames;
+    frames_jumped += o.frames_jumped;
+    virtual_s += o.virtual_s;
+    return *this;
+  }
 };
 
 std::optional<MatchModeId> parse_mode(std::string_view s) {
@@ -86,14 +108,16 @@ cli::CommandLine options(MatchArgs& out) {
              out.frame_s = number;
              return {};
            });
-  cl.value("--jobs", "N", "threads that play the matches, 1 to 1024 (1); the totals do not depend on it",
-           [&out](std::string_view v) -> Problem {
-             double number = 0;
-             if (!parse_number(v, number) || number < 1 || number > 1024 || number != static_cast<int>(number))
-               return "--jobs wants a whole number from 1 to 1024, got \"" + std::string(v) + "\"";
-             out.jobs = static_cast<int>(number);
-             return {};
-           });
+  cl.value(
+      "--jobs", "N",
+      "threads that play the matches in blocks of 16, 1 to 1024 (the cores available); the totals do not depend on it",
+      [&out](std::string_view v) -> Problem {
+        double number = 0;
+        if (!parse_number(v, number) || number < 1 || number > 1024 || number != static_cast<int>(number))
+          return "--jobs wants a whole number from 1 to 1024, got \"" + std::string(v) + "\"";
+        out.jobs = static_cast<int>(number);
+        return {};
+      });
   cl.flag("--frame-by-frame", "run every frame rather than jump over those in which nothing is due (same result)",
           [&out] { out.frame_by_frame = true; });
   cl.set_epilogue(
@@ -110,7 +134,13 @@ int RunRealtime(const MatchArgs& args) {
   options.seed = args.seed == 0 ? 1 : args.seed;
   options.frame_s = args.frame_s;
   const auto started = std::chrono::steady_clock::now();
-  const RealtimeTotals t = RunRealtimeMatches(options);
+  const RealtimeTotals t =
+      RunMatchBlocks<RealtimeTotals>(args.matches, options.seed, args.jobs, [&](long, std::uint64_t seed, long count) {
+        RealtimeRunOptions block = options;
+        block.seed = seed;
+        block.matches = count;
+        return RunRealtimeMatches(block);
+      });
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("{\"mode\":\"realtime\",\"matches\":%ld,\"yellow_wins\":%ld,\"red_wins\":%ld,", args.matches,
               t.yellow_wins, t.red_wins);
@@ -128,6 +158,39 @@ int RunRealtime(const MatchArgs& args) {
   return sound ? 0 : 1;
 }
 
+/// One block of matches of a snakes-and-ladders mode on an App of its own.
+MatchTotals PlayBlock(const MatchArgs& args, const MatchMode& mode, std::uint64_t seed, long matches) {
+  AppOptions app_options;
+  app_options.seed = seed;
+  HeadlessRun game(std::move(app_options), InMemoryServices(), {.frame_s = args.frame_s});
+  game.start_without_scene();
+  MatchRunOptions options;
+  options.frame_s = args.frame_s;
+  auto frame = [&game](double dt) { game.frame(dt); };
+  SkipIdleFrames skip;
+  if (!args.frame_by_frame) skip = [&game](std::int64_t max, double dt) { return game.skip_idle(max, dt); };
+
+  MatchTotals t;
+  for (long i = 0; i < matches; ++i) {
+    const MatchResult r = PlayMatch(game.ctx(), mode, options, frame, skip);
+    if (!r.finished) {
+      ++t.unfinished;
+    } else if (r.yellow_won) {
+      ++t.yellow;
+    } else {
+      ++t.red;
+    }
+    t.rolls += r.stats.rolls;
+    t.virtual_s += r.virtual_s;
+    t.lost += r.stats.lost_rolls;
+    t.ladders += r.stats.ladders;
+    t.snakes += r.stats.snakes;
+  }
+  t.frames = game.frames();
+  t.frames_jumped = game.skipped_frames();
+  return t;
+}
+
 }  // namespace
 
 int RunMatchCommand(std::span<const std::string_view> args) {
@@ -143,44 +206,20 @@ int RunMatchCommand(std::span<const std::string_view> args) {
   if (*parsed->mode == MatchModeId::Realtime) return RunRealtime(*parsed);
   const MatchMode& mode = match_mode(*parsed->mode);
 
-  AppOptions app_options;
-  app_options.seed = parsed->seed == 0 ? 1 : parsed->seed;  // 0 would mean "from the wall clock"
-  HeadlessRun game(std::move(app_options), InMemoryServices(), {.frame_s = parsed->frame_s});
-  game.start_without_scene();
-  MatchRunOptions options;
-  options.frame_s = parsed->frame_s;
-  auto frame = [&game](double dt) { game.frame(dt); };
-  SkipIdleFrames skip;
-  if (!parsed->frame_by_frame) skip = [&game](std::int64_t max, double dt) { return game.skip_idle(max, dt); };
-
-  double virtual_s = 0;
-  long yellow = 0, red = 0, unfinished = 0, rolls = 0, lost = 0, ladders = 0, snakes = 0;
+  const std::uint64_t seed = parsed->seed == 0 ? 1 : parsed->seed;  // 0 would mean "from the wall clock"
   const auto started = std::chrono::steady_clock::now();
-  for (long i = 0; i < parsed->matches; ++i) {
-    const MatchResult r = PlayMatch(game.ctx(), mode, options, frame, skip);
-    if (!r.finished) {
-      ++unfinished;
-    } else if (r.yellow_won) {
-      ++yellow;
-    } else {
-      ++red;
-    }
-    rolls += r.stats.rolls;
-    virtual_s += r.virtual_s;
-    lost += r.stats.lost_rolls;
-    ladders += r.stats.ladders;
-    snakes += r.stats.snakes;
-  }
+  const MatchTotals t = RunMatchBlocks<MatchTotals>(
+      parsed->matches, seed, parsed->jobs,
+      [&](long, std::uint64_t block_seed, long count) { return PlayBlock(*parsed, mode, block_seed, count); });
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   std::printf("{\"mode\":\"%.*s\",\"matches\":%ld,\"yellow_wins\":%ld,\"red_wins\":%ld,",
-              static_cast<int>(mode.name.size()), mode.name.data(), parsed->matches, yellow, red);
-  std::printf("\"frames\":%lld,\"frames_jumped\":%lld,\"virtual_s\":%.6f,", static_cast<long long>(game.frames()),
-              static_cast<long long>(game.skipped_frames()), virtual_s);
-  if (unfinished > 0) std::printf("\"unfinished\":%ld,", unfinished);
-  std::printf("\"rolls\":%ld,\"lost_rolls\":%ld,\"ladders\":%ld,\"snakes\":%ld,\"seconds\":%.3f}\n", rolls, lost,
-              ladders, snakes, seconds);
-  return unfinished > 0 ? 1 : 0;
+              static_cast<int>(mode.name.size()), mode.name.data(), parsed->matches, t.yellow, t.red);
+  std::printf("\"frames\":%lld,\"frames_jumped\":%lld,\"virtual_s\":%.6f,", t.frames, t.frames_jumped, t.virtual_s);
+  if (t.unfinished > 0) std::printf("\"unfinished\":%ld,", t.unfinished);
+  std::printf("\"rolls\":%ld,\"lost_rolls\":%ld,\"ladders\":%ld,\"snakes\":%ld,\"seconds\":%.3f}\n", t.rolls, t.lost,
+              t.ladders, t.snakes, seconds);
+  return t.unfinished > 0 ? 1 : 0;
 }
 
 }  // namespace qv::sim

@@ -261,6 +261,27 @@ class Run {
 
 }  // namespace
 
+RealtimeTotals& operator+=(RealtimeTotals& sum, const RealtimeTotals& more) {
+  sum.yellow_wins += more.yellow_wins;
+  sum.red_wins += more.red_wins;
+  sum.unfinished += more.unfinished;
+  sum.rolls += more.rolls;
+  for (std::size_t face = 0; face < sum.faces.size(); ++face) sum.faces[face] += more.faces[face];
+  sum.verified_rolls += more.verified_rolls;
+  sum.lost_rolls += more.lost_rolls;
+  sum.ladders += more.ladders;
+  sum.snakes += more.snakes;
+  sum.copies_disagree += more.copies_disagree;
+  sum.ends_disagree += more.ends_disagree;
+  sum.repeated_move_requests += more.repeated_move_requests;
+  sum.late_move_requests += more.late_move_requests;
+  sum.late_hand_overs += more.late_hand_overs;
+  sum.late_calls += more.late_calls;
+  sum.honest_calls_dropped += more.honest_calls_dropped;
+  sum.reconnects += more.reconnects;
+  return sum;
+}
+
 RealtimeTotals RunRealtimeMatches(const RealtimeRunOptions& options) {
   Run run(options);
   return run.play();

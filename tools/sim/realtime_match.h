@@ -65,6 +65,9 @@ struct RealtimeTotals {
   long reconnects = 0;
 };
 
+/// Adds another run's totals (a block of matches) to these.
+RealtimeTotals& operator+=(RealtimeTotals& sum, const RealtimeTotals& more);
+
 /// Plays `options.matches` realtime matches; progress problems go to standard error.
 RealtimeTotals RunRealtimeMatches(const RealtimeRunOptions& options);
 

@@ -11,7 +11,8 @@
 namespace qv::sim {
 
 /// The loop over any streams (what the entry points run on stdin / stdout); returns the exit status.
-int RunTtt(std::istream& in, std::ostream& out);
+/// `jobs` > 1 answers blocks of lines on that many threads, printed in input order.
+int RunTtt(std::istream& in, std::ostream& out, int jobs = 1);
 
 /// The subcommand in the form of the simulator's dispatch table: `args` are the
 /// arguments after "ttt" ("-h" / "--help" prints the usage). Returns the exit

@@ -111,6 +111,8 @@ void RemoteRoomService::on_opened() {
     rejoin_socket_open_ = true;
     send(encode_hello(hello));
     send(encode_rejoin(room_->name, room_->token, room_->in_seq));
+    room_->acked_in = room_->in_seq;  // the rejoin says what we have
+    room_->ack_owed_since_s = -1;
   }
 }
 
@@ -207,7 +209,16 @@ void RemoteRoomService::schedule_tick() {
 }
 
 void RemoteRoomService::tick() {
-  if (!is_reconnecting()) return;
+  if (!is_reconnecting()) {
+    if (!room_ || room_->ack_owed_since_s < 0) return;
+    if (phase_ != Phase::InRoom) {
+      room_->ack_owed_since_s = -1;  // a rejoin or the end of the room settles it
+      return;
+    }
+    if (now_s_() - room_->ack_owed_since_s >= config_.ack_delay_s) send_ack();
+    if (room_->ack_owed_since_s >= 0) schedule_tick();
+    return;
+  }
   const double now = now_s_();
   // Once the rejoin is on the wire the server decides; before that the slot's
   // time-to-live on our own clock does.
@@ -477,7 +488,19 @@ void RemoteRoomService::on_frame(std::string_view frame) {
     if (std::holds_alternative<CallMsg>(msg)) had_calls = true;
     handle(msg);
   }
-  if (had_calls && room_ && socket_ready()) send(encode_ack(room_->in_seq));
+  if (!had_calls || !room_ || phase_ != Phase::InRoom || room_->in_seq <= room_->acked_in) return;
+  if (room_->in_seq - room_->acked_in >= config_.ack_every_calls) {
+    send_ack();
+  } else if (room_->ack_owed_since_s < 0) {
+    room_->ack_owed_since_s = now_s_();
+    schedule_tick();
+  }
+}
+
+void RemoteRoomService::send_ack() {
+  room_->acked_in = room_->in_seq;
+  room_->ack_owed_since_s = -1;
+  transport_->send(encode_ack(room_->in_seq));
 }
 
 void RemoteRoomService::handle(ServerMessage& msg) {
@@ -815,7 +838,30 @@ bool RemoteRoomService::socket_ready() const {
          (phase_ == Phase::Queued && !queue_socket_opening_) || (phase_ == Phase::Connecting && hello_sent_);
 }
 
-void RemoteRoomService::send(std::string message) { transport_->send(std::move(message)); }
+void RemoteRoomService::send(std::string message) {
+  // An ack owed rides in the same frame, ahead of the message (a batch).
+  constexpr std::size_t kMostFrameBytes = 65536 - 64;
+  if (room_ && room_->ack_owed_since_s >= 0 && phase_ == Phase::InRoom && !message.empty()) {
+    std::string ack = encode_ack(room_->in_seq);
+    if (message.size() + ack.size() + 3 <= kMostFrameBytes) {
+      room_->acked_in = room_->in_seq;
+      room_->ack_owed_since_s = -1;
+      std::string frame;
+      frame.reserve(message.size() + ack.size() + 3);
+      frame += '[';
+      frame += ack;
+      frame += ',';
+      if (message.front() == '[')
+        frame.append(message, 1, std::string::npos);
+      else
+        (frame += message) += ']';
+      transport_->send(std::move(frame));
+      return;
+    }
+    send_ack();
+  }
+  transport_->send(std::move(message));
+}
 
 void RemoteRoomService::send_in_room(std::string message) {
   if (is_reconnecting())

@@ -56,6 +56,11 @@ struct RemoteRoomConfig {
   RoomServiceSettings settings;
   double first_retry_s = 0.25;  ///< wait after a drop before the first reconnect
   double max_retry_s = 2.0;     ///< the wait doubles up to this
+  /// Calls received are acknowledged with the next frame the game sends anyway, or
+  /// alone this long after the first one owed (or at once past `ack_every_calls`):
+  /// a call that the game answers costs no frame of its own.
+  double ack_delay_s = 0.25;
+  std::uint64_t ack_every_calls = 128;
 };
 
 class RemoteRoomService final : public RoomService {
@@ -131,8 +136,10 @@ class RemoteRoomService final : public RoomService {
     bool open = true;
     bool visible = true;
     std::optional<std::string> level;
-    std::uint64_t out_seq = 0;  ///< last seq given to a call of ours
-    std::uint64_t in_seq = 0;   ///< highest seq of a call received
+    std::uint64_t out_seq = 0;     ///< last seq given to a call of ours
+    std::uint64_t in_seq = 0;      ///< highest seq of a call received
+    std::uint64_t acked_in = 0;    ///< highest seq acknowledged to the server
+    double ack_owed_since_s = -1;  ///< when the oldest call not yet acknowledged came; -1: none owed
     std::deque<SentCall> unacked;
     std::vector<std::string> deferred;  ///< room messages sent while reconnecting
   };
@@ -168,6 +175,8 @@ class RemoteRoomService final : public RoomService {
   // helpers
   bool socket_ready() const;
   void send(std::string message);
+  /// Acknowledges every call received so far, in a frame of its own.
+  void send_ack();
   void send_in_room(std::string message);
   RoomPlayer to_player(const WirePlayer& p) const;
   RoomPlayer* find_player(std::int32_t actor);
