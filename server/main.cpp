@@ -1,5 +1,6 @@
 // quorvane-server: parses options, raises the open-file limit, serves until
 // SIGTERM/SIGINT, then closes every connection with a reason and exits 0.
+// SIGHUP reloads the TLS certificate and key (a renewed certificate needs no restart).
 #include <sys/resource.h>
 
 #include <atomic>
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   sigemptyset(&signals);
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
@@ -92,6 +94,10 @@ int main(int argc, char** argv) {
     while (!done) {
       const int sig = sigtimedwait(&signals, nullptr, &poll_interval);
       if (sig <= 0) continue;
+      if (sig == SIGHUP) {
+        server->reload_tls();  // logs what it did; the server goes on either way
+        continue;
+      }
       std::fprintf(stderr, "signal %d: closing every connection\n", sig);
       server->stop();
       return;

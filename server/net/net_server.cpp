@@ -20,7 +20,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -46,6 +49,36 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::uint32_t kMaxHttpHeaderBytes = 8 * 1024;
 /// At most one "cannot accept" line a second, however fast accepts fail.
 constexpr std::int64_t kAcceptLogEveryMs = 1000;
+
+/// A TLS server context from the certificate chain and key files of `o`; null with
+/// `problem` saying which file failed and why.
+std::shared_ptr<net::ssl::context> load_tls(const NetOptions& o, std::string& problem) {
+  // OpenSSL says only "asio.ssl error" for a file it cannot open: name the cause first.
+  for (const auto& [what, path] : {std::pair{"certificate", o.tls_cert}, std::pair{"key", o.tls_key}}) {
+    if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+      std::fclose(f);
+    } else {
+      problem = std::string("cannot load the TLS ") + what + " " + path + ": " + std::strerror(errno);
+      return nullptr;
+    }
+  }
+  auto tls = std::make_shared<net::ssl::context>(net::ssl::context::tls_server);
+  tls->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 | net::ssl::context::no_sslv3 |
+                   net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1);
+  boost::system::error_code ec;
+  tls->use_certificate_chain_file(o.tls_cert, ec);
+  if (ec) {
+    problem = "cannot load the TLS certificate " + o.tls_cert + ": " + ec.message();
+    return nullptr;
+  }
+  // A key that does not belong to the certificate (a renewal caught half-way) fails here too.
+  tls->use_private_key_file(o.tls_key, net::ssl::context::pem, ec);
+  if (ec) {
+    problem = "cannot load the TLS key " + o.tls_key + ": " + ec.message();
+    return nullptr;
+  }
+  return tls;
+}
 
 }  // namespace
 
@@ -83,7 +116,10 @@ struct NetServerState {
   EdgeCounters edge;
   net::io_context ioc;
   Strand core_strand;
-  std::optional<net::ssl::context> tls;
+  /// The TLS context new connections take; null without TLS. SIGHUP swaps it for one
+  /// made from the files anew, while each connection keeps the context it began with.
+  std::shared_ptr<net::ssl::context> tls;
+  std::mutex tls_mu;
   std::unique_ptr<HiredisLink> redis;
   std::unique_ptr<RedisDirectory> directory;         ///< shared with other nodes; null: this node's rooms only
   std::unique_ptr<RedisScoreStore> redis_store;      ///< the leaderboards, when kept in Redis
@@ -152,6 +188,10 @@ struct NetServerState {
     return net::make_strand(ioc);
   }
 
+  std::shared_ptr<net::ssl::context> current_tls() {
+    std::lock_guard<std::mutex> lock(tls_mu);
+    return tls;
+  }
   void do_accept();
   void accept_failed(const boost::system::error_code& ec);
   bool make_room_for(std::size_t need, const OutputQueue& self);
@@ -475,12 +515,13 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
         peer_(std::move(peer)),
         stream_(std::move(socket)) {}
   HttpSession(NetServerState& srv, Socket&& socket, AdmissionTicket&& ticket, std::string peer,
-              net::ssl::context& tls) requires(kTls)
+              std::shared_ptr<net::ssl::context> tls) requires(kTls)
       : srv_(srv),
         live_(srv.live_sessions),
         ticket_(std::move(ticket)),
         peer_(std::move(peer)),
-        stream_(HttpStream(std::move(socket)), tls) {}
+        tls_(std::move(tls)),
+        stream_(HttpStream(std::move(socket)), *tls_) {}
 
   void run() {
     // One deadline from the accept to the upgrade (the TLS handshake included): a socket
@@ -591,6 +632,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
   LiveCount live_;
   AdmissionTicket ticket_;
   std::string peer_;  ///< the TCP peer's address
+  std::shared_ptr<net::ssl::context> tls_;  ///< TLS: the context this connection began with
   Stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
@@ -621,8 +663,9 @@ void NetServerState::do_accept() {
     }
     AdmissionTicket ticket(admission, proxy ? std::string() : peer);
     socket.set_option(tcp::no_delay(true), ignored);
-    if (tls)
-      std::make_shared<HttpSession<TlsStream>>(*this, std::move(socket), std::move(ticket), peer, *tls)->run();
+    if (auto context = current_tls())
+      std::make_shared<HttpSession<TlsStream>>(*this, std::move(socket), std::move(ticket), peer, std::move(context))
+          ->run();
     else
       std::make_shared<HttpSession<HttpStream>>(*this, std::move(socket), std::move(ticket), peer)->run();
     do_accept();
@@ -776,17 +819,10 @@ std::unique_ptr<NetServer> NetServer::create(const NetOptions& options, LogFn lo
     return nullptr;
   }
   if (!options.tls_cert.empty()) {
-    auto& tls = impl->tls.emplace(net::ssl::context::tls_server);
-    tls.set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 | net::ssl::context::no_sslv3 |
-                    net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1);
-    tls.use_certificate_chain_file(options.tls_cert, ec);
-    if (ec) {
-      if (impl->log) impl->log("cannot load the TLS certificate " + options.tls_cert + ": " + ec.message());
-      return nullptr;
-    }
-    tls.use_private_key_file(options.tls_key, net::ssl::context::pem, ec);
-    if (ec) {
-      if (impl->log) impl->log("cannot load the TLS key " + options.tls_key + ": " + ec.message());
+    std::string problem;
+    impl->tls = load_tls(options, problem);
+    if (!impl->tls) {
+      if (impl->log) impl->log(problem);
       return nullptr;
     }
   }
@@ -822,5 +858,25 @@ void NetServer::run() {
 }
 
 void NetServer::stop() { impl_->stop(); }
+
+bool NetServer::reload_tls() {
+  NetServerState& s = *impl_;
+  if (!s.current_tls()) {
+    if (s.log) s.log("nothing to reload: this server serves no TLS");
+    return false;
+  }
+  std::string problem;
+  auto fresh = load_tls(s.options, problem);
+  if (!fresh) {
+    if (s.log) s.log(problem + " (the certificate in use is kept)");
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(s.tls_mu);
+    s.tls = std::move(fresh);
+  }
+  if (s.log) s.log("TLS certificate " + s.options.tls_cert + " reloaded: new connections use it");
+  return true;
+}
 
 }  // namespace qv::server

@@ -115,7 +115,9 @@ std::string options_help() {
   }
   out +=
       "\nHTTP on the same port: GET /healthz, GET /metrics (Prometheus text).\n"
-      "SIGTERM or SIGINT closes every connection with reason \"shutdown\" and exits 0.\n";
+      "SIGTERM or SIGINT closes every connection with reason \"shutdown\" and exits 0.\n"
+      "SIGHUP reloads --tls-cert and --tls-key for new connections (open ones go on);\n"
+      "a certificate or key that fails to load is logged and the one in use kept.\n";
   return out;
 }
 
