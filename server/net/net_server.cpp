@@ -631,7 +631,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
   NetServerState& srv_;
   LiveCount live_;
   AdmissionTicket ticket_;
-  std::string peer_;  ///< the TCP peer's address
+  std::string peer_;                        ///< the TCP peer's address
   std::shared_ptr<net::ssl::context> tls_;  ///< TLS: the context this connection began with
   Stream stream_;
   beast::flat_buffer buffer_;
