@@ -34,8 +34,8 @@ using Clock = std::chrono::steady_clock;
 
 /// Makes a self-signed certificate for localhost; false when openssl failed.
 bool make_certificate(const std::string& cert, const std::string& key, const std::string& cn) {
-  Child openssl = spawn({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                         "/CN=" + cn, "-addext", "subjectAltName=DNS:localhost", "-keyout", key, "-out", cert},
+  Child openssl = spawn({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=" + cn,
+                         "-addext", "subjectAltName=DNS:localhost", "-keyout", key, "-out", cert},
                         true);
   openssl.wait();
   return fs::exists(cert) && fs::exists(key);
@@ -174,8 +174,7 @@ class TlsReload : public ::testing::Test {
     ASSERT_TRUE(make_certificate(cert_, key_, "first")) << "needs the openssl package";
     const std::uint16_t port = free_port();
     // Through a shell, so that the server's log lands in a file the test reads.
-    server_ = spawn({"sh", "-c",
-                     std::string("exec \"$0\" \"$@\" 2>") + log_, QV_SERVER_BIN, "--listen",
+    server_ = spawn({"sh", "-c", std::string("exec \"$0\" \"$@\" 2>") + log_, QV_SERVER_BIN, "--listen",
                      "127.0.0.1:" + std::to_string(port), "--tls-cert", cert_, "--tls-key", key_, "--no-services"});
     const std::string line = server_.read_line(10000);
     ASSERT_EQ(line.rfind("listening on ", 0), 0u) << line << read_file(log_);
