@@ -280,9 +280,11 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
   void run(http::request<http::string_body> req) {
     websocket::stream_base::timeout t{};
     t.handshake_timeout = std::chrono::milliseconds(srv_.options.limits.handshake_timeout_ms);
-    // The core pings and closes idle connections (with a reason); this only cuts a
-    // socket the core has stopped hearing from for longer still.
-    t.idle_timeout = std::chrono::milliseconds(srv_.options.limits.idle_timeout_ms + 5000);
+    // The core pings and closes idle connections (with a reason, and the socket goes a
+    // second later whatever the peer does). Beast's own idle timer is off: without its
+    // keep-alive pings it fires once, a fixed time after the upgrade, however busy the
+    // connection is, and would cut every healthy client then.
+    t.idle_timeout = websocket::stream_base::none();
     t.keep_alive_pings = false;
     ws_.set_option(t);
     ws_.read_message_max(0);  // the frame limit is checked here, to close with a reason
