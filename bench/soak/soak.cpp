@@ -651,6 +651,7 @@ class Worker {
 struct PairResult {
   bool finished = false;  ///< one copy shows the win panel and the other the lose panel
   bool agree = false;     ///< and the tokens stand on the same places in both
+  bool stuck_apart = false;  ///< not finished, and the two screens show different matches
   int coins[2] = {0, 0};
   int rejoins = 0;
   std::string note;
@@ -659,6 +660,7 @@ struct PairResult {
 struct Screen {
   bool win = false, lose = false;
   std::string yellow, red;  ///< the tokens' positions as the last dump shows them
+  std::string to_move;      ///< the side this copy waits for
 };
 
 Screen last_screen(const std::string& path) {
@@ -674,6 +676,7 @@ Screen last_screen(const std::string& path) {
     if (name == "LosePanel") s.lose = true;
     if (name == "YellowPin") s.yellow = where;
     if (name == "RedPin") s.red = where;
+    if (name == "Color") s.to_move = j.value("text", "");
   }
   return s;
 }
@@ -752,11 +755,14 @@ PairResult play_pair(const Options& o, int index, const std::string& dir, std::u
   r.coins[0] = saved_coins(a);
   r.coins[1] = saved_coins(b);
   r.rejoins = count_in(a + ".err", "rejoined room") + count_in(b + ".err", "rejoined room");
+  const std::string where = "yellow at " + sa.yellow + " / " + sb.yellow + ", red at " + sa.red + " / " + sb.red +
+                            ", to move " + sa.to_move + " / " + sb.to_move + " (creator / joiner)";
+  r.stuck_apart = !r.finished && (sa.yellow != sb.yellow || sa.red != sb.red || sa.to_move != sb.to_move);
   if (!r.finished)
     r.note = std::string("no finish on both screens (creator ") + (sa.win ? "won" : sa.lose ? "lost" : "no panel") +
-             ", joiner " + (sb.win ? "won" : sb.lose ? "lost" : "no panel") + ")";
+             ", joiner " + (sb.win ? "won" : sb.lose ? "lost" : "no panel") + "): " + where;
   else if (!r.agree)
-    r.note = "tokens differ: yellow " + sa.yellow + " / " + sb.yellow + ", red " + sa.red + " / " + sb.red;
+    r.note = "tokens differ: " + where;
   return r;
 }
 
@@ -888,7 +894,7 @@ int main(int argc, char** argv) {
               t.server_closes, t.taken_out, t.errors, t.finished ? t.match_s_total / static_cast<double>(t.finished) : 0);
   for (const auto& s : t.samples) std::printf("    %s\n", s.c_str());
 
-  int pairs_finished = 0, pairs_agree = 0, pair_rejoins = 0;
+  int pairs_finished = 0, pairs_agree = 0, pair_rejoins = 0, pairs_apart = 0;
   long pair_coins = 0;
   if (with_games) {
     std::printf("\nreal games: %d pairs, %d at a time\n", o.pairs, std::min(o.pairs, o.pair_concurrent));
@@ -896,6 +902,7 @@ int main(int argc, char** argv) {
       const PairResult& p = pairs[i];
       pairs_finished += p.finished;
       pairs_agree += p.agree;
+      pairs_apart += p.stuck_apart;
       pair_rejoins += p.rejoins;
       // Each game starts with 5000; the stake is 500 each and the winner is paid 1000 for
       // each of the master's two finish reports: together they end with 1000 more.
@@ -905,8 +912,10 @@ int main(int argc, char** argv) {
                                                                    : "not finished",
                   p.coins[0], p.coins[1], p.note.empty() ? "" : "; ", p.note.c_str());
     }
-    std::printf("  finished %d of %d, copies disagree %d, coins made (+) or lost (-) %+ld, rejoins %d\n",
-                pairs_finished, o.pairs, pairs_finished - pairs_agree, pair_coins, pair_rejoins);
+    std::printf("  finished %d of %d, copies disagree %d (finished %d, stuck apart %d), coins made (+) or lost (-) "
+                "over the finished %+ld, rejoins %d\n",
+                pairs_finished, o.pairs, pairs_finished - pairs_agree + pairs_apart, pairs_finished - pairs_agree,
+                pairs_apart, pair_coins, pair_rejoins);
   }
   std::printf("\n%s\n", relay_counts.c_str());
   std::printf("server RSS (KiB) over %.0f s:", total_s);
@@ -916,7 +925,9 @@ int main(int argc, char** argv) {
   long peak = 0;
   for (const auto& [s, kib] : rss) peak = std::max(peak, kib);
   std::printf(" (peak %ld)\n", peak);
-  if (!o.keep && t.lost == 0 && t.disagree == 0 && pairs_finished == pairs_agree) fs::remove_all(dir);
-  const bool bad = t.lost > 0 || t.disagree > 0 || pairs_finished != pairs_agree || t.seq_gaps > 0;
+  const bool pairs_bad = with_games && (pairs_finished != o.pairs || pairs_agree != pairs_finished);
+  const bool bad = t.lost > 0 || t.disagree > 0 || t.seq_gaps > 0 || t.rule_faults > 0 || pairs_bad;
+  if (!o.keep && !bad) fs::remove_all(dir);
+  if (bad) std::printf("the files of the run are kept in %s\n", dir.c_str());
   return bad ? 1 : 0;
 }
