@@ -231,7 +231,7 @@ struct Copy {
 struct Tally {
   long started = 0, finished = 0, disagree = 0, lost = 0, rule_faults = 0, seq_gaps = 0, duplicates = 0;
   long rejoins = 0, rejoin_failed = 0, reconnect_failures = 0, server_closes = 0, taken_out = 0, errors = 0;
-  long join_retries = 0, turns = 0, calls_sent = 0, calls_received = 0, resent = 0;
+  long join_retries = 0, entry_cuts = 0, turns = 0, calls_sent = 0, calls_received = 0, resent = 0;
   long coins_delta = 0;  ///< the two players' coins after, less before, as their copies pay out
   double match_s_total = 0;
   std::map<std::string, long> lost_why;
@@ -241,7 +241,7 @@ struct Tally {
     started += o.started, finished += o.finished, disagree += o.disagree, lost += o.lost;
     rule_faults += o.rule_faults, seq_gaps += o.seq_gaps, duplicates += o.duplicates, rejoins += o.rejoins;
     rejoin_failed += o.rejoin_failed, reconnect_failures += o.reconnect_failures, server_closes += o.server_closes;
-    taken_out += o.taken_out, errors += o.errors, join_retries += o.join_retries, turns += o.turns;
+    taken_out += o.taken_out, errors += o.errors, join_retries += o.join_retries, entry_cuts += o.entry_cuts, turns += o.turns;
     calls_sent += o.calls_sent, calls_received += o.calls_received, resent += o.resent;
     coins_delta += o.coins_delta, match_s_total += o.match_s_total;
     for (const auto& [k, v] : o.lost_why) lost_why[k] += v;
@@ -482,6 +482,7 @@ class Worker {
     if (t == "welcome") return false;
     if (t == "joined") {
       p.in_room = true;
+      p.join_retry_at = 0;
       p.token = msg.value("token", "");
       const bool rejoin = msg.value("rejoin", false);
       if (rejoin) {
@@ -574,8 +575,11 @@ class Worker {
     }
     p.conn.reset();  // closing the socket takes it out of the epoll set
     p.in_room = false;
+    p.join_retry_at = 0;  // the reconnect asks again
     if (p.done) return;
-    if (p.token.empty()) return fail(m, "cut before entering the room");
+    // Cut before `joined` came: the client has no token, so it can only ask again the
+    // way it first did (a cut inside the grace of the relay's connections is rare).
+    if (p.token.empty()) ++tally.entry_cuts;
     p.reconnect_at = now_ms() + std::uniform_int_distribution<int>(100, 800)(p.rng);
   }
 
@@ -587,11 +591,15 @@ class Worker {
     for (Player& p : m.p) {
       if (p.reconnect_at > 0 && t >= p.reconnect_at) {
         p.reconnect_at = 0;
-        if (connect(p)) {
-          send(p, json{{"t", "rejoin"}, {"room", m.room}, {"token", p.token}, {"ack", p.recv_seq}});
-        } else {
+        if (!connect(p)) {
           ++tally.reconnect_failures;
           p.reconnect_at = t + 500;
+        } else if (p.token.empty() && p.side == 0) {
+          send(p, json{{"t", "create"}, {"room", m.room}, {"options", {{"max_players", 2}, {"player_ttl_ms", 10000}}}});
+        } else if (p.token.empty()) {
+          send(p, json{{"t", "join"}, {"room", m.room}});
+        } else {
+          send(p, json{{"t", "rejoin"}, {"room", m.room}, {"token", p.token}, {"ack", p.recv_seq}});
         }
       }
       if (p.join_retry_at > 0 && t >= p.join_retry_at && p.conn) {
@@ -886,8 +894,9 @@ int main(int argc, char** argv) {
   std::printf("  finished %ld, lost %ld, copies disagree %ld\n", t.finished, t.lost, t.disagree);
   for (const auto& [why, n] : t.lost_why) std::printf("    lost: %s: %ld\n", why.c_str(), n);
   std::printf("  coins made (+) or lost (-) as the copies pay out: %+ld\n", t.coins_delta);
-  std::printf("  rejoins %ld (failed %ld), reconnects refused %ld, joins retried %ld, calls re-sent %ld\n", t.rejoins,
-              t.rejoin_failed, t.reconnect_failures, t.join_retries, t.resent);
+  std::printf("  rejoins %ld (failed %ld), reconnects refused %ld, joins retried %ld, cuts before joined %ld, calls "
+              "re-sent %ld\n",
+              t.rejoins, t.rejoin_failed, t.reconnect_failures, t.join_retries, t.entry_cuts, t.resent);
   std::printf("  turns %ld, calls sent %ld, received %ld; duplicates dropped %ld, gaps in seq %ld, rule faults %ld\n",
               t.turns, t.calls_sent, t.calls_received, t.duplicates, t.seq_gaps, t.rule_faults);
   std::printf("  closed by the server %ld, taken out of a room %ld, error messages %ld; mean match %.1f s\n",
