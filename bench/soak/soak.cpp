@@ -163,7 +163,7 @@ struct Copy {
   int turn = 0;  ///< 0 yellow (the creator, master), 1 red
   int roll = 0;  ///< the roll of the turn, 0 before it
   int moved = 0;
-  int from = 0;  ///< where the token to move stood at the roll
+  int from = 0;         ///< where the token to move stood at the roll
   bool status = false;  ///< the turn's PinStatus ran
   int turns = 0;
   int winner = -1;
@@ -219,8 +219,8 @@ struct Copy {
            transcript == o.transcript;
   }
   std::string describe() const {
-    return "yellow " + std::to_string(pos[0]) + ", red " + std::to_string(pos[1]) + ", turn " +
-           std::to_string(turns) + " of " + (turn ? "red" : "yellow") + ", winner " + std::to_string(winner);
+    return "yellow " + std::to_string(pos[0]) + ", red " + std::to_string(pos[1]) + ", turn " + std::to_string(turns) +
+           " of " + (turn ? "red" : "yellow") + ", winner " + std::to_string(winner);
   }
 };
 
@@ -241,7 +241,8 @@ struct Tally {
     started += o.started, finished += o.finished, disagree += o.disagree, lost += o.lost;
     rule_faults += o.rule_faults, seq_gaps += o.seq_gaps, duplicates += o.duplicates, rejoins += o.rejoins;
     rejoin_failed += o.rejoin_failed, reconnect_failures += o.reconnect_failures, server_closes += o.server_closes;
-    taken_out += o.taken_out, errors += o.errors, join_retries += o.join_retries, entry_cuts += o.entry_cuts, turns += o.turns;
+    taken_out += o.taken_out, errors += o.errors, join_retries += o.join_retries, entry_cuts += o.entry_cuts,
+        turns += o.turns;
     calls_sent += o.calls_sent, calls_received += o.calls_received, resent += o.resent;
     coins_delta += o.coins_delta, match_s_total += o.match_s_total;
     for (const auto& [k, v] : o.lost_why) lost_why[k] += v;
@@ -342,7 +343,7 @@ class Worker {
     if (connect(y))
       send(y, json{{"t", "create"}, {"room", m->room}, {"options", {{"max_players", 2}, {"player_ttl_ms", 10000}}}});
     else
-      fail(*m, "could not connect at the start");
+      y.reconnect_at = now_ms() + 500;  // the relay cut the handshake: try again as after any cut
     live_.push_back(std::move(m));
   }
 
@@ -500,7 +501,7 @@ class Worker {
         if (connect(r))
           send(r, json{{"t", "join"}, {"room", m.room}});
         else
-          fail(m, "the joiner could not connect");
+          r.reconnect_at = now_ms() + 500;
       }
       if (p.side == 0 && msg.contains("players") && msg["players"].size() == 2) start_match(m);
       return false;
@@ -657,8 +658,8 @@ class Worker {
 // Pairs of real games.
 
 struct PairResult {
-  bool finished = false;  ///< one copy shows the win panel and the other the lose panel
-  bool agree = false;     ///< and the tokens stand on the same places in both
+  bool finished = false;     ///< one copy shows the win panel and the other the lose panel
+  bool agree = false;        ///< and the tokens stand on the same places in both
   bool stuck_apart = false;  ///< not finished, and the two screens show different matches
   int coins[2] = {0, 0};
   int rejoins = 0;
@@ -714,7 +715,8 @@ std::string tap_die_for(double seconds) {
   // match screen until answered: "later", whenever it is there.
   std::string s;
   int n = 0;
-  for (double t = 0; t < seconds; t += 0.5) s += (n++ % 10 == 0 ? "tap OnClickRateLater\n" : "") + std::string("tap Dice\nwait 0.5\n");
+  for (double t = 0; t < seconds; t += 0.5)
+    s += (n++ % 10 == 0 ? "tap OnClickRateLater\n" : "") + std::string("tap Dice\nwait 0.5\n");
   return s + "dump\nquit\n";
 }
 
@@ -767,8 +769,15 @@ PairResult play_pair(const Options& o, int index, const std::string& dir, std::u
                             ", to move " + sa.to_move + " / " + sb.to_move + " (creator / joiner)";
   r.stuck_apart = !r.finished && (sa.yellow != sb.yellow || sa.red != sb.red || sa.to_move != sb.to_move);
   if (!r.finished)
-    r.note = std::string("no finish on both screens (creator ") + (sa.win ? "won" : sa.lose ? "lost" : "no panel") +
-             ", joiner " + (sb.win ? "won" : sb.lose ? "lost" : "no panel") + "): " + where;
+    r.note = std::string("no finish on both screens (creator ") +
+             (sa.win    ? "won"
+              : sa.lose ? "lost"
+                        : "no panel") +
+             ", joiner " +
+             (sb.win    ? "won"
+              : sb.lose ? "lost"
+                        : "no panel") +
+             "): " + where;
   else if (!r.agree)
     r.note = "tokens differ: " + where;
   return r;
@@ -781,23 +790,40 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--matches") o.matches = std::atoi(next().c_str());
-    else if (a == "--concurrent") o.concurrent = std::max(1, std::atoi(next().c_str()));
-    else if (a == "--threads") o.threads = std::max(1, std::atoi(next().c_str()));
-    else if (a == "--pairs") o.pairs = std::atoi(next().c_str());
-    else if (a == "--pair-concurrent") o.pair_concurrent = std::max(1, std::atoi(next().c_str()));
-    else if (a == "--pair-seconds") o.pair_seconds = std::atof(next().c_str());
-    else if (a == "--delay-ms") o.delay_ms = next();
-    else if (a == "--jitter-ms") o.jitter_ms = next();
-    else if (a == "--stall-every-s") o.stall_every_s = next();
-    else if (a == "--cut-every-s") o.cut_every_s = next();
-    else if (a == "--grace-ms") o.grace_ms = next();
-    else if (a == "--match-timeout-s") o.match_timeout_s = std::atof(next().c_str());
-    else if (a == "--seed") o.seed = std::strtoull(next().c_str(), nullptr, 10);
-    else if (a == "--keep") o.keep = true;
-    else if (a == "--server") o.server = next();
-    else if (a == "--relay") o.relay = next();
-    else if (a == "--game") o.game = next();
+    if (a == "--matches")
+      o.matches = std::atoi(next().c_str());
+    else if (a == "--concurrent")
+      o.concurrent = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--threads")
+      o.threads = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--pairs")
+      o.pairs = std::atoi(next().c_str());
+    else if (a == "--pair-concurrent")
+      o.pair_concurrent = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--pair-seconds")
+      o.pair_seconds = std::atof(next().c_str());
+    else if (a == "--delay-ms")
+      o.delay_ms = next();
+    else if (a == "--jitter-ms")
+      o.jitter_ms = next();
+    else if (a == "--stall-every-s")
+      o.stall_every_s = next();
+    else if (a == "--cut-every-s")
+      o.cut_every_s = next();
+    else if (a == "--grace-ms")
+      o.grace_ms = next();
+    else if (a == "--match-timeout-s")
+      o.match_timeout_s = std::atof(next().c_str());
+    else if (a == "--seed")
+      o.seed = std::strtoull(next().c_str(), nullptr, 10);
+    else if (a == "--keep")
+      o.keep = true;
+    else if (a == "--server")
+      o.server = next();
+    else if (a == "--relay")
+      o.relay = next();
+    else if (a == "--game")
+      o.game = next();
     else {
       std::fprintf(stderr, "usage: see the top of bench/soak/soak.cpp\n");
       return 2;
@@ -832,10 +858,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto relay_port = static_cast<std::uint16_t>(std::stoi(relaying.substr(relaying.rfind(':') + 1)));
-  std::printf("soak: server on 127.0.0.1:%s, relay on %u (delay %s ms +- %s, a stall every %s s, a cut every %s s "
-              "of a connection's life), files in %s\n",
-              server_port.c_str(), relay_port, o.delay_ms.c_str(), o.jitter_ms.c_str(), o.stall_every_s.c_str(),
-              o.cut_every_s.c_str(), dir.c_str());
+  std::printf(
+      "soak: server on 127.0.0.1:%s, relay on %u (delay %s ms +- %s, a stall every %s s, a cut every %s s "
+      "of a connection's life), files in %s\n",
+      server_port.c_str(), relay_port, o.delay_ms.c_str(), o.jitter_ms.c_str(), o.stall_every_s.c_str(),
+      o.cut_every_s.c_str(), dir.c_str());
   std::fflush(stdout);
 
   const std::int64_t t0 = now_ms();
@@ -894,13 +921,15 @@ int main(int argc, char** argv) {
   std::printf("  finished %ld, lost %ld, copies disagree %ld\n", t.finished, t.lost, t.disagree);
   for (const auto& [why, n] : t.lost_why) std::printf("    lost: %s: %ld\n", why.c_str(), n);
   std::printf("  coins made (+) or lost (-) as the copies pay out: %+ld\n", t.coins_delta);
-  std::printf("  rejoins %ld (failed %ld), reconnects refused %ld, joins retried %ld, cuts before joined %ld, calls "
-              "re-sent %ld\n",
-              t.rejoins, t.rejoin_failed, t.reconnect_failures, t.join_retries, t.entry_cuts, t.resent);
+  std::printf(
+      "  rejoins %ld (failed %ld), reconnects refused %ld, joins retried %ld, cuts before joined %ld, calls "
+      "re-sent %ld\n",
+      t.rejoins, t.rejoin_failed, t.reconnect_failures, t.join_retries, t.entry_cuts, t.resent);
   std::printf("  turns %ld, calls sent %ld, received %ld; duplicates dropped %ld, gaps in seq %ld, rule faults %ld\n",
               t.turns, t.calls_sent, t.calls_received, t.duplicates, t.seq_gaps, t.rule_faults);
   std::printf("  closed by the server %ld, taken out of a room %ld, error messages %ld; mean match %.1f s\n",
-              t.server_closes, t.taken_out, t.errors, t.finished ? t.match_s_total / static_cast<double>(t.finished) : 0);
+              t.server_closes, t.taken_out, t.errors,
+              t.finished ? t.match_s_total / static_cast<double>(t.finished) : 0);
   for (const auto& s : t.samples) std::printf("    %s\n", s.c_str());
 
   int pairs_finished = 0, pairs_agree = 0, pair_rejoins = 0, pairs_apart = 0;
@@ -917,14 +946,15 @@ int main(int argc, char** argv) {
       // each of the master's two finish reports: together they end with 1000 more.
       const long made = static_cast<long>(p.coins[0]) + p.coins[1] - 2L * kStartCoins - 1000;
       if (p.finished) pair_coins += made;
-      std::printf("  pair %2zu: %s, coins %d + %d%s%s\n", i, p.finished ? (p.agree ? "finished, agree" : "DISAGREE")
-                                                                   : "not finished",
-                  p.coins[0], p.coins[1], p.note.empty() ? "" : "; ", p.note.c_str());
+      std::printf("  pair %2zu: %s, coins %d + %d%s%s\n", i,
+                  p.finished ? (p.agree ? "finished, agree" : "DISAGREE") : "not finished", p.coins[0], p.coins[1],
+                  p.note.empty() ? "" : "; ", p.note.c_str());
     }
-    std::printf("  finished %d of %d, copies disagree %d (finished %d, stuck apart %d), coins made (+) or lost (-) "
-                "over the finished %+ld, rejoins %d\n",
-                pairs_finished, o.pairs, pairs_finished - pairs_agree + pairs_apart, pairs_finished - pairs_agree,
-                pairs_apart, pair_coins, pair_rejoins);
+    std::printf(
+        "  finished %d of %d, copies disagree %d (finished %d, stuck apart %d), coins made (+) or lost (-) "
+        "over the finished %+ld, rejoins %d\n",
+        pairs_finished, o.pairs, pairs_finished - pairs_agree + pairs_apart, pairs_finished - pairs_agree, pairs_apart,
+        pair_coins, pair_rejoins);
   }
   std::printf("\n%s\n", relay_counts.c_str());
   std::printf("server RSS (KiB) over %.0f s:", total_s);

@@ -74,8 +74,8 @@ struct Direction {
   int to = -1;
   std::deque<Chunk> queue;
   std::int64_t last_due_ms = 0;
-  bool eof = false;       ///< `from` closed its side
-  bool shut = false;      ///< and that was passed on
+  bool eof = false;   ///< `from` closed its side
+  bool shut = false;  ///< and that was passed on
 };
 
 struct Pair {
@@ -156,7 +156,8 @@ class Relay {
           pair->stalled_until_ms = t + static_cast<std::int64_t>(uniform(o_.stall_min_ms, o_.stall_max_ms));
           pair->next_stall_ms = pair->stalled_until_ms + gap_ms(o_.stall_every_s);
         }
-        if (!flush(*pair, pair->up, t) || !flush(*pair, pair->down, t)) dead.push_back(pair.get());
+        if (!flush(*pair, pair->up, t) || !flush(*pair, pair->down, t))
+          dead.push_back(pair.get());
         else if (pair->up.shut && pair->down.shut)
           dead.push_back(pair.get());
       }
