@@ -38,6 +38,7 @@ void run_window_loop(benchmark::State& state, bool animated) {
     options.resources_dir = qv::bench::resources_dir();
     options.toast_panel_picture = std::string(qv::res::kPanel);
     options.audio = false;
+    options.fit_to_display = false;  // the design's 540 x 960 the figures quote, not the dummy display's fit
     qv::FrontEnd front(options, log);
     if (!front.open_window()) {
       state.SkipWithError("no window (dummy video driver)");

@@ -51,7 +51,7 @@ struct Board {
   explicit Board(std::size_t n) : players(n) {
     dir = std::filesystem::temp_directory_path() / ("qv-leaderboard-bench-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
-    store = SqliteScoreStore::open(dir / "store.sqlite", [](std::string_view line) {
+    store = SqliteScoreStore::open(dir / "store.sqlite", [](qv::server::LogLevel, std::string_view line) {
       std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     });
     std::mt19937_64 rng(7);

@@ -36,7 +36,7 @@ std::unique_ptr<EmbeddedServer> start_embedded_server(const std::string& host, s
       impl->services = std::move(*services);
       options.services = impl->services.services.get();
     } else if (log) {
-      log("cannot keep game services in " + data_dir.string() + "; serving rooms only");
+      log.error("cannot keep game services in " + data_dir.string() + "; serving rooms only");
     }
   }
   impl->server = NetServer::create(options, std::move(log));

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "server/net/net_server.h"
 #include "server/net/options.h"
+#include "server/net/service_notify.h"
 #include "server/services/services_setup.h"
 
 namespace {
@@ -32,11 +34,15 @@ int main(int argc, char** argv) {
   std::string error;
   const auto options = qv::server::parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::fprintf(stderr, "quorvane-server: %s\n", error.c_str());
+    std::fprintf(stderr, "quorvane-server: %s (see quorvane-server --help)\n", error.c_str());
     return 2;
   }
   if (options->help) {
     std::fputs(qv::server::options_help().c_str(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("%s\n", qv::server::options_version().c_str());
     return 0;
   }
   raise_open_file_limit();
@@ -50,12 +56,11 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  const bool quiet = options->quiet;
-  const qv::server::LogFn log = [quiet](std::string_view line) {
-    // Quiet keeps failures and the state of the link to the shared room directory.
-    if (quiet && line.rfind("cannot", 0) != 0 && line.rfind("redis ", 0) != 0 && line.rfind("directory:", 0) != 0)
-      return;
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  // One line a write, whole even from several I/O threads: the UTC time, the level, the text.
+  const qv::server::LogFn log = [min_level = options->log_level](qv::server::LogLevel level, std::string_view line) {
+    if (level < min_level) return;
+    const std::string stamped = qv::server::format_log_line(std::chrono::system_clock::now(), level, line);
+    std::fprintf(stderr, "%s\n", stamped.c_str());
   };
   qv::server::NetOptions net = options->net;
   std::optional<qv::server::ServicesSetup> services;
@@ -77,19 +82,22 @@ int main(int argc, char** argv) {
     } else {
       // Another server on this machine holds the default folder (several nodes,
       // a second copy): this one serves rooms only rather than not at all.
-      std::fprintf(stderr, "game services off: give this server a --data-dir of its own to serve them\n");
+      log.warn("game services off: give this server a --data-dir of its own to serve them");
     }
   }
   // "listening" is said once the node can serve: with --redis, once the room directory answers.
-  net.on_ready = [host = options->net.host](std::uint16_t port) {
+  net.on_ready = [host = options->net.host, log](std::uint16_t port) {
     std::printf("listening on %s:%u\n", host.c_str(), static_cast<unsigned>(port));
     std::fflush(stdout);
+    // systemd (Type=notify) starts what is ordered after the unit once it hears this.
+    if (const std::string why = qv::server::notify_service_manager("READY=1"); !why.empty())
+      log.warn("cannot tell the service manager that the server is ready: " + why);
   };
   auto server = qv::server::NetServer::create(net, log);
   if (!server) return 1;
 
   std::atomic<bool> done{false};
-  std::thread waiter([&server, &done, signals] {
+  std::thread waiter([&server, &done, &log, signals] {
     const timespec poll_interval{0, 200 * 1000 * 1000};
     while (!done) {
       const int sig = sigtimedwait(&signals, nullptr, &poll_interval);
@@ -98,7 +106,8 @@ int main(int argc, char** argv) {
         server->reload_tls();  // logs what it did; the server goes on either way
         continue;
       }
-      std::fprintf(stderr, "signal %d: closing every connection\n", sig);
+      log.notice("signal " + std::to_string(sig) + ": closing every connection");
+      qv::server::notify_service_manager("STOPPING=1");
       server->stop();
       return;
     }

@@ -88,8 +88,8 @@ void HiredisLink::watch_answers() {
     if (ctx_ && connected_ && !waiting_.empty() &&
         std::chrono::steady_clock::now() - waiting_.front() > std::chrono::milliseconds(answer_ms_)) {
       if (log_)
-        log_("redis " + host_ + ":" + std::to_string(port_) + ": no answer for " + std::to_string(answer_ms_) +
-             " ms; reconnecting");
+        log_.warn("redis " + host_ + ":" + std::to_string(port_) + ": no answer for " + std::to_string(answer_ms_) +
+                  " ms; reconnecting");
       connected_ = false;
       // Shut the socket: hiredis reads the end of the stream on its usual path, answers
       // every waiting command with no reply and frees the context; then we reconnect.
@@ -117,7 +117,8 @@ void HiredisLink::connect() {
   redisAsyncContext* ac = redisAsyncConnect(host_.c_str(), port_);
   if (!ac) return schedule_retry();
   if (ac->err) {
-    if (log_ && report_down_) log_("redis " + host_ + ":" + std::to_string(port_) + ": " + ac->errstr + "; retrying");
+    if (log_ && report_down_)
+      log_.warn("redis " + host_ + ":" + std::to_string(port_) + ": " + ac->errstr + "; retrying");
     report_down_ = false;
     redisAsyncFree(ac);
     return schedule_retry();
@@ -149,20 +150,20 @@ void HiredisLink::schedule_retry() {
 void HiredisLink::on_connect(int status) {
   if (status != REDIS_OK) {
     // hiredis frees the context after this callback (and calls cleanup).
-    if (log_ && report_down_) log_("redis " + host_ + ":" + std::to_string(port_) + ": cannot connect; retrying");
+    if (log_ && report_down_) log_.warn("redis " + host_ + ":" + std::to_string(port_) + ": cannot connect; retrying");
     report_down_ = false;
     return;
   }
   connected_ = true;
-  if (log_) log_("redis " + host_ + ":" + std::to_string(port_) + ": connected");
+  if (log_) log_.notice("redis " + host_ + ":" + std::to_string(port_) + ": connected");
   report_down_ = true;
 }
 
 void HiredisLink::on_disconnect(int status, const char* error) {
   connected_ = false;
   if (log_ && !stopped_)
-    log_("redis " + host_ + ":" + std::to_string(port_) + ": connection lost" +
-         (status == REDIS_OK ? std::string() : std::string(" (") + error + ")") + "; retrying");
+    log_.warn("redis " + host_ + ":" + std::to_string(port_) + ": connection lost" +
+              (status == REDIS_OK ? std::string() : std::string(" (") + error + ")") + "; retrying");
   report_down_ = false;
 }
 

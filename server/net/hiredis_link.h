@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "server/rooms/log_fn.h"
 #include "server/rooms/redis_link.h"
 
 struct redisAsyncContext;
@@ -28,7 +29,6 @@ namespace qv::server {
 class HiredisLink final : public RedisLink {
  public:
   using Executor = boost::asio::strand<boost::asio::io_context::executor_type>;
-  using LogFn = std::function<void(const std::string&)>;
 
   HiredisLink(Executor executor, std::string host, std::uint16_t port, LogFn log, std::int64_t retry_ms = 500,
               std::int64_t answer_ms = 2000);

@@ -6,10 +6,14 @@
 
 #include "server/net/admission.h"
 #include "server/net/hiredis_link.h"
+#include "server/net/process_metrics.h"
 #include "server/net/text_as_binary.h"
+#include "server/net/tls_files.h"
 #include "server/rooms/metrics_text.h"
 #include "server/rooms/redis_directory.h"
 #include "server/services/redis_score_store.h"
+
+#include "cli/command_line.h"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -20,10 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -53,28 +54,19 @@ constexpr std::int64_t kAcceptLogEveryMs = 1000;
 /// A TLS server context from the certificate chain and key files of `o`; null with
 /// `problem` saying which file failed and why.
 std::shared_ptr<net::ssl::context> load_tls(const NetOptions& o, std::string& problem) {
-  // OpenSSL says only "asio.ssl error" for a file it cannot open: name the cause first.
-  for (const auto& [what, path] : {std::pair{"certificate", o.tls_cert}, std::pair{"key", o.tls_key}}) {
-    if (std::FILE* f = std::fopen(path.c_str(), "r")) {
-      std::fclose(f);
-    } else {
-      problem = std::string("cannot load the TLS ") + what + " " + path + ": " + std::strerror(errno);
-      return nullptr;
-    }
-  }
   auto tls = std::make_shared<net::ssl::context>(net::ssl::context::tls_server);
   tls->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 | net::ssl::context::no_sslv3 |
                    net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1);
   boost::system::error_code ec;
   tls->use_certificate_chain_file(o.tls_cert, ec);
   if (ec) {
-    problem = "cannot load the TLS certificate " + o.tls_cert + ": " + ec.message();
+    problem = "cannot load the TLS certificate " + tls_file_problem(o.tls_cert, ec.message());
     return nullptr;
   }
   // A key that does not belong to the certificate (a renewal caught half-way) fails here too.
   tls->use_private_key_file(o.tls_key, net::ssl::context::pem, ec);
   if (ec) {
-    problem = "cannot load the TLS key " + o.tls_key + ": " + ec.message();
+    problem = "cannot load the TLS key " + tls_file_problem(o.tls_key, ec.message());
     return nullptr;
   }
   return tls;
@@ -108,11 +100,17 @@ struct EdgeCounters {
   std::atomic<std::uint64_t> send_queue_shed{0};
 };
 
+/// Sockets on the metrics address: a scraper or two, and an operator's curl.
+constexpr std::size_t kMaxMetricsConnections = 64;
+constexpr std::size_t kMaxMetricsConnectionsPerAddress = 16;
+
 struct NetServerState {
   NetOptions options;
   LogFn log;
   /// Before the io_context: sockets give their place back as they die, the io_context's last ones too.
   Admission admission;
+  /// The sockets of the metrics address (--metrics-listen): few, apart from the players'.
+  Admission metrics_admission{kMaxMetricsConnections, kMaxMetricsConnectionsPerAddress};
   EdgeCounters edge;
   net::io_context ioc;
   Strand core_strand;
@@ -126,10 +124,12 @@ struct NetServerState {
   std::unique_ptr<GameServicesCore> redis_services;  ///< the game services over it
   ServerCore core;
   tcp::acceptor acceptor;
+  tcp::acceptor metrics_acceptor;  ///< open only with options.metrics_host
   net::steady_timer tick;
   net::steady_timer grace;
   net::steady_timer ready_poll;
   net::steady_timer accept_backoff;
+  net::steady_timer accept_backoff_metrics;
   std::int64_t accept_logged_ms = -kAcceptLogEveryMs;
   std::uint64_t accept_failures_unlogged = 0;
   /// Every WebSocket session the core knows, for the server-wide output budget (core strand only).
@@ -140,6 +140,7 @@ struct NetServerState {
   std::atomic<bool> stopping{false};
   std::atomic<int> live_sessions{0};
   std::uint16_t bound_port = 0;
+  std::uint16_t metrics_bound_port = 0;
 
   NetServerState(const NetOptions& o, LogFn l)
       : options(o),
@@ -150,32 +151,30 @@ struct NetServerState {
         redis(make_redis(o, core_strand, log)),
         directory(redis ? std::make_unique<RedisDirectory>(*redis,
                                                            RedisDirectoryConfig{o.advertise, o.lease_ms, o.seat_ms},
-                                                           [l = log](const std::string& line) {
-                                                             if (l) l(line);
-                                                           })
+                                                           // Every line of the directory is a problem
+                                                           [l = log](const std::string& line) { l.warn(line); })
                         : nullptr),
         redis_store(redis && o.services_on_redis
                         ? std::make_unique<RedisScoreStore>(*redis,
-                                                            [l = log](const std::string& line) {
-                                                              if (l) l(line);
-                                                            })
+                                                            // Every line of the store is a failure
+                                                            [l = log](const std::string& line) { l.error(line); })
                         : nullptr),
         redis_services(redis_store ? std::make_unique<GameServicesCore>(*redis_store, o.redis_services, log) : nullptr),
         core(CoreConfig{o.limits, directory.get(), log, redis_services ? redis_services.get() : o.services}),
         acceptor(core_strand),
+        metrics_acceptor(core_strand),
         tick(core_strand),
         grace(core_strand),
         ready_poll(core_strand),
-        accept_backoff(core_strand) {}
+        accept_backoff(core_strand),
+        accept_backoff_metrics(core_strand) {}
 
   static std::unique_ptr<HiredisLink> make_redis(const NetOptions& o, Strand& strand, const LogFn& log) {
     if (o.redis.empty()) return nullptr;
     const auto colon = o.redis.rfind(':');
     const std::string host = o.redis.substr(0, colon);
     const auto port = static_cast<std::uint16_t>(std::stoi(o.redis.substr(colon + 1)));
-    return std::make_unique<HiredisLink>(strand, host, port, [log](const std::string& line) {
-      if (log) log(line);
-    });
+    return std::make_unique<HiredisLink>(strand, host, port, log);
   }
 
   std::int64_t now_ms() const {
@@ -193,6 +192,9 @@ struct NetServerState {
     return tls;
   }
   void do_accept();
+  void do_accept_metrics();
+  /// The body of GET /metrics: the core's, the edge's, the process's and the build's (core strand).
+  std::string render_all_metrics() const;
   void accept_failed(const boost::system::error_code& ec);
   bool make_room_for(std::size_t need, const OutputQueue& self);
   std::string render_edge_metrics() const;
@@ -510,11 +512,14 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
   using std::enable_shared_from_this<HttpSession<Stream>>::shared_from_this;
   static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
 
-  HttpSession(NetServerState& srv, Socket&& socket, AdmissionTicket&& ticket, std::string peer) requires(!kTls)
+  /// `metrics_only`: a socket of the metrics address, which answers /metrics and /healthz and nothing else.
+  HttpSession(NetServerState& srv, Socket&& socket, AdmissionTicket&& ticket, std::string peer,
+              bool metrics_only = false) requires(!kTls)
       : srv_(srv),
         live_(srv.live_sessions),
         ticket_(std::move(ticket)),
         peer_(std::move(peer)),
+        metrics_only_(metrics_only),
         stream_(std::move(socket)) {}
   HttpSession(NetServerState& srv, Socket&& socket, AdmissionTicket&& ticket, std::string peer,
               std::shared_ptr<net::ssl::context> tls) requires(kTls)
@@ -563,7 +568,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     if (ec == beast::error::timeout) ++srv_.edge.handshake_timeouts;
     if (ec) return;
     req_ = parser_->release();
-    if (websocket::is_upgrade(req_)) {
+    if (websocket::is_upgrade(req_) && !metrics_only_) {
       const beast::string_view forwarded = req_["X-Forwarded-For"];
       const std::string address =
           client_address(peer_, srv_.options.trusted_proxies, std::string_view(forwarded.data(), forwarded.size()));
@@ -583,9 +588,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
       return;
     }
     const std::string target(req_.target());
-    if (req_.method() == http::verb::get && target == "/metrics") {
+    // With a metrics address of its own, the players' port does not show the node's figures.
+    const bool serves_metrics = metrics_only_ || srv_.options.metrics_host.empty();
+    if (req_.method() == http::verb::get && target == "/metrics" && serves_metrics) {
       net::dispatch(srv_.core_strand, [self = shared_from_this()] {
-        std::string body = self->srv_.core.render_metrics() + self->srv_.render_edge_metrics();
+        std::string body = self->srv_.render_all_metrics();
         net::dispatch(self->stream_.get_executor(), [self, b = std::move(body)]() mutable {
           self->respond(http::status::ok, "text/plain; version=0.0.4", std::move(b));
         });
@@ -633,7 +640,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
   NetServerState& srv_;
   LiveCount live_;
   AdmissionTicket ticket_;
-  std::string peer_;                        ///< the TCP peer's address
+  std::string peer_;  ///< the TCP peer's address
+  bool metrics_only_ = false;
   std::shared_ptr<net::ssl::context> tls_;  ///< TLS: the context this connection began with
   Stream stream_;
   beast::flat_buffer buffer_;
@@ -674,6 +682,37 @@ void NetServerState::do_accept() {
   });
 }
 
+void NetServerState::do_accept_metrics() {
+  metrics_acceptor.async_accept(core_strand, [this](beast::error_code ec, Socket socket) {
+    if (ec) {
+      if (stopping || ec == net::error::operation_aborted) return;
+      // Out of file handles: the players' acceptor logs and backs off; this one only waits.
+      ++edge.accept_failures;
+      accept_backoff_metrics.expires_after(std::chrono::milliseconds(100));
+      accept_backoff_metrics.async_wait([this](beast::error_code wait_ec) {
+        if (!wait_ec && !stopping) do_accept_metrics();
+      });
+      return;
+    }
+    beast::error_code ignored;
+    const tcp::endpoint peer_endpoint = socket.remote_endpoint(ignored);
+    const std::string peer = ignored ? std::string() : peer_endpoint.address().to_string();
+    if (metrics_admission.admit(peer) != Admission::Verdict::Admitted) {
+      socket.close(ignored);
+      do_accept_metrics();
+      return;
+    }
+    AdmissionTicket ticket(metrics_admission, peer);
+    std::make_shared<HttpSession<HttpStream>>(*this, std::move(socket), std::move(ticket), peer, true)->run();
+    do_accept_metrics();
+  });
+}
+
+std::string NetServerState::render_all_metrics() const {
+  return core.render_metrics() + render_edge_metrics() + render_process_metrics() +
+         render_build_info(cli::build_version());
+}
+
 void NetServerState::accept_failed(const boost::system::error_code& ec) {
   ++edge.accept_failures;
   const std::int64_t now = now_ms();
@@ -681,7 +720,7 @@ void NetServerState::accept_failed(const boost::system::error_code& ec) {
     std::string line = "cannot accept a connection: " + ec.message();
     if (accept_failures_unlogged > 0)
       line += " (" + std::to_string(accept_failures_unlogged) + " more in the last second)";
-    if (log) log(line);
+    log.error(line);
     accept_logged_ms = now;
     accept_failures_unlogged = 0;
   } else {
@@ -713,7 +752,7 @@ bool NetServerState::make_room_for(std::size_t need, const OutputQueue& self) {
     if (!slowest || slowest.get() == &self || slowest->queued() <= self.queued()) return false;
     ++edge.send_queue_shed;
     outputs.erase(slowest->id());
-    if (log) log("conn " + std::to_string(slowest->id()) + " shed: the slowest reader over the output budget");
+    if (log) log.warn("conn " + std::to_string(slowest->id()) + " shed: the slowest reader over the output budget");
     slowest->shed();
   }
   return true;
@@ -777,10 +816,12 @@ void NetServerState::stop() {
     beast::error_code ignored;
     acceptor.close(ignored);
     accept_backoff.cancel();
+    metrics_acceptor.close(ignored);
+    accept_backoff_metrics.cancel();
     tick.cancel();
     ready_poll.cancel();
     core.close_all(CloseReason::Shutdown, now_ms());
-    if (log) log("shutting down");
+    log.notice("shutting down");
     // Sessions end as their closes complete; whatever hangs is cut off after the grace period.
     wait_for_sessions(now_ms() + options.shutdown_grace_ms);
   });
@@ -802,29 +843,63 @@ NetServer::~NetServer() {
   impl_->ioc.stop();
 }
 
+namespace {
+
+/// Binds `acceptor` to HOST:PORT and listens; false (logged) when it cannot. HOST is an
+/// address or a name (`localhost`), which is resolved here; a name with several
+/// addresses is bound on its first IPv4 one, else its first.
+bool listen_on(tcp::acceptor& acceptor, net::io_context& ioc, const std::string& host, std::uint16_t port,
+               const LogFn& log) {
+  beast::error_code ec;
+  tcp::endpoint endpoint;
+  if (const auto address = net::ip::make_address(host, ec); !ec) {
+    endpoint = tcp::endpoint(address, port);
+  } else {
+    tcp::resolver resolver(ioc);
+    const auto found =
+        resolver.resolve(host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    if (ec || found.empty()) {
+      log.error("cannot listen on " + host + ": not an IP address nor a name of this machine (" +
+                (ec ? ec.message() : std::string("no address")) + ")");
+      return false;
+    }
+    endpoint = found.begin()->endpoint();
+    for (const auto& entry : found) {
+      if (entry.endpoint().address().is_v4()) {
+        endpoint = entry.endpoint();
+        break;
+      }
+    }
+  }
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
+  if (ec) {
+    log.error("cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::unique_ptr<NetServer> NetServer::create(const NetOptions& options, LogFn log) {
   auto impl = std::make_unique<NetServerState>(options, std::move(log));
+  if (!listen_on(impl->acceptor, impl->ioc, options.host, options.port, impl->log)) return nullptr;
+  if (!options.metrics_host.empty()) {
+    if (!listen_on(impl->metrics_acceptor, impl->ioc, options.metrics_host, options.metrics_port, impl->log))
+      return nullptr;
+    beast::error_code ec;
+    impl->metrics_bound_port = impl->metrics_acceptor.local_endpoint(ec).port();
+    impl->log.notice("metrics on " + options.metrics_host + ":" + std::to_string(impl->metrics_bound_port));
+  }
   beast::error_code ec;
-  const auto address = net::ip::make_address(options.host, ec);
-  if (ec) {
-    if (impl->log) impl->log("cannot listen on " + options.host + ": not an IP address");
-    return nullptr;
-  }
-  const tcp::endpoint endpoint(address, options.port);
-  impl->acceptor.open(endpoint.protocol(), ec);
-  if (!ec) impl->acceptor.set_option(net::socket_base::reuse_address(true), ec);
-  if (!ec) impl->acceptor.bind(endpoint, ec);
-  if (!ec) impl->acceptor.listen(net::socket_base::max_listen_connections, ec);
-  if (ec) {
-    if (impl->log)
-      impl->log("cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + ec.message());
-    return nullptr;
-  }
   if (!options.tls_cert.empty()) {
     std::string problem;
     impl->tls = load_tls(options, problem);
     if (!impl->tls) {
-      if (impl->log) impl->log(problem);
+      impl->log.error(problem);
       return nullptr;
     }
   }
@@ -838,12 +913,13 @@ std::unique_ptr<NetServer> NetServer::create(const NetOptions& options, LogFn lo
                    std::to_string(raw->bound_port);
     }
     raw->directory->advertise(advertised);
-    if (raw->log) raw->log("room directory on redis " + options.redis + "; this node is " + advertised);
-    if (raw->log && raw->redis_services) raw->log("game services on redis " + options.redis);
+    raw->log.notice("room directory on redis " + options.redis + "; this node is " + advertised);
+    if (raw->redis_services) raw->log.notice("game services on redis " + options.redis);
   }
   net::dispatch(raw->core_strand, [raw] {
     if (raw->redis) raw->redis->start();
     raw->do_accept();
+    if (raw->metrics_acceptor.is_open()) raw->do_accept_metrics();
     raw->on_tick();
     raw->await_ready();
   });
@@ -851,6 +927,8 @@ std::unique_ptr<NetServer> NetServer::create(const NetOptions& options, LogFn lo
 }
 
 std::uint16_t NetServer::port() const { return impl_->bound_port; }
+
+std::uint16_t NetServer::metrics_port() const { return impl_->metrics_bound_port; }
 
 void NetServer::run() {
   std::vector<std::thread> extra;
@@ -864,20 +942,20 @@ void NetServer::stop() { impl_->stop(); }
 bool NetServer::reload_tls() {
   NetServerState& s = *impl_;
   if (!s.current_tls()) {
-    if (s.log) s.log("nothing to reload: this server serves no TLS");
+    s.log.warn("nothing to reload: this server serves no TLS");
     return false;
   }
   std::string problem;
   auto fresh = load_tls(s.options, problem);
   if (!fresh) {
-    if (s.log) s.log(problem + " (the certificate in use is kept)");
+    s.log.error(problem + " (the certificate in use is kept)");
     return false;
   }
   {
     std::lock_guard<std::mutex> lock(s.tls_mu);
     s.tls = std::move(fresh);
   }
-  if (s.log) s.log("TLS certificate " + s.options.tls_cert + " reloaded: new connections use it");
+  s.log.notice("TLS certificate " + s.options.tls_cert + " reloaded: new connections use it");
   return true;
 }
 

@@ -49,6 +49,10 @@ struct NetOptions {
   /// Addresses of reverse proxies whose X-Forwarded-For names the client (limits per
   /// address then apply to that client); empty: trust none, every peer is the client.
   std::vector<std::string> trusted_proxies;
+  /// A second address that serves only GET /metrics and GET /healthz, in clear, so that
+  /// they need not face the players; empty: none (they are served on the main port).
+  std::string metrics_host;
+  std::uint16_t metrics_port = 0;  ///< 0: any free port (see `NetServer::metrics_port`)
 };
 
 struct NetServerState;
@@ -61,6 +65,8 @@ class NetServer {
 
   /// The port actually bound.
   std::uint16_t port() const;
+  /// The port of the metrics address (NetOptions::metrics_host); 0 without one.
+  std::uint16_t metrics_port() const;
   /// Serves until `stop`; the calling thread is one of the I/O threads.
   void run();
   /// Closes every connection with reason "shutdown" and makes `run` return.

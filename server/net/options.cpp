@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <cstdint>
 #include <functional>
+#include <tuple>
+
+#include "cli/command_line.h"
 
 namespace qv::server {
 namespace {
 
 template <typename T>
-bool parse_number(const std::string& text, T& out) {
+bool parse_number(std::string_view text, T& out) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size();
 }
@@ -80,45 +83,149 @@ std::vector<LimitFlag> limit_flags() {
   };
 }
 
+using cli::Problem;
+
+/// HOST:PORT, or [V6]:PORT; the host may be a name (resolved when listening).
+Problem parse_host_port(std::string_view option, std::string_view v, std::string& host, std::uint16_t& port) {
+  const auto colon = v.rfind(':');
+  unsigned n = 0;
+  if (colon == std::string_view::npos || colon == 0 || !parse_number(v.substr(colon + 1), n) || n > 65535)
+    return std::string(option) + " wants HOST:PORT, got '" + std::string(v) + "'";
+  std::string_view h = v.substr(0, colon);
+  if (h.size() > 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+  host = std::string(h);
+  port = static_cast<std::uint16_t>(n);
+  return {};
+}
+
+/// Every option of the server, each writing into `o`; the --help text is made from the same table.
+cli::CommandLine command_line(ServerOptions& o) {
+  cli::CommandLine cl("quorvane-server", "WebSocket rooms for realtime matches (docs/protocol.md)");
+  cl.value("--listen", "HOST:PORT",
+           "address to listen on (127.0.0.1:7641); HOST may be a name "
+           "(localhost); port 0 picks a free port, and the first line on "
+           "stdout names it",
+           [&o](std::string_view v) { return parse_host_port("--listen", v, o.net.host, o.net.port); });
+  cl.value("--metrics-listen", "HOST:PORT",
+           "serve GET /metrics (and /healthz) here, in clear, and no longer on --listen, "
+           "so that the node's figures need not face the players",
+           [&o](std::string_view v) {
+             return parse_host_port("--metrics-listen", v, o.net.metrics_host, o.net.metrics_port);
+           });
+  cl.value("--threads", "N", "I/O threads (1); room state is always touched by one thread",
+           [&o](std::string_view v) -> Problem {
+             if (!parse_number(v, o.net.threads) || o.net.threads < 1 || o.net.threads > 256)
+               return "--threads wants 1 to 256, got '" + std::string(v) + "'";
+             return {};
+           });
+  cl.value("--data-dir", "DIR",
+           "keeps the game services (users, leaderboards) in "
+           "DIR/game_services.sqlite ($XDG_DATA_HOME/quorvane-server; "
+           "when another server holds that default, rooms only)",
+           [&o](std::string_view v) -> Problem {
+             if (v.empty()) return "--data-dir wants a folder";
+             o.data_dir = std::string(v);
+             return {};
+           });
+  cl.value("--leaderboard", "ID", "a leaderboard to serve; repeat for more (quorvane_coins)",
+           [&o](std::string_view v) -> Problem {
+             if (v.empty() || v.size() > 64) return "--leaderboard wants an id of 1 to 64 bytes";
+             o.boards.insert(std::string(v));
+             return {};
+           });
+  cl.flag("--no-services", "rooms only: no sign-in, no leaderboard", [&o] { o.no_services = true; });
+  cl.value("--log-level", "LEVEL",
+           "debug, info (a line per connection and room event), notice "
+           "(start, stop, the link to Redis), warning or error (info); "
+           "lines go to stderr with the UTC time and the level",
+           [&o](std::string_view v) -> Problem {
+             const std::optional<LogLevel> level = parse_log_level(v);
+             if (!level) return "--log-level wants debug, info, notice, warning or error, got '" + std::string(v) + "'";
+             o.log_level = *level;
+             return {};
+           });
+  cl.flag("--quiet", "--log-level notice: no line per connection and room event",
+          [&o] { o.log_level = LogLevel::Notice; });
+  cl.value("--redis", "HOST:PORT",
+           "share the room directory with other nodes in this Redis; "
+           "the game services keep their users and leaderboards "
+           "there too (not in --data-dir)",
+           [&o](std::string_view v) -> Problem {
+             const auto colon = v.rfind(':');
+             unsigned port = 0;
+             if (colon == std::string_view::npos || colon == 0 || !parse_number(v.substr(colon + 1), port) ||
+                 port == 0 || port > 65535)
+               return "--redis wants HOST:PORT, got '" + std::string(v) + "'";
+             o.net.redis = std::string(v);
+             return {};
+           });
+  cl.value("--advertise", "URL",
+           "ws://HOST:PORT (or wss://) other nodes send clients to "
+           "(default: the listen address; needed with 0.0.0.0)",
+           [&o](std::string_view v) -> Problem {
+             if ((v.rfind("ws://", 0) != 0 && v.rfind("wss://", 0) != 0) ||
+                 v.find_first_of(" \n\r\t") != std::string_view::npos)
+               return "--advertise wants ws://HOST:PORT or wss://HOST:PORT, got '" + std::string(v) + "'";
+             o.net.advertise = std::string(v);
+             return {};
+           });
+  for (const auto& [name, field, help] :
+       {std::tuple{"--lease-ms", &NetOptions::lease_ms, "lease of a room code in Redis, renewed every third (5000)"},
+        std::tuple{"--seat-ms", &NetOptions::seat_ms, "how long a seat reserved by a redirect is kept (10000)"}}) {
+    cl.value(name, "N", help, [&o, option = std::string(name), member = field](std::string_view v) -> Problem {
+      std::int64_t ms = 0;
+      if (!parse_number(v, ms) || ms < 100 || ms > 3600000)
+        return option + " wants 100 to 3600000, got '" + std::string(v) + "'";
+      o.net.*member = ms;
+      return {};
+    });
+  }
+  cl.value("--tls-cert", "FILE", "PEM certificate chain: serve wss:// (and https://) only", [&o](std::string_view v) {
+    o.net.tls_cert = std::string(v);
+    return Problem();
+  });
+  cl.value("--tls-key", "FILE", "PEM private key of that certificate", [&o](std::string_view v) {
+    o.net.tls_key = std::string(v);
+    return Problem();
+  });
+  cl.value("--trust-proxy", "ADDR",
+           "take the client's address from X-Forwarded-For when the "
+           "peer is ADDR (repeatable; default: trust no proxy)",
+           [&o](std::string_view v) -> Problem {
+             if (v.empty() || v.find_first_not_of("0123456789abcdefABCDEF.:") != std::string_view::npos)
+               return "--trust-proxy wants an IP address, got '" + std::string(v) + "'";
+             o.net.trusted_proxies.emplace_back(v);
+             return {};
+           });
+  cl.section("limits:");
+  for (LimitFlag& f : limit_flags()) {
+    cl.value(f.name, "N", f.help,
+             [&o, name = std::string(f.name), wants = std::string(f.wants),
+              set = std::move(f.set)](std::string_view v) -> Problem {
+               if (!set(o.net.limits, std::string(v)))
+                 return name + " wants " + wants + ", got '" + std::string(v) + "'";
+               return {};
+             });
+  }
+  cl.set_epilogue(
+      "HTTP on the same port: GET /healthz, GET /metrics (Prometheus text; on\n"
+      "--metrics-listen instead when that is given).\n"
+      "SIGTERM or SIGINT closes every connection with reason \"shutdown\" and exits 0.\n"
+      "SIGHUP reloads --tls-cert and --tls-key for new connections (open ones go on);\n"
+      "a certificate or key that fails to load is logged and the one in use kept.\n");
+  return cl;
+}
+
 }  // namespace
 
 std::string options_help() {
-  std::string out =
-      "quorvane-server: WebSocket rooms for realtime matches (protocol: docs/protocol.md)\n\n"
-      "usage: quorvane-server [options]\n\n"
-      "  --listen HOST:PORT      address to listen on (127.0.0.1:7641); port 0 picks a free\n"
-      "                          port, and the first line on stdout names it\n"
-      "  --threads N             I/O threads (1); room state is always touched by one thread\n"
-      "  --data-dir DIR          keeps the game services (users, leaderboards) in\n"
-      "                          DIR/game_services.sqlite ($XDG_DATA_HOME/quorvane-server;\n"
-      "                          when another server holds that default, rooms only)\n"
-      "  --leaderboard ID        a leaderboard to serve; repeat for more (quorvane_coins)\n"
-      "  --no-services           rooms only: no sign-in, no leaderboard\n"
-      "  --quiet                 no log line per connection and room event (stderr)\n"
-      "  --redis HOST:PORT       share the room directory with other nodes in this Redis;\n"
-      "                          the game services keep their users and leaderboards\n"
-      "                          there too (not in --data-dir)\n"
-      "  --advertise URL         ws://HOST:PORT (or wss://) other nodes send clients to\n"
-      "                          (default: the listen address; needed with 0.0.0.0)\n"
-      "  --lease-ms N            lease of a room code in Redis, renewed every third (5000)\n"
-      "  --seat-ms N             how long a seat reserved by a redirect is kept (10000)\n"
-      "  --tls-cert FILE         PEM certificate chain: serve wss:// (and https://) only\n"
-      "  --tls-key FILE          PEM private key of that certificate\n"
-      "  --trust-proxy ADDR      take the client's address from X-Forwarded-For when the\n"
-      "                          peer is ADDR (repeatable; default: trust no proxy)\n"
-      "  --help                  this text\n\n"
-      "limits:\n";
-  for (const LimitFlag& f : limit_flags()) {
-    std::string line = "  " + std::string(f.name) + " N";
-    line.resize(std::max<std::size_t>(line.size() + 1, 26), ' ');
-    out += line + f.help + "\n";
-  }
-  out +=
-      "\nHTTP on the same port: GET /healthz, GET /metrics (Prometheus text).\n"
-      "SIGTERM or SIGINT closes every connection with reason \"shutdown\" and exits 0.\n"
-      "SIGHUP reloads --tls-cert and --tls-key for new connections (open ones go on);\n"
-      "a certificate or key that fails to load is logged and the one in use kept.\n";
-  return out;
+  ServerOptions unused;
+  return command_line(unused).help();
+}
+
+std::string options_version() {
+  ServerOptions unused;
+  return command_line(unused).version_line();
 }
 
 std::filesystem::path default_server_data_dir() {
@@ -131,108 +238,19 @@ std::filesystem::path default_server_data_dir() {
 
 std::optional<ServerOptions> parse_options(const std::vector<std::string>& args, std::string& error) {
   ServerOptions o;
-  const std::vector<LimitFlag> flags = limit_flags();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--help" || a == "-h") {
+  cli::CommandLine cl = command_line(o);
+  switch (cl.parse(args)) {
+    case cli::CommandLine::Outcome::Help:
       o.help = true;
-    } else if (a == "--quiet") {
-      o.quiet = true;
-    } else if (a == "--no-services") {
-      o.no_services = true;
-    } else if (a == "--data-dir") {
-      if (!value(v)) return std::nullopt;
-      if (v.empty()) {
-        error = "--data-dir wants a folder";
-        return std::nullopt;
-      }
-      o.data_dir = v;
-    } else if (a == "--leaderboard") {
-      if (!value(v)) return std::nullopt;
-      if (v.empty() || v.size() > 64) {
-        error = "--leaderboard wants an id of 1 to 64 bytes";
-        return std::nullopt;
-      }
-      o.boards.insert(v);
-    } else if (a == "--listen") {
-      if (!value(v)) return std::nullopt;
-      const auto colon = v.rfind(':');
-      unsigned port = 0;
-      if (colon == std::string::npos || !parse_number(v.substr(colon + 1), port) || port > 65535) {
-        error = "--listen wants HOST:PORT, got '" + v + "'";
-        return std::nullopt;
-      }
-      o.net.host = v.substr(0, colon);
-      if (o.net.host.size() > 2 && o.net.host.front() == '[' && o.net.host.back() == ']')
-        o.net.host = o.net.host.substr(1, o.net.host.size() - 2);
-      o.net.port = static_cast<std::uint16_t>(port);
-    } else if (a == "--redis") {
-      if (!value(v)) return std::nullopt;
-      const auto colon = v.rfind(':');
-      unsigned port = 0;
-      if (colon == std::string::npos || colon == 0 || !parse_number(v.substr(colon + 1), port) || port == 0 ||
-          port > 65535) {
-        error = "--redis wants HOST:PORT, got '" + v + "'";
-        return std::nullopt;
-      }
-      o.net.redis = v;
-    } else if (a == "--advertise") {
-      if (!value(v)) return std::nullopt;
-      if ((v.rfind("ws://", 0) != 0 && v.rfind("wss://", 0) != 0) || v.find_first_of(" \n\r\t") != std::string::npos) {
-        error = "--advertise wants ws://HOST:PORT or wss://HOST:PORT, got '" + v + "'";
-        return std::nullopt;
-      }
-      o.net.advertise = v;
-    } else if (a == "--lease-ms" || a == "--seat-ms") {
-      if (!value(v)) return std::nullopt;
-      std::int64_t ms = 0;
-      if (!parse_number(v, ms) || ms < 100 || ms > 3600000) {
-        error = a + " wants 100 to 3600000, got '" + v + "'";
-        return std::nullopt;
-      }
-      (a == "--lease-ms" ? o.net.lease_ms : o.net.seat_ms) = ms;
-    } else if (a == "--tls-cert") {
-      if (!value(o.net.tls_cert)) return std::nullopt;
-    } else if (a == "--tls-key") {
-      if (!value(o.net.tls_key)) return std::nullopt;
-    } else if (a == "--trust-proxy") {
-      if (!value(v)) return std::nullopt;
-      if (v.empty() || v.find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos) {
-        error = "--trust-proxy wants an IP address, got '" + v + "'";
-        return std::nullopt;
-      }
-      o.net.trusted_proxies.push_back(v);
-    } else if (a == "--threads") {
-      if (!value(v)) return std::nullopt;
-      if (!parse_number(v, o.net.threads) || o.net.threads < 1 || o.net.threads > 256) {
-        error = "--threads wants 1 to 256";
-        return std::nullopt;
-      }
-    } else {
-      bool known = false;
-      for (const LimitFlag& f : flags) {
-        if (a != f.name) continue;
-        known = true;
-        if (!value(v)) return std::nullopt;
-        if (!f.set(o.net.limits, v)) {
-          error = a + " wants " + f.wants + ", got '" + v + "'";
-          return std::nullopt;
-        }
-      }
-      if (!known) {
-        error = "unknown option " + a + " (see --help)";
-        return std::nullopt;
-      }
-    }
+      return o;
+    case cli::CommandLine::Outcome::Version:
+      o.version = true;
+      return o;
+    case cli::CommandLine::Outcome::BadUsage:
+      error = cl.error();
+      return std::nullopt;
+    case cli::CommandLine::Outcome::Run:
+      break;
   }
   if (o.net.tls_cert.empty() != o.net.tls_key.empty()) {
     error = "--tls-cert and --tls-key go together";

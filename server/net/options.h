@@ -14,7 +14,8 @@ namespace qv::server {
 struct ServerOptions {
   NetOptions net;
   bool help = false;
-  bool quiet = false;                         ///< no log line per connection and room event
+  bool version = false;
+  LogLevel log_level = LogLevel::Info;        ///< lines below it are not written (--quiet: Notice)
   std::filesystem::path data_dir;             ///< the game services' store; empty: the default folder
   std::set<std::string, std::less<>> boards;  ///< leaderboard ids; empty: the default one
   bool no_services = false;                   ///< rooms only
@@ -28,5 +29,7 @@ std::optional<ServerOptions> parse_options(const std::vector<std::string>& args,
 
 /// The --help text.
 std::string options_help();
+/// What --version prints: "quorvane-server VERSION".
+std::string options_version();
 
 }  // namespace qv::server

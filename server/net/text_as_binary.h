@@ -8,13 +8,15 @@
 // the frame header, in place) and keeps the kind of each message in order.
 #pragma once
 
+// Before Boost: asio's awaitable.hpp uses std::exchange without including <utility>.
+#include <utility>
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include <cstdint>
 #include <deque>
-#include <utility>
 
 namespace qv::server {
 

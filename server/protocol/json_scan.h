@@ -32,11 +32,6 @@ class JsonScanner {
     skip_ws();
     return pos_ >= text_.size();
   }
-  /// Next non-space character, or '\0' at the end.
-  char peek() {
-    skip_ws();
-    return pos_ < text_.size() ? text_[pos_] : '\0';
-  }
   /// Consumes `c` (after whitespace) if it is next.
   bool consume(char c);
 

@@ -101,7 +101,7 @@ bool ServerCore::open(ConnId id, Sink sink, std::int64_t now_ms, std::string_vie
   if (conns_.size() >= config_.limits.max_connections || conns_.count(id) != 0 || id == 0) {
     if (sink.close) sink.close(close_code(CloseReason::ServerFull), close_name(CloseReason::ServerFull));
     ++metrics_.closes[std::string(close_name(CloseReason::ServerFull))];
-    log("conn " + std::to_string(id) + " refused: server_full");
+    log(LogLevel::Warning, conn_name(id, address) + " refused: server_full");
     end();
     return false;
   }
@@ -116,7 +116,7 @@ bool ServerCore::open(ConnId id, Sink sink, std::int64_t now_ms, std::string_vie
   conns_.emplace(id, std::move(c));
   metrics_.connections = conns_.size();
   ++metrics_.connections_opened;
-  log("conn " + std::to_string(id) + " open");
+  log(LogLevel::Info, conn_name(id, address) + " open");
   end();
   return true;
 }
@@ -303,8 +303,8 @@ void ServerCore::send_failed(Connection& c, std::string_view type, std::string_v
       .field("name", error_name(code))
       .field("message", text)
       .end_object();
-  log("conn " + std::to_string(c.id) + " " + std::string(type) + " " + std::string(room) + ": " +
-      std::string(error_name(code)));
+  log(LogLevel::Info, conn_name(c.id, c.address) + " " + std::string(type) + " " + std::string(room) + ": " +
+                          std::string(error_name(code)));
 }
 
 void ServerCore::write_player(JsonWriter& w, const Slot& s) const {
@@ -345,7 +345,7 @@ void ServerCore::broadcast_left(Room& room, std::int32_t actor, bool inactive, s
 }
 
 void ServerCore::broadcast_master(Room& room) {
-  log("room " + room.name + " master is now actor " + std::to_string(room.master));
+  log(LogLevel::Info, "room " + room.name + " master is now actor " + std::to_string(room.master));
   for (Slot& to : room.slots) {
     if (!to.active()) continue;
     if (Connection* c = conn(to.conn))
@@ -468,7 +468,7 @@ void ServerCore::on_hello(Connection& c, HelloMsg& m) {
       .field("idle_timeout_s", lim.idle_timeout_ms / 1000)
       .end_object()
       .end_object();
-  log("conn " + std::to_string(c.id) + " hello user " + c.user_id + " app " + c.app_version);
+  log(LogLevel::Info, conn_name(c.id, c.address) + " hello user " + c.user_id + " app " + c.app_version);
 }
 
 void ServerCore::on_player(Connection& c, PlayerMsg& m) { apply_identity(c, m.nickname, m.props, "player"); }
@@ -548,8 +548,8 @@ void ServerCore::finish_create(ConnId id, const CreateMsg& m, RoomDirectory::Cla
   Room& r = *room;
   rooms_.emplace(m.room, std::move(room));
   metrics_.rooms = rooms_.size();
-  log("room " + r.name + " created by conn " + std::to_string(c->id) + " (max " + std::to_string(r.max_players) +
-      ", ttl " + std::to_string(r.player_ttl_ms) + " ms)");
+  log(LogLevel::Info, "room " + r.name + " created by " + conn_name(c->id, c->address) + " (max " +
+                          std::to_string(r.max_players) + ", ttl " + std::to_string(r.player_ttl_ms) + " ms)");
   enter(*c, r, r.slots.back(), false);
   end();
 }
@@ -616,7 +616,7 @@ void ServerCore::redirect(Connection& c, std::string_view type, const std::strin
   w.begin_object().field("t", "redirect").field("room", room).field("op", type).field("address", address);
   if (seat) w.field("seat", *seat);
   w.end_object();
-  log("conn " + std::to_string(c.id) + " " + std::string(type) + " " + room + ": redirected to " + address);
+  log(LogLevel::Info, conn_name(c.id, c.address) + " " + std::string(type) + " " + room + ": redirected to " + address);
 }
 
 void ServerCore::finish_join(ConnId id, const std::string& name, const RoomDirectory::Location& found) {
@@ -768,8 +768,8 @@ void ServerCore::enter(Connection& c, Room& room, Slot& slot, bool rejoin) {
       message(c).raw(k.text);
       k.sent_ms = now_ms_;
     }
-  log("conn " + std::to_string(c.id) + (rejoin ? " rejoined" : " joined") + " room " + room.name + " as actor " +
-      std::to_string(slot.actor));
+  log(LogLevel::Info, conn_name(c.id, c.address) + (rejoin ? " rejoined" : " joined") + " room " + room.name +
+                          " as actor " + std::to_string(slot.actor));
 }
 
 void ServerCore::on_leave(Connection& c, const LeaveMsg& m) {
@@ -792,7 +792,8 @@ void ServerCore::deactivate(Room& room, std::int32_t actor, std::string_view rea
   s->conn = 0;
   s->inactive_since_ms = now_ms_;
   s->expires_at_ms = now_ms_ + room.player_ttl_ms;
-  log("room " + room.name + " actor " + std::to_string(actor) + " inactive (" + std::string(reason) + ")");
+  log(LogLevel::Info,
+      "room " + room.name + " actor " + std::to_string(actor) + " inactive (" + std::string(reason) + ")");
   broadcast_left(room, actor, true, reason);
   settle_master(room);
 }
@@ -814,7 +815,7 @@ void ServerCore::free_slot(Room& room, std::int32_t actor, std::string_view reas
   for (KeptCall& k : s->outbox)
     if (spare_.size() < kMaxSpareBuffers) spare_.push_back(std::move(k.text));
   room.erase(actor);
-  log("room " + room.name + " actor " + std::to_string(actor) + " left (" + std::string(reason) + ")");
+  log(LogLevel::Info, "room " + room.name + " actor " + std::to_string(actor) + " left (" + std::string(reason) + ")");
   broadcast_left(room, actor, false, reason);
   settle_master(room);
   remove_room_if_empty(room);
@@ -828,7 +829,7 @@ void ServerCore::remove_room_if_empty(Room& room) {
   if (!room.slots.empty()) return;
   auto it = rooms_.find(room.name);
   if (it == rooms_.end()) return;
-  log("room " + room.name + " removed");
+  log(LogLevel::Info, "room " + room.name + " removed");
   directory_->release(room.name);
   // Callers up the stack may still hold the room: it dies at the end of the entry point.
   graveyard_rooms_.push_back(std::move(it->second));
@@ -909,7 +910,7 @@ void ServerCore::on_call(Connection& c, const CallMsg& m) {
   }
   if (flood) {
     ++metrics_.calls_refused;
-    log("conn " + std::to_string(c.id) + " calls faster than room " + room.name + " takes them");
+    log(LogLevel::Warning, conn_name(c.id, c.address) + " calls faster than room " + room.name + " takes them");
     return close_conn(c, CloseReason::CallFlood, true);
   }
   for (std::int32_t actor : lagging) {
@@ -924,7 +925,7 @@ void ServerCore::on_call(Connection& c, const CallMsg& m) {
   const std::size_t need = size * recipients;
   if (metrics_.kept_bytes + need > lim.max_total_kept_bytes && !shed_abandoned(need)) {
     ++metrics_.calls_refused;
-    log("conn " + std::to_string(c.id) + " refused: the server's kept calls are at their budget");
+    log(LogLevel::Warning, conn_name(c.id, c.address) + " refused: the server's kept calls are at their budget");
     return close_conn(c, CloseReason::ServerFull, true);
   }
   from = room.find(c.actor);
@@ -1028,7 +1029,7 @@ void ServerCore::close_conn(Connection& c, CloseReason reason, bool notify) {
   auto it = metrics_.closes.find(name);
   if (it == metrics_.closes.end()) it = metrics_.closes.emplace(std::string(name), 0).first;
   ++it->second;
-  log("conn " + std::to_string(c.id) + " closed: " + std::string(name));
+  log(LogLevel::Info, conn_name(c.id, c.address) + " closed: " + std::string(name));
   auto found = conns_.find(c.id);
   if (found != conns_.end()) {
     graveyard_conns_.push_back(std::move(found->second));
@@ -1051,8 +1052,12 @@ Room* ServerCore::find_room(std::string_view name) {
 
 std::string ServerCore::make_token() { return random_hex(*random_, 16); }
 
-void ServerCore::log(const std::string& line) {
-  if (config_.log) config_.log(line);
+void ServerCore::log(LogLevel level, const std::string& line) { config_.log.write(level, line); }
+
+std::string ServerCore::conn_name(ConnId id, std::string_view address) {
+  std::string out = "conn " + std::to_string(id);
+  if (!address.empty()) out += " (" + std::string(address) + ")";
+  return out;
 }
 
 std::string ServerCore::render_metrics() const {

@@ -190,7 +190,9 @@ class ServerCore {
   Connection* conn(ConnId id);
   Room* find_room(std::string_view name);
   std::string make_token();
-  void log(const std::string& line);
+  void log(LogLevel level, const std::string& line);
+  /// "conn 7 (203.0.113.5)": a connection and the client's address, as log lines name it.
+  static std::string conn_name(ConnId id, std::string_view address);
 
   CoreConfig config_;
   std::unique_ptr<RoomDirectory> own_directory_;

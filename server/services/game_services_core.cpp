@@ -22,9 +22,7 @@ void write_row(JsonWriter& w, const RankedScore& row) {
 GameServicesCore::GameServicesCore(ScoreStore& store, GameServicesConfig config, LogFn log)
     : store_(store), config_(std::move(config)), log_(std::move(log)) {}
 
-void GameServicesCore::log(const std::string& line) {
-  if (log_) log_(line);
-}
+void GameServicesCore::log(LogLevel level, const std::string& line) { log_.write(level, line); }
 
 // --- one message at a time per connection ------------------------------------
 
@@ -129,7 +127,7 @@ void GameServicesCore::sign_in(Session& s, const Ticket& t, const SignInMsg& m, 
                        return error(t, ErrorCode::StoreFailed, "no random source", "sign_in");
                      store_.add_user(user, later(t, [this, t, m, user](StoreStatus added) {
                                        if (added == StoreStatus::Ok) {
-                                         log("user " + m.user_id + " registered");
+                                         log(LogLevel::Info, "user " + m.user_id + " registered");
                                          return check_secret(*session(t), t, m, user);
                                        }
                                        if (added != StoreStatus::Exists) return store_failed(t, "sign_in");
@@ -147,7 +145,7 @@ void GameServicesCore::sign_in(Session& s, const Ticket& t, const SignInMsg& m, 
 void GameServicesCore::check_secret(Session& s, const Ticket& t, const SignInMsg& m, const UserRecord& user) {
   if (!same_hash(hash_secret(user.salt, m.secret), user.secret_hash)) {
     // The user id is someone else's: this connection stays signed out (or as it was).
-    log("sign-in refused for user " + m.user_id + ": wrong device secret");
+    log(LogLevel::Warning, "sign-in refused for user " + m.user_id + ": wrong device secret");
     return error(t, ErrorCode::BadCredentials, "this user id belongs to another device", "sign_in");
   }
   if (user.name == m.name && user.avatar == m.avatar) return signed_in(s, t, m);

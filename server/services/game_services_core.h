@@ -99,7 +99,7 @@ class GameServicesCore final : public ServiceHandler {
   void load_users(Session& s, const Ticket& t, const LoadUsersMsg& m);
   void error(const Ticket& t, ErrorCode code, std::string text, std::string_view ref);
   void store_failed(const Ticket& t, std::string_view ref);
-  void log(const std::string& line);
+  void log(LogLevel level, const std::string& line);
 
   ScoreStore& store_;
   GameServicesConfig config_;

@@ -1,7 +1,10 @@
 // SQLite tables of the game services and the rank aggregate kept beside them.
 #include "server/services/sqlite_score_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <utility>
@@ -26,6 +29,23 @@ CREATE TABLE IF NOT EXISTS scores (
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS scores_by_rank ON scores (board, score DESC, user_id);
 )sql";
+
+/// The store holds every user's salted secret hash, so its files are the
+/// server's alone (0600) whatever the umask: the file is made (or tightened)
+/// before SQLite opens it, and SQLite gives the -wal and -shm files it creates
+/// the main file's mode; those an older server left are tightened as well.
+void keep_owner_only(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::fchmod(fd, 0600);
+    ::close(fd);
+  }
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::error_code ec;
+    std::filesystem::permissions(path.string() + suffix,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+  }
+}
 
 /// A prepared statement reset after each use.
 class Stmt {
@@ -81,11 +101,10 @@ SqliteScoreStore::~SqliteScoreStore() {
 }
 
 std::unique_ptr<SqliteScoreStore> SqliteScoreStore::open(const std::filesystem::path& path, LogFn log) {
-  auto say = [&log](const std::string& line) {
-    if (log) log(line);
-  };
+  auto say = [&log](const std::string& line) { log.error(line); };
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
+  keep_owner_only(path);  // a failure here is SQLite's to report, with its reason
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
       SQLITE_OK) {
@@ -147,7 +166,7 @@ RankIndex& SqliteScoreStore::ranks(std::string_view board) {
 }
 
 StoreStatus SqliteScoreStore::fail(const char* what) {
-  if (log_) log_(std::string("game services store: ") + what + ": " + sqlite3_errmsg(db_));
+  log_.error(std::string("game services store: ") + what + ": " + sqlite3_errmsg(db_));
   return StoreStatus::Failed;
 }
 

@@ -93,6 +93,7 @@ App::App(AppOptions options, PlatformOverrides overrides) : options_(std::move(o
 
   Config config;
   config.load_file(options_.resources_dir / "quorvane.conf", *log_);
+  for (const std::filesystem::path& file : options_.settings_files) config.load_file(file, *log_);
   // The command line refuses these before it makes an App (check_settings);
   // a caller that did not check hears of each one here.
   for (const std::string& setting : options_.settings)
@@ -165,13 +166,14 @@ void App::make_services(PlatformOverrides& o) {
   auto wall = [] { return std::chrono::system_clock::now(); };
   // The game's own log goes to standard error and, once the data folder is
   // known, to its log file as well; a caller's log is used as it is.
+  // Either way the lines pass one at a time: the embedded room server writes from its thread.
   TeeLog* tee = nullptr;
   if (o.log) {
-    log_ = std::move(o.log);
+    log_ = std::make_unique<LockedLog>(std::move(o.log));
   } else {
     auto own = std::make_unique<TeeLog>(std::make_unique<StderrLog>());
     tee = own.get();
-    log_ = std::move(own);
+    log_ = std::make_unique<LockedLog>(std::move(own));
   }
   // Failed checks of this run go to its log while the App lives.
   assert_reporter_ = std::make_unique<AssertReporter>(
@@ -185,11 +187,16 @@ void App::make_services(PlatformOverrides& o) {
     const bool writable = desktop->writable();
     const std::filesystem::path dir = desktop->data_dir();
     storage_ = std::move(desktop);
+    const bool own_log_dir = options_.log_dir.has_value();
     if (!writable) {
-      log_->warn(tee ? "settings and progress are kept in memory and the log goes to standard error only for this run"
+      log_->warn(tee && !own_log_dir
+                     ? "settings and progress are kept in memory and the log goes to standard error only for this run"
                      : "settings and progress are kept in memory only for this run");
-    } else if (tee) {
-      const std::filesystem::path file = dir / kLogFileName;
+    }
+    if (tee && (writable || own_log_dir)) {
+      std::error_code ec;
+      if (own_log_dir) std::filesystem::create_directories(*options_.log_dir, ec);
+      const std::filesystem::path file = (own_log_dir ? *options_.log_dir : dir) / kLogFileName;
       auto file_log = std::make_unique<FileLog>(file, wall);
       if (file_log->has_file()) {
         tee->add(std::move(file_log));
@@ -258,8 +265,11 @@ void App::make_prompt_services(PlatformOverrides& o, const Config& config) {
     review_ = std::move(o.review);
   } else if (options_.in_window_prompts) {
     // The prompt's days are counted on the game's calendar, which a headless run moves with virtual time.
+    // What counts as use before a prompt: finished matches, which the matches report.
+    const ReviewRules rules{.interval_days = config.get_int("review.interval_days", 30),
+                            .events_before_prompt = config.get_int("review.matches_before_prompt", 3)};
     review_ = std::make_unique<DesktopReview>(
-        *prefs_, *log_, main_queue_, [this] { return local_clock_->now(); }, config.get_int("review.interval_days", 30),
+        *prefs_, *log_, main_queue_, [this] { return local_clock_->now(); }, rules,
         [this](std::function<void(int)> on_answer) { ShowRatingPrompt(*context_, std::move(on_answer)); });
   } else {
     review_ = std::make_unique<NullReview>(*log_, main_queue_);

@@ -36,8 +36,15 @@ struct AppOptions {
   std::filesystem::path resources_dir;            ///< pictures, sounds, quorvane.conf
   bool offline = false;                           ///< --offline: report no network
   std::uint64_t seed = 0;                         ///< 0: from the wall clock
-  std::vector<std::string> settings;              ///< --set key=value overrides
-  int start_scene = 0;                            ///< --scene N
+  /// Settings files read after the shipped quorvane.conf and before --set, in
+  /// order (the system's and the player's, see platform/desktop/xdg_dirs.h).
+  /// Empty for tests, the simulator and --headless, so that their runs do not
+  /// depend on the machine.
+  std::vector<std::filesystem::path> settings_files;
+  std::vector<std::string> settings;  ///< --set key=value overrides
+  /// The folder of quorvane.log; absent: the data folder (always so with --data-dir).
+  std::optional<std::filesystem::path> log_dir;
+  int start_scene = 0;  ///< --scene N
   /// Rooms through quorvane-server (and the embedded one when the address is on
   /// this machine and free). Off: a room service that never connects (tests,
   /// runs on virtual time, which outrun any network).
@@ -51,7 +58,7 @@ struct AppOptions {
 
 /// Services a caller (a test, the SDL front end) provides instead of the defaults.
 struct PlatformOverrides {
-  std::unique_ptr<Log> log;  ///< absent: standard error and quorvane.log in the data folder
+  std::unique_ptr<Log> log;  ///< absent: standard error and quorvane.log (see AppOptions::log_dir)
   std::unique_ptr<Preferences> prefs;
   std::unique_ptr<Storage> storage;
   std::unique_ptr<Reachability> reachability;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/engine.h"
 #include "record/local_clock.h"
 
 namespace qv {

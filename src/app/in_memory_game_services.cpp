@@ -114,6 +114,7 @@ void InMemoryGameServices::report_score(std::string_view leaderboard_id, std::in
 
 void InMemoryGameServices::load_scores(const LeaderboardQuery& query, std::function<void(LeaderboardPage)> on_done) {
   ++counts_.loads;
+  queries_.push_back(query);
   LeaderboardPage page;
   if (signed_in_ && !world_->fail.load && !query.leaderboard_id.empty()) {
     page.valid = true;

@@ -84,6 +84,8 @@ class InMemoryGameServices final : public GameServices {
   const Counts& counts() const { return counts_; }
   /// Every score this client reported, in order (refused ones included).
   const std::vector<std::int64_t>& reported() const { return reported_; }
+  /// Every score load this client was asked for, in order.
+  const std::vector<LeaderboardQuery>& queries() const { return queries_; }
 
  private:
   /// The local profile reaches the world with a sign-in or a report, as a server's would.
@@ -98,6 +100,7 @@ class InMemoryGameServices final : public GameServices {
   bool has_local_profile_ = false;
   Counts counts_;
   std::vector<std::int64_t> reported_;
+  std::vector<LeaderboardQuery> queries_;
 };
 
 }  // namespace qv

@@ -25,12 +25,14 @@
 #include "app/room_server_link.h"
 #include "app/screenshot_file.h"
 #include "app/script_runner.h"
+#include "cli/command_line.h"
 #include "common/config.h"
 #include "common/resources.h"
 #include "common/scenes.h"
 #include "record/data_manager.h"
 #include "platform/desktop/data_folder_lock.h"
 #include "platform/desktop/desktop_storage.h"
+#include "platform/desktop/xdg_dirs.h"
 #include "platform/log.h"
 #include "platform/sdl/front_end.h"
 
@@ -73,7 +75,7 @@ constexpr const char* kUsage =
     "usage: quorvane [--data-dir DIR] [--offline] [--headless] [--scene N]\n"
     "                [--screenshot FILE --after SECONDS] [--script FILE]\n"
     "                [--seed N] [--set key=value ...] [--resources DIR]\n"
-    "                [--server ws[s]://HOST:PORT] [--real-time] [--replay FILE]\n";
+    "                [--server ws[s]://HOST:PORT] [--real-time] [--replay FILE]";
 
 template <class T>
 bool parse_number(std::string_view text, T& out) {
@@ -99,101 +101,92 @@ std::filesystem::path default_resources(const char* argv0) {
 #endif
 }
 
-/// Parses the command line; nullopt (after a message) when it is wrong.
-std::optional<CommandLine> parse(int argc, char** argv) {
-  CommandLine cl;
-  cl.app.resources_dir = default_resources(argv[0]);
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    auto value = [&](std::string_view name) -> std::optional<std::string_view> {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "quorvane: %.*s needs a value\n%s", static_cast<int>(name.size()), name.data(), kUsage);
-        return std::nullopt;
-      }
-      return std::string_view(argv[++i]);
-    };
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      std::exit(0);
-    } else if (arg == "--headless") {
-      cl.headless = true;
-    } else if (arg == "--real-time") {
-      cl.real_time = true;
-    } else if (arg == "--server") {
-      auto v = value(arg);
-      if (!v) return std::nullopt;
-      if (!qv::ParseServerAddress(*v)) {
-        std::fprintf(stderr, "quorvane: --server needs ws://HOST:PORT or wss://HOST:PORT, got \"%s\"\n", argv[i]);
-        return std::nullopt;
-      }
-      cl.app.server_address = std::string(*v);
-    } else if (arg == "--offline") {
-      cl.app.offline = true;
-    } else if (arg == "--data-dir") {
-      auto v = value(arg);
-      if (!v) return std::nullopt;
-      // An empty value (an unset variable in a script) must never fall back to the real folder.
-      if (v->empty()) {
-        std::fprintf(stderr, "quorvane: --data-dir needs a folder, got an empty value\n");
-        return std::nullopt;
-      }
-      cl.app.data_dir = std::filesystem::path(*v);
-    } else if (arg == "--resources") {
-      auto v = value(arg);
-      if (!v) return std::nullopt;
-      std::error_code ec;
-      if (!std::filesystem::is_directory(*v, ec)) {
-        std::fprintf(stderr, "quorvane: --resources needs a folder, and \"%s\" is none (%s)\n", argv[i],
-                     ec ? ec.message().c_str() : "not a folder");
-        return std::nullopt;
-      }
-      cl.app.resources_dir = std::filesystem::path(*v);
-    } else if (arg == "--screenshot") {
-      auto v = value(arg);
-      if (!v) return std::nullopt;
-      cl.screenshot = std::filesystem::path(*v);
-    } else if (arg == "--script") {
-      auto v = value(arg);
-      if (!v) return std::nullopt;
-      cl.script = std::filesystem::path(*v);
-    } else if (arg == "--replay") {
-      auto v = value(arg);
-      if (!v) return std::nullopt;
-      cl.replay = std::filesystem::path(*v);
-    } else if (arg == "--after") {
-      auto v = value(arg);
-      if (!v) return std::nullopt;
-      // from_chars reads "nan" and "inf" too; a run that never ends is refused.
-      if (!parse_number(*v, cl.after_s) || !std::isfinite(cl.after_s) || cl.after_s < 0) {
-        std::fprintf(stderr, "quorvane: --after needs a number of seconds, got \"%s\"\n", argv[i]);
-        return std::nullopt;
-      }
-    } else if (arg == "--scene") {
-      auto v = value(arg);
-      if (!v) return std::nullopt;
-      if (!parse_number(*v, cl.app.start_scene) || cl.app.start_scene < qv::scene::kSplash ||
-          cl.app.start_scene > qv::scene::kTicTac) {
-        std::fprintf(stderr, "quorvane: --scene needs a scene number from %d to %d, got \"%s\"\n", qv::scene::kSplash,
-                     qv::scene::kTicTac, argv[i]);
-        return std::nullopt;
-      }
-    } else if (arg == "--seed") {
-      auto v = value(arg);
-      if (!v) return std::nullopt;
-      if (!parse_number(*v, cl.app.seed)) {
-        std::fprintf(stderr, "quorvane: --seed needs a whole number, got \"%s\"\n", argv[i]);
-        return std::nullopt;
-      }
-    } else if (arg == "--set") {
-      auto v = value(arg);
-      if (!v) return std::nullopt;
-      cl.app.settings.emplace_back(*v);
-    } else {
-      std::fprintf(stderr, "quorvane: unknown option \"%s\"\n%s", argv[i], kUsage);
-      return std::nullopt;
-    }
-  }
-  return cl;
+/// Every option of the game, each writing into `cl`; the --help text is made from the same table.
+qv::cli::CommandLine options(CommandLine& cl) {
+  using qv::cli::Problem;
+  qv::cli::CommandLine o("quorvane", "a casual board game: snakes and ladders, tic-tac-toe and a meta-game");
+  o.set_usage(kUsage);
+  o.value("--data-dir", "DIR",
+          "keeps the player record, the preferences, the analytics and the log in DIR "
+          "($XDG_DATA_HOME/quorvane, else ~/.local/share/quorvane; the log apart in "
+          "$XDG_STATE_HOME/quorvane); one game per folder",
+          [&cl](std::string_view v) -> Problem {
+            // An empty value (an unset variable in a script) must never fall back to the real folder.
+            if (v.empty()) return "--data-dir needs a folder, got an empty value";
+            cl.app.data_dir = std::filesystem::path(v);
+            return {};
+          });
+  o.flag("--offline", "the game sees no network connection", [&cl] { cl.app.offline = true; });
+  o.flag("--headless",
+         "no window and no sound, on virtual time as fast as the machine allows: "
+         "until the --script ends, the --screenshot is taken, or --after SECONDS",
+         [&cl] { cl.headless = true; });
+  o.value("--scene", "N",
+          "open scene N directly (0 splash, 1 menu, 2 loading, 3 bet match, "
+          "5 robot match, 6 two players on one device, 7 tic-tac-toe)",
+          [&cl](std::string_view v) -> Problem {
+            if (!parse_number(v, cl.app.start_scene) || cl.app.start_scene < qv::scene::kSplash ||
+                cl.app.start_scene > qv::scene::kTicTac)
+              return "--scene needs a scene number from " + std::to_string(qv::scene::kSplash) + " to " +
+                     std::to_string(qv::scene::kTicTac) + ", got \"" + std::string(v) + "\"";
+            return {};
+          });
+  o.value("--screenshot", "FILE", "save the screen as PNG after --after SECONDS (drawn offscreen), then exit",
+          [&cl](std::string_view v) {
+            cl.screenshot = std::filesystem::path(v);
+            return Problem();
+          });
+  o.value("--after", "SECONDS", "how long to run before the screenshot, or at all headless (0)",
+          [&cl](std::string_view v) -> Problem {
+            // from_chars reads "nan" and "inf" too; a run that never ends is refused.
+            if (!parse_number(v, cl.after_s) || !std::isfinite(cl.after_s) || cl.after_s < 0)
+              return "--after needs a number of seconds, got \"" + std::string(v) + "\"";
+            return {};
+          });
+  o.value("--script", "FILE", "act as a player would, one command a line (see README.md)", [&cl](std::string_view v) {
+    cl.script = std::filesystem::path(v);
+    return Problem();
+  });
+  o.value("--seed", "N", "seed of the run's random source (0: from the clock)", [&cl](std::string_view v) -> Problem {
+    if (!parse_number(v, cl.app.seed)) return "--seed needs a whole number, got \"" + std::string(v) + "\"";
+    return {};
+  });
+  o.value("--set", "KEY=VALUE",
+          "override a build setting for this run; repeat for more (the keys are "
+          "in quorvane.conf)",
+          [&cl](std::string_view v) {
+            cl.app.settings.emplace_back(v);
+            return Problem();
+          });
+  o.value("--resources", "DIR", "the folder of pictures, sounds and quorvane.conf (found beside the game)",
+          [&cl](std::string_view v) -> Problem {
+            std::error_code ec;
+            if (!std::filesystem::is_directory(v, ec))
+              return "--resources needs a folder, and \"" + std::string(v) + "\" is none (" +
+                     (ec ? ec.message() : std::string("not a folder")) + ")";
+            cl.app.resources_dir = std::filesystem::path(v);
+            return {};
+          });
+  o.value("--server", "ws[s]://HOST:PORT",
+          "where the rooms are (setting server_address); on this machine with\n"
+          "nothing answering, the game serves them itself",
+          [&cl](std::string_view v) -> Problem {
+            if (!qv::ParseServerAddress(v))
+              return "--server needs ws://HOST:PORT or wss://HOST:PORT, got \"" + std::string(v) + "\"";
+            cl.app.server_address = std::string(v);
+            return {};
+          });
+  o.flag("--real-time", "a headless run follows the wall clock (and may use rooms)", [&cl] { cl.real_time = true; });
+  o.value("--replay", "FILE", "play a replay back first (a damaged FILE: exit status 2)", [&cl](std::string_view v) {
+    cl.replay = std::filesystem::path(v);
+    return Problem();
+  });
+  o.set_epilogue(
+      "The log goes to standard error and quorvane.log (in --data-dir, else in\n"
+      "$XDG_STATE_HOME/quorvane). Exit status: 0 done, 1 a script error or a screenshot\n"
+      "not saved, 2 bad usage or an unusable file or folder, 128 + N ended by signal N\n"
+      "(SIGTERM, SIGINT and SIGHUP save first).\n");
+  return o;
 }
 
 /// Saves the --screenshot of what `engine` shows, whole or not at all; false
@@ -389,8 +382,9 @@ int run_replay_headless(const CommandLine& cl, qv::FrontEnd& front_end, qv::Repl
 
 int main(int argc, char** argv) {
   install_stop_handlers();
-  auto cl = parse(argc, argv);
-  if (!cl) return 2;
+  std::optional<CommandLine> cl{std::in_place};
+  cl->app.resources_dir = default_resources(argv[0]);
+  if (const std::optional<int> status = options(*cl).parse_or_exit_status(argc, argv)) return *status;
   // A misspelt key or a value of the wrong form stops the run before anything starts.
   const std::vector<qv::SettingProblem> problems = qv::check_settings(cl->app.settings);
   for (const qv::SettingProblem& p : problems) std::fprintf(stderr, "quorvane: --set: %s\n", p.message().c_str());
@@ -421,6 +415,11 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A person's game reads the system's and the player's settings files, and keeps its log with the
+  // other state; a --headless run depends on nothing of the machine's, and --data-dir keeps everything.
+  if (!cl->headless) cl->app.settings_files = qv::settings_files();
+  if (!cl->app.data_dir) cl->app.log_dir = qv::resolve_state_dir();
+
   std::vector<std::string> script;
   if (cl->script && !qv::ScriptRunner::read_file(*cl->script, script, std::cerr)) return 2;
 
@@ -441,10 +440,13 @@ int main(int argc, char** argv) {
   fe_options.resources_dir = cl->app.resources_dir;
   fe_options.toast_panel_picture = std::string(qv::res::kPanel);
   fe_options.audio = !cl->headless;
+  // A window a person played in opens next time at the size they left it; runs without one keep nothing.
+  if (dir && !cl->headless && !cl->screenshot) fe_options.window_size_file = *dir / qv::kWindowSizeFileName;
   {
     // The window is made before the App, which reads the same settings again.
     qv::Config settings;
     settings.load_file(cl->app.resources_dir / "quorvane.conf", log);
+    for (const std::filesystem::path& file : cl->app.settings_files) settings.load_file(file, log);
     for (const std::string& line : cl->app.settings) settings.set_line(line);
     fe_options.render_driver = settings.get_string("render_driver", "auto");
   }

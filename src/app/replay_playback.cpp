@@ -8,6 +8,7 @@
 #include "app/in_memory_services.h"
 #include "common/pref_keys.h"
 #include "record/data_manager.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "match/match_mode.h"

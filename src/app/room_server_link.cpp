@@ -82,6 +82,21 @@ class Embedded final : public EmbeddedRooms {
  private:
   std::unique_ptr<server::EmbeddedServer> server_;
 };
+/// The game's level of a server's line: the server's notices (start, stop) are information here.
+LogLevel GameLevel(server::LogLevel level) {
+  switch (level) {
+    case server::LogLevel::Debug:
+      return LogLevel::Debug;
+    case server::LogLevel::Info:
+    case server::LogLevel::Notice:
+      return LogLevel::Info;
+    case server::LogLevel::Warning:
+      return LogLevel::Warning;
+    case server::LogLevel::Error:
+      break;
+  }
+  return LogLevel::Error;
+}
 }  // namespace
 
 std::unique_ptr<EmbeddedRooms> StartEmbeddedRoomsIfNeeded(std::string_view address, Log& log,
@@ -99,12 +114,12 @@ std::unique_ptr<EmbeddedRooms> StartEmbeddedRoomsIfNeeded(std::string_view addre
     log.info("rooms: a server answers at " + std::string(address) + "; joining it");
     return nullptr;
   }
-  // The server logs from its own thread; the game's log is not made for that,
-  // so its lines go to standard error alone.
+  // The server's lines join the game's log (which takes lines from any thread), marked as
+  // the server's.
   auto server = server::start_embedded_server(
       where->host, where->port,
-      [](std::string_view line) {
-        std::fprintf(stderr, "quorvane-server: %.*s\n", static_cast<int>(line.size()), line.data());
+      [&log](server::LogLevel level, std::string_view line) {
+        log.write(GameLevel(level), "server: " + std::string(line));
       },
       server::Limits{}, data_dir);
   if (!server) {

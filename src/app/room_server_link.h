@@ -43,7 +43,9 @@ class EmbeddedRooms {
 /// Starts the embedded room server when `address` is on this machine and
 /// nothing answers there; null when it is not needed or the bind failed (then
 /// another game serves the address). Logged either way. With a `data_dir` the
-/// server keeps its game services (sign-in, leaderboard) there.
+/// server keeps its game services (sign-in, leaderboard) there. The server writes its
+/// lines to `log` from its own thread, so `log` must take lines from any thread (a
+/// LockedLog) and outlive the server.
 std::unique_ptr<EmbeddedRooms> StartEmbeddedRoomsIfNeeded(std::string_view address, Log& log,
                                                           const std::filesystem::path& data_dir = {});
 

@@ -66,6 +66,8 @@ constexpr SettingSpec kSettings[] = {
     {"consent.test_device_hashed_id", T::Text, "quorvane-desktop-test-device"},
     // app/app.cpp: the desktop review service's days between two rating prompts.
     {"review.interval_days", T::Int, "30"},
+    // app/app.cpp: matches the player finishes before each rating prompt of the desktop review service.
+    {"review.matches_before_prompt", T::Int, "3"},
 };
 
 std::optional<std::int32_t> to_int(std::string_view s) {
@@ -91,15 +93,6 @@ std::optional<std::string_view> to_flag(std::string_view s) {
   return std::nullopt;
 }
 
-bool is_reward(std::string_view s) {
-  const auto colon = s.find(':');
-  if (colon == std::string_view::npos) return false;
-  const std::string_view kind = s.substr(0, colon);
-  if (kind != "coins" && kind != "gems") return false;
-  const auto amount = to_int(s.substr(colon + 1));
-  return amount && *amount > 0;
-}
-
 /// The value as it is stored, or nullopt when it is not of the type.
 std::optional<std::string> normalise(SettingType type, std::string_view value) {
   switch (type) {
@@ -115,7 +108,7 @@ std::optional<std::string> normalise(SettingType type, std::string_view value) {
       if (auto f = to_flag(value)) return std::string(*f);
       return std::nullopt;
     case T::Reward:
-      if (!is_reward(value)) return std::nullopt;
+      if (!parse_reward_setting(value)) return std::nullopt;
       return std::string(value);
   }
   return std::nullopt;
@@ -145,6 +138,16 @@ const SettingSpec* find_setting(std::string_view key) {
   for (const SettingSpec& s : kSettings)
     if (s.key == key) return &s;
   return nullptr;
+}
+
+std::optional<RewardSetting> parse_reward_setting(std::string_view text) {
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view kind = text.substr(0, colon);
+  if (kind != "coins" && kind != "gems") return std::nullopt;
+  const auto amount = to_int(text.substr(colon + 1));
+  if (!amount || *amount <= 0) return std::nullopt;
+  return RewardSetting{.gems = kind == "gems", .amount = *amount};
 }
 
 std::string SettingProblem::message() const {

@@ -57,6 +57,14 @@ std::span<const SettingSpec> known_settings();
 /// The row of `key`, or nullptr for a key the game does not read.
 const SettingSpec* find_setting(std::string_view key);
 
+/// A value of a `Reward` setting.
+struct RewardSetting {
+  bool gems = false;        ///< coins otherwise
+  std::int32_t amount = 0;  ///< positive
+};
+/// "coins:N" / "gems:N" with 0 < N < 2^31; nullopt for anything else.
+std::optional<RewardSetting> parse_reward_setting(std::string_view text);
+
 struct Config {
   std::string app_version = "1.0.0";
   std::string app_identifier = "com.quorvane.game";

@@ -18,7 +18,6 @@
 #include "common/config.h"
 #include "common/dice_values.h"
 #include "common/menu_extensions.h"
-#include "engine/engine.h"
 #include "platform/analytics.h"
 #include "platform/audio.h"
 #include "platform/log.h"
@@ -32,6 +31,8 @@
 
 namespace qv {
 
+class Engine;
+class Scene;
 class DataManager;
 class AudioManager;
 class ClickParticleManager;
@@ -113,7 +114,7 @@ class Context {
   // The design's `instance` of components that live with a scene: set while
   // the scene that holds them is loaded, null otherwise.
   ClickParticleManager* click_particles = nullptr;
-  GameController* game_controller = nullptr;  ///< the menu controller's `instance`
+  GameController* game_controller = nullptr;  ///< the menu controller's `instance`; only tests read it
   SpinWheelManager* spin_wheel = nullptr;     ///< the spin wheel's `instance`
   /// The exact race odds the match screens' odds bar reads; owned by the App, set once at start.
   const WinOdds* win_odds = nullptr;

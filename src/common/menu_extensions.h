@@ -48,6 +48,9 @@ struct MenuExtensions {
   /// The online branch of `OnClickTicTacBtn`, after BetBase and HomePanel are
   /// hidden: the computer-opponent presentation with target scene 7.
   MenuStep start_tictac_presentation;
+  /// Whether a panel above the home page takes the back key now (the rooms'
+  /// connecting panel goes back by itself); the menu then opens no exit panel.
+  std::function<bool(Context&, Node& menu_root)> takes_back_key;
 
   /// Offered by the loaded menu controller; empty while no menu is loaded.
   struct Controls {

@@ -136,9 +136,5 @@ inline void CreateIfMissing(Preferences& prefs, FloatKey key) {
 inline void CreateIfMissing(Preferences& prefs, TextKey key) {
   if (!prefs.has_key(key.name)) prefs.set_string(key.name, key.initial);
 }
-/// The season counter rule's first step: a missing counter key is stored as 0.
-inline void CreateCounterIfMissing(Preferences& prefs, std::string_view counter_key) {
-  if (!prefs.has_key(counter_key)) prefs.set_int(counter_key, 0);
-}
 
 }  // namespace qv::keys

@@ -1,7 +1,7 @@
 // Every picture and sound the game loads, by resource path.
 //
 // A path has no extension: pictures are "<resources>/<path>.png", sounds
-// "<resources>/<path>.wav", the font "<resources>/Fonts/<name>.ttf". The asset
+// "<resources>/<path>.wav" (the fonts are the system's, see the SDL text cache). The asset
 // generator (tools/assets) draws exactly these, and a test checks that each one
 // exists, so game code takes its paths from here rather than writing literals,
 // except where the design itself names a path ("Boards/Board" + n, ...).
@@ -97,9 +97,6 @@ inline constexpr std::string_view kTicTacBoard = "TicTac/Board";  ///< 3 x 3 gri
 inline constexpr std::string_view kTicTacX = "TicTac/X";          ///< player's mark, 240 x 240
 inline constexpr std::string_view kTicTacO = "TicTac/O";          ///< computer's mark, 240 x 240
 inline constexpr std::string_view kTicTacLine = "TicTac/Line";    ///< strike-through stroke, 900 x 40
-
-inline constexpr std::string_view kFontRegular = "Fonts/DejaVuSans";
-inline constexpr std::string_view kFontBold = "Fonts/DejaVuSans-Bold";
 
 /// Every picture path above, including the numbered families (for the asset test and preloading).
 inline std::vector<std::string> all_pictures() {

@@ -10,14 +10,17 @@ PlayerData* Record(Context& ctx) { return &ctx.data_manager().playerData; }
 
 bool PayCoins(Context& ctx, std::int64_t amount) {
   AddCoins(*Record(ctx), amount);
+  ctx.data_manager().RecordChanged();
   return true;
 }
 bool PayGems(Context& ctx, std::int64_t amount) {
   AddGems(*Record(ctx), amount);
+  ctx.data_manager().RecordChanged();
   return true;
 }
 bool PaySpins(Context& ctx, std::int64_t amount) {
   AddSpins(*Record(ctx), amount);
+  ctx.data_manager().RecordChanged();
   return true;
 }
 

@@ -1,13 +1,16 @@
 #include "economy/reward_manager.h"
 
-#include <charconv>
 #include <cstdio>
+#include <optional>
 
+#include "common/config.h"
 #include "common/context.h"
 #include "common/resources.h"
 #include "economy/date_text.h"
 #include "common/ui_kit.h"
 #include "economy/payout.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
 #include "record/data_manager.h"
 #include "common/pref_keys.h"
 #include "common/ranged_read.h"
@@ -19,15 +22,6 @@ namespace qv {
 namespace pal = ui::palette;
 
 namespace {
-// Not constexpr: a reward's icon is a std::string, which clang 14 with libstdc++ 12 cannot make at compile time.
-const std::array<UserReward, 6> kDefaultTrack{{
-    {UserRewardType::Coins, "", 100},
-    {UserRewardType::Gems, "", 10},
-    {UserRewardType::Coins, "", 200},
-    {UserRewardType::Gems, "", 20},
-    {UserRewardType::Coins, "", 300},
-    {UserRewardType::Gems, "", 50},
-}};
 constexpr const char* kAttentionId = "WatchAdAttention";
 
 /// A number of minutes as the log shows it: up to 15 significant digits, no
@@ -38,41 +32,30 @@ std::string minutes_text(double minutes) {
   return buf;
 }
 
-std::string icon_for(UserRewardType t) { return std::string(t == UserRewardType::Gems ? res::kGem : res::kCoin); }
-
-/// "coins:100" / "gems:10"; nullopt for anything else or a non-positive amount.
-std::optional<UserReward> parse_reward(std::string_view text) {
-  const auto colon = text.find(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  const std::string_view kind = text.substr(0, colon);
-  const std::string_view amount = text.substr(colon + 1);
-  UserReward r;
-  if (kind == "coins")
-    r.RewardType = UserRewardType::Coins;
-  else if (kind == "gems")
-    r.RewardType = UserRewardType::Gems;
-  else
-    return std::nullopt;
-  auto [p, ec] = std::from_chars(amount.data(), amount.data() + amount.size(), r.Amount);
-  if (ec != std::errc() || p != amount.data() + amount.size() || r.Amount <= 0) return std::nullopt;
-  return r;
+UserReward reward_of(const RewardSetting& setting) {
+  const UserRewardType type = setting.gems ? UserRewardType::Gems : UserRewardType::Coins;
+  return UserReward{
+      .RewardType = type, .Icon = std::string(setting.gems ? res::kGem : res::kCoin), .Amount = setting.amount};
 }
 }  // namespace
 
 RewardTrackState& RewardTrackOf(Context& ctx) { return ctx.reward_track(); }
 
 std::array<UserReward, 6> ConfiguredTrack(Context& ctx) {
-  std::array<UserReward, 6> track = kDefaultTrack;
+  std::array<UserReward, 6> track;
   for (std::size_t i = 0; i < track.size(); ++i) {
+    // The defaults are the settings table's. Config refuses a value not of the reward form,
+    // so the warning below is only for one written into it past that check.
     const std::string key = "reward.track" + std::to_string(i + 1);
-    const std::string text = ctx.config.get_string(key, "");
-    if (!text.empty()) {
-      if (auto r = parse_reward(text))
-        track[i] = *r;
-      else
-        ctx.log().warn("setting " + key + " = \"" + text + "\" is not coins:N or gems:N with N > 0; using the default");
+    const SettingSpec* spec = find_setting(key);
+    const std::string_view fallback = spec ? spec->default_value : std::string_view();
+    const std::string text = ctx.config.get_string(key, fallback);
+    std::optional<RewardSetting> reward = parse_reward_setting(text);
+    if (!reward) {
+      ctx.log().warn("setting " + key + " = \"" + text + "\" is not coins:N or gems:N with N > 0; using the default");
+      reward = parse_reward_setting(fallback);
     }
-    track[i].Icon = icon_for(track[i].RewardType);
+    if (reward) track[i] = reward_of(*reward);
   }
   return track;
 }
@@ -112,6 +95,10 @@ void RewardManager::on_enable() {
   // The countdown is a routine of this page, stopped whenever the page is
   // switched away from; showing the page again resumes it while the track is closed.
   if (index() == TOTAL_REWARDS && !ctx_.engine.routines().is_running(countdown_) && countdown_) StartCountdown();
+  // The balances may have changed while the page was away (a spin, a daily
+  // reward, a purchase): the page shows them as they are now.
+  UpdateCoinsTextUI();
+  UpdateGemsTextUI();
 }
 
 double RewardManager::SecondsSinceCompletion() {
@@ -265,11 +252,13 @@ void RewardManager::RewardUser() {
     ctx_.log().debug("<color=green>Gems Reward : +" + std::to_string(reward.Amount) + "</color>");
     PayGems(ctx_, reward.Amount);
     UpdateGemsTextUI();
+    RefreshMenuGems(ctx_);  // the menu's top bar on this page tells the same balance
     picture = res::kGem;
   } else {
     ctx_.log().debug("<color=orange>Coins Reward : +" + std::to_string(reward.Amount) + "</color>");
     PayCoins(ctx_, reward.Amount);
     UpdateCoinsTextUI();
+    RefreshMenuCoins(ctx_);
     picture = res::kCoin;
   }
   ShowRewardPopup(ctx_, popup, picture, WonAmount(reward.Amount));

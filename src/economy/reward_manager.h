@@ -15,7 +15,7 @@
 #include "economy/reward_popup.h"
 #include "engine/component.h"
 #include "engine/routine.h"
-#include "engine/tween.h"
+#include "engine/tween_handle.h"
 
 namespace qv {
 

@@ -4,6 +4,8 @@
 #include "common/resources.h"
 #include "common/ui_kit.h"
 #include "common/audio_manager.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
 
 namespace qv {
 

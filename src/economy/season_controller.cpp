@@ -8,6 +8,8 @@
 #include "economy/season_table.h"
 #include "common/pref_keys.h"
 #include "common/audio_manager.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
 
 namespace qv {
 

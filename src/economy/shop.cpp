@@ -7,6 +7,7 @@
 #include "common/ui_kit.h"
 #include "economy/menu_link.h"
 #include "economy/payout.h"
+#include "engine/engine.h"
 #include "record/player_data.h"
 #include "common/pref_keys.h"
 #include "common/audio_manager.h"

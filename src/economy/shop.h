@@ -90,6 +90,7 @@ class ShopBoards : public SkinShop {
  public:
   explicit ShopBoards(Context& ctx) : SkinShop(ctx, kBoardSkins) {}
   void SelectedBoard(int Board_number) { Selected(Board_number); }
+  /// The design's name for "USE DEFAULT"; no caller, as the store binds that button to Default() itself.
   void DefaultBoard() { Default(); }
 };
 
@@ -97,6 +98,7 @@ class ShopThemes : public SkinShop {
  public:
   explicit ShopThemes(Context& ctx) : SkinShop(ctx, kThemeSkins) {}
   void SelectedTheme(int theme_number) { Selected(theme_number); }
+  /// The design's name for "USE DEFAULT"; no caller, as the store binds that button to Default() itself.
   void DefaultTheme() { Default(); }
 };
 

@@ -7,6 +7,8 @@
 #include "economy/date_text.h"
 #include "common/ui_kit.h"
 #include "economy/payout.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
 #include "record/data_manager.h"
 #include "record/local_clock.h"
 #include "common/pref_keys.h"

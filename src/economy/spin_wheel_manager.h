@@ -16,7 +16,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/routine.h"
-#include "engine/tween.h"
+#include "engine/tween_handle.h"
 
 namespace qv {
 

@@ -13,6 +13,20 @@ namespace qv {
 /// Which clock a wait, a scheduled step or a tween counts in.
 enum class TimeKind { Game, Real };
 
+/// Times sum frame steps such as 1/60 s that a double cannot hold exactly, so
+/// an end that falls on a frame by its design (0.15 s = 9 frames at 60 fps) is
+/// missed by a few units in the last place, more or fewer depending on when
+/// the count began; compared strictly, such a wait lasts a frame too long from
+/// most start times. A time counts as reached once a count is within this
+/// fraction of the frame's step of it: far above the rounding of any count the
+/// game makes, far below the spacing of two times that differ by design.
+inline constexpr double kReachSlack = 1e-3;
+
+/// True once `now_s`, counted in frames of `step_s`, has reached `target_s`.
+/// Every wait, scheduled step and tween end is decided by this one test, and
+/// so is the idle-frame jump that must stop where they come due.
+inline bool reached(double now_s, double target_s, double step_s) { return now_s >= target_s - kReachSlack * step_s; }
+
 class Clock {
  public:
   /// Longest game-time step of one frame; a stall (a dragged window, a debugger)
@@ -26,6 +40,8 @@ class Clock {
   double delta_s(TimeKind kind = TimeKind::Game) const { return kind == TimeKind::Game ? game_dt_s_ : real_dt_s_; }
   /// Seconds since the clock started, in the given clock.
   double now_s(TimeKind kind = TimeKind::Game) const { return kind == TimeKind::Game ? game_now_s_ : real_now_s_; }
+  /// True once the given clock has reached `target_s` in this frame (see `reached`).
+  bool reached(TimeKind kind, double target_s) const { return qv::reached(now_s(kind), target_s, delta_s(kind)); }
 
   float time_scale() const { return time_scale_; }
   /// Takes effect from the next frame on; negative values count as 0.

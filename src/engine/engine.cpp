@@ -3,12 +3,21 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/invoker.h"
 #include "engine/node.h"
+#include "engine/triggers.h"
+#include "engine/tween.h"
 
 namespace qv {
 
 Engine::Engine(std::uint64_t seed)
-    : random_(seed), routines_(clock_), invoker_(clock_), tweens_(clock_), input_(*this), scenes_(*this) {}
+    : random_(seed),
+      routines_(clock_),
+      invoker_(std::make_unique<Invoker>(clock_)),
+      tweens_(std::make_unique<Tweens>(clock_)),
+      triggers_(std::make_unique<TriggerWorld>()),
+      input_(*this),
+      scenes_(*this) {}
 
 Engine::~Engine() { shutdown(); }
 
@@ -26,17 +35,17 @@ void Engine::update(double real_dt_s) {
     // A calm stretch goes on while each frame, and the time between frames,
     // changed nothing; the trigger steps taken within it repeated themselves.
     const bool stretch_goes_on = frame_calm_ && activity() == calm_mark_;
-    if (!stretch_goes_on) calm_since_step_ = triggers_.steps();
+    if (!stretch_goes_on) calm_since_step_ = triggers_->steps();
     frame_calm_ = true;
     calm_mark_ = activity();
   }
   clock_.begin_frame(real_dt_s);
-  triggers_.advance(clock_.delta_s(TimeKind::Game));
+  triggers_->advance(clock_.delta_s(TimeKind::Game));
   input_.process();
   run_updates(false);
-  invoker_.run_due();
+  invoker_->run_due();
   routines_.resume_due();
-  tweens_.update();
+  tweens_->update();
   run_updates(true);
 }
 
@@ -54,8 +63,8 @@ void Engine::end_frame() {
 // --- jumping over idle frames ----------------------------------------------------
 
 std::uint64_t Engine::activity() const {
-  return activity_ + (transform_epoch_ - tweens_.visual_moves()) + routines_.activity() + invoker_.activity() +
-         tweens_.activity() + triggers_.contact_changes();
+  return activity_ + (transform_epoch_ - tweens_->visual_moves()) + routines_.activity() + invoker_->activity() +
+         tweens_->activity() + triggers_->contact_changes();
 }
 
 void Engine::watch_idle(bool on) {
@@ -73,17 +82,17 @@ std::int64_t Engine::idle_frames(double real_dt_s, std::int64_t max) const {
   constexpr double kNever = std::numeric_limits<double>::infinity();
   double due_s[2] = {kNever, kNever};  // game, real
   if (!routines_.earliest_wake(due_s)) return 0;
-  invoker_.earliest_due(due_s);
+  invoker_->earliest_due(due_s);
   // Whole frames before the first at which a wait or a step is due, counted on
   // a copy of the clock so that its sums are those of the frames themselves.
   Clock ahead = clock_;
   ahead.begin_frame(real_dt_s);
   const double game_dt_s = ahead.delta_s(TimeKind::Game);
-  std::int64_t n = tweens_.quiet_frames(game_dt_s, ahead.delta_s(TimeKind::Real), max);
+  std::int64_t n = tweens_->quiet_frames(game_dt_s, ahead.delta_s(TimeKind::Real), max);
   if (n > 0 && (due_s[0] < kNever || due_s[1] < kNever)) {
     const std::int64_t cap = n;
     n = 0;
-    while (n < cap && ahead.now_s(TimeKind::Game) < due_s[0] && ahead.now_s(TimeKind::Real) < due_s[1]) {
+    while (n < cap && !ahead.reached(TimeKind::Game, due_s[0]) && !ahead.reached(TimeKind::Real, due_s[1])) {
       ++n;
       ahead.begin_frame(real_dt_s);
     }
@@ -103,18 +112,18 @@ std::int64_t Engine::idle_frames(double real_dt_s, std::int64_t max) const {
   // itself: the step after a token stops re-seats it, say), or the contacts'
   // handlers say so for the step as it would run now. Asked last: it costs most.
   const bool calm_stretch =
-      frame_calm_ && activity() == calm_mark_ && (!triggers_.has_bodies() || triggers_.steps() != calm_since_step_);
-  return calm_stretch || triggers_.at_rest() ? n : 0;
+      frame_calm_ && activity() == calm_mark_ && (!triggers_->has_bodies() || triggers_->steps() != calm_since_step_);
+  return calm_stretch || triggers_->at_rest() ? n : 0;
 }
 
 void Engine::skip_frames(std::int64_t frames, double real_dt_s) {
   if (frames <= 0) return;
   for (std::int64_t i = 0; i < frames; ++i) {
     clock_.begin_frame(real_dt_s);
-    triggers_.advance_at_rest(clock_.delta_s(TimeKind::Game));
+    triggers_->advance_at_rest(clock_.delta_s(TimeKind::Game));
   }
   const double game_dt_s = clock_.delta_s(TimeKind::Game);
-  tweens_.pass_over(frames, game_dt_s, clock_.delta_s(TimeKind::Real));
+  tweens_->pass_over(frames, game_dt_s, clock_.delta_s(TimeKind::Real));
   // Each component once, in the update order: those that update, then those that only late-update.
   for (Component* c : updating_)
     if (c->started_ && c->has_update_ && updates_now(*c)) c->catch_up(frames, game_dt_s);
@@ -165,17 +174,19 @@ bool Engine::held(const Component& c) const { return !c.updates_while_paused_ &&
 void Engine::pause_scene(Scene& scene) {
   if (scene.paused_) return;
   scene.paused_ = true;
+  scene.paused_at_real_s_ = clock_.now_s(TimeKind::Real);
   routines_.pause_group(&scene);
-  invoker_.pause_group(&scene);
-  tweens_.pause_group(&scene);
+  invoker_->pause_group(&scene);
+  tweens_->pause_group(&scene);
 }
 
 void Engine::resume_scene(Scene& scene) {
   if (!scene.paused_) return;
   scene.paused_ = false;
+  scene.paused_real_s_ += clock_.now_s(TimeKind::Real) - scene.paused_at_real_s_;
   routines_.resume_group(&scene);
-  invoker_.resume_group(&scene);
-  tweens_.resume_group(&scene);
+  invoker_->resume_group(&scene);
+  tweens_->resume_group(&scene);
 }
 
 // --- components and nodes ------------------------------------------------------
@@ -210,6 +221,8 @@ void Engine::finish_awakes() {
     c->on_enable();
   }
 }
+
+void Engine::on_trigger_added(Node& node) { triggers_->add(node); }
 
 void Engine::on_tag_changed(Node& node, const std::string& old_tag) {
   if (!old_tag.empty()) {
@@ -250,13 +263,17 @@ RoutineId Engine::start_routine(Node& owner, Routine routine) {
 }
 
 void Engine::invoke(Node& owner, std::string name, double delay_s, std::function<void()> step, TimeKind clock) {
-  invoker_.invoke(&owner, &owner.scene(), std::move(name), delay_s, std::move(step), clock);
+  invoker_->invoke(&owner, &owner.scene(), std::move(name), delay_s, std::move(step), clock);
 }
 
 void Engine::invoke_repeating(Node& owner, std::string name, double delay_s, double period_s,
                               std::function<void()> step, TimeKind clock) {
-  invoker_.invoke_repeating(&owner, &owner.scene(), std::move(name), delay_s, period_s, std::move(step), clock);
+  invoker_->invoke_repeating(&owner, &owner.scene(), std::move(name), delay_s, period_s, std::move(step), clock);
 }
+
+bool Engine::is_invoking(const Node& owner, std::string_view name) const { return invoker_->is_pending(&owner, name); }
+
+void Engine::cancel_invoke(const Node& owner, std::string_view name) { invoker_->cancel(&owner, name); }
 
 Node* Engine::find_active_with_tag(std::string_view tag) const {
   auto it = tagged_.find(tag);
@@ -304,8 +321,8 @@ void Engine::dont_destroy_on_load(Node& node) {
       node,
       [&](Node& n) {
         routines_.set_group(&n, &target);
-        invoker_.set_group(&n, &target);
-        tweens_.set_group(n, &target);
+        invoker_->set_group(&n, &target);
+        tweens_->set_group(n, &target);
       },
       false);
 }
@@ -346,9 +363,9 @@ void Engine::run_destroy_hooks(Node& node) {
 
 void Engine::forget_node(Node& node) {
   routines_.stop_owner(&node);
-  invoker_.cancel_owner(&node);
-  tweens_.kill(node);
-  triggers_.remove(node);
+  invoker_->cancel_owner(&node);
+  tweens_->kill(node);
+  triggers_->remove(node);
   input_.forget(node);
   if (!node.tag().empty()) {
     auto it = tagged_.find(node.tag());
@@ -412,7 +429,7 @@ void Engine::build_scene(Scene& scene, const std::function<void(Scene&)>& builde
   builder(scene);
   --building_;
   if (building_ == 0) finish_awakes();
-  triggers_.mark_static_dirty();
+  triggers_->mark_static_dirty();
   // Effects that "play on enable" and were built already active start with the scene.
   const double now = clock_.now_s(TimeKind::Real);
   walk(
@@ -430,8 +447,8 @@ void Engine::teardown_scene(Scene& scene) {
   resume_scene(scene);  // the runners forget the group; a later scene may reuse its address
   forget_subtree(scene.root());
   routines_.stop_group(&scene);
-  invoker_.cancel_group(&scene);
-  tweens_.kill_group(&scene);
+  invoker_->cancel_group(&scene);
+  tweens_->kill_group(&scene);
   drop_destroyed_components();
   std::erase_if(destroy_queue_, [&](Node* n) { return &n->scene() == &scene; });
 }

@@ -29,14 +29,15 @@
 
 #include "engine/clock.h"
 #include "engine/input.h"
-#include "engine/invoker.h"
 #include "engine/random.h"
 #include "engine/routine.h"
 #include "engine/scene_manager.h"
-#include "engine/triggers.h"
-#include "engine/tween.h"
 
 namespace qv {
+
+class Invoker;
+class TriggerWorld;
+class Tweens;
 
 class Engine {
  public:
@@ -49,9 +50,9 @@ class Engine {
   const Clock& clock() const { return clock_; }
   Random& random() { return random_; }
   RoutineRunner& routines() { return routines_; }
-  Invoker& invoker() { return invoker_; }
-  Tweens& tweens() { return tweens_; }
-  TriggerWorld& triggers() { return triggers_; }
+  Invoker& invoker() { return *invoker_; }
+  Tweens& tweens() { return *tweens_; }
+  TriggerWorld& triggers() { return *triggers_; }
   Input& input() { return input_; }
   SceneManager& scenes() { return scenes_; }
 
@@ -78,8 +79,8 @@ class Engine {
               TimeKind clock = TimeKind::Game);
   void invoke_repeating(Node& owner, std::string name, double delay_s, double period_s, std::function<void()> step,
                         TimeKind clock = TimeKind::Game);
-  bool is_invoking(const Node& owner, std::string_view name) const { return invoker_.is_pending(&owner, name); }
-  void cancel_invoke(const Node& owner, std::string_view name) { invoker_.cancel(&owner, name); }
+  bool is_invoking(const Node& owner, std::string_view name) const;
+  void cancel_invoke(const Node& owner, std::string_view name);
 
   // --- finding ---------------------------------------------------------------
   /// An active-in-hierarchy node carrying `tag`, or nullptr (an index, not a walk).
@@ -127,11 +128,14 @@ class Engine {
   /// Sizes the node's rect to its image's picture ("show at its native size").
   void set_native_size(Node& node) const;
 
-  // --- used by Node and SceneManager -------------------------------------------
+ private:
+  // --- used by Node and SceneManager only ----------------------------------------
+  friend class Node;
+  friend class SceneManager;
   void on_component_added(Component& component);
   void on_tag_changed(Node& node, const std::string& old_tag);
   void on_active_changed(Node& node, bool now_active);
-  void on_trigger_added(Node& node) { triggers_.add(node); }
+  void on_trigger_added(Node& node);
   /// Counts transform and parent changes of every node, so a node's world
   /// transform is computed again only after something moved.
   std::uint64_t& transform_epoch() { return transform_epoch_; }
@@ -141,7 +145,6 @@ class Engine {
   void build_scene(Scene& scene, const std::function<void(Scene&)>& builder);
   void teardown_scene(Scene& scene);
 
- private:
   void run_updates(bool late);
   /// The component's scene is paused and it does not ask to run meanwhile.
   bool held(const Component& c) const;
@@ -159,9 +162,10 @@ class Engine {
   Clock clock_;
   Random random_;
   RoutineRunner routines_;
-  Invoker invoker_;
-  Tweens tweens_;
-  TriggerWorld triggers_;
+  // Behind pointers, so that what uses the engine sees their headers only if it uses them.
+  std::unique_ptr<Invoker> invoker_;
+  std::unique_ptr<Tweens> tweens_;
+  std::unique_ptr<TriggerWorld> triggers_;
   Input input_;
   void drop_destroyed_components();
   // Both in creation order (the update order); a component that declares

@@ -38,11 +38,6 @@ class Event {
     }
     if (--raising_ == 0) compact();
   }
-  std::size_t subscriber_count() const {
-    std::size_t n = 0;
-    for (const auto& e : handlers_) n += e.token != 0;
-    return n;
-  }
 
  private:
   struct Entry {

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "text/utf8.h"
 
 namespace qv {
 
@@ -96,12 +97,13 @@ void Input::focus(Node* field) {
   if (focused_ == field) return;
   if (focused_) submit();
   focused_ = field;
+  all_selected_ = false;
 }
 
 namespace {
 std::size_t code_points(std::string_view s) {
   std::size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  for (unsigned char c : s) n += !IsUtf8Continuation(c);
   return n;
 }
 }  // namespace
@@ -109,15 +111,23 @@ std::size_t code_points(std::string_view s) {
 void Input::type_text(std::string_view utf8) {
   if (!focused_ || !focused_->text_field()) return;
   TextField& f = *focused_->text_field();
+  if (all_selected_) {
+    all_selected_ = false;
+    f.text.clear();
+  }
   for (std::size_t i = 0; i < utf8.size();) {
-    std::size_t len = 1;
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 0xF0)
-      len = 4;
-    else if (c >= 0xE0)
-      len = 3;
-    else if (c >= 0xC0)
-      len = 2;
+    const auto [len, c] = DecodeUtf8(utf8, i);
+    // A byte that is no character (a pasted text may hold any) is dropped: a field holds
+    // only valid UTF-8. What the field does not take is skipped too, so it costs no room
+    // under the limit.
+    if (len == 0) {
+      ++i;
+      continue;
+    }
+    if (f.digits_only && (c < U'0' || c > U'9')) {
+      i += len;
+      continue;
+    }
     if (f.char_limit > 0 && code_points(f.text) >= static_cast<std::size_t>(f.char_limit)) break;
     f.text.append(utf8.substr(i, len));
     i += len;
@@ -125,23 +135,56 @@ void Input::type_text(std::string_view utf8) {
   if (f.on_value_changed) f.on_value_changed(f.text);
 }
 
+void Input::paste(std::string_view utf8) {
+  if (!focused_ || !focused_->text_field()) return;
+  // A field holds one line: each break (or tab) is one space; "\r\n" is one break.
+  std::string one_line;
+  one_line.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+    one_line += (c == '\r' || c == '\n' || c == '\t') ? ' ' : c;
+  }
+  type_text(one_line);
+}
+
 void Input::backspace() {
   if (!focused_ || !focused_->text_field()) return;
   TextField& f = *focused_->text_field();
+  if (all_selected_) {
+    all_selected_ = false;
+    f.text.clear();
+    if (f.on_value_changed) f.on_value_changed(f.text);
+    return;
+  }
   if (f.text.empty()) return;
   std::size_t i = f.text.size() - 1;
-  while (i > 0 && (static_cast<unsigned char>(f.text[i]) & 0xC0) == 0x80) --i;
+  while (i > 0 && IsUtf8Continuation(static_cast<unsigned char>(f.text[i]))) --i;
   f.text.erase(i);
   if (f.on_value_changed) f.on_value_changed(f.text);
+}
+
+void Input::select_all() {
+  if (!focused_ || !focused_->text_field()) return;
+  all_selected_ = !focused_->text_field()->text.empty();
 }
 
 void Input::submit() {
   Node* field = focused_;
   focused_ = nullptr;
+  all_selected_ = false;
   if (field && field->text_field() && field->text_field()->on_end_edit) {
     auto done = field->text_field()->on_end_edit;
     done(field->text_field()->text);
   }
+}
+
+void Input::press_enter() {
+  Node* field = focused_;
+  if (!field || !field->text_field()) return;
+  submit();
+  // The handler may change screens: it gets a copy of what it runs.
+  if (auto send = field->text_field()->on_submit) send(field->text_field()->text);
 }
 
 void Input::set_field_text(Node& field, std::string_view utf8) {
@@ -190,7 +233,10 @@ void Input::end_frame() { went_down_ = false; }
 void Input::forget(const Node& node) {
   if (pressed_ == &node) pressed_ = nullptr;
   if (dragging_ == &node) dragging_ = nullptr;
-  if (focused_ == &node) focused_ = nullptr;
+  if (focused_ == &node) {
+    focused_ = nullptr;
+    all_selected_ = false;
+  }
 }
 
 }  // namespace qv

@@ -46,11 +46,23 @@ class Input {
   // Text fields.
   Node* focused_field() const { return focused_; }
   void focus(Node* field);
-  /// Types UTF-8 text into the focused field (respecting its limit).
+  /// Types UTF-8 text into the focused field (respecting its limit and what it
+  /// takes); with the whole text selected, the typing replaces it.
   void type_text(std::string_view utf8);
+  /// Pastes text from the clipboard (the front end reads it) into the focused
+  /// field as typing would; line breaks become spaces, as a field holds one line.
+  void paste(std::string_view utf8);
+  /// Removes the last character, or the whole text when it is all selected.
   void backspace();
-  /// Ends editing of the focused field (Enter, a tap elsewhere).
+  /// Selects the focused field's whole text (Ctrl+A): the next typing, paste
+  /// or backspace replaces it. Any other change of focus or text drops it.
+  void select_all();
+  /// True while the focused field's whole text is selected.
+  bool all_selected() const { return focused_ && all_selected_; }
+  /// Ends editing of the focused field (a tap elsewhere, and Enter).
   void submit();
+  /// Enter: ends editing, then tells the field it was submitted (on_submit).
+  void press_enter();
   /// Sets a field's whole text as typing would, then ends editing.
   void set_field_text(Node& field, std::string_view utf8);
 
@@ -77,6 +89,7 @@ class Input {
   Node* pressed_ = nullptr;
   Node* dragging_ = nullptr;
   Node* focused_ = nullptr;
+  bool all_selected_ = false;  ///< the focused field's whole text is selected
   bool back_held_ = false;
   bool went_down_ = false;
   Vec2 down_position_;

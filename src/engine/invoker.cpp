@@ -136,8 +136,8 @@ void Invoker::run_due() {
   due_.clear();
   for (int k = 0; k < 2; ++k) {
     std::vector<Due>& heap = heaps_[k];
-    const double now = clock_.now_s(k == 0 ? TimeKind::Game : TimeKind::Real);
-    for (drop_stale_top(heap); !heap.empty() && now >= heap.front().due_s; drop_stale_top(heap)) {
+    const TimeKind kind = k == 0 ? TimeKind::Game : TimeKind::Real;
+    for (drop_stale_top(heap); !heap.empty() && clock_.reached(kind, heap.front().due_s); drop_stale_top(heap)) {
       std::pop_heap(heap.begin(), heap.end(), later);
       due_.push_back(heap.back());
       heap.pop_back();

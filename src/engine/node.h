@@ -42,7 +42,6 @@ class Node {
 
   // --- identity ----------------------------------------------------------
   const std::string& name() const { return name_; }
-  void set_name(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
   /// Tags are indexed, so "find an active object tagged X" does not walk the tree.
   void set_tag(std::string tag);

@@ -45,6 +45,8 @@ struct Text {
   /// > 0: the label fits its box (one line, the node's width): the renderer
   /// shrinks the text down to this size, then cuts its words with an
   /// ellipsis. Names of players carry it, as their length is the player's choice.
+  /// A wrapped text with it shrinks down to this size until its lines fit the
+  /// box's height (a chat bubble holds any message up to the longest).
   float min_size = 0;
 };
 
@@ -82,11 +84,17 @@ struct TextField {
   std::string text;
   std::string placeholder;
   int char_limit = 0;  ///< 0: no limit (counted in UTF-8 code points)
+  /// Takes only the digits 0..9 of what is typed or pasted (a code field, the
+  /// phone's number pad): a pasted invitation leaves its code.
+  bool digits_only = false;
   bool interactable = true;
   float font_size = 44;
   Color text_color = Color::hex(0x1d1b3a);
   std::function<void(const std::string&)> on_value_changed;
+  /// Editing ended: Enter, or a tap elsewhere.
   std::function<void(const std::string&)> on_end_edit;
+  /// Enter was pressed in the field (after on_end_edit): the field's form is sent.
+  std::function<void(const std::string&)> on_submit;
 };
 
 /// A contact area, stepped at a fixed 50 Hz of game time. Pairs are made of one
@@ -121,7 +129,8 @@ struct Particles {
   unsigned seed = 1;
 };
 
-/// A frame-by-frame picture animation (the die's rolling look), in real time.
+/// A frame-by-frame picture animation (the die's rolling look), in real time
+/// while its scene runs (it stands still while the scene is paused).
 struct FrameAnimation {
   std::vector<std::string> frames;  ///< resource paths
   float fps = 12;

@@ -228,7 +228,7 @@ void RoutineRunner::resume_matching(bool end_of_frame_pass) {
     } else if (task->since_frame < frame) {
       switch (task->wait) {
         case WaitKind::Seconds:
-          due = clock_.now_s(task->clock) >= task->wake_s;
+          due = clock_.reached(task->clock, task->wake_s);
           break;
         case WaitKind::NextFrame:
           due = true;

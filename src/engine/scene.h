@@ -28,6 +28,10 @@ class Scene {
   Node* find(std::string_view name) { return root_->find(name); }
   /// True while the engine holds this scene still (Engine::pause_scene).
   bool paused() const { return paused_; }
+  /// Real time this scene has run unpaused, at real time `real_now_s`: the time
+  /// a picture animated in real time follows, so that it stands still, like
+  /// everything else of the scene, while the scene is paused.
+  double running_real_s(double real_now_s) const { return (paused_ ? paused_at_real_s_ : real_now_s) - paused_real_s_; }
 
  private:
   friend class Engine;
@@ -36,6 +40,8 @@ class Scene {
   std::string name_;
   std::unique_ptr<Node> root_;
   bool paused_ = false;
+  double paused_at_real_s_ = 0;  ///< real time of the pause going on
+  double paused_real_s_ = 0;     ///< real time spent in the pauses that ended
 };
 
 }  // namespace qv

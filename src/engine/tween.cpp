@@ -304,17 +304,17 @@ std::int64_t Tweens::quiet_frames_of(const Tween& t, double dt, std::int64_t max
     double d = dt;
     if (delay > 0) {
       delay -= d;
-      if (delay > 0) continue;
-      d = -delay;
+      if (!reached(0, delay, dt)) continue;
+      d = std::max(0.0, -delay);
       delay = 0;
     }
     elapsed += d;
-    if (elapsed >= t.total_s) return k;
+    if (reached(elapsed, t.total_s, dt)) return k;
     const double local = backwards ? t.total_s - elapsed : elapsed;
     for (const Step& s : t.steps) {
       if (s.target) {
-        if (!s.captured && local >= s.at_s) return k;
-      } else if (!backwards && !s.fired && elapsed >= s.at_s) {
+        if (!s.captured && reached(local, s.at_s, dt)) return k;
+      } else if (!backwards && !s.fired && reached(elapsed, s.at_s, dt)) {
         return k;
       }
     }
@@ -345,8 +345,8 @@ void Tweens::pass_over(std::int64_t frames, double game_dt_s, double real_dt_s) 
       double d = dt;
       if (t.delay_left_s > 0) {
         t.delay_left_s -= d;
-        if (t.delay_left_s > 0) continue;
-        d = -t.delay_left_s;
+        if (!reached(0, t.delay_left_s, dt)) continue;
+        d = std::max(0.0, -t.delay_left_s);
         t.delay_left_s = 0;
       }
       t.elapsed_s += d;
@@ -357,31 +357,31 @@ void Tweens::pass_over(std::int64_t frames, double game_dt_s, double real_dt_s) 
     // frame would leave each one depends on its time alone.
     const std::uint64_t before = t.owner->transform_epoch();
     const bool backwards = t.loop_type == LoopType::Yoyo && t.loop_index % 2 == 1;
-    evaluate(t, std::min(t.elapsed_s, t.total_s), backwards);
+    evaluate(t, std::min(t.elapsed_s, t.total_s), backwards, dt);
     visual_moves_ += t.owner->transform_epoch() - before;
   }
 }
 
-void Tweens::evaluate_step(Step& s, double local_time) {
-  const bool reached = local_time >= s.at_s;
+void Tweens::evaluate_step(Step& s, double local_time, double step_s) {
+  const bool started = reached(local_time, s.at_s, step_s);
   if (!s.captured) {
-    if (!reached) return;
+    if (!started) return;
     s.from = read_property(*s.target, s.property);
     s.start_value = s.from;
     if (s.relative) s.end += s.from;
     s.first_end = s.end;
     s.captured = true;
   }
-  if (!reached) return;
+  if (!started) return;
   const double progress = s.duration_s > 0 ? std::clamp((local_time - s.at_s) / s.duration_s, 0.0, 1.0) : 1.0;
   const float eased = apply_ease(s.ease, static_cast<float>(progress));
   write_property(*s.target, s.property, s.from + (s.end - s.from) * eased);
 }
 
-void Tweens::evaluate(Tween& t, double time_s, bool backwards) {
+void Tweens::evaluate(Tween& t, double time_s, bool backwards, double step_s) {
   const double local_time = backwards ? t.total_s - time_s : time_s;
   for (Step& s : t.steps)
-    if (s.target) evaluate_step(s, local_time);
+    if (s.target) evaluate_step(s, local_time, step_s);
 }
 
 void Tweens::rewind(Tween& t) {
@@ -409,36 +409,39 @@ void Tweens::restart(Tween& t) {
 void Tweens::advance(Tween& t, double dt) {
   const std::uint32_t generation = t.generation;
   auto alive = [&] { return t.in_use && t.active && t.generation == generation; };
+  const double step_s = dt;  // the frame's step, which sets the slack of every end (see `reached`)
   if (t.delay_left_s > 0) {
     t.delay_left_s -= dt;
-    if (t.delay_left_s > 0) return;
-    dt = -t.delay_left_s;
+    if (!reached(0, t.delay_left_s, step_s)) return;
+    dt = std::max(0.0, -t.delay_left_s);
     t.delay_left_s = 0;
   }
   t.elapsed_s += dt;
   for (;;) {
     const bool backwards = t.loop_type == LoopType::Yoyo && t.loop_index % 2 == 1;
-    const double now = std::min(t.elapsed_s, t.total_s);
+    // A loop whose end is reached is shown at its very end, not a rounding short of it.
+    const bool loop_ends = reached(t.elapsed_s, t.total_s, step_s);
+    const double now = loop_ends ? t.total_s : std::min(t.elapsed_s, t.total_s);
     if (backwards) {
-      evaluate(t, now, true);  // a yoyo's way back plays no callbacks
+      evaluate(t, now, true, step_s);  // a yoyo's way back plays no callbacks
     } else {
       // In timeline order, callbacks between the steps: a callback that kills
       // its sequence leaves the steps after it untouched. A callback may add or
       // kill tweens, so the step is looked up again each time.
       for (std::size_t i = 0; i < t.steps.size(); ++i) {
         if (t.steps[i].target) {
-          evaluate_step(t.steps[i], now);
+          evaluate_step(t.steps[i], now, step_s);
           continue;
         }
         Step& s = t.steps[i];
-        if (s.fired || now < s.at_s) continue;
+        if (s.fired || !reached(now, s.at_s, step_s)) continue;
         s.fired = true;
         std::function<void()> fn = s.callback;
         if (fn) fn();
         if (!alive()) return;
       }
     }
-    if (t.elapsed_s < t.total_s) return;
+    if (!loop_ends) return;
     ++t.loop_index;
     if (t.loops >= 0 && t.loop_index >= t.loops) {
       std::function<void()> done = std::move(t.on_complete);
@@ -446,7 +449,7 @@ void Tweens::advance(Tween& t, double dt) {
       if (done) done();
       return;
     }
-    t.elapsed_s -= t.total_s;
+    t.elapsed_s = std::max(0.0, t.elapsed_s - t.total_s);
     if (t.total_s <= 0) {
       t.elapsed_s = 0;
       return;  // an endless loop of nothing: once per frame

@@ -5,6 +5,7 @@
 #include "common/context.h"
 #include "common/resources.h"
 #include "common/ui_kit.h"
+#include "economy/payout.h"
 #include "economy/wallet.h"
 #include "engine/node.h"
 #include "engine/scene.h"
@@ -95,7 +96,11 @@ void BetMenu::PlayGame() {
   if (search && search->searching()) return;  // one stake per search
   if (!ConnectedOrToast()) return;            // nothing is charged for a search that cannot start
   AddCoins(d, -static_cast<std::int64_t>(bet->charge));
+  // The stake is kept at once: a game killed during the search or the match
+  // must not give it back.
+  ctx_.data_manager().RecordChanged();
   ui::SetText(Cointext, std::to_string(d.coins));
+  RefreshMenuCoins(ctx_);  // the store's and profile's balances too, not only the top bar's
   StartBetSearch();
 }
 

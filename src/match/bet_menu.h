@@ -45,6 +45,7 @@ class BetMenu : public Component {
   /// Checks the coins and the connection, charges the stake and starts the search.
   void PlayGame();
   /// Starts the search for the bet match if there is a connection (no charge of its own).
+  /// No caller: PlayGame checks the connection before it charges, then starts the search itself.
   void OnClickOnlineBtn();
   /// The stake and prize of the stored level into the four labels (a level outside 1..6 leaves them).
   void SetBetTexts();

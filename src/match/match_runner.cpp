@@ -1,6 +1,7 @@
 #include "match/match_runner.h"
 
 #include "common/context.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "match/match_token.h"

@@ -3,6 +3,7 @@
 #include "common/avatars.h"
 #include "common/context.h"
 #include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "common/pref_keys.h"
 #include "common/audio_manager.h"

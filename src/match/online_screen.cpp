@@ -149,6 +149,48 @@ void build_profiles(Context& ctx, Node& root, DiceOnlineScript& dice) {
   };
 }
 
+/// The question before a leave that loses the stake; its line is written when it opens.
+void build_leave_panel(Node& root, DiceOnlineScript& dice) {
+  Node& p = ui::Screen(root, "LeavePanel");
+  Node& card = ui::Panel(p, "Card", {0, 40}, {840, 800});
+  ui::Banner(card, "Banner", "Leave the match?", {0, 380}, 780);
+  dice.LeaveWarning = &ui::TextBox(card, {.name = "Warning",
+                                          .text = "Your bet is lost.",
+                                          .pos = {0, 150},
+                                          .size = 50,
+                                          .color = pal::kTextSoft,
+                                          .rect = {720, 200}});
+  // Staying is the first choice, leaving the one below it.
+  ui::PopUpButton(card, {.name = "OnClickNoLeave",
+                         .caption = "Stay",
+                         .icon = res::kIconPlay,
+                         .pos = {0, -60},
+                         .tint = pal::kTeal,
+                         .on_click = [&dice] { dice.OnClickNoLeave(); }});
+  ui::PopUpButton(card, {.name = "OnClickLeave",
+                         .caption = "Leave",
+                         .icon = res::kIconHome,
+                         .pos = {0, -240},
+                         .tint = pal::kCoral,
+                         .on_click = [&dice] { dice.OnClickLeave(); }});
+  p.set_active(false);
+  dice.LeavePanel = &p;
+}
+
+/// The yellow win panel's line with the prize, under the winner's name.
+void build_prize_line(Scene& scene, DiceOnlineScript& dice) {
+  Node* name = scene.find("YellowPlayerName1");
+  if (!name || !name->parent()) return;
+  Vec2 at = name->local_position();
+  at.y -= 72;
+  // The Home button gives the line room.
+  if (Node* home = name->parent()->find_child("HomeScene")) home->set_local_y(home->local_position().y - 50);
+  dice.WinPrizeText =
+      &ui::Label(*name->parent(),
+                 {.name = "WinPrizeText", .pos = at, .size = 50, .color = pal::kGold, .bold = true, .rect = {700, 70}});
+  dice.WinPrizeText->set_active(false);
+}
+
 }  // namespace
 
 void BuildOnlineExtras(Context& ctx, Scene& scene, DiceOnlineScript& dice) {
@@ -167,6 +209,9 @@ void BuildOnlineExtras(Context& ctx, Scene& scene, DiceOnlineScript& dice) {
   for (const char* name : {"YellowWinPanel", "RedWinPanel", "particleWin", "PausePanel"})
     if (Node* n = root.find_child(name)) n->set_as_last_sibling();
   build_connection_lose_panel(root, dice);
+  build_prize_line(scene, dice);
+  // The question is asked from the top bar, the pause and the connection loss alike: above them all.
+  build_leave_panel(root, dice);
 }
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include "common/context.h"
 #include "common/pref_keys.h"
 #include "common/ranged_read.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "match/match_token.h"
 #include "match/turn_controller.h"

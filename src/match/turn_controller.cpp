@@ -4,6 +4,8 @@
 #include "common/context.h"
 #include "economy/season_counter.h"
 #include "economy/wallet.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
 #include "match/bet_levels.h"
 #include "match/dice_record.h"
 #include "common/pref_keys.h"
@@ -14,7 +16,9 @@
 #include "record/data_manager.h"
 #include "common/audio_manager.h"
 #include "common/scenes.h"
+#include "common/ui_kit.h"
 #include "record/scene_change.h"
+#include "services/review_prompter.h"
 
 namespace qv {
 
@@ -121,6 +125,7 @@ void TurnController::start() {
   if (mode_.counts_player_stats) {
     PlayerData& d = ctx_.data_manager().playerData;
     d.totalGames = SaturatingAdd(d.totalGames, 1);
+    ctx_.data_manager().RecordChanged();
   }
   for (const SeasonCounter& c : mode_.start_counters) BumpSeasonCounter(ctx_.prefs(), c);
   ctx_.audio_manager().StopMusic();
@@ -320,6 +325,7 @@ Routine TurnController::PinsColorChange() {
 void TurnController::WinningandLosePanelChecking() {
   match_over_ = true;
   ctx_.log_event(mode_.final_event);
+  NoteMatchFinished(ctx_);
   if (YellowPin->PinFinalvalue == 100) {
     YellowWinPanel->set_active(true);
     particleWin->set_active(true);
@@ -330,12 +336,20 @@ void TurnController::WinningandLosePanelChecking() {
     for (const SeasonCounter& c : mode_.yellow_win_counters) BumpSeasonCounter(ctx_.prefs(), c);
   }
   if (RedPin->PinFinalvalue == 100) RedWinPanel->set_active(true);
+  // The prize and the match's counts are kept at once, not at the next focus loss.
+  if (mode_.counts_player_stats) ctx_.data_manager().RecordChanged();
 }
 
 void TurnController::WinGame() {
   PlayerData& d = ctx_.data_manager().playerData;
   d.winGames = SaturatingAdd(d.winGames, 1);
-  if (const auto bet = FindBetLevel(ctx_.prefs().get_int(keys::kBet, 0))) AddCoins(d, bet->prize);
+  const auto bet = FindBetLevel(ctx_.prefs().get_int(keys::kBet, 0));
+  if (bet) AddCoins(d, bet->prize);
+  // The panel says what was won, as the realtime match's does.
+  if (WinPrizeText) {
+    WinPrizeText->set_active(bet.has_value());
+    if (bet) ui::SetText(WinPrizeText, "You won " + std::to_string(bet->prize) + " coins!");
+  }
 }
 
 void TurnController::WinParticleOff() { particleWin->set_active(false); }
@@ -355,16 +369,48 @@ void TurnController::PausePanelDeActive() {
 }
 
 void TurnController::BackKeyPressed() {
-  if (PausePanel->active_self()) {
+  if (LeavePanel && LeavePanel->active_self()) {
+    OnClickNoLeave();
+  } else if (PausePanel->active_self()) {
     PausePanelDeActive();
   } else if (!match_over_) {
     PausePanelActive();
   }
 }
 
+std::int32_t TurnController::StakeAtRisk() const {
+  if (!mode_.pays_bet_prize || match_over_) return 0;
+  const auto bet = FindBetLevel(ctx_.prefs().get_int(keys::kBet, 0));
+  return bet ? bet->charge : 0;
+}
+
 void TurnController::HomeScene() {
   PlaySfx(ctx_, Sfx::Click);
+  const std::int32_t stake = StakeAtRisk();
+  if (stake > 0 && LeavePanel) {
+    ui::SetText(LeaveWarning, "Your bet of " + std::to_string(stake) + " coins is lost.");
+    LeavePanel->set_active(true);
+    LeavePanel->set_as_last_sibling();
+    // The match waits for the answer, as under the pause panel.
+    leave_paused_ = !PausePanel->active_self();
+    if (leave_paused_) engine().pause_scene(node().scene());
+    return;
+  }
+  OnClickLeave();
+}
+
+void TurnController::OnClickLeave() {
+  if (LeavePanel && LeavePanel->active_self()) PlaySfx(ctx_, Sfx::Click);
+  // What the match changed so far (its start, ladders, gems) is kept with the stake.
+  if (mode_.counts_player_stats) ctx_.data_manager().RecordChanged();
   OpenThroughLoading(ctx_, scene::kMenu);
+}
+
+void TurnController::OnClickNoLeave() {
+  PlaySfx(ctx_, Sfx::Click);
+  LeavePanel->set_active(false);
+  if (leave_paused_) engine().resume_scene(node().scene());
+  leave_paused_ = false;
 }
 
 }  // namespace qv

@@ -87,6 +87,10 @@ class TurnController : public Component, public TokenLookup {
   Node* DontClickPanel = nullptr;       ///< blocker for the computer's turn (modes with one)
   Node* RedBase = nullptr;              ///< frame pulsed for red's turn where it is not Redplayer (bet match)
   Node* ConnectionLosePanel = nullptr;  ///< shown while there is no connection (modes that pause for it)
+  /// Asks before a leave that loses the stake (the bet match); null: Home leaves at once.
+  Node* LeavePanel = nullptr;
+  Node* LeaveWarning = nullptr;  ///< LeavePanel's line naming the stake
+  Node* WinPrizeText = nullptr;  ///< the yellow win panel's line saying what was won (the bet match)
 
   // --- per-match state -------------------------------------------------------------
   /// "YELLOW" or "RED": the design's name of the side to play, for whoever
@@ -116,7 +120,15 @@ class TurnController : public Component, public TokenLookup {
   void PausePanelDeActive();
   /// The back key: opens the pause panel, or resumes when it is open.
   void BackKeyPressed();
+  /// Home (the top bar, the pause and the end panels): back to the menu; while
+  /// a stake would be lost, asks first on LeavePanel.
   void HomeScene();
+  /// LeavePanel's confirm: leaves, the stake lost.
+  void OnClickLeave();
+  /// LeavePanel's cancel: back to the match as it was (paused if it was).
+  void OnClickNoLeave();
+  /// The coins a leave now would lose: the bet match's charge until its end, else 0.
+  std::int32_t StakeAtRisk() const;
   /// The bet match's payout on a yellow win: one more win in the record and the
   /// prize of the stored "Bet" level (nothing for a level outside 1..6).
   void WinGame();
@@ -174,7 +186,8 @@ class TurnController : public Component, public TokenLookup {
   std::unique_ptr<SquareMarker> start_marker_;
   MatchStats stats_;
   bool match_over_ = false;
-  bool paused_time_ = false;  ///< this controller set the time scale to 0
+  bool paused_time_ = false;   ///< this controller set the time scale to 0
+  bool leave_paused_ = false;  ///< LeavePanel paused the scene (it was running when asked)
   bool references_ok_ = false;
 };
 

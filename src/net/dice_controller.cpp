@@ -11,6 +11,7 @@
 #include "economy/season_counter.h"
 #include "economy/wallet.h"
 #include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/rich_text.h"
 #include "match/dice_record.h"
@@ -19,8 +20,10 @@
 #include "net/chat_text.h"
 #include "net/match_messages.h"
 #include "net/pin_controller.h"
+#include "net/room_lost_panel.h"
 #include "record/data_manager.h"
 #include "record/scene_change.h"
+#include "services/review_prompter.h"
 
 namespace qv {
 
@@ -76,6 +79,7 @@ bool DiceController::references_set() const {
                    QV_ASSERT(DiceinitRed),
                    QV_ASSERT(Dice),
                    QV_ASSERT(LeavePanel),
+                   QV_ASSERT(RoomLostPanel),
                    QV_ASSERT(WinPanel),
                    QV_ASSERT(LosePanel),
                    QV_ASSERT(Gemtext && Gemtext->text()),
@@ -125,6 +129,8 @@ void DiceController::start() {
   }
   PlayerData& d = ctx_.data_manager().playerData;
   AddCoins(d, -kStake);  // the room flow made sure of the coins
+  // Kept at once: a game killed mid-match must not give the stake back.
+  ctx_.data_manager().RecordChanged();
   ctx_.log_event(Mode().start_event);
   dice_.DiceClick = true;
   dice_.DiceCurrentValue = 0;
@@ -186,7 +192,11 @@ void DiceController::update() {
   if (Color->text()->text != CurrentPlayer) Color->text()->text = CurrentPlayer;
   // The back key opens the leave panel, once per press.
   const bool back = engine().input().back_key_held();
-  if (back && !back_was_held_ && !LeavePanel->active_self()) OnExitButtonClick();
+  if (back && !back_was_held_ && RoomLostPanel->active_self()) {
+    OnClickRoomLostLeave();
+  } else if (back && !back_was_held_ && !LeavePanel->active_self()) {
+    OnExitButtonClick();
+  }
   back_was_held_ = back;
 }
 
@@ -347,6 +357,7 @@ bool DiceController::late_for_last_turn(const RemoteCall& call) {
 void DiceController::FinishCheck() {
   over_ = true;
   ctx_.log_event(Mode().final_event);
+  NoteMatchFinished(ctx_);
   if (YellowPin->PinFinalvalue == 100) {
     send(net_object::kDice, "WinGame", {std::int32_t{1}});
     for (const SeasonCounter& c : Mode().yellow_win_counters) BumpSeasonCounter(ctx_.prefs(), c);
@@ -400,6 +411,7 @@ void DiceController::ShowVictory() {
   WinPanel->set_active(true);
   LosePanel->set_active(false);
   AddCoins(ctx_.data_manager().playerData, kPrize);
+  ctx_.data_manager().RecordChanged();
   particleWin->set_active(true);
   Pointer->set_active(false);
   engine().invoke(node(), "WinParticleOff", kWinParticles_s, [this] { WinParticleOff(); });
@@ -408,6 +420,7 @@ void DiceController::ShowVictory() {
 void DiceController::ShowDefeat() {
   LosePanel->set_active(true);
   WinPanel->set_active(false);
+  ctx_.data_manager().RecordChanged();  // the match's counts
 }
 
 void DiceController::WinParticleOff() { particleWin->set_active(false); }
@@ -430,15 +443,38 @@ void DiceController::OnClickLeave() {
   // inactive gets it when it rejoins; a device gone for good never sees it.
   send(net_object::kDice, "LoseGame", {std::int32_t{0}});
   over_ = true;
+  ctx_.data_manager().RecordChanged();  // the match's ladders and gems so far
   leaving_ = true;
   RoomService* rooms = link->rooms();
-  if (!rooms || !rooms->leave_room(true)) LeftRoom();  // not in a room: nothing to wait for
+  if (!rooms || !rooms->leave_room(true)) LeftRoom(RoomExit::Left);  // not in a room: nothing to wait for
 }
 
-void DiceController::LeftRoom() {
-  // A drop of the connection is not a leave: the room client rejoins by itself.
-  if (!leaving_) return;
-  leaving_ = false;
+void DiceController::LeftRoom(RoomExit why) {
+  // A drop of the connection is no exit: the room client rejoins by itself and
+  // reports an exit only once it has given up.
+  if (leaving_) {
+    leaving_ = false;
+    OpenThroughLoading(ctx_, scene::kMenu);
+    return;
+  }
+  CountsAsLeft(why);
+}
+
+void DiceController::CountsAsLeft(RoomExit why) {
+  const bool result_shown = WinPanel->active_self() || LosePanel->active_self();
+  if (leaving_ || result_shown || RoomLostPanel->active_self()) return;
+  ctx_.log().warn(std::string("realtime: out of the room: ") + std::string(RoomLostLine(why)) +
+                  " The match counts as left.");
+  // As when the player leaves: the match ends here and the stake is not returned.
+  over_ = true;
+  dice_.DiceClick = false;
+  LeavePanel->set_active(false);
+  Pointer->set_active(false);
+  ShowRoomLostPanel(*RoomLostPanel, why);
+}
+
+void DiceController::OnClickRoomLostLeave() {
+  PlaySfx(ctx_, Sfx::Click);
   OpenThroughLoading(ctx_, scene::kMenu);
 }
 

@@ -53,6 +53,7 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   Node* DiceinitRed = nullptr;     ///< the opponent's die spot
   Node* Dice = nullptr;            ///< the die (this component's node)
   Node* LeavePanel = nullptr;
+  Node* RoomLostPanel = nullptr;  ///< says why this device is out of the room (net/room_lost_panel.h)
   Node* WinPanel = nullptr;
   Node* LosePanel = nullptr;
   Node* Gemtext = nullptr;
@@ -83,8 +84,17 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   void OnClickLeave();
   /// Back to the menu; the room is not left.
   void OnClickHome();
-  /// The room event that the local player has left the room: to the menu, if this device asked to leave.
-  void LeftRoom();
+  /// The room event that the local player has left the room: to the menu if this device
+  /// asked to leave; any other way out of the room counts as having left.
+  void LeftRoom(RoomExit why);
+  /// The one rule for a device that is out of the room without having asked (the server
+  /// took it out, the server is gone, its slot ran out of time): the match is over here
+  /// as if the player had left (the stake stays paid; the other device's own rules decide
+  /// its win), and RoomLostPanel says `why` and offers the way to the menu. Nothing
+  /// once this copy shows a result or is leaving.
+  void CountsAsLeft(RoomExit why);
+  /// The room-lost panel's button: to the menu.
+  void OnClickRoomLostLeave();
   /// Fixes every later roll of this device to `dicevalue` (1..6) for the run; 0 switches it off.
   void SpecificDice(int dicevalue);
   void PinBlinkerOff();

@@ -3,6 +3,7 @@
 #include "common/audio_manager.h"
 #include "common/context.h"
 #include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "net/match_messages.h"
 

@@ -6,6 +6,7 @@
 #include "common/board.h"
 #include "common/context.h"
 #include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "net/dice_controller.h"
 #include "net/match_messages.h"

@@ -22,6 +22,8 @@
 #include "net/emoji_chat_controller.h"
 #include "net/match_messages.h"
 #include "net/pin_controller.h"
+#include "net/reconnecting_notice.h"
+#include "net/room_lost_panel.h"
 #include "net/room_link.h"
 #include "net/stop_location_realtime.h"
 #include "net/text_chat_controller.h"
@@ -134,6 +136,7 @@ void build_chat(Node& root, TextChatController& chat) {
     Node& b = ui::Sprite(root, std::move(parent_name), res::kBubble, pos, {480, 170});
     Node& t = ui::TextBox(
         b, {.name = std::move(text_name), .pos = {0, 10}, .size = 34, .color = pal::kTextDark, .rect = {420, 120}});
+    t.text()->min_size = 20;  // a long message wraps and shrinks inside the bubble rather than spilling out
     b.set_active(false);
     t.set_active(false);
     parent_ref = &b;
@@ -162,6 +165,7 @@ void build_chat(Node& root, TextChatController& chat) {
   chat.lblRoomMessage->text()->align = TextAlign::Left;  // a log reads from the left edge
   chat.inputMessage = &ui::Field(panel, "inputMessage", "Say something...", {-150, -470}, {600, 110},
                                  static_cast<int>(kChatMaxCodePoints));
+  chat.inputMessage->text_field()->on_submit = [&chat](const std::string&) { chat.SendBtnClick(); };  // Enter sends
   ui::TextButton(panel, {.name = "SendBtnClick",
                          .caption = "Send",
                          .pos = {330, -470},
@@ -301,6 +305,8 @@ DiceController& BuildRealtimeMatchScreen(Context& ctx, Scene& scene) {
   EmojiChatController& emoji = emoji_node.add_component<EmojiChatController>(ctx);
   build_emoji(root, emoji);
   build_panels(root, dice);
+  BuildReconnectingNotice(ctx, root);
+  dice.RoomLostPanel = &BuildRoomLostPanel(root, [&dice] { dice.OnClickRoomLostLeave(); });
 
   dice.spriteRenderer = &die;
   dice.DiceRoll = die.animation();
@@ -341,7 +347,7 @@ DiceController& BuildRealtimeMatchScreen(Context& ctx, Scene& scene) {
   link.attach(net_object::kRedPin, taps.tap(red_pin));
   link.attach(net_object::kTextChat, taps.tap(chat));
   link.attach(net_object::kEmojiChat, taps.tap(emoji));
-  link.on_left_room_cb = [&dice] { dice.LeftRoom(); };
+  link.on_left_room_cb = [&dice](RoomExit why) { dice.LeftRoom(why); };
   return dice;
 }
 

@@ -120,8 +120,8 @@ void RoomLink::deliver(const RemoteCall& call, bool from_here) {
   drop(call, "no such object in this scene");
 }
 
-void RoomLink::on_left_room() {
-  if (on_left_room_cb) on_left_room_cb();
+void RoomLink::on_left_room(RoomExit why) {
+  if (on_left_room_cb) on_left_room_cb(why);
 }
 
 }  // namespace qv

@@ -76,12 +76,12 @@ class RoomLink : public Component, private RoomListener {
   /// The room service, or nullptr in a run without one.
   RoomService* rooms() const;
 
-  /// Runs when the local player has left the room.
-  std::function<void()> on_left_room_cb;
+  /// Runs when the local player has left the room, with the reason.
+  std::function<void(RoomExit)> on_left_room_cb;
 
  private:
   void on_remote_call(const RemoteCall& call) override;
-  void on_left_room() override;
+  void on_left_room(RoomExit why) override;
   void deliver(const RemoteCall& call, bool from_here);
   void send_as_catalogued(std::string_view object_id, std::string_view method, std::optional<bool> yellow_side,
                           RpcArgs args);

@@ -2,7 +2,9 @@
 // showing and hiding the design's nodes; a node the layout lacks is skipped.
 #include "net/rooms_menu.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/audio_manager.h"
 #include "common/context.h"
@@ -17,6 +19,7 @@
 #include "net/realtime_match_scene.h"
 #include "net/room_code.h"
 #include "net/room_invite.h"
+#include "net/room_lost_panel.h"
 #include "record/data_manager.h"
 
 namespace qv {
@@ -50,6 +53,19 @@ void RoomsMenu::awake() {
   listening_to_ = ctx_.services.rooms;
   if (listening_to_) listening_to_->add_listener(this);
 }
+
+void RoomsMenu::update() {
+  // The back key is the connecting panel's back arrow, once per press.
+  const bool back = engine().input().back_key_held();
+  if (back && !back_was_held_ && Waiting()) {
+    back_press_taken_ = true;
+    OnClickConnectingbackbtn();
+  }
+  if (!back) back_press_taken_ = false;
+  back_was_held_ = back;
+}
+
+bool RoomsMenu::Waiting() const { return waiting_ && Connectingpanel && Connectingpanel->active_self(); }
 
 void RoomsMenu::on_destroy() {
   if (listening_to_) listening_to_->remove_listener(this);
@@ -123,6 +139,8 @@ void RoomsMenu::ShowWaitingPanel() {
 bool RoomsMenu::ConnectedWithCoins() {
   if (!Connected()) {
     ctx_.data_manager().ShowToast(kNoConnection);
+    // The menu connects only when it starts: ask again, so a later tap can work.
+    ConnectRooms();
     return false;
   }
   if (ctx_.data_manager().playerData.coins < kCoinsNeeded) {
@@ -138,9 +156,25 @@ void RoomsMenu::PublishIdentity() {
   rooms()->set_local_property("PicNo", RpcValue{static_cast<std::int32_t>(d.avatar)});
 }
 
+void RoomsMenu::LeaveKeptRoom() {
+  if (!rooms()->in_room()) return;
+  // Only a finished match leaves the device there (Home): its slot is not needed again.
+  ctx_.log().info("rooms: leaving room " + rooms()->room_name() + ", kept from the last match");
+  rooms()->leave_room(false);
+}
+
+void RoomsMenu::StopWaiting() {
+  waiting_ = false;
+  create_tries_ = 0;
+  engine().cancel_invoke(node(), kStartInvoke);
+  show(Connectingpanel, false);
+}
+
 void RoomsMenu::OnClickCreateRoomBtn() {
   PlaySfx(ctx_, Sfx::Click);
   if (!ConnectedWithCoins()) return;
+  LeaveKeptRoom();
+  waiting_ = true;
   show(CreateORjoinPanel, false);
   ShowWaitingPanel();
   show(connectingbackbtn, true);
@@ -166,7 +200,7 @@ bool RoomsMenu::CreateUnderNewCode() {
 }
 
 void RoomsMenu::on_create_room_failed(std::int32_t code, std::string_view message) {
-  if (create_tries_ == 0) return;  // not ours any more (the player went back)
+  if (create_tries_ == 0 || !waiting_) return;  // not ours any more (the player went back)
   ctx_.log().info("rooms: create failed (" + std::to_string(code) + " " + std::string(message) + "), try " +
                   std::to_string(create_tries_) + " of " + std::to_string(kCreateTries));
   if (create_tries_ < kCreateTries && Connected() && CreateUnderNewCode()) return;
@@ -174,9 +208,8 @@ void RoomsMenu::on_create_room_failed(std::int32_t code, std::string_view messag
 }
 
 void RoomsMenu::GiveUpCreate() {
-  create_tries_ = 0;
+  StopWaiting();
   ctx_.data_manager().ShowToast(kCreateGaveUp);
-  show(Connectingpanel, false);
   show(CreateORjoinPanel, true);
 }
 
@@ -205,7 +238,10 @@ void RoomsMenu::OnClickJoinRoomwithId() {
     ShowError(kEmptyCode);
     return;
   }
+  LeaveKeptRoom();
+  waiting_ = true;
   ShowWaitingPanel();
+  show(connectingbackbtn, true);  // the search hides it; a join can always be gone back from
   PublishIdentity();
   ui::SetText(ShowRoomId, kIdPrefix + code);
   show(InviteBtn, false);
@@ -216,7 +252,12 @@ void RoomsMenu::OnClickJoinRoomwithId() {
   if (!rooms()->join_room(code)) on_join_room_failed(0, "refused at once");
 }
 
-void RoomsMenu::on_join_room_failed(std::int32_t, std::string_view) { ShowError(kNoRoom); }
+void RoomsMenu::on_join_room_failed(std::int32_t, std::string_view) {
+  if (!waiting_) return;  // a join gone back from
+  // Back to the join panel beneath, with the typed code: the error shows there.
+  StopWaiting();
+  ShowError(kNoRoom);
+}
 
 void RoomsMenu::ShowError(std::string_view text) {
   ui::SetText(NoRoomText, text);
@@ -231,12 +272,11 @@ void RoomsMenu::ShowError(std::string_view text) {
 
 void RoomsMenu::OnClickConnectingbackbtn() {
   PlaySfx(ctx_, Sfx::Click);
-  if (!Connected()) return;
-  show(Connectingpanel, false);
+  // Even without a connection: the panel must not hold the player.
+  StopWaiting();  // a friend who came in this second is not taken along
   show(CreateORjoinPanel, true);
-  create_tries_ = 0;
-  engine().cancel_invoke(node(), kStartInvoke);  // a friend who came in this second is not taken along
-  rooms()->leave_room(true);
+  // A create or join still on its way is left when its answer comes (on_joined_room).
+  if (rooms() && rooms()->in_room()) rooms()->leave_room(true);
 }
 
 // --- room events -----------------------------------------------------------------------
@@ -253,13 +293,20 @@ bool RoomsMenu::ShowBothNames() {
 
 void RoomsMenu::on_joined_room() {
   create_tries_ = 0;
+  if (!waiting_) {
+    // The player went back while this create or join was on its way: out for
+    // good, so no slot of this device holds a place in the friend's room.
+    ctx_.log().info("rooms: leaving room " + rooms()->room_name() + ", entered after the player went back");
+    rooms()->leave_room(false);
+    return;
+  }
   if (!GameIsRooms()) return;
   ui::SetText(NameConnecting, rooms()->local_player().nickname);
   ShowBothNames();
 }
 
 void RoomsMenu::on_player_entered(const RoomPlayer&) {
-  if (!GameIsRooms()) return;
+  if (!waiting_ || !GameIsRooms()) return;
   if (!ShowBothNames()) return;
   engine().cancel_invoke(node(), kStartInvoke);
   engine().invoke(node(), kStartInvoke, kStartDelay_s, [this] { PlayRealtimeGame(); });
@@ -267,10 +314,13 @@ void RoomsMenu::on_player_entered(const RoomPlayer&) {
 
 void RoomsMenu::PlayRealtimeGame() {
   RoomService* service = rooms();
-  if (!service || !service->in_room()) {
-    ctx_.log().info("rooms: no room to start a match in");
+  const std::vector<RoomPlayer> players = service ? service->players() : std::vector<RoomPlayer>{};
+  const auto active = std::count_if(players.begin(), players.end(), [](const RoomPlayer& p) { return !p.is_inactive; });
+  if (!waiting_ || !service || !service->in_room() || active != kMaxPlayers) {
+    ctx_.log().info("rooms: no room of two to start a match in");
     return;
   }
+  waiting_ = false;
   service->set_room_open(false);
   service->set_room_visible(false);
   service->load_level(kRealtimeSceneName);
@@ -279,6 +329,29 @@ void RoomsMenu::PlayRealtimeGame() {
 void RoomsMenu::on_level_load(std::string_view scene_name) {
   if (!ctx_.engine.scenes().load(scene_name))
     ctx_.log().warn("rooms: the room's level \"" + std::string(scene_name) + "\" is no scene of this game");
+}
+
+void RoomsMenu::on_left_room(RoomExit why) {
+  if (why == RoomExit::Left || !Waiting()) return;  // our own leave, or a room kept from a match
+  ctx_.data_manager().ShowToast(RoomLostLine(why));
+  StopWaiting();
+  show(CreateORjoinPanel, true);
+}
+
+void RoomsMenu::on_disconnected(std::string_view) {
+  if (!Waiting()) return;
+  ctx_.data_manager().ShowToast(kNoConnection);
+  StopWaiting();
+  show(CreateORjoinPanel, true);
+}
+
+void RoomsMenu::on_player_left(const RoomPlayer& player) {
+  if (!Waiting() || player.is_local) return;
+  // The friend is gone (or has dropped out): no match starts with them; wait for another.
+  engine().cancel_invoke(node(), kStartInvoke);
+  ui::SetText(NameConnecting, rooms()->local_player().nickname);
+  ui::SetText(OtherplayerName, kWaitingCaption);
+  show(InviteBtn, rooms()->is_master_client());
 }
 
 // --- hooks -----------------------------------------------------------------------------
@@ -292,6 +365,10 @@ void InstallRooms(Context& ctx) {
       rooms->ConnectRooms();
     }
   });
+  menu.takes_back_key = [](Context&, Node& root) {
+    const RoomsMenu* rooms = FindRoomsMenu(root);
+    return rooms && rooms->TakesBackKey();
+  };
   menu.open_rooms = [](Context&, Node& root) {
     if (RoomsMenu* rooms = FindRoomsMenu(root)) rooms->OnClickPlaywithFriends();
   };

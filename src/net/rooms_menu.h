@@ -12,9 +12,22 @@
 // is loaded (the room's level is followed from here, since both devices are
 // in the menu when the creator starts the match).
 //
-// Beyond the design: a create that the service refuses (the code is taken) is
-// tried again under a new code, at most kCreateTries times in all, then the
-// player is told and sent back to the create-or-join panel.
+// Beyond the design:
+// - A create that the service refuses (the code is taken) is tried again under
+//   a new code, at most kCreateTries times in all, then the player is told and
+//   sent back to the create-or-join panel.
+// - The room flow waits only while its connecting panel is up. Back (the arrow
+//   or the back key) always returns to the create-or-join panel and leaves the
+//   room, whatever the service answers later: a create or join that completes
+//   after it is left again at once, and a friend who comes in then starts
+//   nothing. Back works when the connection is gone too.
+// - The room a finished match leaves the device in (Home does not leave it) is
+//   left when the player creates or joins the next one.
+// - A failed join returns to the join panel, where "No Room Exist" can be seen.
+// - A create or join without a connection also asks for one again.
+// - While it waits: the friend leaving shows "Waiting..." again; the device
+//   being out of the room or off the service returns to the create-or-join
+//   panel with a toast saying why.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +49,7 @@ class RoomsMenu : public Component, public RoomListener {
   ~RoomsMenu() override;
 
   void awake() override;
+  void update() override;
   void on_destroy() override;
 
   // --- scene references (set by the builder and at menu start) ---------------------
@@ -74,6 +88,13 @@ class RoomsMenu : public Component, public RoomListener {
   void on_join_room_failed(std::int32_t code, std::string_view message) override;
   void on_create_room_failed(std::int32_t code, std::string_view message) override;
   void on_level_load(std::string_view scene_name) override;
+  void on_left_room(RoomExit why) override;
+  void on_disconnected(std::string_view cause) override;
+  void on_player_left(const RoomPlayer& player) override;
+
+  /// Whether the back key is the room flow's now (its panel is up, or this press
+  /// already went back from it): the menu then opens no exit panel.
+  bool TakesBackKey() const { return back_press_taken_ || Waiting(); }
 
   static constexpr std::int32_t kCoinsNeeded = 500;
   static constexpr std::int32_t kMaxPlayers = 2;
@@ -101,10 +122,19 @@ class RoomsMenu : public Component, public RoomListener {
   void ShowWaitingPanel();
   bool GameIsRooms();
   Routine ShareRoutine();
+  /// The connecting panel is up for a room of this flow.
+  bool Waiting() const;
+  /// Leaves the room a finished match left this device in, before a new create or join.
+  void LeaveKeptRoom();
+  /// Back on the create-or-join panel, waiting for nothing.
+  void StopWaiting();
 
   Context& ctx_;
   RoomService* listening_to_ = nullptr;  ///< the service this listener is registered with
   int create_tries_ = 0;                 ///< creates asked for in the current attempt; 0: none pending
+  bool waiting_ = false;                 ///< a create or join of this flow is asked for or done, not gone back from
+  bool back_was_held_ = false;
+  bool back_press_taken_ = false;  ///< the back key, held now, went back from the connecting panel
 };
 
 /// Builds the create-or-join and join panels (hidden) with their RoomsMenu under

@@ -23,18 +23,6 @@ namespace pal = ui::palette;
 
 constexpr int kCodeDigits = 7;
 
-/// Keeps only the digits a player typed (the field is a numeric pad on a phone).
-void keep_digits(Node& field) {
-  TextField* f = field.text_field();
-  if (!f) return;
-  f->on_value_changed = [f](const std::string& typed) {
-    std::string digits;
-    for (char c : typed)
-      if (c >= '0' && c <= '9') digits += c;
-    if (digits != typed) f->text = digits;
-  };
-}
-
 void build_create_or_join(Node& holder, RoomsMenu& rooms) {
   Node& panel = ui::Screen(holder, "CreateORjoinPanel");
   Node& card = ui::Panel(panel, "Card", {0, 0}, {900, 980});
@@ -89,7 +77,10 @@ void build_join(Node& holder, RoomsMenu& rooms) {
                    .rect = {760, 70}});
   Node& field = ui::Field(card, "JoinRoomField", "7 digits", {0, 130}, {620, 140}, kCodeDigits);
   field.text_field()->font_size = 64;
-  keep_digits(field);
+  // Only digits, typed or pasted (the field is a numeric pad on a phone): a
+  // pasted invitation leaves its room code. Enter joins, as the button does.
+  field.text_field()->digits_only = true;
+  field.text_field()->on_submit = [&rooms](const std::string&) { rooms.OnClickJoinRoomwithId(); };
   rooms.JoinRoomField = &field;
   rooms.NoRoomText = &ui::Label(
       card, {.name = "NoRoomText", .pos = {0, -10}, .size = 46, .color = pal::kRed, .bold = true, .rect = {760, 70}});

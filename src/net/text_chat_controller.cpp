@@ -4,7 +4,9 @@
 
 #include "common/audio_manager.h"
 #include "common/context.h"
+#include "common/text_trim.h"
 #include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/rich_text.h"
 #include "net/chat_text.h"
@@ -44,24 +46,29 @@ void TextChatController::CloseChatpanel() {
 
 void TextChatController::SendBtnClick() {
   PlaySfx(ctx_, Sfx::Click);
-  SendContent();
+  // Nothing to say shows nothing: a blank bubble on both phones reads as a fault.
+  if (!SendContent()) return;
   SetChatForPlayer();
   CloseChatpanel();
 }
 
-void TextChatController::SendContent() {
-  if (!link->in_room()) return;
+bool TextChatController::SendContent() {
+  if (!link->in_room()) return false;
   TextField* field = inputMessage->text_field();
   inputLine = std::string(CutToCodePoints(field->text, kChatMaxCodePoints));
-  if (inputLine.empty()) return;
+  if (IsBlank(inputLine)) {
+    inputLine.clear();
+    field->text.clear();  // the spaces go, so the placeholder says what to do
+    return false;
+  }
   set_text(lblRoomMessage, "");
   link->send(net_object::kTextChat, ChatRPC, {inputLine});
   inputLine.clear();
   field->text.clear();
+  return true;
 }
 
 void TextChatController::SetChatForPlayer() {
-  // Sent even after an empty send: the bubble then shows what its place holds.
   if (link) link->send(net_object::kTextChat, master() ? "ShowChatForMaster" : "ShowChatForNotMaster");
   CloseChatpanel();
 }
@@ -100,6 +107,9 @@ void TextChatController::rebuild_label() {
 }
 
 void TextChatController::ShowBubble(bool place1) {
+  // A bubble call without a message before it (an older or a forged peer) would
+  // show an empty bubble: there is nothing to show.
+  if (IsBlank(strip_rich_text((place1 ? Player1Chat : Player2Chat)->text()->text))) return;
   Player1ChatParent->set_active(place1);
   Player1Chat->set_active(place1);
   Player2ChatParent->set_active(!place1);

@@ -47,11 +47,15 @@ class TextChatController : public Component, public NetworkedObject {
   // --- operations of the design -------------------------------------------------------
   void OpenChatpanel();
   void CloseChatpanel();
-  /// The send button: SendContent, SetChatForPlayer, CloseChatpanel.
+  /// The send button (and Enter in the field): SendContent, then, when a
+  /// message went out, SetChatForPlayer and CloseChatpanel. An empty or blank
+  /// field sends nothing, no bubble either, and leaves the panel open.
   void SendBtnClick();
-  void SendContent();
+  /// Sends the field's text; false (nothing sent) outside a room or for an
+  /// empty or blank text.
+  bool SendContent();
   void SetChatForPlayer();
-  /// Appends a line without touching the label.
+  /// Appends a line without touching the label. An operation of the design that nothing calls.
   void AddLine(std::string newLine);
 
   void handle_call(const RemoteCall& call, bool from_here) override;

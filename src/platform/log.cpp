@@ -31,6 +31,11 @@ std::string LogExcerpt(std::string_view text, std::size_t max_bytes) {
   return out;
 }
 
+void LockedLog::write(LogLevel level, std::string_view line) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  inner_->write(level, line);
+}
+
 TeeLog::TeeLog(std::unique_ptr<Log> first) { add(std::move(first)); }
 
 void TeeLog::add(std::unique_ptr<Log> more) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,18 @@ class TeeLog final : public Log {
 
  private:
   std::vector<std::unique_ptr<Log>> logs_;
+};
+
+/// Hands each line to `inner` one at a time, so that several threads may write (the game's
+/// embedded room server logs from its own thread). The App's log is one of these.
+class LockedLog final : public Log {
+ public:
+  explicit LockedLog(std::unique_ptr<Log> inner) : inner_(std::move(inner)) {}
+  void write(LogLevel level, std::string_view line) override;
+
+ private:
+  std::mutex mutex_;
+  std::unique_ptr<Log> inner_;
 };
 
 }  // namespace qv

@@ -30,6 +30,10 @@ class Review {
   virtual void request_review_flow(std::function<void(ReviewRequest)> on_done) = 0;
   /// Launches the prompt; `on_done` runs when it is over, whatever the outcome.
   virtual void launch_review_flow(ReviewFlow flow, std::function<void()> on_done) = 0;
+  /// Tells the service that the player reached a moment of real use (the app
+  /// says which), which a service may wait for before it ever shows the
+  /// prompt. A store that decides on its own ignores it.
+  virtual void note_significant_event() {}
 };
 
 }  // namespace qv

@@ -67,6 +67,14 @@ struct RoomOptions {
   bool is_visible = true;          ///< listed in the lobby
 };
 
+/// Why the local player is no longer in the room.
+enum class RoomExit {
+  Left,         ///< the game asked to leave (or to disconnect)
+  TakenOut,     ///< the server took this device out of the room
+  ServerGone,   ///< the server could not be reached again while the slot was kept
+  SlotExpired,  ///< back at the server, it no longer held the slot (its time-to-live ran out, or the room is gone)
+};
+
 /// A player of the current room.
 struct RoomPlayer {
   std::int32_t actor_number = 0;  ///< unique in the room, rises with entry; 0 outside a room
@@ -106,8 +114,8 @@ class RoomListener {
   virtual void on_create_room_failed(std::int32_t /*code*/, std::string_view /*message*/) {}
   /// No such room, room full, room closed, or any other refusal.
   virtual void on_join_room_failed(std::int32_t /*code*/, std::string_view /*message*/) {}
-  /// The local player has left the room (asked for, or the connection dropped).
-  virtual void on_left_room() {}
+  /// The local player has left the room: asked for, or not (`why`).
+  virtual void on_left_room(RoomExit /*why*/) {}
   virtual void on_player_entered(const RoomPlayer& /*player*/) {}
   /// A remote player left for good or became inactive (see `is_inactive`).
   virtual void on_player_left(const RoomPlayer& /*player*/) {}
@@ -138,6 +146,8 @@ class RoomService {
     return s != ConnectionState::Disconnected && s != ConnectionState::Connecting;
   }
   bool in_room() const { return state() == ConnectionState::InRoom; }
+  /// In a room whose connection dropped, trying to get back in (still `in_room()`).
+  virtual bool is_reconnecting() const { return false; }
 
   /// With sync on, the master client's `load_level` loads the scene on every device.
   virtual void set_automatically_sync_scene(bool on) = 0;

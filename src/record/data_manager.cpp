@@ -1,9 +1,12 @@
 // DataManager: loading and saving the record, the spin-timer loop, the toast.
 //
 // Saving is the only writer of the save file. It runs on focus loss and on
-// quitting (the App calls OnApplicationFocusLost for both), and only after a
-// load that succeeded, so a damaged file is left as it is for the player or
-// support to recover. The write is atomic: a crash mid-save keeps the old file.
+// quitting (the App calls OnApplicationFocusLost for both), and at the end of
+// any frame in which the record changed in a way worth keeping (RecordChanged:
+// stakes, prizes, match ends, claims, purchases), so a killed game never gives
+// back a lost stake nor takes a prize. It runs only after a load that
+// succeeded, so a damaged file is left as it is for the player or support to
+// recover. The write is atomic: a crash mid-save keeps the old file.
 #include "record/data_manager.h"
 
 #include <chrono>
@@ -88,6 +91,22 @@ void DataManager::OnApplicationFocusLost() {
   if (dataLoaded) SavePlayerData();
 }
 
+void DataManager::RecordChanged() {
+  if (!dataLoaded || save_pending_) return;  // not loaded: never written this run; pending: one save serves
+  if (!host_) {
+    SavePlayerData();
+    return;
+  }
+  save_pending_ = true;
+  ctx_.engine.start_routine(*host_, SaveAtEndOfFrame());
+}
+
+Routine DataManager::SaveAtEndOfFrame() {
+  co_await end_of_frame();
+  save_pending_ = false;
+  SavePlayerData();
+}
+
 void DataManager::ShowToast(std::string_view text) { ctx_.show_toast(text, ToastLength::Short); }
 
 void DataManager::StartSpinTime() {
@@ -130,6 +149,7 @@ Routine DataManager::SpinTimeLoop() {
     OnSpinTimeUpdated.raise();                                                            // step 5
     if (std::chrono::duration<double, std::ratio<3600>>(elapsed).count() >= kPeriod_h) {  // step 6
       playerData.spinsAvailable = SaturatingAdd(playerData.spinsAvailable, 1);
+      RecordChanged();
       OnSpinsAdded.raise();
       prefs.delete_key(keys::kSpinTimer);
       spinTimer = kCountdownStart_s;

@@ -54,6 +54,13 @@ class DataManager {
   void ShowToast(std::string_view text);
   /// "The application loses focus": saves the record if it was loaded.
   void OnApplicationFocusLost();
+  /// The record changed in a way a kill of the game must not undo (a stake,
+  /// a prize, the end of a match, a claim, a purchase, a profile edit): it is
+  /// saved once at the end of this frame, however many changes the frame made
+  /// (at once when the record has no node yet). Nothing when it was not loaded.
+  void RecordChanged();
+  /// True while a save asked for by RecordChanged waits for the frame's end.
+  bool savePending() const { return save_pending_; }
 
   /// Reads the save file into the record; a missing file keeps the initial
   /// values, a damaged one keeps them too and blocks every save of this run.
@@ -66,9 +73,11 @@ class DataManager {
 
  private:
   Routine SpinTimeLoop();
+  Routine SaveAtEndOfFrame();
   Context& ctx_;
   Node* host_ = nullptr;  ///< owns the spin-timer loop
   bool load_failed_ = false;
+  bool save_pending_ = false;
   RoutineId spin_loop_;
 };
 

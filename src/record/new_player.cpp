@@ -1,6 +1,7 @@
 #include "record/new_player.h"
 
 #include "common/context.h"
+#include "engine/engine.h"
 
 namespace qv {
 

@@ -1,6 +1,7 @@
 #include "record/scene_change.h"
 
 #include "common/context.h"
+#include "engine/engine.h"
 #include "record/data_manager.h"
 
 namespace qv {

@@ -7,6 +7,7 @@
 
 #include "common/context.h"
 #include "common/ui_kit.h"
+#include "engine/engine.h"
 #include "platform/ads.h"
 #include "platform/null_services.h"
 #include "services/house_ads.h"

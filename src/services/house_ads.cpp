@@ -5,6 +5,7 @@
 #include "common/context.h"
 #include "common/resources.h"
 #include "common/ui_kit.h"
+#include "engine/engine.h"
 #include "platform/main_thread_queue.h"
 
 namespace qv {

@@ -5,9 +5,12 @@
 
 #include "common/context.h"
 #include "common/resources.h"
+#include "common/text_trim.h"
 #include "common/ui_kit.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/tween.h"
+#include "record/data_manager.h"
 #include "services/generated_rows.h"
 #include "services/invented_names.h"
 #include "services/services_manager.h"
@@ -107,10 +110,14 @@ void RankManager::StopSpinner() {
 
 Routine RankManager::ShowRanks() {
   ServicesManager& sm = services_;
-  // Step 1: a fresh load, behind the loading screen.
+  // Step 1: a fresh load, behind the loading screen. The board hears the
+  // wallet and the profile first, so the player's row and rank are of now,
+  // not of the last save.
   sm.ResetLeaderboardData();
   ui::SetActive(LoadingScreen, true);
   ui::SetActive(dataPanel, false);
+  if (sm.IsInitialized() && ctx_.online())
+    sm.PostScoreOnLeaderboard(ctx_.config.leaderboard_id, ctx_.data_manager().playerData.coins);
   sm.LoadLeaderboardData(ctx_.config.leaderboard_id);
 
   // Step 2: until every entry the board returned is in (three, or fewer on a
@@ -149,14 +156,26 @@ Routine RankManager::ShowRanks() {
   ui::SetActive(dataPanel, true);
 }
 
+LeaderboardData RankManager::AsThePlayerIsNow(LeaderboardData entry) const {
+  // The board answers with what it last heard; the game knows the player's
+  // name and wallet as they are (a rename, coins won since the last report).
+  const PlayerData& record = ctx_.data_manager().playerData;
+  if (!IsBlank(record.name)) entry.userName = record.name;
+  entry.score = std::max<std::int64_t>(entry.score, record.coins);  // the board keeps the best
+  return entry;
+}
+
 void RankManager::FillDisplay() {
   const ServicesManager& sm = services_;
   const std::size_t real = sm.Top3PlayersData.size();
+  const std::string& own_id = sm.ourPlayerData.user_id;
   for (std::size_t i = 0; i < top3PlayersData.size(); ++i) {
-    if (i < real)
-      FillRow(top3PlayersData[i], sm.Top3PlayersData[i]);
-    else
+    if (i < real) {
+      const LeaderboardData& entry = sm.Top3PlayersData[i];
+      FillRow(top3PlayersData[i], !own_id.empty() && entry.user_id == own_id ? AsThePlayerIsNow(entry) : entry);
+    } else {
       ui::SetActive(top3PlayersData[i].row, false);
+    }
   }
   // The generated rows close up under a short top list.
   if (otherPlayersList)
@@ -170,7 +189,7 @@ void RankManager::FillDisplay() {
   LeaderboardData own = sm.ourPlayerData;
   own.rank = rank;
   own.score = score;
-  FillRow(ourPlayerData, own);
+  FillRow(ourPlayerData, AsThePlayerIsNow(own));
 }
 
 void BuildRankPage(Context& ctx, Node& page, ServicesManager& services) {

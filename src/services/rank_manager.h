@@ -17,7 +17,7 @@
 
 #include "engine/component.h"
 #include "engine/routine.h"
-#include "engine/tween.h"
+#include "engine/tween_handle.h"
 #include "services/leaderboard_data.h"
 
 namespace qv {
@@ -50,6 +50,8 @@ class RankManager : public Component {
  private:
   Routine ShowRanks();
   void FillDisplay();
+  /// The player's entry with the record's name and at least the wallet's coins.
+  LeaderboardData AsThePlayerIsNow(LeaderboardData entry) const;
   void StopSpinner();
 
   Context& ctx_;

@@ -40,6 +40,10 @@ Routine ReviewPrompter::LaunchReview() {
   _playReviewInfo.reset();
 }
 
+void NoteMatchFinished(Context& ctx) {
+  if (ctx.services.review) ctx.services.review->note_significant_event();
+}
+
 void InstallReviewPrompter(Context& ctx) {
   ctx.menu.build_menu_panels.push_back([](Context& c, Node& menu_root) {
     Node& holder = menu_root.add_child("ReviewPrompter");

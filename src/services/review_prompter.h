@@ -39,4 +39,9 @@ class ReviewPrompter : public Component {
 /// Puts a ReviewPrompter into every menu the game builds.
 void InstallReviewPrompter(Context& ctx);
 
+/// Tells the review service that the player finished a match: the use a
+/// service may wait for before it asks for a rating. Every mode calls it once
+/// at its end check.
+void NoteMatchFinished(Context& ctx);
+
 }  // namespace qv

@@ -45,7 +45,7 @@ class ServicesManager {
   void LoadLeaderboardData(std::string_view leaderboardId);
   /// Empties both lists; answers of a load made before are dropped when they come.
   void ResetLeaderboardData();
-  /// Opens the platform's own leaderboard screen.
+  /// Opens the platform's own leaderboard screen. No caller: it is there for a layout control.
   void ShowLeaderboardUI();
 
   bool IsInitialized() const { return mInitialized; }

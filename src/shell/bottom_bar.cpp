@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "common/audio_manager.h"
+#include "engine/tween.h"
 
 namespace qv {
 

@@ -6,16 +6,20 @@
 
 #include <cstdio>
 
+#include "engine/assert.h"
+
 #include "common/context.h"
 #include "economy/wallet.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/scene.h"
 #include "platform/room_service.h"
 #include "record/data_manager.h"
 #include "common/pref_keys.h"
 #include "common/audio_manager.h"
 #include "shell/name_and_dp.h"
 #include "common/scenes.h"
+#include "common/text_trim.h"
 #include "record/scene_change.h"
 #include "common/ui_kit.h"
 
@@ -33,7 +37,44 @@ void GameController::Click() { PlaySfx(ctx_, Sfx::Click); }
 
 Node* GameController::FindInScene(std::string_view name) const { return node().scene().find(name); }
 
+bool GameController::references_set() const {
+  // The menu's builder sets every one; the controller then uses them unchecked.
+  return all_held({QV_ASSERT(HomePanel),
+                   QV_ASSERT(StorePanel),
+                   QV_ASSERT(RankPanel),
+                   QV_ASSERT(RewardPanel),
+                   QV_ASSERT(SeasonPanel),
+                   QV_ASSERT(SettingPanel),
+                   QV_ASSERT(DailyRewardPanel),
+                   QV_ASSERT(SpinWheelPanel),
+                   QV_ASSERT(ExitPanel),
+                   QV_ASSERT(Themes),
+                   QV_ASSERT(Boards),
+                   QV_ASSERT(ThemeBtnBase),
+                   QV_ASSERT(BoardBtnBase),
+                   QV_ASSERT(musicSlider && musicSlider->slider()),
+                   QV_ASSERT(sfxSlider && sfxSlider->slider()),
+                   QV_ASSERT(ProfilePanel),
+                   QV_ASSERT(EditAvatarPanel),
+                   QV_ASSERT(EditNamePanel),
+                   QV_ASSERT(EditGederPanel),
+                   QV_ASSERT(EditCountryPanel),
+                   QV_ASSERT(NameProfile),
+                   QV_ASSERT(CountryText),
+                   QV_ASSERT(NameField && NameField->text_field()),
+                   QV_ASSERT(CountryField && CountryField->text_field()),
+                   QV_ASSERT(Cointext),
+                   QV_ASSERT(Gemtext),
+                   QV_ASSERT(LevelText),
+                   QV_ASSERT(LevelsSlider && LevelsSlider->slider()),
+                   QV_ASSERT(LevelsSliderText)});
+}
+
 void GameController::start() {
+  if (!references_set()) {
+    node().set_active(false);  // a menu built without its parts: logged above, the rest of the game goes on
+    return;
+  }
   ctx_.game_controller = this;  // step 1
   ctx_.menu.controls = {
       .refresh_coins = [this] { SetCoins(); },
@@ -50,8 +91,8 @@ void GameController::start() {
   SetLeveltext();
   RunMenuSteps(ctx_.menu.on_menu_start, ctx_, root);  // step 5 belongs to the bets
   Preferences& prefs = ctx_.prefs();                  // step 6
-  if (musicSlider && musicSlider->slider()) musicSlider->slider()->set_value_silently(prefs.get_float(keys::kMusic));
-  if (sfxSlider && sfxSlider->slider()) sfxSlider->slider()->set_value_silently(prefs.get_float(keys::kSfx));
+  musicSlider->slider()->set_value_silently(prefs.get_float(keys::kMusic));
+  sfxSlider->slider()->set_value_silently(prefs.get_float(keys::kSfx));
   ctx_.audio_manager().PlayMusic(0);  // step 7
   ctx_.audio_manager().PlayMusic();
   // The level follows the balance each time the menu is shown.
@@ -63,7 +104,9 @@ void GameController::start() {
 
 void GameController::update() {
   // Every frame the back key is held the exit panel is (re)opened, with its click.
-  if (engine().input().back_key_held()) OnClickExitBtn();
+  if (!engine().input().back_key_held()) return;
+  if (ctx_.menu.takes_back_key && ctx_.menu.takes_back_key(ctx_, node().scene().root())) return;
+  OnClickExitBtn();
 }
 
 void GameController::on_destroy() {
@@ -162,7 +205,6 @@ void GameController::OnClickYes() {
 // --- sliders ------------------------------------------------------------------------
 
 void GameController::SfxSliderSet() {
-  if (!sfxSlider || !sfxSlider->slider()) return;
   Preferences& prefs = ctx_.prefs();
   prefs.set_float(keys::kSfx, sfxSlider->slider()->value);
   const float stored = prefs.get_float(keys::kSfx);
@@ -171,7 +213,6 @@ void GameController::SfxSliderSet() {
 }
 
 void GameController::MusicSliderSet() {
-  if (!musicSlider || !musicSlider->slider()) return;
   Preferences& prefs = ctx_.prefs();
   prefs.set_float(keys::kMusic, musicSlider->slider()->value);
   const float stored = prefs.get_float(keys::kMusic);
@@ -308,7 +349,7 @@ void GameController::SetLeveltext() {
   const std::string text = std::to_string(level);
   ui::SetText(LevelText, text);
   ui::SetText(LevelText1, text);
-  if (LevelsSlider && LevelsSlider->slider()) LevelsSlider->slider()->set_value_silently(static_cast<float>(level));
+  LevelsSlider->slider()->set_value_silently(static_cast<float>(level));
   ui::SetText(LevelsSliderText, text + "/50");
 }
 
@@ -322,10 +363,10 @@ void GameController::LevelUp() {
 
 void GameController::SetName() {
   const PlayerData& d = ctx_.data_manager().playerData;
-  if (NameField && NameField->text_field()) NameField->text_field()->text = d.name;
+  NameField->text_field()->text = d.name;
   ui::SetText(NameProfile, d.name);
   ui::SetText(FindInScene("NameConnecting"), d.name);
-  if (d.name.empty()) return;  // an empty name is shown but never published
+  if (IsBlank(d.name)) return;  // an empty (or blank) name is shown but never published
   if (RoomService* rooms = ctx_.services.rooms) {
     rooms->set_local_nickname(d.name);
     rooms->set_local_property("PicNo", RpcValue{static_cast<std::int32_t>(d.avatar)});
@@ -335,21 +376,23 @@ void GameController::SetName() {
 void GameController::SetCountry() {
   const std::string& country = ctx_.data_manager().playerData.country;
   ui::SetText(CountryText, country);
-  if (CountryField && CountryField->text_field()) CountryField->text_field()->text = country;
+  CountryField->text_field()->text = country;
 }
 
 void GameController::OnSaveName() {
   Click();
-  if (!NameField || !NameField->text_field()) return;
-  ctx_.data_manager().playerData.name = NameField->text_field()->text;
+  // Spaces around a name are typing slips; a name of spaces only is the empty
+  // name, which is shown but never published.
+  ctx_.data_manager().playerData.name = std::string(TrimBlanks(NameField->text_field()->text));
   SetName();
+  ctx_.data_manager().RecordChanged();
 }
 
 void GameController::OnSaveCountry() {
   Click();
-  if (!CountryField || !CountryField->text_field()) return;
   ctx_.data_manager().playerData.country = CountryField->text_field()->text;
   SetCountry();
+  ctx_.data_manager().RecordChanged();
 }
 
 void GameController::OnClickProfileBtn() {

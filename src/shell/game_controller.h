@@ -140,6 +140,8 @@ class GameController : public Component {
   void Click();  ///< sound effect 0
   Routine ShareRoutine();
   /// A node of the menu by name that another subsystem's panel may provide.
+  /// Checks every scene reference once, at start (a missing one is a builder's error).
+  bool references_set() const;
   Node* FindInScene(std::string_view name) const;
   Context& ctx_;
 };

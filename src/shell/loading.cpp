@@ -4,6 +4,7 @@
 #include "common/resources.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
+#include "engine/tween.h"
 #include "record/data_manager.h"
 #include "common/pref_keys.h"
 #include "common/ranged_read.h"

@@ -557,6 +557,10 @@ Node& text_editor(Node& root, TextEditorDef def, Node*& field) {
   Node* w = nullptr;
   Node& panel = popup(root, std::move(def.panel), {900, 620}, std::move(def.title), w);
   field = &Field(*w, std::move(def.field), std::move(def.placeholder), {0, 60}, {720, 120}, def.char_limit);
+  // Enter in the field saves, as the button does.
+  field->text_field()->on_submit = [save = def.on_save](const std::string&) {
+    if (save) save();
+  };
   TextButton(*w, {.name = std::move(def.save),
                   .caption = "Save",
                   .pos = {0, -160},

@@ -51,7 +51,11 @@ void NameandDp::SetSnakeBites() { ui::SetText(SnakeBites, std::to_string(ctx_.da
 void NameandDp::SetGender(const char* value, const char* caption, Node* marker) {
   // The record keeps the stored value (the save file and the store rely on
   // it); the profile shows the chooser's caption for it.
-  ctx_.data_manager().playerData.gender = value;
+  std::string& gender = ctx_.data_manager().playerData.gender;
+  if (gender != value) {
+    gender = value;
+    ctx_.data_manager().RecordChanged();  // a choice, not the profile's showing of the stored one
+  }
   ui::SetText(Gender, caption);
   for (Node* m : {maleselect, femaleselect, unspecifyselect})
     if (m) m->set_active(m == marker);
@@ -75,6 +79,9 @@ void NameandDp::Avatar(std::int32_t a) {
   ctx_.data_manager().playerData.avatar = a;
 }
 
-void NameandDp::SaveDp() { SetDP(ctx_.data_manager().playerData.avatar); }
+void NameandDp::SaveDp() {
+  SetDP(ctx_.data_manager().playerData.avatar);
+  ctx_.data_manager().RecordChanged();
+}
 
 }  // namespace qv

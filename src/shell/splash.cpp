@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "common/ui_kit.h"
+#include "engine/tween.h"
 
 namespace qv {
 

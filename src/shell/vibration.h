@@ -9,6 +9,7 @@ namespace qv {
 class Context;
 
 /// Buzzes for `milliseconds`; does nothing where the platform has no vibrator.
+/// No caller: the snake bite is in the match layer, below this one, and calls the vibrator itself.
 void Vibrate(Context& ctx, std::int64_t milliseconds);
 
 }  // namespace qv

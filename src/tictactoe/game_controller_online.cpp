@@ -9,9 +9,11 @@
 #include "engine/assert.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/tween.h"
 #include "record/data_manager.h"
 #include "common/pref_keys.h"
 #include "common/audio_manager.h"
+#include "services/review_prompter.h"
 #include "tictactoe/ai_online.h"
 
 namespace qv {
@@ -131,6 +133,7 @@ void GameControllerOnline::lock_board() {
 
 void GameControllerOnline::GameOverScreen() {
   lock_board();
+  NoteMatchFinished(ctx_);
   int last = -1;  // the last complete line in line order decides which strike-through shows
   const auto lines = SolutionLines(board);
   for (int i = 0; i < kTicTacLineCount; ++i)

@@ -15,6 +15,7 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/scene_manager.h"
+#include "engine/tween.h"
 #include "match/replay_recorder.h"
 #include "common/pref_keys.h"
 #include "common/ranged_read.h"

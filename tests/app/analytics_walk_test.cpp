@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/script_runner.h"
@@ -24,6 +25,7 @@
 #include "platform/remote/hub/in_process_room_hub.h"
 #include "platform/remote/remote_room_service.h"
 #include "record/data_manager.h"
+#include "support/counting_review.h"
 #include "support/test_game.h"
 
 namespace qv::test {
@@ -40,9 +42,13 @@ struct Phone {
                                                         game.log(), game.app().main_queue(),
                                                         [&hub] { return static_cast<double>(hub.now_ms()) / 1000.0; });
     game.ctx().services.rooms = rooms.get();
+    game.ctx().services.review = &review;
     game.ctx().data_manager().playerData.name = name;
   }
-  ~Phone() { game.ctx().services.rooms = nullptr; }
+  ~Phone() {
+    game.ctx().services.rooms = nullptr;
+    game.ctx().services.review = nullptr;
+  }
   static TestGameOptions options(std::uint64_t seed) {
     TestGameOptions o;
     o.seed = seed;
@@ -52,6 +58,7 @@ struct Phone {
   int scene() { return game.engine().scenes().active_number(); }
 
   std::unique_ptr<remote::RemoteRoomService> rooms;  // outlives the game's scenes
+  CountingReview review;                             // counts the finished matches
   TestGame game;
 };
 
@@ -201,11 +208,16 @@ TEST_F(AnalyticsWalk, EveryEventAtItsMomentAndNoOther) {
     SCOPED_TRACE(m.event);
     m.prepare(*this);
     const std::size_t before = a_->events().size();
+    const int finished_before = a_->review.events;
     m.act(*this);
     const std::vector<std::string> logged(a_->events().begin() + static_cast<std::ptrdiff_t>(before),
                                           a_->events().end());
     EXPECT_EQ(logged, std::vector<std::string>{m.event});
+    // Each mode's end check is also the finished match the review service waits for.
+    const bool end_check = std::string_view(m.event).find("_Final") != std::string_view::npos;
+    EXPECT_EQ(a_->review.events - finished_before, end_check ? 1 : 0);
   }
+  EXPECT_EQ(b_->review.events, 1) << "the other device of the realtime match finished it too";
   // The other device of the realtime match logged the match's two events as well.
   EXPECT_EQ(std::count(b_->events().begin(), b_->events().end(), "Realtime_Game"), 1);
   EXPECT_EQ(std::count(b_->events().begin(), b_->events().end(), "RealtimeGAme_Final"), 1);

@@ -1,6 +1,7 @@
 // The game's own log: every line on standard error and in quorvane.log in the
-// data folder; a data folder that cannot be written leaves standard error only,
-// with one line saying so.
+// data folder or a folder of its own; a data folder that cannot be written leaves
+// standard error only, with one line saying so. Beside it, the settings files a
+// person's game reads after the shipped one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +80,46 @@ TEST_F(AppLog, ADataFolderThatCannotBeWrittenLeavesStandardErrorOnlyAndSaysSoOnc
   ASSERT_NE(first, std::string::npos) << err;
   EXPECT_EQ(err.find(says, first + 1), std::string::npos) << err;
   EXPECT_EQ(read_file(blocked), "not a folder");
+}
+
+// Without --data-dir the game keeps its log with the other state ($XDG_STATE_HOME),
+// made on the way; the data folder then holds no log.
+TEST_F(AppLog, AFolderOfItsOwnTakesTheLogFile) {
+  AppOptions o = options(dir_ / "data");
+  o.log_dir = dir_ / "state" / "quorvane";
+  ::testing::internal::CaptureStderr();
+  {
+    App app(o);
+    app.context().log().warn("a line for the state folder");
+  }
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(read_file(dir_ / "state" / "quorvane" / kLogFileName).find("a line for the state folder"),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "data" / kLogFileName));
+}
+
+// The system's and the player's settings files come after the shipped one, a later
+// one winning, and --set after them all.
+TEST_F(AppLog, SettingsFilesAreReadInOrderBeforeTheCommandLine) {
+  std::ofstream(dir_ / "system.conf") << "initial_coins = 111\ninitial_gems = 7\n";
+  std::ofstream(dir_ / "player.conf") << "initial_coins = 222\nnot a setting\n";
+  AppOptions o = options(dir_ / "data");
+  o.settings_files = {dir_ / "system.conf", dir_ / "missing.conf", dir_ / "player.conf"};
+  ::testing::internal::CaptureStderr();
+  {
+    App app(o);
+    EXPECT_EQ(app.context().config.initial_coins, 222);
+    EXPECT_EQ(app.context().config.initial_gems, 7);
+    o.settings.push_back("initial_coins=333");
+  }
+  {
+    App app(o);
+    EXPECT_EQ(app.context().config.initial_coins, 333);
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  // A bad line names its file and line; a missing file is no fault.
+  EXPECT_NE(err.find((dir_ / "player.conf").string() + ":2:"), std::string::npos) << err;
+  EXPECT_EQ(err.find("missing.conf"), std::string::npos) << err;
 }
 
 // A programmer's error found while a game runs goes to that game's log, as an

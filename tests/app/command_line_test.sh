@@ -108,6 +108,24 @@ case "$case_name" in
     want=$((128 + $(kill -l "${signal^^}")))
     [[ $got == "$want" ]] || fail "exit status $got after SIG${signal^^}, expected $want"
     [[ -f d/playerData.json ]] || fail "the record was not saved" ;;
+  options_with_equals)
+    # --opt=value reads as --opt value, for the options that take one.
+    run 0 "" --data-dir=deq --after=0.1 --seed=7 --set=initial_coins=9
+    [[ -f deq/playerData.json ]] || fail "no deq/playerData.json"
+    run 2 "--scene needs a scene number from 0 to 7, got \"99\"" --scene=99 --after 0.1 --data-dir d
+    run 2 "--offline takes no value" --offline=1 --after 0.1 --data-dir d ;;
+  unknown_option)
+    run 2 "unknown option \"--bogus\"" --bogus --after 0.1 --data-dir d
+    run 2 "unexpected argument \"extra\"" extra --after 0.1 --data-dir d
+    run 2 "--seed needs a value" --after 0.1 --data-dir d --seed ;;
+  help_and_version)
+    # Both answer before anything starts: no data folder is made.
+    timeout 60 "$exe" --help --data-dir hd >out.txt 2>err.txt || fail "--help exited $?"
+    grep -q -- "--replay FILE" out.txt || fail "--help does not describe --replay"
+    grep -q -- "--after SECONDS" out.txt || fail "--help does not describe --after"
+    timeout 60 "$exe" --version --data-dir hd >out.txt 2>err.txt || fail "--version exited $?"
+    grep -qx "quorvane [0-9][0-9.]*.*" out.txt || fail "--version says $(cat out.txt)"
+    [[ ! -e hd ]] || fail "--help or --version made the data folder" ;;
   *) fail "unknown case" ;;
 esac
 echo "PASS $case_name"

@@ -1,6 +1,7 @@
 // The desktop's consent form and rating prompt as a player meets them: the form
 // over the first start until it is answered and never after, the rating prompt
-// once in its interval, both blocking the screen under them while they are up.
+// never in the first run, only after a few finished matches and once in its
+// interval, both blocking the screen under them while they are up.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "platform/desktop/desktop_consent.h"
 #include "platform/desktop/desktop_review.h"
 #include "record/local_clock.h"
+#include "services/review_prompter.h"
 #include "support/test_game.h"
 
 namespace qv::test {
@@ -53,7 +55,7 @@ class InWindowPrompts : public ::testing::Test {
   std::chrono::system_clock::time_point now_ = std::chrono::system_clock::now();
 };
 
-TEST_F(InWindowPrompts, TheConsentFormOnTheFirstRunOnlyAndTheRatingPromptOnceInItsInterval) {
+TEST_F(InWindowPrompts, TheConsentFormOnTheFirstRunOnlyAndTheRatingPromptAfterMatchesOnceInItsInterval) {
   {
     auto game = start_game();
     game->advance(1.2);
@@ -68,8 +70,21 @@ TEST_F(InWindowPrompts, TheConsentFormOnTheFirstRunOnlyAndTheRatingPromptOnceInI
     game->advance(2);
     EXPECT_FALSE(shown(*game, "ConsentFormPanel")) << "answered: not shown again";
 
-    // Five seconds into the menu the rating prompt comes up, once.
-    ASSERT_GE(until_shown(*game, "RatingPromptPanel", 3), 0);
+    // A newcomer is not asked for a rating in the first run, however much they play in it.
+    EXPECT_LT(until_shown(*game, "RatingPromptPanel", 8), 0);
+    for (int i = 0; i < 3; ++i) NoteMatchFinished(game->ctx());
+    game->load_scene(scene::kMenu);
+    EXPECT_LT(until_shown(*game, "RatingPromptPanel", 8), 0);
+    EXPECT_TRUE(game->log().contains("review: this is the first session; not shown now"));
+  }
+  now_ += std::chrono::hours(24);
+  {
+    // The next run: the first run's three matches count; five seconds into the menu the prompt comes, once.
+    auto game = start_game();
+    game->advance(5.0);
+    ASSERT_EQ(game->engine().scenes().active_number(), scene::kMenu);
+    EXPECT_FALSE(shown(*game, "ConsentFormPanel")) << "the answer is kept";
+    ASSERT_GE(until_shown(*game, "RatingPromptPanel", 6), 4);
     EXPECT_EQ(game->tap("Home"), TapResult::Covered);
     ASSERT_EQ(game->tap("OnClickRateStar4"), TapResult::Ok);
     game->advance(0.2);
@@ -77,32 +92,39 @@ TEST_F(InWindowPrompts, TheConsentFormOnTheFirstRunOnlyAndTheRatingPromptOnceInI
     EXPECT_TRUE(game->log().contains("review: rated 4 of 5"));
     EXPECT_TRUE(game->log().contains("Give review"));
 
+    for (int i = 0; i < 3; ++i) NoteMatchFinished(game->ctx());
     game->load_scene(scene::kMenu);  // back to the menu in the same run
-    game->advance(6);
-    EXPECT_FALSE(shown(*game, "RatingPromptPanel"));
+    EXPECT_LT(until_shown(*game, "RatingPromptPanel", 8), 0) << "within the two days";
   }
-  now_ += std::chrono::hours(24);
+  now_ += std::chrono::hours(48);
   {
     auto game = start_game();
-    game->advance(12);
-    ASSERT_EQ(game->engine().scenes().active_number(), scene::kMenu);
-    EXPECT_FALSE(shown(*game, "ConsentFormPanel")) << "the answer is kept";
-    EXPECT_FALSE(shown(*game, "RatingPromptPanel")) << "a day later: within the two days";
-    now_ += std::chrono::hours(24);
-    game->load_scene(scene::kMenu);
-    game->advance(4.9);
-    EXPECT_FALSE(shown(*game, "RatingPromptPanel"));
-    ASSERT_GE(until_shown(*game, "RatingPromptPanel", 0.5), 0) << "two days after the first showing";
+    game->advance(5.0);
+    ASSERT_GE(until_shown(*game, "RatingPromptPanel", 6), 0) << "two days after the last showing, three matches later";
     ASSERT_EQ(game->tap("OnClickRateLater"), TapResult::Ok);
     game->advance(0.2);
     EXPECT_TRUE(game->log().contains("review: the player chose not to rate now"));
   }
+  now_ += std::chrono::hours(48);
+  {
+    auto game = start_game();
+    game->advance(5.0);
+    EXPECT_LT(until_shown(*game, "RatingPromptPanel", 8), 0) << "no match since the last showing";
+    EXPECT_TRUE(game->log().contains("review: 0 of the 3 significant events it waits for have happened"));
+  }
 }
 
 TEST_F(InWindowPrompts, ARatingPromptDueWhileTheConsentFormWaitsComesUnderIt) {
+  {
+    // A first run left with the form unanswered, after three matches.
+    auto game = start_game();
+    game->advance(1.2);
+    ASSERT_TRUE(shown(*game, "ConsentFormPanel"));
+    for (int i = 0; i < 3; ++i) NoteMatchFinished(game->ctx());
+  }
   auto game = start_game();
   ASSERT_GE(until_shown(*game, "RatingPromptPanel", 12), 0);
-  ASSERT_TRUE(shown(*game, "ConsentFormPanel"));
+  ASSERT_TRUE(shown(*game, "ConsentFormPanel")) << "asked again: it was never answered";
   EXPECT_EQ(game->tap("OnClickRateStar5"), TapResult::Covered) << "consent is answered first";
   ASSERT_EQ(game->tap("OnClickConsentAgree"), TapResult::Ok);
   ASSERT_EQ(game->tap("OnClickRateStar5"), TapResult::Ok);

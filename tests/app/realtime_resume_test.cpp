@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(WithinTheTimeToLive, RealtimeDrop,
                                            DropCase{"yellowOnASlowLink", kYellow, 6, 2, 300}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
-TEST(RealtimeDropPastTheTimeToLive, TheDeviceIsOutOfTheRoomAndCanOnlyLeave) {
+TEST(RealtimeDropPastTheTimeToLive, TheDeviceIsOutOfTheRoomAndTheMatchCountsAsLeft) {
   HubNetwork net;
   RemoteMatch m(net.setup(), net.carrier());
   ASSERT_TRUE(m.meet());
@@ -75,9 +75,12 @@ TEST(RealtimeDropPastTheTimeToLive, TheDeviceIsOutOfTheRoomAndCanOnlyLeave) {
   // The server freed red's slot: the master's room holds one player.
   EXPECT_EQ(m.phone(kYellow).rooms->player_count(), 1);
 
-  // Red's copy can no longer roll anything that reaches the other device, and
-  // the master's copy stays where it stood (nothing reacts to the other's loss).
-  EXPECT_EQ(m.phone(kRed).game.tap("Dice"), TapResult::Ok);
+  // Red's copy says why the match is over and takes no roll; the master's copy
+  // stays where it stood (nothing reacts to the other's loss).
+  EXPECT_TRUE(m.phone(kRed).shown("RoomLostPanel"));
+  EXPECT_TRUE(m.dice(kRed).match_over());
+  EXPECT_NE(m.phone(kRed).game.tap("Dice"), TapResult::Ok);
+  m.dice(kRed).OnMouseDown();
   m.advance(3);
   EXPECT_EQ(m.pin(kYellow, "RED").PinFinalvalue, 1);
   EXPECT_EQ(m.dice(kYellow).CurrentPlayer, "RED");
@@ -85,9 +88,8 @@ TEST(RealtimeDropPastTheTimeToLive, TheDeviceIsOutOfTheRoomAndCanOnlyLeave) {
   EXPECT_FALSE(m.phone(kYellow).shown("WinPanel"));
   EXPECT_FALSE(m.phone(kYellow).shown("LosePanel"));
 
-  // Red leaves through the leave panel: to the menu, no stake back.
-  ASSERT_EQ(m.phone(kRed).game.tap("OnExitButtonClick"), TapResult::Ok);
-  ASSERT_EQ(m.phone(kRed).game.tap("OnClickLeave"), TapResult::Ok);
+  // Red leaves through the panel: to the menu, no stake back.
+  ASSERT_EQ(m.phone(kRed).game.tap("OnClickRoomLostLeave"), TapResult::Ok);
   ASSERT_TRUE(m.run_until([&] { return m.phone(kRed).game.find("Dice") == nullptr; }, 10));
   EXPECT_EQ(m.coins(kRed), kMatchCoins - 500);
   EXPECT_FALSE(m.phone(kYellow).shown("WinPanel"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "app/remote_match_fixture.h"
@@ -33,6 +34,34 @@ TEST(RealtimeOverSockets, AWholeMatchThroughTheServerEndsAlikeOnBothDevices) {
     m.expect_won_by(kYellow);
   }
   server.reset();  // every connection closed, the thread joined
+}
+
+TEST(RealtimeOverSockets, TheServerKilledMidMatchEndsItOnBothDevicesWithAPanel) {
+  auto server = server::start_embedded_server("127.0.0.1", 0, nullptr);
+  ASSERT_NE(server, nullptr);
+  // The room clients' clock runs with the games' frames, so the 10 s the slot
+  // is kept pass in a moment.
+  auto now_s = std::make_shared<double>(0);
+  RemotePhoneSetup setup{
+      .transport = [](MainThreadQueue& q, const std::string&) { return std::make_unique<remote::BeastTransport>(q); },
+      .real_now_s = [now_s] { return *now_s; },
+      .address = "ws://127.0.0.1:" + std::to_string(server->port())};
+  RemoteMatch m(setup, [now_s](double dt_s) {
+    *now_s += dt_s;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  });
+  ASSERT_TRUE(m.meet());
+  ASSERT_EQ(m.roll(5), TapResult::Ok);
+  m.advance(0.4);  // mid-turn
+  server.reset();
+  ASSERT_TRUE(
+      m.run_until([&] { return m.phone(kYellow).shown("RoomLostPanel") && m.phone(kRed).shown("RoomLostPanel"); }, 12));
+  for (int i : {kYellow, kRed}) {
+    EXPECT_TRUE(m.dice(i).match_over());
+    EXPECT_EQ(m.coins(i), kMatchCoins - 500);
+    EXPECT_EQ(m.phone(i).game.tap("OnClickRoomLostLeave"), TapResult::Ok);
+  }
+  EXPECT_TRUE(m.run_until([&] { return !m.phone(kYellow).game.find("Dice") && !m.phone(kRed).game.find("Dice"); }, 10));
 }
 
 }  // namespace

@@ -9,82 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "app/room_phone.h"
 #include "common/scenes.h"
-#include "engine/node.h"
 #include "platform/remote/hub/in_process_room_hub.h"
-#include "platform/remote/remote_room_service.h"
-#include "record/data_manager.h"
-#include "support/test_game.h"
 
 namespace qv::test {
 namespace {
 
-/// One device: a game on the menu whose rooms go through the hub.
-struct Phone {
-  Phone(remote::InProcessRoomHub& hub, const std::string& name, std::int32_t coins, std::uint64_t seed)
-      : game(options(seed)) {
-    remote::RemoteRoomConfig config;
-    config.settings = {.server_address = "ws://hub", .app_version = "1.0.0", .user_id = name + "-device"};
-    rooms = std::make_unique<remote::RemoteRoomService>(config, hub.make_transport(game.app().main_queue(), name),
-                                                        game.log(), game.app().main_queue(),
-                                                        [&hub] { return static_cast<double>(hub.now_ms()) / 1000.0; });
-    game.ctx().services.rooms = rooms.get();
-    PlayerData& d = game.ctx().data_manager().playerData;
-    d.name = name;
-    d.coins = coins;
-  }
-  ~Phone() { game.ctx().services.rooms = nullptr; }
-  static TestGameOptions options(std::uint64_t seed) {
-    TestGameOptions o;
-    o.seed = seed;
-    return o;
-  }
-
-  std::string text(const char* node) {
-    Node* n = game.find_any(node);
-    return n && n->text() ? n->text()->text : "<none>";
-  }
-  bool shown(const char* node) {
-    Node* n = game.find_any(node);
-    return n && n->active_in_hierarchy();
-  }
-  std::string scene() {
-    Scene* s = game.engine().scenes().active();
-    return s ? std::string(s->name()) : "";
-  }
-  bool toasted(std::string_view text) {
-    for (const auto& t : game.toasts().shown)
-      if (t.text == text) return true;
-    return false;
-  }
-  void press(const char* node) { ASSERT_EQ(game.tap(node), TapResult::Ok) << node; }
-  void create() {
-    press("OnClickPlaywithFriends");
-    press("OnClickCreateRoomBtn");
-  }
-  void join(std::string_view code) {
-    press("OnClickPlaywithFriends");
-    press("OpenJoinPanel");
-    Node* field = game.find("JoinRoomField");
-    ASSERT_NE(field, nullptr);
-    game.engine().input().set_field_text(*field, code);
-    press("OnClickJoinRoomwithId");
-  }
-  /// The seven digits the creator shows after "Id : ".
-  std::string code() {
-    const std::string label = text("ShowRoomId");
-    return label.rfind("Id : ", 0) == 0 ? label.substr(5) : "";
-  }
-
-  // The service outlives the game: the menu removes its listener while it unloads.
-  std::unique_ptr<remote::RemoteRoomService> rooms;
-  TestGame game;
-};
-
 class RoomFlow : public ::testing::Test {
  protected:
   Phone& phone(const std::string& name, std::int32_t coins = 5000) {
-    phones_.push_back(std::make_unique<Phone>(hub_, name, coins, 100 + phones_.size()));
+    phones_.push_back(std::make_unique<Phone>([this, name](MainThreadQueue& q) { return hub_.make_transport(q, name); },
+                                              [this] { return static_cast<double>(hub_.now_ms()) / 1000.0; },
+                                              "ws://hub", name, coins, 100 + phones_.size()));
     phones_.back()->game.load_scene(scene::kMenu);  // the menu connects at its start
     return *phones_.back();
   }
@@ -200,6 +137,21 @@ INSTANTIATE_TEST_SUITE_P(
         if (ch == ' ') ch = '_';
       return name.substr(0, 1) == "4" ? "too_few_coins" : name;
     });
+
+TEST_F(RoomFlow, ACreateWithoutTheServerAsksForItAgainSoALaterCreateWorks) {
+  hub_.set_reachable(false);
+  Phone& a = phone("Asha");
+  run(0.5);                  // the menu's connect fails
+  hub_.set_reachable(true);  // the network is back
+  run(0.5);
+  a.create();
+  EXPECT_TRUE(a.toasted("Check internet connection!"));
+  run(0.5);
+  a.press("OnClickCreateRoomBtn");
+  run(0.5);
+  EXPECT_TRUE(a.rooms->in_room());
+  EXPECT_EQ(a.rooms->room_name(), a.code());
+}
 
 TEST_F(RoomFlow, ARoomWhoseMatchHasStartedTakesNoThirdPlayer) {
   auto [a, b] = creator_and_joiner();

@@ -1,4 +1,4 @@
-// A match screen whose builder left out a reference its controller needs: the
+// A screen whose builder left out a reference its controller needs: the
 // controller says which at its start, as a failed check (a test run aborts on
 // it; here it is caught), and the match stays off instead of failing at the
 // first roll. What the design lets a screen go without is no failed check.
@@ -14,6 +14,7 @@
 #include "match/turn_controller.h"
 #include "net/dice_controller.h"
 #include "net/text_chat_controller.h"
+#include "shell/game_controller.h"
 #include "support/test_game.h"
 #include "test_main/caught_asserts.h"
 #include "tictactoe/game_controller_online.h"
@@ -61,6 +62,9 @@ const MissingReference kMissing[] = {
     {"tic-tac-toe without a strike-through", scene::kTicTac,
      [](TestGame& g) { component<GameControllerOnline>(g, "GameControllerOnline").winningLines[3] = nullptr; },
      "eight strike-throughs", "GameControllerOnline"},
+    {"menu without its music slider", scene::kMenu,
+     [](TestGame& g) { component<GameController>(g, "GameController").musicSlider = nullptr; }, "musicSlider",
+     "GameController"},
 };
 
 TEST(SceneReferences, AMissingReferenceIsAFailedCheckAtTheStartAndTheControllerStaysOff) {

@@ -141,13 +141,4 @@ TEST_F(ResourcesTest, EverySoundIsACompleteWave) {
   }
 }
 
-TEST_F(ResourcesTest, BothFontsArePresent) {
-  for (std::string_view font : {qv::res::kFontRegular, qv::res::kFontBold}) {
-    const fs::path file = root_ / (std::string(font) + ".ttf");
-    const auto b = read_head(file, 4);
-    ASSERT_EQ(b.size(), 4u) << file << " is missing";
-    EXPECT_EQ(be32(b, 0), 0x00010000u) << file << " is not a TrueType font";
-  }
-}
-
 }  // namespace

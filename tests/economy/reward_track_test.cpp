@@ -4,6 +4,12 @@
 // 2 s long), watched to the end by running frames.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <ostream>
+#include <string>
+
+#include "common/config.h"
+#include "common/resources.h"
 #include "economy/economy_fixture.h"
 #include "economy/reward_manager.h"
 #include "record/date_forms.h"
@@ -81,6 +87,28 @@ TEST_F(RewardTrackTest, AnEarnedAdPaysTheNextReward) {
   EXPECT_EQ(rm.popup.Amount->text()->text, "+" + std::to_string(next.Amount));
 }
 
+TEST_F(RewardTrackTest, ARewardReachesEveryBalanceOnScreenAndTheSaveFile) {
+  open();
+  watch_one_ad();  // the first reward
+  const PlayerData& d = g.record();
+  // The menu's top bar on this very page, the store's and the profile's, and the page's own.
+  for (const char* n : {"Cointext", "Cointext1", "Cointext2", "coinsText"})
+    EXPECT_EQ(g.text(n), std::to_string(d.coins)) << n;
+  for (const char* n : {"Gemtext", "Gemtext1", "Gemtext2", "gemsText"})
+    EXPECT_EQ(g.text(n), std::to_string(d.gems)) << n;
+  const auto saved = g.game().saved_record();
+  ASSERT_TRUE(saved.has_value()) << "a claim is saved at once, not at the next focus loss";
+  EXPECT_EQ(saved->coins, d.coins);
+  EXPECT_EQ(saved->gems, d.gems);
+
+  // A balance changed while the page was away shows when it is back.
+  g.menu().OnClickHomePanelOpen();
+  g.record().coins += 250;
+  g.menu().OnClickRewardOpen();
+  g.game().frame();
+  EXPECT_EQ(g.text("coinsText"), std::to_string(g.record().coins));
+}
+
 TEST_F(RewardTrackTest, TheSixthRewardClosesTheTrack) {
   g.prefs().set_int("CurrentRewardIndex", 5);
   RewardManager& rm = open();
@@ -95,10 +123,28 @@ TEST_F(RewardTrackTest, TheSixthRewardClosesTheTrack) {
   (void)rm;
 }
 
-TEST_F(RewardTrackTest, TheTrackReopensOnceTheWaitHasPassed) {
+struct ReopenCase {
+  const char* name;
+  std::chrono::seconds since_completion;
+  bool reopens;
+};
+
+void PrintTo(const ReopenCase& c, std::ostream* os) { *os << c.name; }
+
+class RewardTrackReopen : public RewardTrackTest, public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(RewardTrackReopen, TheTrackReopensOnceTheWaitHasPassed) {
+  // The wall clock stands on a whole second: the time passed is exactly the row's.
+  GetLocalClock(g.ctx()).now = [this] { return g.base + g.shift; };
   g.prefs().set_int("CurrentRewardIndex", 6);
-  g.prefs().set_string("RewardsCompletionDateTime", FormatGeneral(g.now() - 31min, g.utc_offset));
+  g.prefs().set_string("RewardsCompletionDateTime", FormatGeneral(g.now() - GetParam().since_completion, g.utc_offset));
   open();
+  if (!GetParam().reopens) {
+    EXPECT_EQ(g.prefs().get_int("CurrentRewardIndex", -1), 6);
+    EXPECT_FALSE(usable());
+    EXPECT_EQ(g.text("remainingTimeText"), "Next rewards available in: 00:00:01");
+    return;
+  }
   EXPECT_EQ(g.prefs().get_int("CurrentRewardIndex", -1), 0);
   EXPECT_EQ(g.prefs().get_string("RewardsCompletionDateTime", "x"), "");
   EXPECT_EQ(g.text("watchedAdsText"), "0/6");
@@ -108,6 +154,13 @@ TEST_F(RewardTrackTest, TheTrackReopensOnceTheWaitHasPassed) {
   }
   EXPECT_TRUE(usable());
 }
+
+// The wait is 30 minutes (the settings of these tests).
+INSTANTIATE_TEST_SUITE_P(Waits, RewardTrackReopen,
+                         ::testing::Values(ReopenCase{"after31Minutes", 31min, true},
+                                           ReopenCase{"atExactlyTheWait", 30min, true},
+                                           ReopenCase{"aSecondShort", 30min - 1s, false}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(RewardTrackTest, AClosedTrackStillWaitingShowsTheTimeLeft) {
   g.prefs().set_int("CurrentRewardIndex", 6);
@@ -152,6 +205,23 @@ TEST_F(RewardTrackTest, WithoutAConnectionNoAdIsAskedFor) {
   EXPECT_TRUE(g.toasted("No Internet!"));
   EXPECT_TRUE(usable());
   EXPECT_FALSE(g.node("AdLoading").active_self());
+}
+
+// The rewards come from the settings; a reward not set is the settings table's default.
+TEST(RewardTrackSettings, TheTrackIsReadFromTheSettingsWithTheTableDefaults) {
+  EconomyGame g({"reward.track2=coins:5", "reward.track5=gems:7"});
+  const std::array<UserReward, 6> track = ConfiguredTrack(g.ctx());
+  for (std::size_t i = 0; i < track.size(); ++i) {
+    const std::string key = "reward.track" + std::to_string(i + 1);
+    const std::string written = g.ctx().config.get_string(key, find_setting(key)->default_value);
+    const std::string expected =
+        (track[i].RewardType == UserRewardType::Gems ? "gems:" : "coins:") + std::to_string(track[i].Amount);
+    EXPECT_EQ(expected, written) << key;
+    EXPECT_EQ(track[i].Icon, track[i].RewardType == UserRewardType::Gems ? res::kGem : res::kCoin) << key;
+  }
+  EXPECT_EQ(track[1].Amount, 5);
+  EXPECT_EQ(track[4].RewardType, UserRewardType::Gems);
+  EXPECT_EQ(track[4].Amount, 7);
 }
 
 }  // namespace

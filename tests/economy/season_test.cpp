@@ -3,6 +3,9 @@
 // rewards, and the 30-day clock.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "economy/economy_fixture.h"
 #include "economy/season_controller.h"
 #include "economy/season_counter.h"
@@ -133,17 +136,37 @@ TEST_F(SeasonTest, ClaimedRowsAreRestoredWhenThePageStartsAgain) {
   EXPECT_TRUE(g.game().log().contains("Mission 3 Completed Already"));
 }
 
-TEST_F(SeasonTest, AfterThirtyDaysTheSeasonIsOver) {
+struct SeasonEndCase {
+  const char* name;
+  std::chrono::seconds since_start;
+  const char* clock;  ///< what the clock reads; "Time's up!" once the season is over
+};
+
+void PrintTo(const SeasonEndCase& c, std::ostream* os) { *os << c.name; }
+
+class SeasonEnd : public SeasonTest, public ::testing::WithParamInterface<SeasonEndCase> {};
+
+TEST_P(SeasonEnd, AfterThirtyDaysTheSeasonIsOver) {
+  // The wall clock stands on a whole second: the time left is exactly the row's.
+  GetLocalClock(g.ctx()).now = [this] { return g.base + g.shift; };
   SeasonController& sc = open();
-  g.pass(24h * 30);
+  g.pass(GetParam().since_start);
   g.game().frame();
-  EXPECT_EQ(g.text("timeDisplay"), "Time's up!");
-  EXPECT_FALSE(g.node("Seasondata").active_self());
-  EXPECT_TRUE(g.node("SeasonEndtext").active_self());
+  EXPECT_EQ(g.text("timeDisplay"), GetParam().clock);
+  const bool over = std::string(GetParam().clock) == "Time's up!";
+  EXPECT_EQ(g.node("Seasondata").active_self(), !over);
+  EXPECT_EQ(g.node("SeasonEndtext").active_self(), over);
+  if (!over) return;
   const PlayerData before = g.record();
   sc.ClaimReward(0);
   EXPECT_EQ(g.record(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Clock, SeasonEnd,
+                         ::testing::Values(SeasonEndCase{"aSecondLeft", 24h * 30 - 1s, "0 d, 0 h, 0 m, 1 sec"},
+                                           SeasonEndCase{"exactlyNothingLeft", 24h * 30, "Time's up!"},
+                                           SeasonEndCase{"aDayOver", 24h * 31, "Time's up!"}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(SeasonTest, TheRowsArePaged) {
   SeasonController& sc = open();

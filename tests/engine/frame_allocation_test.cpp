@@ -10,6 +10,7 @@
 #include <new>
 
 #include "engine/component.h"
+#include "engine/tween.h"
 #include "engine_fixture.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "engine/tween.h"
 
 namespace qv::test {
 namespace {
@@ -186,8 +187,8 @@ TEST(IdleFrames, NothingIsJumpedWithoutWatchingOrWhileSomethingMoves) {
   world.engine.step(kFrame_s);
   EXPECT_EQ(world.engine.idle_frames(kFrame_s, 100), 0);
   world.engine.tweens().kill(pulse);
-  world.engine.step(kFrame_s);
-  world.engine.step(kFrame_s);
+  // Frame 6 runs the 0.2 s tick; frame 7 is calm again.
+  for (int i = 0; i < 4; ++i) world.engine.step(kFrame_s);
   EXPECT_GT(world.engine.idle_frames(kFrame_s, 100), 0);
   // A routine waiting for the next frame, started between frames: the next one runs.
   world.engine.start_routine(pulse, [](Engine& e) -> Routine {

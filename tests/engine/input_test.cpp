@@ -1,5 +1,6 @@
 // Input: hit-testing front to back, what blocks a tap, the pointer sequence of
-// a click, slider drags and typing into text fields.
+// a click, slider drags and typing into text fields (pasting, selecting all,
+// digit-only fields, Enter).
 #include "engine_fixture.h"
 
 namespace qv::test {
@@ -195,6 +196,109 @@ TEST_F(EngineTest, TextFieldTypingKeepsToItsLimitInCodePointsAndReportsTheEndOfE
   EXPECT_EQ(ended.back(), "Bart");
   engine.input().type_text("ignored");  // nothing has the focus
   EXPECT_EQ(f.text, "Bart");
+}
+
+TEST_F(EngineTest, PastingAndTypingIntoFieldsTakeWhatTheFieldTakesUpToItsLimit) {
+  struct Case {
+    const char* what;
+    bool digits_only;
+    int limit;
+    const char* before;
+    bool select_all;
+    const char* pasted;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"an invitation into a code field leaves its code", true, 7, "", false,
+       "My Room id is Id : 4821907 Come and Play with me. I am waiting", "4821907"},
+      {"a code field's limit counts digits only", true, 7, "12", false, "abc 345 678 9", "1234567"},
+      {"a pasted line break becomes a space", false, 0, "Al", false, "ice\r\nof\nOslo", "Alice of Oslo"},
+      {"a paste over the selected text replaces it", false, 16, "Player4711", true, "Alice", "Alice"},
+      {"a paste is cut at the limit like typing", false, 4, "", false, "Bartholomew", "Bart"},
+      {"letters typed into a code field are dropped", true, 7, "", false, "\xC3\xA9\xE2\x82\xAC", ""},
+      // The clipboard may hold any bytes: what is no character never reaches the field.
+      {"bytes that are no UTF-8 are dropped", false, 0, "", false,
+       "a\xFF\xC0\xAF"
+       "b\xE2\x82",
+       "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene& s = load();
+    Node& field = s.root().add_child("Field");
+    TextField& f = field.add_text_field();
+    f.digits_only = c.digits_only;
+    f.char_limit = c.limit;
+    f.text = c.before;
+    ASSERT_EQ(engine.input().tap(field), TapResult::Ok);
+    if (c.select_all) engine.input().select_all();
+    engine.input().paste(c.pasted);
+    EXPECT_EQ(f.text, c.after);
+    EXPECT_FALSE(engine.input().all_selected());
+    engine.input().submit();
+  }
+}
+
+TEST_F(EngineTest, SelectAllIsReplacedByTypingClearedByBackspaceAndDroppedByAFocusChange) {
+  Scene& s = load();
+  Node& field = s.root().add_child("NameField");
+  TextField& f = field.add_text_field();
+  f.text = "Player4711";
+  std::vector<std::string> changes;
+  f.on_value_changed = [&](const std::string& text) { changes.push_back(text); };
+  engine.input().select_all();  // nothing focused: nothing selected
+  EXPECT_FALSE(engine.input().all_selected());
+
+  ASSERT_EQ(engine.input().tap(field), TapResult::Ok);
+  engine.input().select_all();
+  EXPECT_TRUE(engine.input().all_selected());
+  engine.input().type_text("A");
+  EXPECT_EQ(f.text, "A");
+  engine.input().type_text("l");
+  EXPECT_EQ(f.text, "Al") << "only the first key replaces the selection";
+
+  engine.input().select_all();
+  engine.input().backspace();
+  EXPECT_EQ(f.text, "");
+  EXPECT_EQ(changes.back(), "");
+
+  f.text = "kept";
+  engine.input().select_all();
+  engine.input().submit();  // the editing ends: the selection goes with it
+  ASSERT_EQ(engine.input().tap(field), TapResult::Ok);
+  EXPECT_FALSE(engine.input().all_selected());
+  engine.input().type_text("!");
+  EXPECT_EQ(f.text, "kept!");
+
+  f.text.clear();
+  engine.input().select_all();  // an empty field has nothing to select
+  EXPECT_FALSE(engine.input().all_selected());
+}
+
+TEST_F(EngineTest, EnterEndsTheEditingAndSubmitsATapElsewhereOnlyEndsIt) {
+  Scene& s = load();
+  Node& field = s.root().add_child("RoomCode");
+  TextField& f = field.add_text_field();
+  std::vector<std::string> calls;
+  f.on_end_edit = [&](const std::string& text) { calls.push_back("end " + text); };
+  f.on_submit = [&](const std::string& text) { calls.push_back("submit " + text); };
+  int clicks = 0;
+  button(s.root(), "Elsewhere", {0, -300}, &clicks);
+
+  ASSERT_EQ(engine.input().tap(field), TapResult::Ok);
+  engine.input().type_text("42");
+  engine.input().press_enter();
+  EXPECT_EQ(calls, (std::vector<std::string>{"end 42", "submit 42"}));
+  EXPECT_EQ(engine.input().focused_field(), nullptr);
+  engine.input().press_enter();  // nothing focused: nothing happens
+  EXPECT_EQ(calls.size(), 2u);
+
+  ASSERT_EQ(engine.input().tap(field), TapResult::Ok);
+  engine.input().pointer_down({0, -300});
+  engine.input().pointer_up({0, -300});
+  frames(1);
+  EXPECT_EQ(calls.back(), "end 42");
+  EXPECT_EQ(calls.size(), 3u);
 }
 
 TEST_F(EngineTest, PointerDownOnATextFieldFocusesItAndANonInteractableFieldRefuses) {

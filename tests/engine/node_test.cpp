@@ -1,6 +1,7 @@
 // Nodes: activation in hierarchy, finding by tag, sibling order, transforms
 // through scaled and rotated parents, and the order of the component hooks.
 #include "engine/component.h"
+#include "engine/tween.h"
 #include "engine_fixture.h"
 #include "test_main/caught_asserts.h"
 

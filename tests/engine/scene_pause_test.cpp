@@ -2,6 +2,7 @@
 // and trigger reports stand still, of game and real time alike, and carry on
 // from where they stood; other scenes go on, and a paused scene unloads cleanly.
 #include "engine/component.h"
+#include "engine/triggers.h"
 #include "engine/tween.h"
 #include "engine_fixture.h"
 
@@ -55,6 +56,9 @@ TEST_F(ScenePauseTest, PausedSceneKeepsTheTimeLeftToItsRoutinesStepsAndTweensOfE
     advance(0.5);
     const float x_at_pause = n.local_position().x;
     EXPECT_NEAR(x_at_pause, 50, 2);
+    // The real time the scene has run, which its real-time pictures (the rolling die) follow.
+    auto running_s = [&] { return s.running_real_s(engine.clock().now_s(TimeKind::Real)); };
+    const double ran_at_pause_s = running_s();
 
     engine.pause_scene(s);
     EXPECT_TRUE(s.paused());
@@ -63,6 +67,7 @@ TEST_F(ScenePauseTest, PausedSceneKeepsTheTimeLeftToItsRoutinesStepsAndTweensOfE
     EXPECT_FALSE(logged(log, "invoke due"));
     EXPECT_FLOAT_EQ(n.local_position().x, x_at_pause);
     EXPECT_TRUE(engine.is_invoking(n, "Step"));
+    EXPECT_EQ(running_s(), ran_at_pause_s);
 
     engine.resume_scene(s);
     EXPECT_FALSE(s.paused());
@@ -70,6 +75,7 @@ TEST_F(ScenePauseTest, PausedSceneKeepsTheTimeLeftToItsRoutinesStepsAndTweensOfE
     EXPECT_FALSE(logged(log, "routine due"));
     EXPECT_FALSE(logged(log, "invoke due"));
     EXPECT_NEAR(n.local_position().x, 90, 2);
+    EXPECT_NEAR(running_s(), ran_at_pause_s + 0.4, 1e-9);
     advance(0.2);
     EXPECT_TRUE(logged(log, "routine due"));
     EXPECT_TRUE(logged(log, "invoke due"));

@@ -2,7 +2,9 @@
 // routines, steps and tweens with it, spares what was made long-lived, and
 // destruction waits for the end of the frame.
 #include "engine/component.h"
+#include "engine/invoker.h"
 #include "engine/scene_manager.h"
+#include "engine/tween.h"
 #include "engine_fixture.h"
 #include "test_main/caught_asserts.h"
 

@@ -1,5 +1,6 @@
 // Trigger areas: enter / stay / leave at a fixed 50 Hz of game time, whatever
 // the frame rate, and nothing while the time scale is 0.
+#include "engine/triggers.h"
 #include "engine_fixture.h"
 
 namespace qv::test {

@@ -5,6 +5,7 @@
 // The realtime match's season counters are checked against the same table.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -133,7 +134,8 @@ TEST_P(ModeRow, TheTurnPassesAfterTheHandOverWait) {
   ASSERT_GE(m.run_until([&] { return m.yellow->PinisMoving; }), 0);
   ASSERT_GE(m.run_until([&] { return !m.yellow->PinisMoving; }), 0);  // landed on 12: the hand-over starts
   const double waited = m.run_until([&] { return m.dice->CurrentPlayer == "RED"; });
-  EXPECT_NEAR(waited, t.handover_wait_s, 1.5 * kFrame_s);
+  // The first frame at or after the wait: 30 frames for 0.5 s, 18 for 0.3 s.
+  EXPECT_EQ(std::lround(waited / kFrame_s), std::lround(std::ceil(t.handover_wait_s / kFrame_s - 1e-6)));
 }
 
 TEST_P(ModeRow, TheWinPanelsCarryTheirTitles) {
@@ -179,6 +181,32 @@ TEST(RealtimeRow, CountsTheDesignsSeasonCounters) {
   ExpectCounters(m.start_counters, {{"D", 3, 3, 4}}, "start");
   ExpectCounters(m.yellow_win_counters, {{"O", 14, 25, 15}}, "yellow win");
   ExpectCounters(m.ladder_counters, {{"U", 20, 25, 21}}, "ladder");
+}
+
+// "X" counts the realtime starts for mission 23 (target 200); reaching the target
+// sets the mission to 24 and at once to 25, past the track's last counter.
+TEST(RealtimeRow, XCountsStartsForMission23AndItsTargetLeadsTo25) {
+  const struct {
+    const char* what;
+    int mission_before, x_before;
+    int mission_after, x_after;
+  } cases[] = {
+      {"counts while mission 23 is current", 23, 10, 23, 11},
+      {"one short of 200", 23, 198, 23, 199},
+      {"the 200th start: 24, then at once 25", 23, 199, 25, 200},
+      {"another mission: no count, no jump", 22, 199, 22, 199},
+      {"mission 24 is left alone", 24, 200, 24, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestGame game;
+    game.prefs().set_int("SeasonMission", c.mission_before);
+    game.prefs().set_int("X", c.x_before);
+    game.load_scene(4);  // the realtime match starts (alone here: the master's side)
+    game.frame();
+    EXPECT_EQ(game.prefs().get_int("X", -1), c.x_after);
+    EXPECT_EQ(game.prefs().get_int("SeasonMission", -1), c.mission_after);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ModeRow, ::testing::ValuesIn(kTables),

@@ -1,11 +1,13 @@
 // The bet match (scene 3): the opponent the search drew, the player record's
 // statistics, the gem for the player's climbs only, the prize by bet level,
 // the computer's roll 1 to 4 s into its turn, the token starting before
-// square 1, the connection-loss freeze, the timer warning, the emoji replies
-// and the profile panels.
+// square 1, the connection-loss freeze, the question before a leave that loses
+// the stake, the timer warning, the emoji replies and the profile panels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "common/resources.h"
@@ -81,7 +83,7 @@ TEST_P(OnlineFirstWalk, TakesOneStepMoreThanTheRollAndEndsOnOnePlusTheRoll) {
   const double walked = m.run_until([&] { return !m.yellow->PinisMoving; });
   // One step sound of the tap itself, then one per square 1 .. 1 + roll.
   EXPECT_EQ(m.count_clip(res::sfx(2)) - 1, roll + 1);
-  EXPECT_NEAR(walked, (roll + 1) * 0.15, (roll + 2) * kFrame_s);  // each step may end a frame late
+  EXPECT_EQ(std::lround(walked / kFrame_s), (roll + 1) * 9);  // 0.15 s a step: 9 frames each
   EXPECT_EQ(m.yellow->PinCurrentNumber, 1 + roll);
   EXPECT_EQ(m.yellow->PinFinalvalue, 1 + roll);
   ExpectNear(m.yellow->node().world_position(), m.waypoint_pos(1 + roll), 20);
@@ -187,6 +189,17 @@ TEST_P(OnlinePrize, AWinPaysTheLevelsPrize) {
   EXPECT_EQ(d.coins, 30 + c.prize);
   EXPECT_EQ(d.winGames, 3);
   EXPECT_EQ(p.game.analytics().events.back(), "OnlineGame_Final");
+  // The panel says what was won; a level without a prize says nothing.
+  Node* line = p.game.find_any("WinPrizeText");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->active_in_hierarchy(), c.prize > 0);
+  if (c.prize > 0) {
+    EXPECT_EQ(line->text()->text, "You won " + std::to_string(c.prize) + " coins!");
+  }
+  // The prize is on the disk at once: a killed game keeps it.
+  const auto saved = p.game.saved_record();
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->coins, 30 + c.prize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, OnlinePrize,
@@ -208,6 +221,82 @@ TEST(OnlineEnd, AComputerWinPaysNothing) {
   EXPECT_TRUE(m.dice->RedWinPanel->active_self());
   EXPECT_EQ(m.player().coins, before.coins);
   EXPECT_EQ(m.player().winGames, before.winGames);
+}
+
+// --- leaving with the stake at risk ----------------------------------------------------------
+
+struct LeaveCase {
+  const char* what;
+  const char* open;   ///< what is tapped before Home ("" = nothing)
+  bool offline;       ///< the connection is lost (Home on its panel)
+  int level;          ///< the stored bet level
+  const char* asked;  ///< the question's line, "" = no question: Home leaves at once
+};
+
+class OnlineLeave : public ::testing::TestWithParam<LeaveCase> {};
+
+TEST_P(OnlineLeave, HomeAsksFirstWhileAStakeWouldBeLost) {
+  const LeaveCase& c = GetParam();
+  OnlineMatch m;
+  ASSERT_TRUE(m.ready());
+  m.game.prefs().set_int("Bet", c.level);
+  if (*c.open) {
+    ASSERT_EQ(m.game.tap(c.open), TapResult::Ok);
+  }
+  if (c.offline) {
+    m.game.network().online = false;
+    m.game.frame();
+  }
+  const bool paused_before = m.game.engine().scenes().active()->paused();
+  ASSERT_EQ(m.game.tap("HomeScene"), TapResult::Ok);  // the front-most Home: the bar's, the pause's or the panel's
+  m.game.frame();
+  if (!*c.asked) {
+    EXPECT_EQ(m.game.engine().scenes().active_number(), 2) << "straight to the loading screen";
+    return;
+  }
+  ASSERT_TRUE(m.dice->LeavePanel->active_in_hierarchy());
+  EXPECT_EQ(m.game.find("Warning")->text()->text, c.asked);
+  EXPECT_TRUE(m.game.engine().scenes().active()->paused()) << "the match waits for the answer";
+  const float timer = m.values().timeLeft;
+  m.game.advance(2);
+  EXPECT_FLOAT_EQ(m.values().timeLeft, timer);
+
+  // Stay: the match as it was, paused only if it was.
+  ASSERT_EQ(m.game.tap("OnClickNoLeave"), TapResult::Ok);
+  EXPECT_FALSE(m.dice->LeavePanel->active_self());
+  EXPECT_EQ(m.game.engine().scenes().active()->paused(), paused_before);
+  EXPECT_EQ(m.game.engine().scenes().active_number(), kOnline);
+
+  // The back key answers Stay as well; Leave goes.
+  ASSERT_EQ(m.game.tap("HomeScene"), TapResult::Ok);
+  m.dice->BackKeyPressed();
+  EXPECT_FALSE(m.dice->LeavePanel->active_self());
+  ASSERT_EQ(m.game.tap("HomeScene"), TapResult::Ok);
+  ASSERT_EQ(m.game.tap("OnClickLeave"), TapResult::Ok);
+  m.game.frame();
+  EXPECT_EQ(m.game.engine().scenes().active_number(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OnlineLeave,
+                         ::testing::Values(LeaveCase{"top_bar", "", false, 3, "Your bet of 5000 coins is lost."},
+                                           LeaveCase{"pause_panel", "PausePanelActive", false, 3,
+                                                     "Your bet of 5000 coins is lost."},
+                                           LeaveCase{"connection_lost", "", true, 3, "Your bet of 5000 coins is lost."},
+                                           LeaveCase{"names_the_charge_not_the_stake_shown", "", false, 5,
+                                                     "Your bet of 20000 coins is lost."},
+                                           LeaveCase{"no_stake_at_a_level_outside_the_table", "", false, 0, ""}),
+                         [](const auto& case_info) { return std::string(case_info.param.what); });
+
+TEST(OnlineLeave, AfterTheEndHomeLeavesAtOnce) {
+  OnlineMatch m;
+  ASSERT_TRUE(m.ready());
+  m.game.prefs().set_int("Bet", 3);
+  m.place(*m.yellow, 97);
+  ASSERT_EQ(m.roll(3), TapResult::Ok);
+  ASSERT_GE(m.run_until([&] { return m.dice->match_over(); }), 0);
+  ASSERT_EQ(m.game.tap("HomeScene"), TapResult::Ok);  // the win panel's
+  m.game.frame();
+  EXPECT_EQ(m.game.engine().scenes().active_number(), 2);
 }
 
 // --- the connection-loss freeze -----------------------------------------------------------

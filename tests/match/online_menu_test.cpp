@@ -155,7 +155,13 @@ TEST_P(BetPlay, ChargesTheLevelsChargeOrSaysTheCoinsAreShort) {
   EXPECT_EQ(m.search->searching(), c.starts);
   if (c.starts) {
     EXPECT_TRUE(m.game.toasts().shown.empty());
-    EXPECT_EQ(m.text("Cointext"), std::to_string(c.coins_after));
+    for (const char* n : {"Cointext", "Cointext1", "Cointext2"})
+      EXPECT_EQ(m.text(n), std::to_string(c.coins_after)) << n;
+    // The stake is on the disk by the next frame: a killed game does not give it back.
+    m.game.frame();
+    const auto saved = m.game.saved_record();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->coins, c.coins_after);
     EXPECT_TRUE(m.shown("BetBase"));
     // A second play during the search is covered, and the code path charges nothing more.
     EXPECT_EQ(m.game.tap("PlayGame"), TapResult::Covered);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "common/resources.h"
@@ -94,18 +96,31 @@ TEST(ExactFinish, ExactRollWinsAndEndsTheMatch) {
 }
 
 TEST(Walk, StepsOneSquareEveryFifteenHundredthsOfASecond) {
-  MatchFixture m(kOffline);
-  ASSERT_TRUE(m.ready());
-  m.place(*m.yellow, 10);
-  ASSERT_EQ(m.roll(4), TapResult::Ok);
-  ASSERT_GE(m.run_until([&] { return m.yellow->PinisMoving; }), 0);
-  EXPECT_EQ(m.yellow->PinFinalvalue, 14) << "committed to the target at the start of the walk";
-  EXPECT_EQ(m.yellow->PinCurrentNumber, 11);
-  ExpectNear(m.yellow->node().world_position(), m.waypoint_pos(11));
-  const double to_12 = m.run_until([&] { return m.yellow->PinCurrentNumber == 12; });
-  EXPECT_NEAR(to_12, 0.15, 2 * kFrame_s);
-  const double to_landing = m.run_until([&] { return !m.yellow->PinisMoving; });
-  EXPECT_NEAR(to_landing, 3 * 0.15, 3 * kFrame_s) << "two more steps, then the landing 0.15 s after the last";
+  // 0.15 s is 9 frames at 60 fps and 4.5, so 5, at 30, whenever the die was tapped.
+  const struct {
+    int fps;
+    int step_frames;
+  } rates[] = {{60, 9}, {30, 5}};
+  for (const auto& rate : rates) {
+    for (int tapped_at_frame : {0, 1, 2, 3, 7, 60, 150, 480}) {
+      SCOPED_TRACE(std::to_string(rate.fps) + " fps, tapped at frame " + std::to_string(tapped_at_frame));
+      MatchFixture m(kOffline);
+      ASSERT_TRUE(m.ready());
+      const double frame_s = 1.0 / rate.fps;
+      m.pace.frame_s = frame_s;
+      for (int i = 0; i < tapped_at_frame; ++i) m.game.frame(frame_s);
+      m.place(*m.yellow, 10);
+      ASSERT_EQ(m.roll(4), TapResult::Ok);
+      ASSERT_GE(m.run_until([&] { return m.yellow->PinisMoving; }), 0);
+      EXPECT_EQ(m.yellow->PinFinalvalue, 14) << "committed to the target at the start of the walk";
+      EXPECT_EQ(m.yellow->PinCurrentNumber, 11);
+      ExpectNear(m.yellow->node().world_position(), m.waypoint_pos(11));
+      auto frames = [&](double s) { return std::lround(s / frame_s); };
+      EXPECT_EQ(frames(m.run_until([&] { return m.yellow->PinCurrentNumber == 12; })), rate.step_frames);
+      EXPECT_EQ(frames(m.run_until([&] { return !m.yellow->PinisMoving; })), 3 * rate.step_frames)
+          << "two more steps, then the landing 0.15 s after the last";
+    }
+  }
 }
 
 TEST(Highlight, IsTheOnlyPermissionATapChecks) {

@@ -1,6 +1,7 @@
 // Text chat and emoji of the realtime match: the log on both phones with the
 // sender's name, the bubbles in the sender's place for 3 s (emoji 2 s), the
-// empty send, peer text shown literally and cut to 120 code points.
+// empty or blank send (nothing goes out), Enter sending, peer text shown
+// literally and cut to 120 code points.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,18 +84,52 @@ TEST(RealtimeChat, TheSecondOfTwoMessagesOneSecondApartGoesWhenTheFirstsTimeRuns
   EXPECT_FALSE(p.bubble_shown(kOther, 2));
 }
 
-TEST(RealtimeChat, AnEmptySendShowsAnEmptyBubbleInTheSendersPlaceAndLogsNothing) {
+TEST(RealtimeChat, AnEmptyOrBlankSendSendsNothingAndShowsNoBubble) {
+  for (const char* text : {"", "   ", " \t \xC2\xA0 "}) {
+    SCOPED_TRACE(std::string("\"") + text + "\"");
+    ChatPair p;
+    ASSERT_TRUE(p.ready());
+    p.say(kOther, text);
+    p.advance(0.2);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_FALSE(p.bubble_shown(i, 1));
+      EXPECT_FALSE(p.bubble_shown(i, 2));
+      EXPECT_TRUE(p.chat(i).messages.empty());
+    }
+    EXPECT_EQ(p.ran(kMaster, "Chat"), 0);
+    EXPECT_EQ(p.ran(kMaster, "ShowChatForNotMaster"), 0);
+    // The panel stays open for a message; the blanks are gone from the field.
+    EXPECT_TRUE(p.shown(kOther, "Chatpanel"));
+    EXPECT_TRUE(p.node(kOther, "inputMessage")->text_field()->text.empty());
+  }
+}
+
+TEST(RealtimeChat, ABubbleCallWithoutAMessageShowsNoEmptyBubble) {
   ChatPair p;
   ASSERT_TRUE(p.ready());
-  p.say(kOther, "");
+  // An older or forged peer sends the bubble call alone.
+  ASSERT_TRUE(p.forge(kMaster, "TextChat", "ShowChatForNotMaster"));
   p.advance(0.2);
-  EXPECT_TRUE(p.bubble_shown(kOther, 1));
-  EXPECT_TRUE(p.bubble_shown(kMaster, 2));
-  EXPECT_EQ(p.bubble(kMaster, 2), "");
-  for (int i = 0; i < 2; ++i) EXPECT_TRUE(p.chat(i).messages.empty());
-  EXPECT_EQ(p.ran(kMaster, "Chat"), 0);
-  p.advance(3);
   EXPECT_FALSE(p.bubble_shown(kMaster, 2));
+  EXPECT_FALSE(p.bubble_shown(kMaster, 1));
+  // A real message after it still shows.
+  p.say(kOther, "hi");
+  p.advance(0.2);
+  EXPECT_TRUE(p.bubble_shown(kMaster, 2));
+  EXPECT_EQ(p.bubble(kMaster, 2), "hi");
+}
+
+TEST(RealtimeChat, EnterInTheFieldSendsLikeTheButton) {
+  ChatPair p;
+  ASSERT_TRUE(p.ready());
+  ASSERT_EQ(p.game(kMaster).tap("OpenChatpanel"), TapResult::Ok);
+  Input& input = p.game(kMaster).engine().input();
+  ASSERT_EQ(input.tap(*p.node(kMaster, "inputMessage")), TapResult::Ok);
+  input.type_text("gg");
+  input.press_enter();
+  p.advance(0.2);
+  EXPECT_EQ(p.bubble(kOther, 2), "gg");
+  EXPECT_FALSE(p.shown(kMaster, "Chatpanel"));
 }
 
 TEST(RealtimeChat, PeerTextIsShownLiterallyAndCutTo120CodePoints) {

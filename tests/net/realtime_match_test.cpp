@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "common/board.h"
 #include "common/resources.h"
@@ -229,6 +231,46 @@ TEST(RealtimeRolls, AMoveRequestThatComesAfterTheRedRollWasPlayedIsNotTestedAgai
   EXPECT_EQ(p.link(kOther).counts().late_move_requests, 1);
 }
 
+TEST(RealtimeTimedSteps, EachEndsOnTheFrameOfItsDesignTimeAndTheDieRestsAtScale70) {
+  RealtimePair p;
+  ASSERT_TRUE(p.ready());
+  p.place("YELLOW", 9);
+  DiceController& die = p.dice(kMaster);
+  PinController& yellow = p.pin(kMaster, "YELLOW");
+  // One yellow turn on the master's copy, each step counted from the end of the one before:
+  // it ends on the first frame (1/60 s) at or after its time.
+  const struct {
+    const char* name;
+    int hundredths;  ///< the design's time
+    std::function<bool()> ended;
+  } steps[] = {
+      {"roll, 0.8 s of real time", 80, [&] { return !die.DiceRoll->enabled; }},
+      {"automatic click, 0.3 s of game time", 30, [&] { return yellow.PinisMoving; }},
+      {"walk step, 0.17 s of real time", 17, [&] { return yellow.PinCurrentNumber == 11; }},
+  };
+  ASSERT_EQ(p.roll(3), TapResult::Ok);  // 9 -> 12, ordinary
+  ASSERT_TRUE(die.DiceRoll->enabled);
+  for (const auto& step : steps) {
+    int frames = 0;
+    while (!step.ended() && frames < 300) {
+      p.frame();
+      ++frames;
+    }
+    EXPECT_EQ(frames, (step.hundredths * 60 + 99) / 100) << step.name;
+    if (step.hundredths == 80) {
+      EXPECT_FLOAT_EQ(p.node(kMaster, "Dice")->scale().x, 70) << "the rolled die rests at scale 70";
+      EXPECT_EQ(yellow.PinCurrentNumber, 9) << "the move waits for the automatic click";
+    }
+  }
+  ASSERT_TRUE(p.run_until_turn("RED"));
+  for (int i = 0; i < 2; ++i) {
+    const Node& d = *p.node(i, "Dice");
+    EXPECT_FLOAT_EQ(d.scale().x, 70) << i;
+    EXPECT_FLOAT_EQ(d.scale().y, 70) << i;
+    EXPECT_EQ(d.rotation(), 0) << i;
+  }
+}
+
 struct ClimbCase {
   const char* name;
   bool yellow;
@@ -327,6 +369,13 @@ TEST_P(RealtimeFinish, TheWinnerGains1000ForEachHandlingOfTheFinish) {
   p.advance(2);
   EXPECT_EQ(p.coins(winner), kStartCoins - 500 + 2000);
   EXPECT_EQ(p.coins(1 - winner), kStartCoins - 500);
+  // Both ends are on the disk at once: a game killed now keeps the stake and the prize.
+  for (const auto& [i, coins] :
+       {std::pair{winner, kStartCoins - 500 + 2000}, std::pair{1 - winner, kStartCoins - 500}}) {
+    const auto saved = p.game(i).saved_record();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->coins, coins);
+  }
   EXPECT_TRUE(p.shown(winner, "particleWin"));
   p.advance(4);
   EXPECT_FALSE(p.shown(winner, "particleWin"));

@@ -81,6 +81,25 @@ TEST(RoomsPanels, TheCodeFieldKeepsSevenDigits) {
   EXPECT_EQ(field->text_field()->text, "1234567");
 }
 
+TEST(RoomsPanels, APastedInvitationLeavesItsCodeAndEnterJoins) {
+  Device creator;
+  creator.create();
+  creator.press("InviteBtn");
+  creator.game.frame();
+  ASSERT_EQ(creator.game.share().shared.size(), 1u);
+  const std::string invitation = creator.game.share().shared.front().text;  // what the friend copies
+
+  Device d;
+  d.open_rooms();
+  d.press("OpenJoinPanel");
+  ASSERT_EQ(d.game.tap("JoinRoomField"), TapResult::Ok);
+  d.game.engine().input().paste(invitation);
+  EXPECT_EQ(d.game.find("JoinRoomField")->text_field()->text, creator.last_code());
+  d.game.engine().input().press_enter();
+  ASSERT_EQ(d.rooms.joined.size(), 1u) << "Enter joins as the Join button does";
+  EXPECT_EQ(d.rooms.joined.back(), creator.last_code());
+}
+
 // --- checks before a room request --------------------------------------------------------
 
 struct GateCase {
@@ -322,7 +341,7 @@ TEST(RoomsJoiner, JoinsTheTypedCodeAndShowsTheCreatorFirst) {
   EXPECT_EQ(d.scene_name(), "RealtimeGame");
 }
 
-TEST(RoomsJoiner, AFailedJoinSaysNoRoomForTwoSecondsOverTheConnectingPanel) {
+TEST(RoomsJoiner, AFailedJoinGoesBackToTheJoinPanelAndSaysNoRoomForTwoSeconds) {
   struct FailCase {
     const char* what;
     std::int32_t code;
@@ -339,7 +358,9 @@ TEST(RoomsJoiner, AFailedJoinSaysNoRoomForTwoSecondsOverTheConnectingPanel) {
     EXPECT_TRUE(d.game.find_any("NoRoomText")->active_self());
     d.game.advance(0.2);
     EXPECT_FALSE(d.game.find_any("NoRoomText")->active_self());
-    EXPECT_TRUE(d.shown("Connectingpanel"));
+    // The connecting panel would cover the error: the join panel with the code shows it.
+    EXPECT_FALSE(d.shown("Connectingpanel"));
+    EXPECT_TRUE(d.shown("JoinPanel"));
   }
 }
 
@@ -378,7 +399,7 @@ TEST(RoomsBack, AFriendWhoCameInJustBeforeBackIsNotTakenIntoAMatch) {
   EXPECT_EQ(d.scene_name(), "MenuScene");
 }
 
-TEST(RoomsBack, WhileNotConnectedOnlyClicks) {
+TEST(RoomsBack, WhileNotConnectedStillGoesBack) {
   Device d;
   d.create();
   d.rooms.connection = ConnectionState::Disconnected;
@@ -386,31 +407,38 @@ TEST(RoomsBack, WhileNotConnectedOnlyClicks) {
   const std::size_t calls = d.rooms.calls.size();
   d.press("connectingbackbtn");
   EXPECT_EQ(d.clicks(), clicks + 1);
-  EXPECT_EQ(d.rooms.calls.size(), calls);
-  EXPECT_TRUE(d.shown("Connectingpanel"));
-  EXPECT_FALSE(d.shown("CreateORjoinPanel"));
+  EXPECT_EQ(d.rooms.calls.size(), calls) << "no room to leave";
+  EXPECT_FALSE(d.shown("Connectingpanel"));
+  EXPECT_TRUE(d.shown("CreateORjoinPanel"));
 }
 
 // --- the room code ---------------------------------------------------------------------------
 
 TEST(RoomCode, SevenDigitsOverTheWholeRangeAndNever9999999) {
-  int lowest = kRoomCodeHigh;
+  // The design's literals, not the code's constants: a slip in those must show here.
+  constexpr int kLow = 1000000;
+  constexpr int kNeverDrawn = 9999999;
+  int lowest = kNeverDrawn;
   int highest = 0;
   for (std::uint64_t seed : {1u, 2u, 3u, 12345u, 987654321u}) {
     Random random(seed);
+    Random twin(seed);
     for (int i = 0; i < 20000; ++i) {
       const std::string code = DrawRoomCode(random);
       ASSERT_TRUE(IsRoomCode(code)) << code;
       const int value = std::stoi(code);
-      ASSERT_GE(value, kRoomCodeLow);
-      ASSERT_LT(value, kRoomCodeHigh);
+      ASSERT_GE(value, kLow);
+      ASSERT_LT(value, kNeverDrawn);
+      // Exactly the source's integer draw "from 1000000 up to, but not including,
+      // 9999999": either bound one off changes about every other draw.
+      ASSERT_EQ(value, twin.range(kLow, kNeverDrawn)) << "seed " << seed << ", draw " << i;
       lowest = std::min(lowest, value);
       highest = std::max(highest, value);
     }
   }
   // A narrower range (a slip in the bounds) would not reach both ends.
-  EXPECT_LT(lowest, kRoomCodeLow + 1000);
-  EXPECT_GT(highest, kRoomCodeHigh - 1000);
+  EXPECT_LT(lowest, kLow + 1000);
+  EXPECT_GT(highest, kNeverDrawn - 1000);
 }
 
 TEST(RoomCode, TheMenuDrawsFromTheGamesSeededSource) {

@@ -119,7 +119,7 @@ bool ScriptedRoomService::leave_room(bool become_inactive) {
   room_.clear();
   master_ = false;
   connection = ConnectionState::Connected;
-  listeners_.notify([](RoomListener& l) { l.on_left_room(); });
+  listeners_.notify([](RoomListener& l) { l.on_left_room(RoomExit::Left); });
   return true;
 }
 

@@ -43,13 +43,19 @@ TEST(UtcTime, ParsesWhatItFormatsAndRefusesOtherText) {
 
 class DesktopReviewTest : public ::testing::Test {
  protected:
+  // The interval's cases run in a later session and wait for no events; the
+  // first session and the events have cases of their own.
   DesktopReviewTest() {
     prefs_ = SqlitePreferences::open_in_memory(log_);
+    prefs_->set_int(kReviewSessionsKey, 1);
     make_review(30);
   }
-  void make_review(int days) {
+  /// A new run of the game over the same preferences.
+  void make_review(int days, int events_before_prompt = 0) {
+    review_.reset();
     review_ = std::make_unique<DesktopReview>(
-        *prefs_, log_, queue_, [this] { return now_; }, days,
+        *prefs_, log_, queue_, [this] { return now_; },
+        ReviewRules{.interval_days = days, .events_before_prompt = events_before_prompt},
         [this](std::function<void(int)> answer) {
           ++shown_;
           answer_ = std::move(answer);
@@ -114,6 +120,56 @@ TEST_F(DesktopReviewTest, ADamagedDateIsLoggedAndTheClockSetBackWaits) {
   EXPECT_EQ(prefs_->get_string(kReviewShownKey), format_utc_iso8601(now_)) << "replaced at the showing";
 
   now_ -= 24h * 100;  // the machine's clock set back before the last showing
+  EXPECT_TRUE(request_and_launch());
+  EXPECT_EQ(shown_, 1);
+}
+
+TEST_F(DesktopReviewTest, NeverInTheFirstSessionWhateverHappensInIt) {
+  prefs_->delete_key(kReviewSessionsKey);  // a data folder the game never ran on
+  make_review(30, 3);
+  for (int i = 0; i < 5; ++i) review_->note_significant_event();
+  EXPECT_TRUE(request_and_launch());
+  EXPECT_EQ(shown_, 0);
+  EXPECT_TRUE(log_.any_contains("review: this is the first session; not shown now"));
+  EXPECT_EQ(prefs_->get_int(kReviewSessionsKey), 1);
+
+  make_review(30, 3);  // the second run: the first run's events count
+  EXPECT_EQ(prefs_->get_int(kReviewSessionsKey), 2);
+  EXPECT_TRUE(request_and_launch());
+  EXPECT_EQ(shown_, 1);
+}
+
+TEST_F(DesktopReviewTest, WaitsForTheEventsBeforeEachShowing) {
+  make_review(2, 3);
+  review_->note_significant_event();
+  review_->note_significant_event();
+  EXPECT_TRUE(request_and_launch());
+  EXPECT_EQ(shown_, 0);
+  EXPECT_TRUE(log_.any_contains("review: 2 of the 3 significant events it waits for have happened; not shown now"));
+  review_->note_significant_event();
+  EXPECT_TRUE(request_and_launch());
+  EXPECT_EQ(shown_, 1);
+  EXPECT_EQ(prefs_->get_int(kReviewEventsKey), 0) << "counted afresh after a showing";
+
+  now_ += 24h * 2;  // the interval is over, but nothing happened since
+  EXPECT_TRUE(request_and_launch());
+  EXPECT_EQ(shown_, 1);
+  for (int i = 0; i < 3; ++i) review_->note_significant_event();
+  make_review(2, 3);  // kept across runs
+  EXPECT_TRUE(request_and_launch());
+  EXPECT_EQ(shown_, 2);
+}
+
+TEST_F(DesktopReviewTest, DamagedCountsStartAgainFromNone) {
+  prefs_->set_int(kReviewSessionsKey, -4);
+  prefs_->set_int(kReviewEventsKey, -9);
+  make_review(30, 1);
+  EXPECT_EQ(prefs_->get_int(kReviewSessionsKey), 1) << "counted as the first session";
+  review_->note_significant_event();
+  EXPECT_EQ(prefs_->get_int(kReviewEventsKey), 1);
+  EXPECT_TRUE(request_and_launch());
+  EXPECT_EQ(shown_, 0);
+  make_review(30, 1);
   EXPECT_TRUE(request_and_launch());
   EXPECT_EQ(shown_, 1);
 }

@@ -1,6 +1,7 @@
 // The player record's life: a new player's initial values, the save file
-// written on focus loss and on quitting, strict loading that refuses damaged
-// files without ever overwriting them.
+// written on focus loss, on quitting and at the end of a frame that changed the
+// record in a way worth keeping, strict loading that refuses damaged files
+// without ever overwriting them.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -93,6 +94,38 @@ TEST(DataManager, SavingPostsTheCoinBalanceAndTheSaveHappensWithoutSignIn) {
   EXPECT_TRUE(game.log().contains("*** Failed to report score 4321"));
 }
 
+TEST(DataManager, AChangeWorthKeepingIsSavedOnceAtTheEndOfItsFrame) {
+  DataDir dir;
+  int saves = 0;  // outlives the game, whose quit saves once more
+  TestGame game(dir.options());
+  DataManager& dm = Data(game);
+  dm.OnSaved.subscribe([&saves] { ++saves; });
+  // A claim paying coins and gems, and a stake, all in one frame.
+  dm.playerData.coins = 4950;
+  dm.RecordChanged();
+  dm.playerData.gems = 60;
+  dm.RecordChanged();
+  dm.RecordChanged();
+  EXPECT_TRUE(dm.savePending());
+  EXPECT_FALSE(dir.save_exists()) << "written at the end of the frame, not at each change";
+  game.frame();
+  EXPECT_FALSE(dm.savePending());
+  EXPECT_EQ(saves, 1);
+  ASSERT_TRUE(dir.save_exists());
+  const auto saved = nlohmann::json::parse(dir.read_save());
+  EXPECT_EQ(saved["coins"], 4950);
+  EXPECT_EQ(saved["gems"], 60);
+  game.advance(1.0);
+  EXPECT_EQ(saves, 1) << "no change, no save";
+
+  // The game is killed after the next change's frame: the disk has what the screen showed.
+  dm.playerData.coins = 5450;
+  dm.RecordChanged();
+  game.frame();
+  EXPECT_EQ(saves, 2);
+  EXPECT_EQ(nlohmann::json::parse(dir.read_save())["coins"], 5450);
+}
+
 struct BadFile {
   const char* label;
   std::string text;
@@ -115,6 +148,8 @@ TEST_P(DamagedSaveFile, KeepsTheInitialRecordAndNeverTouchesTheFile) {
   EXPECT_TRUE(game.log().contains(GetParam().reason)) << "the log says why";
 
   dm.playerData.coins = 1;
+  dm.RecordChanged();
+  game.frame();
   game.app().focus_lost();
   game.app().shutdown();
   EXPECT_EQ(dir.read_save(), GetParam().text);

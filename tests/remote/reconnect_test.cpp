@@ -120,6 +120,7 @@ TEST(RemoteReconnect, TheMatchEndsWhenTheRejoinCannotBeMade) {
     std::function<void(World&, Game& ann, Game& bob)> blip;
     std::vector<std::string> ann_hears;
     ConnectionState ann_state;
+    RoomExit why;  ///< what the game is told of the room's end
   };
   const Case cases[] = {
       {"the slot's time-to-live runs out before the server is back",
@@ -130,14 +131,16 @@ TEST(RemoteReconnect, TheMatchEndsWhenTheRejoinCannotBeMade) {
          w.hub.set_reachable(true);
        },
        {"left_room", "disconnected"},
-       ConnectionState::Disconnected},
+       ConnectionState::Disconnected,
+       RoomExit::ServerGone},
       {"the server is gone for good",
        [](World& w, Game&, Game&) {
          w.hub.set_reachable(false);
          w.hub.drop("Ann");
        },
        {"left_room", "disconnected"},
-       ConnectionState::Disconnected},
+       ConnectionState::Disconnected,
+       RoomExit::ServerGone},
       {"the server no longer has the slot (the room ended meanwhile)",
        [](World& w, Game&, Game& bob) {
          w.hub.set_reachable(false);
@@ -149,7 +152,8 @@ TEST(RemoteReconnect, TheMatchEndsWhenTheRejoinCannotBeMade) {
          w.hub.set_reachable(true);
        },
        {"left_room"},
-       ConnectionState::Connected},
+       ConnectionState::Connected,
+       RoomExit::SlotExpired},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,6 +165,7 @@ TEST(RemoteReconnect, TheMatchEndsWhenTheRejoinCannotBeMade) {
     c.blip(world, ann, bob);
     world.run(12.0);
     EXPECT_EQ(ann.heard.events, c.ann_hears);
+    EXPECT_EQ(ann.heard.exits, std::vector<RoomExit>{c.why});
     EXPECT_EQ(ann.rooms->state(), c.ann_state);
     EXPECT_FALSE(ann.rooms->is_reconnecting());
     EXPECT_EQ(ann.rooms->player_count(), 0);
@@ -178,6 +183,7 @@ TEST(RemoteReconnect, LeavingWhileReconnectingEndsTheRoomAndKeepsTheConnection) 
   EXPECT_TRUE(ann.rooms->leave_room(true));
   world.run(1.0);
   EXPECT_EQ(ann.heard.events, (std::vector<std::string>{"left_room", "connected"}));
+  EXPECT_EQ(ann.heard.exits, std::vector<RoomExit>{RoomExit::Left});
   EXPECT_EQ(ann.rooms->state(), ConnectionState::Connected);
   ann.rooms->send_remote_call("Dice", "PinClicked", RoomTarget::All);
   EXPECT_TRUE(ann.heard.calls.empty());

@@ -38,7 +38,10 @@ class RecordingListener final : public RoomListener {
     add("create_failed:" + std::to_string(code));
   }
   void on_join_room_failed(std::int32_t code, std::string_view) override { add("join_failed:" + std::to_string(code)); }
-  void on_left_room() override { add("left_room"); }
+  void on_left_room(RoomExit why) override {
+    exits.push_back(why);
+    add("left_room");
+  }
   void on_player_entered(const RoomPlayer& p) override { add("entered:" + p.nickname); }
   void on_player_left(const RoomPlayer& p) override {
     add(std::string(p.is_inactive ? "inactive:" : "gone:") + p.nickname);
@@ -50,6 +53,8 @@ class RecordingListener final : public RoomListener {
     add("call:" + call.object_id + "." + call.method);
   }
   void on_level_load(std::string_view scene) override { add("level:" + std::string(scene)); }
+
+  std::vector<RoomExit> exits;  ///< the cause of each left_room, in order
 
   bool saw(std::string_view event) const {
     for (const std::string& e : events)

@@ -226,5 +226,40 @@ TEST(FrameComposerMatchTest, TheRobotMatchEqualsAFullRedrawFrameByFrame) {
   EXPECT_GT(partial, 450);
 }
 
+// A first start: the consent form comes up over the splash, and the menu loads
+// behind it. The form keeps its dimmed backdrop over the menu, in the window's
+// composed frames as in a full redraw.
+TEST(FrameComposerMatchTest, TheConsentFormStaysDimmedOverTheMenuThatLoadsBehindIt) {
+  const std::filesystem::path resources = sdl_test_resources();
+  ASSERT_TRUE(std::filesystem::exists(resources / "UI/White.png")) << "QV_RESOURCES must name the resources";
+  {
+    TestGame game(TestGameOptions{.online = false, .in_window_prompts = true});
+    game.load_scene(0);  // the splash; the menu follows 4.8 s later
+    SideBySide both(resources);
+    ASSERT_TRUE(both.ok());
+    for (int f = 0; f < 6 * 60; ++f) {
+      game.frame();
+      if (f >= 4 * 60) {
+        ASSERT_EQ(both.differing_pixels(game.engine()), 0) << "frame " << f;
+      }
+    }
+    ASSERT_EQ(game.engine().scenes().active_number(), 1);
+    ASSERT_NE(game.find("ConsentFormPanel"), nullptr);
+    // The top bar, above the form's card: dimmed while the form stands, bright once it is answered.
+    const Vec2 top_bar = Letterbox::fit(kWindowW, kWindowH).to_window({0, 880});
+    auto top_bar_luma = [&] {
+      return luma(both.composed().pixel(static_cast<int>(top_bar.x), static_cast<int>(top_bar.y)));
+    };
+    const float dimmed = top_bar_luma();
+    ASSERT_EQ(game.tap("OnClickConsentAgree"), TapResult::Ok);
+    for (int f = 0; f < 10; ++f) {
+      game.frame();
+      ASSERT_EQ(both.differing_pixels(game.engine()), 0) << "frame " << f << " after the answer";
+    }
+    const float bright = top_bar_luma();
+    EXPECT_LT(dimmed, bright * 0.5f) << "the backdrop dims the menu by 62 %";
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -5,6 +5,9 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -159,6 +162,45 @@ TEST_F(FrontEndTest, TypingGoesToTheFocusedFieldAndTextInputFollowsFocus) {
   EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
+TEST_F(FrontEndTest, CtrlVPastesTheClipboardCtrlASelectsAllAndEnterSubmits) {
+  Node* field = engine_.find_active("NameField");
+  TextField& f = *field->text_field();
+  f.digits_only = true;  // as Join Room's code field
+  f.char_limit = 7;
+  std::string submitted;
+  f.on_submit = [&submitted](const std::string& text) { submitted = text; };
+  auto ctrl = [](SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = KMOD_LCTRL;
+    SDL_PushEvent(&e);
+  };
+  click({0, 500});
+  ASSERT_EQ(engine_.input().focused_field(), field);
+  // The friend's copied invitation, as Share put it on the clipboard.
+  RecordingToast toast;
+  front_->make_share(toast)->share_text(
+      {"Join and play with me", "Quorvane", "My Room id is Id : 4821907 Come and Play with me. I am waiting", ""});
+  ctrl(SDLK_v);
+  frame();
+  EXPECT_EQ(f.text, "4821907");
+  ctrl(SDLK_a);
+  frame();
+  EXPECT_TRUE(engine_.input().all_selected());
+  ASSERT_EQ(SDL_SetClipboardText("1112223"), 0);
+  ctrl(SDLK_v);
+  frame();
+  EXPECT_EQ(f.text, "1112223") << "the paste replaced the selected code";
+  push_key(SDL_KEYDOWN, SDLK_v);  // a plain v is typing (SDL_TEXTINPUT), not a paste
+  frame();
+  EXPECT_EQ(f.text, "1112223");
+  push_key(SDL_KEYDOWN, SDLK_RETURN);
+  frame();
+  EXPECT_EQ(submitted, "1112223");
+  EXPECT_EQ(engine_.input().focused_field(), nullptr);
+}
+
 TEST_F(FrontEndTest, StillScreenIsNotRedrawnButAChangeIs) {
   frame();
   const auto drawn = front_->frames_drawn();
@@ -231,6 +273,138 @@ TEST_F(FrontEndTest, ScreenshotWorksBesideTheWindowAndShowsItsToast) {
   EXPECT_EQ(size->x, 1080);
   EXPECT_EQ(size->y, 1920);
   std::filesystem::remove(png);
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// --- the window's size, place and full screen -----------------------------------------
+
+/// The newest window SDL has open (the one a front end just made).
+SDL_Window* newest_window() {
+  SDL_Window* found = nullptr;
+  for (Uint32 id = 1; id < 1000; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) found = w;
+  return found;
+}
+
+TEST_F(FrontEndTest, TheWindowOpensInsideTheDisplaysUsableAreaInTheDesignsShape) {
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  const ScreenRect r = front_->window_rect();
+  EXPECT_GE(r.y, usable.y) << "the top bar is on the screen";
+  EXPECT_LE(r.y + r.h, usable.y + usable.h) << "and the bottom bar";
+  EXPECT_GE(r.x, usable.x);
+  EXPECT_LE(r.x + r.w, usable.x + usable.w);
+  if (usable.h < 960 + 32) {
+    EXPECT_LT(r.h, 960) << "shrunk to fit";
+  }
+  EXPECT_NEAR(static_cast<double>(r.w) / r.h, 540.0 / 960.0, 0.005);
+  // Taps still land on what is drawn under them at the fitted size.
+  click({300, -500});
+  EXPECT_EQ(clicks_, 1);
+}
+
+TEST(FullscreenKey, F11OrEnterWithAlt) {
+  EXPECT_TRUE(IsFullscreenKey(SDLK_F11, KMOD_NONE));
+  EXPECT_TRUE(IsFullscreenKey(SDLK_RETURN, KMOD_LALT));
+  EXPECT_TRUE(IsFullscreenKey(SDLK_KP_ENTER, KMOD_RALT));
+  EXPECT_FALSE(IsFullscreenKey(SDLK_RETURN, KMOD_NONE)) << "Enter alone submits a field";
+  EXPECT_FALSE(IsFullscreenKey(SDLK_RETURN, KMOD_LCTRL));
+  EXPECT_FALSE(IsFullscreenKey(SDLK_F10, KMOD_NONE));
+}
+
+TEST_F(FrontEndTest, FullscreenKeysSwitchTheWindowAndEnterThenReachesNoField) {
+  ASSERT_FALSE(front_->fullscreen());
+  push_key(SDL_KEYDOWN, SDLK_F11);
+  frame();
+  EXPECT_TRUE(front_->fullscreen());
+  engine_.input().focus(engine_.scenes().active()->root().find_child("NameField"));
+  int submits = 0;
+  ASSERT_NE(engine_.input().focused_field(), nullptr);
+  engine_.input().focused_field()->text_field()->on_end_edit = [&](const std::string&) { ++submits; };
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_RETURN;
+  e.key.keysym.mod = KMOD_LALT;
+  SDL_PushEvent(&e);
+  frame();
+  EXPECT_FALSE(front_->fullscreen());
+  EXPECT_EQ(submits, 0);
+  EXPECT_NE(engine_.input().focused_field(), nullptr) << "still editing";
+}
+
+class WindowSizeKept : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    use_dummy_sdl_drivers();
+    dir_ = std::filesystem::temp_directory_path() / ("quorvane-front-" + std::to_string(SDL_GetTicks64()) + "-" +
+                                                     std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::create_directories(dir_);
+    options_.resources_dir = sdl_test_resources();
+    options_.audio = false;
+    options_.window_size_file = dir_ / kWindowSizeFileName;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::unique_ptr<FrontEnd> open() {
+    auto fe = std::make_unique<FrontEnd>(options_, log_);
+    EXPECT_TRUE(fe->open_window());
+    return fe;
+  }
+  std::string kept() {
+    std::ifstream in(options_.window_size_file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+  }
+
+  std::filesystem::path dir_;
+  FrontEndOptions options_;
+  StderrLog log_{LogLevel::Warning};
+};
+
+TEST_F(WindowSizeKept, TheNextRunOpensAtTheSizeThePlayerLeftTheWindowAt) {
+  {
+    auto fe = open();
+    const ScreenRect first = fe->window_rect();
+    ASSERT_GT(first.w, 0);
+    SDL_SetWindowSize(newest_window(), 300, 600);
+  }
+  EXPECT_EQ(kept(), "300 600");
+  {
+    auto fe = open();
+    const ScreenRect r = fe->window_rect();
+    EXPECT_EQ(r.w, 300);
+    EXPECT_EQ(r.h, 600);
+    // Full screen is not a size to keep: leaving it in full screen keeps the window's.
+    fe->toggle_fullscreen();
+  }
+  EXPECT_EQ(kept(), "300 600");
+}
+
+TEST_F(WindowSizeKept, AKeptSizeLargerThanTheDisplayOpensFittedAndStaysKept) {
+  std::ofstream(options_.window_size_file) << "3000 4000\n";
+  {
+    auto fe = open();
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    const ScreenRect r = fe->window_rect();
+    EXPECT_LE(r.h, usable.h);
+    EXPECT_NEAR(static_cast<double>(r.w) / r.h, 0.75, 0.01);
+  }
+  EXPECT_EQ(kept(), "3000 4000") << "a later, larger display still gets the player's size";
+}
+
+TEST_F(WindowSizeKept, NoFileNoKeeping) {
+  options_.window_size_file.clear();
+  {
+    auto fe = open();
+    SDL_SetWindowSize(newest_window(), 300, 600);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
 }
 
 }  // namespace

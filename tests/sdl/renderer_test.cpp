@@ -113,6 +113,69 @@ TEST_F(RendererTest, WrappedLabelBreaksIntoLinesAtItsWidth) {
   EXPECT_EQ(count_in({300, 150}, {400, 100}, is_dark, 2), 0);
 }
 
+TEST_F(RendererTest, AWrappedTextStaysInItsBoxWithLongWordsBrokenAndAFittingRuleShrinkingIt) {
+  const std::string sentence =
+      "Good luck and have fun, this is a long message typed to see whether it wraps inside its bubble at all ok";
+  struct Case {
+    const char* what;
+    std::string text;
+    float min_size;
+    bool spills_above;  ///< the control row: without the fitting rule the lines leave the box
+    float y;            ///< where its box stands
+  };
+  const Case cases[] = {
+      {"a word longer than the box is broken", std::string(24, 'W'), 0, false, 600},
+      {"many lines shrink into the box", sentence, 20, false, 0},
+      {"without the rule they spill", sentence, 0, true, -600},
+  };
+  show([&](Node& root) {
+    rect(root, "Panel", {0, 0}, {1080, 1920}, kWhite);
+    for (const Case& c : cases) {
+      Node& box = root.add_child(c.what);
+      box.add_text(c.text).color = Color::hex(0x101010);
+      box.text()->size = 34;
+      box.text()->wrap = true;
+      box.text()->min_size = c.min_size;
+      box.set_size({420, 120});
+      box.set_local_position({0, c.y});
+    }
+  });
+  draw();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_GT(count_in({0, c.y}, {420, 120}, is_dark, 2), 50) << "drawn in the box";
+    EXPECT_EQ(count_in({-360, c.y}, {280, 120}, is_dark, 2), 0) << "nothing left of the box";
+    EXPECT_EQ(count_in({360, c.y}, {280, 120}, is_dark, 2), 0) << "nothing right of the box";
+    const int above = count_in({0, c.y + 130}, {420, 130}, is_dark, 2);
+    if (c.spills_above)
+      EXPECT_GT(above, 0);
+    else
+      EXPECT_EQ(above, 0) << "nothing above the box";
+  }
+}
+
+TEST_F(RendererTest, AFieldsSelectedTextLiesOnTheSelectionBlue) {
+  Node* field = nullptr;
+  show([&](Node& root) {
+    rect(root, "Panel", {0, 0}, {1080, 600}, kWhite);
+    field = &root.add_child("NameField");
+    TextField& f = field->add_text_field();
+    f.text = "Player4711";
+    f.font_size = 60;
+    field->set_size({700, 120});
+  });
+  auto blue = [](Color c) { return c.b > 0.7f && c.r < 0.75f && c.b - c.r > 0.15f; };
+  ASSERT_EQ(engine_.input().tap(*field), TapResult::Ok);
+  draw();
+  EXPECT_EQ(count_in({0, 0}, {700, 120}, blue, 2), 0) << "focused, nothing selected";
+  engine_.input().select_all();
+  draw();
+  EXPECT_GT(count_in({0, 0}, {700, 120}, blue, 2), 200) << "Ctrl+A shows the text selected";
+  engine_.input().type_text("A");
+  draw();
+  EXPECT_EQ(count_in({0, 0}, {700, 120}, blue, 2), 0) << "typing replaced the selection";
+}
+
 TEST_F(RendererTest, StaticLabelIsRenderedOnceAcrossFrames) {
   show([](Node& root) {
     Node& label = root.add_child("Label");
@@ -302,6 +365,83 @@ TEST_F(RendererTest, NineSliceKeepsCornersAtTheirPictureSize) {
   EXPECT_TRUE(near_color(at({0, 400 + 200 - 3}), kRed, 0.15f));  // edges reach the rect's border
 }
 
+// A sliced picture is drawn as nine pieces; at any scale they must meet
+// edge to edge. A piece that falls a pixel short leaves a line of whatever is
+// behind it across the panel: the blue background here, a dark seam through a
+// button in the game. Window sizes other than the design's, a node's own
+// scale (the pulse of a button) and an off-pixel position all put the pieces'
+// edges between pixels.
+struct SeamCase {
+  const char* name;
+  std::string_view picture;
+  float slice_border;
+  float corner_radius;  ///< of the picture's rounded corners, in its own pixels
+  Vec2 size;
+  Vec2 output_px;
+  float scale;
+  Vec2 position;
+};
+
+void PrintTo(const SeamCase& c, std::ostream* os) { *os << c.name; }
+
+class PanelSeamTest : public RenderFixture, public ::testing::WithParamInterface<SeamCase> {};
+
+TEST_P(PanelSeamTest, SlicedPiecesMeetWithoutADarkerLine) {
+  const SeamCase c = GetParam();
+  show(
+      [&](Node& root) {
+        Node& panel = root.add_child("Panel");
+        panel.add_image(std::string(c.picture)).color = kWhite;
+        panel.image()->slice_border_px = c.slice_border;
+        panel.set_size(c.size);
+        panel.set_scale({c.scale, c.scale});
+        panel.set_local_position(c.position);
+      },
+      c.output_px);
+  draw();
+  // The window pixels of the panel's inside, clear of its rounded corners.
+  const Letterbox box = Letterbox::fit(static_cast<int>(c.output_px.x), static_cast<int>(c.output_px.y));
+  const float inset = c.corner_radius + 2;
+  const Vec2 half{c.size.x * c.scale / 2 - inset, c.size.y * c.scale / 2 - inset};
+  const Vec2 top_left = box.to_window({c.position.x - half.x, c.position.y + half.y});
+  const Vec2 bottom_right = box.to_window({c.position.x + half.x, c.position.y - half.y});
+  const int x0 = static_cast<int>(std::ceil(top_left.x)), x1 = static_cast<int>(std::floor(bottom_right.x));
+  const int y0 = static_cast<int>(std::ceil(top_left.y)), y1 = static_cast<int>(std::floor(bottom_right.y));
+  ASSERT_GT(x1 - x0, 8);
+  ASSERT_GT(y1 - y0, 8);
+  // A seam is a pixel clearly darker than the pixels two away on both sides,
+  // across a row (a vertical line) or down a column (a horizontal one). The
+  // picture's own soft gradient changes far less than that over two pixels.
+  constexpr float kDrop = 0.08f;
+  int seams = 0;
+  std::string first;
+  for (int y = y0 + 2; y <= y1 - 2; ++y)
+    for (int x = x0 + 2; x <= x1 - 2; ++x) {
+      const float l = luma(at_px(x, y));
+      const bool across = l < std::min(luma(at_px(x - 2, y)), luma(at_px(x + 2, y))) - kDrop;
+      const bool down = l < std::min(luma(at_px(x, y - 2)), luma(at_px(x, y + 2))) - kDrop;
+      if (across || down) {
+        if (seams++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      }
+    }
+  EXPECT_EQ(seams, 0) << "darker pixels inside the panel, the first at window pixel " << first;
+  // The inside is the panel's own colour, not the background.
+  EXPECT_TRUE(near_color(at(c.position), kWhite, 0.2f));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, PanelSeamTest,
+    ::testing::Values(
+        SeamCase{"ButtonAtDesignSize", res::kButton, 48, 40, {560, 130}, {1080, 1920}, 1, {0, 0}},
+        SeamCase{"ButtonAtHalfSizePulsing", res::kButton, 48, 40, {560, 130}, {540, 960}, 1.037f, {220, 600}},
+        SeamCase{"ButtonInASmallWindow", res::kButton, 48, 40, {820, 136}, {338, 600}, 1, {0, 130}},
+        SeamCase{"ButtonInAWindowFittedTo800", res::kButton, 48, 40, {820, 136}, {427, 760}, 1, {0, -20}},
+        SeamCase{"ButtonOffPixelInAnOddWindow", res::kButton, 48, 40, {560, 130}, {601, 1069}, 0.93f, {13.3f, 7.7f}},
+        SeamCase{"PanelInASmallWindow", res::kPanel, 64, 48, {920, 1060}, {338, 600}, 1, {0, 0}},
+        SeamCase{"PanelScaledInAnOddWindow", res::kPanel, 64, 48, {920, 1060}, {601, 1069}, 1.013f, {-7.1f, 3.4f}},
+        SeamCase{"PanelInAWideWindow", res::kPanel, 64, 48, {600, 400}, {1280, 720}, 1.02f, {0.5f, 0.5f}}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
+
 TEST_F(RendererTest, PreserveAspectFitsThePictureWithoutStretching) {
   // The logo picture is wider than tall; in a tall rect it keeps its aspect,
   // leaving the top and bottom of the rect empty.
@@ -377,6 +517,19 @@ TEST_F(RendererTest, EnabledFrameAnimationShowsTheFrameOfTheRealTime) {
   engine_.step(1.2);  // real time past 1 s: frame 1
   draw();
   EXPECT_TRUE(near_color(at(corner), kRed));
+  // Under a pause panel the scene is paused: the picture stands still however long the pause.
+  Scene& scene = *engine_.scenes().active();
+  engine_.pause_scene(scene);
+  engine_.step(1.0);  // frame 2 of a running die: the disc again
+  draw();
+  EXPECT_TRUE(near_color(at(corner), kRed));
+  engine_.resume_scene(scene);
+  engine_.step(0.5);  // 1.7 s of running time: still frame 1
+  draw();
+  EXPECT_TRUE(near_color(at(corner), kRed));
+  engine_.step(0.5);  // 2.2 s: frame 2, the disc
+  draw();
+  EXPECT_TRUE(near_color(at(corner), kBackground));
   engine_.find_active("Die")->animation()->enabled = false;  // back to the image's own square
   engine_.step(1.0);
   draw();

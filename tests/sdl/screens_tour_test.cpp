@@ -164,6 +164,7 @@ TEST_F(ScreensTour, EveryScreenReadsAsFinished) {
   expect_pop_up("bet", "BetPanel", "Card");
   expect_pop_up("avatars", "EditAvatarPanel", "Window");
   expect_pop_up("robot_paused", "PausePanel", "Card");
+  expect_pop_up("bet_leave", "LeavePanel", "Card");
   expect_pop_up("tictactoe_paused", "PausePanel", "Card");
 
   // The reward pop-up says what was won.

@@ -43,6 +43,13 @@ TEST(TextFit, ShrinksToTheMinimumThenCutsWithAnEllipsis) {
 
 class FittedLabelTest : public RenderFixture {};
 
+// The game ships no fonts: both weights come from the system's DejaVu (fonts-dejavu-core).
+TEST_F(FittedLabelTest, BothWeightsComeFromTheSystemsFonts) {
+  show([](Node&) {});
+  for (const bool bold : {false, true}) EXPECT_GT(offscreen_->renderer()->texts().measure("Quorvane", 24, bold), 0);
+  EXPECT_FALSE(std::filesystem::exists(resources_ / "Fonts")) << "the resources carry a copy of the fonts";
+}
+
 TEST_F(FittedLabelTest, LongNameIsDrawnInsideItsBoxAndAShortOneAsItIs) {
   Node* long_name = nullptr;
   Node* short_name = nullptr;

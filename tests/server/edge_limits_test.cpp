@@ -19,6 +19,7 @@
 #include <mutex>
 #include <thread>
 
+#include "cli/command_line.h"
 #include "server/net/net_server.h"
 #include "server/testing/ws_client.h"
 
@@ -33,9 +34,10 @@ class Running {
   explicit Running(NetOptions options) {
     options.host = "127.0.0.1";
     options.port = 0;
-    server_ = NetServer::create(options, [this](std::string_view line) {
+    server_ = NetServer::create(options, [this](LogLevel level, std::string_view line) {
       std::lock_guard<std::mutex> lock(mu_);
       lines_.emplace_back(line);
+      levels_.push_back(level);
     });
     EXPECT_NE(server_, nullptr);
     if (server_) thread_ = std::thread([this] { server_->run(); });
@@ -45,11 +47,31 @@ class Running {
     if (thread_.joinable()) thread_.join();
   }
   std::uint16_t port() const { return server_->port(); }
+  std::uint16_t metrics_port() const { return server_->metrics_port(); }
   std::size_t lines_starting(const std::string& prefix) {
     std::lock_guard<std::mutex> lock(mu_);
     std::size_t n = 0;
     for (const std::string& l : lines_) n += l.rfind(prefix, 0) == 0;
     return n;
+  }
+  /// The level of the first line that is `line`, waiting up to `timeout_ms` for it; nullopt if none came.
+  std::optional<LogLevel> level_of(const std::string& line, int timeout_ms = 3000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    do {
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        for (std::size_t i = 0; i < lines_.size(); ++i)
+          if (lines_[i] == line) return levels_[i];
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < until);
+    return std::nullopt;
+  }
+  std::string all_lines() {
+    std::lock_guard<std::mutex> lock(mu_);
+    std::string out;
+    for (const std::string& l : lines_) out += l + "\n";
+    return out;
   }
 
  private:
@@ -57,6 +79,7 @@ class Running {
   std::thread thread_;
   std::mutex mu_;
   std::vector<std::string> lines_;
+  std::vector<LogLevel> levels_;
 };
 
 NetOptions with(const Limits& limits) {
@@ -328,6 +351,11 @@ int highest_fd() {
 }
 
 TEST(Edge, OutOfFileHandlesTheAcceptLoopBacksOffAndLogsOnceASecond) {
+#if defined(QV_SANITIZED_BUILD)
+  // The sanitizers' runtime opens a pipe to probe memory when it checks a dynamic type: with
+  // every file handle taken it reports valid objects as invalid. The release build runs this.
+  GTEST_SKIP() << "needs file handles the sanitizer runtime would be refused";
+#endif
   Running server(with(Limits{}));
   // Sockets made now, connected once the process can open no more files.
   std::vector<int> clients;
@@ -351,11 +379,79 @@ TEST(Edge, OutOfFileHandlesTheAcceptLoopBacksOffAndLogsOnceASecond) {
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
   EXPECT_GE(lines, 1u);
   EXPECT_LE(lines, 3u) << "at most one line a second";
+  EXPECT_EQ(server.level_of("cannot accept a connection: Too many open files"), LogLevel::Error)
+      << "kept by --quiet: " << server.all_lines();
   for (int fd : clients) ::close(fd);
   const std::string m = metrics(server.port());
   const long long failures = metric(m, "qv_accept_failures_total");
   EXPECT_GE(failures, 1) << m;
   EXPECT_LE(failures, 100) << "a back-off between tries, not a spin";
+}
+
+TEST(EdgeLog, ConnectionLinesNameTheClientsAddressAtInfo) {
+  Running server(with(Limits{}));
+  {
+    std::string error;
+    const auto client = WsClient::connect("127.0.0.1", server.port(), error);
+    ASSERT_NE(client, nullptr) << error;
+    EXPECT_EQ(server.level_of("conn 1 (127.0.0.1) open"), LogLevel::Info) << server.all_lines();
+  }
+  EXPECT_EQ(server.level_of("conn 1 (127.0.0.1) closed: dropped"), LogLevel::Info) << server.all_lines();
+}
+
+TEST(EdgeMetrics, TheProcessAndTheBuildAreMeasured) {
+  Running server(with(Limits{}));
+  const std::string m = metrics(server.port());
+  EXPECT_GT(metric(m, "process_resident_memory_bytes"), 1 << 20) << m;
+  EXPECT_GT(metric(m, "process_virtual_memory_bytes"), 1 << 20) << m;
+  // The test's own descriptors and the server's listening socket at least.
+  EXPECT_GE(metric(m, "process_open_fds"), 4) << m;
+  EXPECT_GE(metric(m, "process_max_fds"), metric(m, "process_open_fds")) << m;
+  EXPECT_GE(metric(m, "process_cpu_seconds_total"), 0) << m;
+  const long long now_s =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const long long started_s = metric(m, "process_start_time_seconds");
+  EXPECT_LE(started_s, now_s + 1) << m;
+  EXPECT_GT(started_s, now_s - 3600) << "this test program started within the hour: " << m;
+  EXPECT_EQ(metric(m, "qv_build_info{version=\"" + std::string(cli::build_version()) + "\"}"), 1) << m;
+}
+
+TEST(EdgeMetrics, AMetricsAddressOfItsOwnKeepsThemFromThePlayersPort) {
+  NetOptions options;
+  options.metrics_host = "127.0.0.1";
+  Running server(options);
+  ASSERT_NE(server.metrics_port(), 0);
+  ASSERT_NE(server.metrics_port(), server.port());
+  EXPECT_GE(metric(metrics(server.metrics_port()), "qv_connections"), 0);
+  EXPECT_EQ(metrics(server.port()).rfind("HTTP/1.1 404", 0), 0u) << "the players' port shows no figures";
+  const std::string health = "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  EXPECT_EQ(exchange(server.port(), health).rfind("HTTP/1.1 200", 0), 0u) << "a balancer checks the players' port";
+  EXPECT_EQ(exchange(server.metrics_port(), health).rfind("HTTP/1.1 200", 0), 0u);
+  EXPECT_EQ(exchange(server.metrics_port(), upgrade_request(), 500).rfind("HTTP/1.1 404", 0), 0u)
+      << "no room is played on the metrics address";
+  EXPECT_EQ(metric(metrics(server.metrics_port()), "qv_connections"), 0);
+}
+
+TEST(EdgeListen, ANameOfThisMachineIsListenedOnAndAnUnknownOneIsSaid) {
+  NetOptions options;
+  options.host = "localhost";
+  options.port = 0;
+  auto server = NetServer::create(options, nullptr);
+  ASSERT_NE(server, nullptr);
+  EXPECT_NE(server->port(), 0);
+  std::thread serving([&server] { server->run(); });
+  std::string error;
+  EXPECT_NE(WsClient::connect("127.0.0.1", server->port(), error), nullptr)
+      << "localhost is bound on its IPv4 address: " << error;
+  server->stop();
+  serving.join();
+
+  std::vector<std::string> lines;
+  options.host = "no-such-host.invalid";
+  EXPECT_EQ(NetServer::create(options, [&lines](LogLevel, std::string_view line) { lines.emplace_back(line); }),
+            nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("cannot listen on no-such-host.invalid: ", 0), 0u) << lines[0];
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class GameServicesTest : public ::testing::Test {
  protected:
   GameServicesTest()
       : store_(SqliteScoreStore::open(dir_.path() / "store.sqlite", nullptr)),
-        services_(*store_, GameServicesConfig{}, [this](std::string_view line) { log_.emplace_back(line); }),
+        services_(*store_, GameServicesConfig{}, [this](LogLevel, std::string_view line) { log_.emplace_back(line); }),
         h_(Limits{}, nullptr, &services_) {}
 
   /// A connection that said hello and signed in; the answer is checked.

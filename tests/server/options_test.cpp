@@ -69,5 +69,98 @@ TEST(ServerOptions, TheBudgetsAndTheTrustedProxies) {
   EXPECT_NE(options_help().find("--trust-proxy"), std::string::npos);
 }
 
+TEST(ServerOptions, TheLogLevelAndQuietAsItsAlias) {
+  struct Case {
+    std::vector<std::string> args;
+    LogLevel level;
+  };
+  const Case cases[] = {
+      {{}, LogLevel::Info},
+      {{"--log-level", "debug"}, LogLevel::Debug},
+      {{"--log-level=warning"}, LogLevel::Warning},
+      {{"--log-level", "error"}, LogLevel::Error},
+      // --quiet keeps what the packaged defaults file has always asked for: failures and the link to Redis.
+      {{"--quiet"}, LogLevel::Notice},
+      {{"--quiet", "--log-level", "info"}, LogLevel::Info},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto o = parse_options(c.args, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->log_level, c.level) << testing::PrintToString(c.args);
+  }
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--log-level", "loud"}, {"--log-level", "INFO"}, {"--log-level"}, {"--quiet=yes"}}) {
+    std::string error;
+    EXPECT_FALSE(parse_options(bad, error)) << bad[0];
+    EXPECT_EQ(error.rfind(bad[0].substr(0, bad[0].find('=')), 0), 0u) << error;
+  }
+}
+
+TEST(ServerOptions, ListenAndMetricsAddressesTakeNamesAndBothSpellings) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string host;
+    std::uint16_t port;
+    std::string metrics_host;
+    std::uint16_t metrics_port;
+  };
+  const Case cases[] = {
+      {{}, "127.0.0.1", 7641, "", 0},
+      {{"--listen", "localhost:0"}, "localhost", 0, "", 0},
+      {{"--listen=0.0.0.0:7000"}, "0.0.0.0", 7000, "", 0},
+      {{"--listen", "[::1]:7001"}, "::1", 7001, "", 0},
+      {{"--metrics-listen", "127.0.0.1:9100"}, "127.0.0.1", 7641, "127.0.0.1", 9100},
+      {{"--listen=0.0.0.0:7641", "--metrics-listen=localhost:0"}, "0.0.0.0", 7641, "localhost", 0},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto o = parse_options(c.args, error);
+    ASSERT_TRUE(o) << error;
+    const std::string shown = testing::PrintToString(c.args);
+    EXPECT_EQ(o->net.host, c.host) << shown;
+    EXPECT_EQ(o->net.port, c.port) << shown;
+    EXPECT_EQ(o->net.metrics_host, c.metrics_host) << shown;
+    EXPECT_EQ(o->net.metrics_port, c.metrics_port) << shown;
+  }
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--listen", "7641"},
+                                              {"--listen", ":7641"},
+                                              {"--listen", "localhost:65536"},
+                                              {"--metrics-listen", "localhost"},
+                                              {"--metrics-listen", "127.0.0.1:x"}}) {
+    std::string error;
+    EXPECT_FALSE(parse_options(bad, error)) << bad[1];
+    EXPECT_EQ(error, bad[0] + " wants HOST:PORT, got '" + bad[1] + "'");
+  }
+}
+
+TEST(ServerOptions, HelpVersionAndWhatIsNoOption) {
+  std::string error;
+  auto o = parse_options({"--version"}, error);
+  ASSERT_TRUE(o);
+  EXPECT_TRUE(o->version);
+  o = parse_options({"--listen", "localhost:0", "--help"}, error);
+  ASSERT_TRUE(o);
+  EXPECT_TRUE(o->help);
+  // --help answers even where the options together would be refused.
+  o = parse_options({"--tls-cert", "c.pem", "--help"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->help);
+  for (const auto& [args, said] :
+       {std::pair<std::vector<std::string>, std::string>{{"--bogus"}, "unknown option \"--bogus\""},
+        {{"--bogus=1"}, "unknown option \"--bogus\""},
+        {{"7641"}, "unexpected argument \"7641\""},
+        {{"--no-services=1"}, "--no-services takes no value"}}) {
+    error.clear();
+    EXPECT_FALSE(parse_options(args, error)) << args[0];
+    EXPECT_NE(error.find(said), std::string::npos) << error;
+  }
+  EXPECT_EQ(options_version().rfind("quorvane-server ", 0), 0u) << options_version();
+  const std::string help = options_help();
+  for (const char* option : {"--listen HOST:PORT", "--metrics-listen HOST:PORT", "--log-level LEVEL", "--quiet",
+                             "--max-connections-per-address N", "--version", "--help"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
 }  // namespace
 }  // namespace qv::server

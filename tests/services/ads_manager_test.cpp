@@ -142,6 +142,29 @@ TEST_F(AdsManagerTest, FreeMemoryMustBeAboveTheThresholdInWholeMegabytes) {
   EXPECT_FALSE(ads->IsLowMemory(350));
 }
 
+TEST(AdsStart, TheServiceIsInitialisedOnlyOnlineWithMoreThan350MBFree) {
+  const struct {
+    const char* what;
+    bool online;
+    std::int64_t available_kb;
+    int inits;
+  } cases[] = {
+      {"online, 351 MB free", true, 359424, 1},
+      {"online, a kilobyte short of 351 MB: 350 MB is too little", true, 359423, 0},
+      {"offline, 351 MB free", false, 359424, 0},
+  };
+  for (const auto& c : cases) {
+    ScriptedAds fake;  // outlives the game
+    EconomyGame g({}, c.online);
+    g.ctx().services.ads = &fake;
+    const auto path = g.game().data_dir() / "meminfo";
+    std::ofstream(path) << "MemTotal: 8000000 kB\nMemAvailable: " << c.available_kb << " kB\n";
+    g.ctx().ads_manager().memInfoPath = path.string();
+    g.game().frame();  // the gateway starts
+    EXPECT_EQ(fake.inits, c.inits) << c.what;
+  }
+}
+
 TEST_F(AdsManagerTest, AFileWithoutMemAvailableCountsAsLowMemory) {
   const auto path = g.game().data_dir() / "meminfo";
   std::ofstream(path) << "MemTotal: 8000000 kB\n";

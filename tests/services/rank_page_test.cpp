@@ -4,6 +4,7 @@
 // reaching the other game's page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,8 +85,17 @@ TEST(RankPage, RowsForEverySizeOfBoard) {
       world->fail.report = true;
     Phone phone(world, "me");
     const std::string me = phone.record().name;
+    phone.record().coins = static_cast<std::int32_t>(std::max<std::int64_t>(c.my_score, 0));  // the board is up to date
     phone.open_rank_page();
 
+    // The page asks for the three best of the public all-time board, whatever the board holds.
+    ASSERT_FALSE(phone.client->queries().empty());
+    const LeaderboardQuery& asked = phone.client->queries().back();
+    EXPECT_EQ(asked.leaderboard_id, kBoard);
+    EXPECT_EQ(asked.start, LeaderboardStart::Top);
+    EXPECT_EQ(asked.row_count, 3);
+    EXPECT_EQ(asked.collection, LeaderboardCollection::Public);
+    EXPECT_EQ(asked.time_span, LeaderboardTimeSpan::AllTime);
     ASSERT_FALSE(phone.shown("LoadingScreen"));
     ASSERT_TRUE(phone.shown("dataPanel"));
     for (int i = 0; i < 3; ++i) {
@@ -118,6 +128,40 @@ TEST(RankPage, RowsForEverySizeOfBoard) {
       }
     }
     EXPECT_EQ(phone.picture("ourPlayerData"), "Avatars/Avatar" + std::to_string(phone.record().avatar));
+  }
+}
+
+TEST(RankPage, ThePlayersRowsShowTheNameAndWalletOfNowNotOfTheLastSave) {
+  struct Case {
+    const char* what;
+    bool board_takes_reports;
+    std::string top1;  ///< "" = hidden
+    std::string mine;
+  };
+  const Case cases[] = {
+      // The page tells the board first, so the rank is of now too.
+      {"the board hears the page", true, "1|Alice|5450", "1|Alice|5450"},
+      // A board that refuses the report still gets the player's own row right.
+      {"the board refuses reports", false, "", "-|Alice|5450"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto world = std::make_shared<InMemoryLeaderboard>();
+    world->add_user("ann", "Ann", 3);
+    world->report(kBoard, "ann", 1000);
+    world->fail.report = !c.board_takes_reports;
+    Phone phone(world, "me");       // signed in, 0 reported (or refused), nothing saved since
+    phone.record().name = "Alice";  // renamed and richer since the sign-in
+    phone.record().coins = 5450;
+    phone.open_rank_page();
+    ASSERT_TRUE(phone.shown("dataPanel"));
+    if (c.top1.empty()) {
+      EXPECT_EQ(phone.row("Top1"), "1|Ann|1000");
+    } else {
+      EXPECT_EQ(phone.row("Top1"), c.top1);
+      EXPECT_EQ(phone.row("Top2"), "2|Ann|1000");
+    }
+    EXPECT_EQ(phone.row("ourPlayerData"), c.mine);
   }
 }
 
@@ -177,6 +221,7 @@ TEST(RankPage, EntriesWithoutProfilesKeepTheirRankWithAPlaceholder) {
   world->report(kBoard, "odd", 8000);
   world->report(kBoard, "me", 100);
   Phone phone(world, "me");
+  phone.record().coins = 100;
   world->fail.profiles = true;
   phone.open_rank_page();
   ASSERT_TRUE(phone.shown("dataPanel"));

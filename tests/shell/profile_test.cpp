@@ -1,6 +1,9 @@
-// The profile: name and country editing, publishing to the room service,
+// The profile: name and country editing (a blank name is no name; Enter
+// saves; the rename is on the disk at once), publishing to the room service,
 // the avatar chooser's tick and deferred pictures, gender markers, statistics.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "common/resources.h"
 #include "platform/room_service.h"
@@ -38,14 +41,35 @@ TEST_F(Profile, SavedNameIsStoredShownAndPublished) {
   EXPECT_EQ(std::get<std::int32_t>(local().properties.at("PicNo")), 7);
 }
 
-TEST_F(Profile, AnEmptyNameIsShownButNeverPublished) {
-  const std::string before = Record(game).name;
-  Record(game).avatar = 3;
-  save_name("");
-  EXPECT_EQ(Record(game).name, "");
-  EXPECT_EQ(TextOf(game, "NameProfile"), "");
-  EXPECT_EQ(local().nickname, before);
-  EXPECT_EQ(std::get<std::int32_t>(local().properties.at("PicNo")), 0);
+TEST_F(Profile, AnEmptyOrBlankNameIsShownButNeverPublished) {
+  for (const char* typed : {"", "   ", " \t "}) {
+    SCOPED_TRACE(std::string("\"") + typed + "\"");
+    const std::string before = local().nickname;
+    Record(game).avatar = 3;
+    save_name(typed);
+    EXPECT_EQ(Record(game).name, "") << "spaces alone are no name";
+    EXPECT_EQ(TextOf(game, "NameProfile"), "");
+    EXPECT_EQ(local().nickname, before);
+    EXPECT_EQ(std::get<std::int32_t>(local().properties.at("PicNo")), 0);
+    ASSERT_EQ(game.tap("OnClickProfileCloseBtn"), TapResult::Ok);
+  }
+}
+
+TEST_F(Profile, ANameKeepsNoSpacesAtItsEndsAndEnterSavesItAndIsKept) {
+  ASSERT_EQ(game.tap("OnClickProfileBtn"), TapResult::Ok);
+  ASSERT_EQ(game.tap("OnClickEditNamePanelOpen"), TapResult::Ok);
+  Input& input = game.engine().input();
+  ASSERT_EQ(game.tap("NameField"), TapResult::Ok);
+  input.select_all();
+  input.paste("  Alice ");  // the old name goes, the new one is typed over it
+  input.press_enter();
+  EXPECT_EQ(Record(game).name, "Alice");
+  EXPECT_EQ(local().nickname, "Alice");
+  EXPECT_FALSE(Shown(game, "EditNamePanel")) << "Enter saves and closes like Save";
+  game.frame();
+  const auto saved = game.saved_record();
+  ASSERT_TRUE(saved.has_value()) << "a rename is kept at once";
+  EXPECT_EQ(saved->name, "Alice");
 }
 
 TEST_F(Profile, CountryIsStoredAndShownInBothPlaces) {

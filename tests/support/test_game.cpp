@@ -1,9 +1,13 @@
 #include "support/test_game.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "engine/node.h"
+#include "record/data_manager.h"
+#include "record/player_data_json.h"
 
 namespace qv::test {
 
@@ -93,6 +97,13 @@ TapResult TestGame::tap(std::string_view name) {
   Node* node = find(name);
   if (!node) return TapResult::Hidden;
   return engine().input().tap(*node);
+}
+
+std::optional<PlayerData> TestGame::saved_record() {
+  std::ifstream in(ctx().data_manager()._saveFilePlayer, std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ParsePlayerData(text).data;
 }
 
 }  // namespace qv::test

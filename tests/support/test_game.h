@@ -13,12 +13,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/app.h"
 #include "app/headless_run.h"
+#include "record/player_data.h"
 #include "support/fakes.h"
 
 namespace qv::test {
@@ -60,6 +62,9 @@ class TestGame {
   Node* find_any(std::string_view name);
   /// Taps the active node of that name as a player would.
   TapResult tap(std::string_view name);
+  /// The player record as the save file on the disk holds it now (what a
+  /// killed game would start from), or nullopt when there is no readable file.
+  std::optional<PlayerData> saved_record();
 
   // Recording fakes (owned by the App).
   RecordingToast& toasts() { return *toast_; }

@@ -11,6 +11,7 @@
 #include "engine/node.h"
 #include "record/data_manager.h"
 #include "common/audio_manager.h"
+#include "support/counting_review.h"
 #include "support/test_game.h"
 #include "tictactoe/game_controller_online.h"
 
@@ -23,6 +24,7 @@ class TicTacScene : public ::testing::Test {
  protected:
   /// Opens scene 7 and runs its first frame (the controller's start).
   void open() {
+    game.ctx().services.review = &review;
     game.load_scene(7);
     Node* holder = game.find_any("GameControllerOnline");
     ASSERT_NE(holder, nullptr);
@@ -49,6 +51,7 @@ class TicTacScene : public ::testing::Test {
   }
   int marks(int value) const { return static_cast<int>(std::count(gc->board.begin(), gc->board.end(), value)); }
 
+  test::CountingReview review;  // outlives the game's scenes
   TestGame game;
   GameControllerOnline* gc = nullptr;
 };
@@ -113,6 +116,7 @@ TEST_F(TicTacScene, PlayerWinShowsItsPanelHalfASecondLaterForTwoSeconds) {
   EXPECT_TRUE(shown("winningLines5"));      // column 2-5-8
   EXPECT_EQ(gc->whoseTurn, 0);              // the turn stays with the winner
   EXPECT_EQ(gc->turnCount, 6);              // the winning mark is not counted
+  EXPECT_EQ(review.events, 1) << "a finished game is use the review service waits for";
 
   game.advance(0.45);
   EXPECT_FALSE(shown("PlayerOneWinPanel"));
@@ -158,6 +162,7 @@ TEST_F(TicTacScene, ComputerWinShowsItsPanelAndKeepsTheTurn) {
   open();
   play({0, 1, 8});  // computer 4, 2 (the block), then 6 completes 2-4-6
   ASSERT_TRUE(gc->GameOver());
+  EXPECT_EQ(review.events, 1);
   EXPECT_EQ(gc->board[6], 1);
   EXPECT_EQ(gc->whoseTurn, 1);
   EXPECT_TRUE(shown("winningLines7"));
@@ -178,6 +183,7 @@ TEST_F(TicTacScene, NinthMarkWithoutALineIsADraw) {
   play({0, 1, 6, 5, 7});  // computer 4, 2, 3, 8
   ASSERT_TRUE(gc->GameOver());
   EXPECT_EQ(gc->turnCount, 9);
+  EXPECT_EQ(review.events, 1) << "a draw is a finished game too";
   for (int n = 0; n < 8; ++n) EXPECT_FALSE(shown("winningLines" + std::to_string(n)));
   game.advance(0.45);
   EXPECT_FALSE(shown("DrawMatchPanel"));

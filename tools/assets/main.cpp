@@ -10,6 +10,7 @@
 // pictures whose path starts with PREFIX (a quick preview); --sheet composes the
 // drawn pictures into one overview PNG with their paths as labels.
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "art/art.h"
+#include "cli/command_line.h"
 #include "common/resources.h"
 #include "sound/sound.h"
 
@@ -33,30 +35,38 @@ struct Options {
   bool pictures_only = false;
 };
 
-void usage() {
-  std::fprintf(stderr,
-               "usage: quorvane-assets --out DIR [--sheet FILE] [--only PREFIX] [--cell PX] [--pictures-only]\n");
-}
-
-bool parse(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    const char* v = nullptr;
-    if (a == "--out" && (v = value()))
-      o.out_dir = v;
-    else if (a == "--sheet" && (v = value()))
-      o.sheet_file = v;
-    else if (a == "--only" && (v = value()))
-      o.only_prefix = v;
-    else if (a == "--cell" && (v = value()))
-      o.cell_px = std::clamp(std::atoi(v), 32, 1024);
-    else if (a == "--pictures-only")
-      o.pictures_only = true;
-    else
-      return false;
-  }
-  return !o.out_dir.empty();
+/// The generator's options, each writing into `o`; its --help is made from the same table.
+qv::cli::CommandLine options(Options& o) {
+  using qv::cli::Problem;
+  qv::cli::CommandLine cl("quorvane-assets", "draws every picture and synthesises every sound the game loads");
+  cl.set_usage(
+      "usage: quorvane-assets --out DIR [--sheet FILE] [--only PREFIX] [--cell PX]\n"
+      "                       [--pictures-only]");
+  cl.value("--out", "DIR", "the resources folder to write (required)", [&o](std::string_view v) -> Problem {
+    if (v.empty()) return "--out needs a folder, got an empty value";
+    o.out_dir = std::string(v);
+    return {};
+  });
+  cl.value("--sheet", "FILE", "also compose the drawn pictures into one labelled PNG", [&o](std::string_view v) {
+    o.sheet_file = std::string(v);
+    return Problem();
+  });
+  cl.value("--only", "PREFIX", "draw just the pictures whose path starts with PREFIX (a preview)",
+           [&o](std::string_view v) {
+             o.only_prefix = std::string(v);
+             return Problem();
+           });
+  cl.value("--cell", "PX", "a picture's cell in the sheet, 32 to 1024 pixels (160)",
+           [&o](std::string_view v) -> Problem {
+             int px = 0;
+             const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), px);
+             if (ec != std::errc() || end != v.data() + v.size() || px < 32 || px > 1024)
+               return "--cell wants 32 to 1024 pixels, got \"" + std::string(v) + "\"";
+             o.cell_px = px;
+             return {};
+           });
+  cl.flag("--pictures-only", "no sounds", [&o] { o.pictures_only = true; });
+  return cl;
 }
 
 qv::assets::PictureList all_picture_jobs() {
@@ -120,8 +130,9 @@ bool draw_all(const qv::assets::PictureList& list, const std::filesystem::path& 
 
 int main(int argc, char** argv) {
   Options opt;
-  if (!parse(argc, argv, opt)) {
-    usage();
+  if (const std::optional<int> status = options(opt).parse_or_exit_status(argc, argv)) return *status;
+  if (opt.out_dir.empty()) {
+    std::fprintf(stderr, "quorvane-assets: --out DIR is required (see quorvane-assets --help)\n");
     return 2;
   }
   const qv::assets::PictureList list = all_picture_jobs();

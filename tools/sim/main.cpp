@@ -2,9 +2,11 @@
 // balancing, bots and benchmarks. `quorvane-sim <command> [options]`.
 #include <cstdio>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "commands.h"
 #include "ttt_command.h"
 
@@ -12,31 +14,46 @@ namespace {
 
 struct Command {
   std::string_view name;
-  std::string_view usage;
+  std::string_view summary;
   int (*run)(std::span<const std::string_view> args);
 };
 
 // One row per subcommand.
 constexpr Command kCommands[] = {
-    {"match", "match --mode offline|robot|online|realtime --matches N --seed S [--frame SECONDS] [--frame-by-frame]",
-     qv::sim::RunMatchCommand},
-    {"ttt", "ttt < boards.txt", qv::sim::RunTttCommand},
+    {"match", "whole snakes-and-ladders matches, one JSON object", qv::sim::RunMatchCommand},
+    {"ttt", "the tic-tac-toe computer's move for each board on standard input", qv::sim::RunTttCommand},
 };
 
-int usage() {
-  std::fprintf(stderr, "usage: quorvane-sim <command> [options]\ncommands:\n");
-  for (const Command& c : kCommands) std::fprintf(stderr, "  %.*s\n", static_cast<int>(c.usage.size()), c.usage.data());
-  return 2;
+/// The top level: --help and --version; anything else before a command is bad usage.
+qv::cli::CommandLine top_level() {
+  qv::cli::CommandLine cl("quorvane-sim", "the game's real controllers headless on virtual time");
+  cl.set_usage("usage: quorvane-sim <command> [options]   (its options: <command> --help)");
+  std::string commands = "commands:\n";
+  for (const Command& c : kCommands) {
+    std::string line = "  " + std::string(c.name);
+    line.resize(10, ' ');
+    commands += line + std::string(c.summary) + "\n";
+  }
+  cl.set_epilogue(commands);
+  return cl;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return usage();
-  const std::string_view name = argv[1];
-  std::vector<std::string_view> args(argv + 2, argv + argc);
-  for (const Command& c : kCommands)
-    if (c.name == name) return c.run(args);
-  std::fprintf(stderr, "quorvane-sim: unknown command \"%s\"\n", argv[1]);
-  return usage();
+  qv::cli::CommandLine top = top_level();
+  if (argc >= 2) {
+    const std::string_view name = argv[1];
+    std::vector<std::string_view> args(argv + 2, argv + argc);
+    for (const Command& c : kCommands)
+      if (c.name == name) return c.run(args);
+    if (name.rfind("-", 0) != 0) {
+      std::fprintf(stderr, "quorvane-sim: unknown command \"%s\" (see quorvane-sim --help)\n", argv[1]);
+      return 2;
+    }
+  }
+  if (const std::optional<int> status = top.parse_or_exit_status(argc, argv)) return *status;
+  // No command at all.
+  std::fprintf(stderr, "quorvane-sim: which command? (see quorvane-sim --help)\n%s", top.help().c_str());
+  return 2;
 }

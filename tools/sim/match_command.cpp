@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/command_line.h"
 #include "commands.h"
 #include "realtime_match.h"
 #include "app/headless_run.h"
@@ -23,6 +24,7 @@ struct MatchArgs {
   std::uint64_t seed = 1;
   double frame_s = 1.0 / 30.0;
   bool frame_by_frame = false;  ///< run every frame rather than jump over the idle ones
+  int jobs = 1;                 ///< threads that play the matches (--jobs); the totals must not depend on it
 };
 
 std::optional<MatchModeId> parse_mode(std::string_view s) {
@@ -48,45 +50,56 @@ bool parse_number(std::string_view s, double& out) {
   return true;
 }
 
-std::optional<MatchArgs> parse(std::span<const std::string_view> args) {
-  MatchArgs out;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view key = args[i];
-    if (key == "--frame-by-frame") {
-      out.frame_by_frame = true;
-      continue;
-    }
-    if (i + 1 >= args.size()) {
-      std::fprintf(stderr, "match: %.*s needs a value\n", static_cast<int>(key.size()), key.data());
-      return std::nullopt;
-    }
-    const std::string_view value = args[++i];
+/// The options of `match`, each writing into `out`; its --help is made from the same table.
+cli::CommandLine options(MatchArgs& out) {
+  using cli::Problem;
+  cli::CommandLine cl("quorvane-sim match", "whole matches of the real controllers, as one JSON object");
+  cl.set_usage(
+      "usage: quorvane-sim match --mode offline|robot|online|realtime [--matches N]\n"
+      "                          [--seed S] [--jobs N] [--frame SECONDS] [--frame-by-frame]");
+  cl.value("--mode", "MODE",
+           "offline, robot, online (the bet match's play) or realtime (two games "
+           "in a room of the in-process room server); required",
+           [&out](std::string_view v) -> Problem {
+             out.mode = parse_mode(v);
+             if (!out.mode) return "--mode wants offline, robot, online or realtime, got \"" + std::string(v) + "\"";
+             return {};
+           });
+  cl.value("--matches", "N", "how many matches (1)", [&out](std::string_view v) -> Problem {
     double number = 0;
-    if (key == "--mode") {
-      out.mode = parse_mode(value);
-      if (!out.mode) {
-        std::fprintf(stderr, "match: unknown mode \"%.*s\" (offline, robot, online or realtime)\n",
-                     static_cast<int>(value.size()), value.data());
-        return std::nullopt;
-      }
-    } else if (key == "--matches" && parse_number(value, number) && number >= 1) {
-      out.matches = static_cast<long>(number);
-    } else if (key == "--seed" && parse_number(value, number) && number >= 0) {
-      out.seed = static_cast<std::uint64_t>(number);
-    } else if (key == "--frame" && parse_number(value, number) && number > 0 && number <= 1.0 / 30.0 + 1e-9) {
-      out.frame_s = number;
-    } else {
-      std::fprintf(stderr, "match: bad option %.*s %.*s\n", static_cast<int>(key.size()), key.data(),
-                   static_cast<int>(value.size()), value.data());
-      if (key == "--frame") std::fprintf(stderr, "match: the frame may be at most 1/30 s\n");
-      return std::nullopt;
-    }
-  }
-  if (!out.mode) {
-    std::fprintf(stderr, "match: --mode offline|robot|online|realtime is required\n");
-    return std::nullopt;
-  }
-  return out;
+    if (!parse_number(v, number) || number < 1) return "--matches wants 1 or more, got \"" + std::string(v) + "\"";
+    out.matches = static_cast<long>(number);
+    return {};
+  });
+  cl.value("--seed", "S", "seed of the run (1; 0 is taken as 1)", [&out](std::string_view v) -> Problem {
+    double number = 0;
+    if (!parse_number(v, number) || number < 0)
+      return "--seed wants a whole number, 0 or more, got \"" + std::string(v) + "\"";
+    out.seed = static_cast<std::uint64_t>(number);
+    return {};
+  });
+  cl.value("--frame", "SECONDS", "one frame of virtual time, at most 1/30 (1/30; fractions as 1/60)",
+           [&out](std::string_view v) -> Problem {
+             double number = 0;
+             if (!parse_number(v, number) || number <= 0 || number > 1.0 / 30.0 + 1e-9)
+               return "--frame wants a number of seconds above 0 and at most 1/30, got \"" + std::string(v) + "\"";
+             out.frame_s = number;
+             return {};
+           });
+  cl.value("--jobs", "N", "threads that play the matches, 1 to 1024 (1); the totals do not depend on it",
+           [&out](std::string_view v) -> Problem {
+             double number = 0;
+             if (!parse_number(v, number) || number < 1 || number > 1024 || number != static_cast<int>(number))
+               return "--jobs wants a whole number from 1 to 1024, got \"" + std::string(v) + "\"";
+             out.jobs = static_cast<int>(number);
+             return {};
+           });
+  cl.flag("--frame-by-frame", "run every frame rather than jump over those in which nothing is due (same result)",
+          [&out] { out.frame_by_frame = true; });
+  cl.set_epilogue(
+      "Exit status: 0 every match finished (realtime: and the copies agreed),\n"
+      "1 otherwise, 2 bad usage.\n");
+  return cl;
 }
 
 /// Two games per match in one room; the counts of the other modes plus how
@@ -116,8 +129,15 @@ int RunRealtime(const MatchArgs& args) {
 }  // namespace
 
 int RunMatchCommand(std::span<const std::string_view> args) {
-  const std::optional<MatchArgs> parsed = parse(args);
-  if (!parsed) return 2;
+  std::optional<MatchArgs> parsed{std::in_place};
+  if (const std::optional<int> status = options(*parsed).parse_or_exit_status({args.begin(), args.end()}))
+    return *status;
+  if (!parsed->mode) {
+    std::fprintf(stderr,
+                 "quorvane-sim match: --mode offline|robot|online|realtime is required (see quorvane-sim "
+                 "match --help)\n");
+    return 2;
+  }
   if (*parsed->mode == MatchModeId::Realtime) return RunRealtime(*parsed);
   const MatchMode& mode = match_mode(*parsed->mode);
 

@@ -8,6 +8,7 @@
 #include "app/headless_run.h"
 #include "app/in_memory_services.h"
 #include "common/context.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "net/dice_controller.h"

@@ -5,18 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "tictactoe/board_text.h"
 
 namespace qv::sim {
-
-namespace {
-constexpr std::string_view kUsage =
-    "usage: quorvane-sim ttt < boards.txt\n"
-    "  Reads one board per line: 9 characters in cell order (rows from the top left),\n"
-    "  'X' the player's mark, 'O' the computer's, '.' empty.\n"
-    "  Prints \"BOARD CELL\" with the cell the computer (side 1) plays, -1 on a full board,\n"
-    "  or \"BOARD error: <reason>\" for a line that is not a board.\n";
-}  // namespace
 
 int RunTtt(std::istream& in, std::ostream& out) {
   std::string line;
@@ -26,14 +18,14 @@ int RunTtt(std::istream& in, std::ostream& out) {
 }
 
 int RunTttCommand(std::span<const std::string_view> args) {
-  for (const std::string_view arg : args) {
-    if (arg == "-h" || arg == "--help") {
-      std::cout << kUsage;
-      return 0;
-    }
-    std::cerr << "quorvane-sim ttt: unknown argument \"" << arg << "\"\n" << kUsage;
-    return 2;
-  }
+  cli::CommandLine cl("quorvane-sim ttt", "the tic-tac-toe computer's move for each board on standard input");
+  cl.set_usage("usage: quorvane-sim ttt < boards.txt");
+  cl.set_epilogue(
+      "Reads one board per line: 9 characters in cell order (rows from the top left),\n"
+      "'X' the player's mark, 'O' the computer's, '.' empty.\n"
+      "Prints \"BOARD CELL\" with the cell the computer (side 1) plays, -1 on a full board,\n"
+      "or \"BOARD error: <reason>\" for a line that is not a board.\n");
+  if (const std::optional<int> status = cl.parse_or_exit_status({args.begin(), args.end()})) return *status;
   return RunTtt(std::cin, std::cout);
 }
 

@@ -7,14 +7,27 @@
 
 namespace qv {
 
-DesktopReview::DesktopReview(Preferences& prefs, Log& log, MainThreadQueue& queue, WallClock now, int interval_days,
+namespace {
+
+/// Counts stay far below where adding one could overflow.
+constexpr std::int32_t kCountCap = 1'000'000;
+
+}  // namespace
+
+DesktopReview::DesktopReview(Preferences& prefs, Log& log, MainThreadQueue& queue, WallClock now, ReviewRules rules,
                              RatingPromptPresenter present)
     : prefs_(prefs),
       log_(log),
       queue_(queue),
       now_(std::move(now)),
-      interval_days_(std::max(1, interval_days)),
-      present_(std::move(present)) {}
+      interval_days_(std::max(1, rules.interval_days)),
+      events_before_prompt_(std::max(0, rules.events_before_prompt)),
+      present_(std::move(present)) {
+  // A damaged count (negative) starts again from none: at worst the prompt waits one session more.
+  const std::int32_t before = std::clamp(prefs_.get_int(kReviewSessionsKey, 0), 0, kCountCap);
+  first_session_ = before == 0;
+  prefs_.set_int(kReviewSessionsKey, std::min(before + 1, kCountCap));
+}
 
 DesktopReview::~DesktopReview() { *alive_ = false; }
 
@@ -24,7 +37,22 @@ void DesktopReview::request_review_flow(std::function<void(ReviewRequest)> on_do
   if (on_done) queue_.post([cb = std::move(on_done), id] { cb(ReviewRequest{ReviewFlow{id}, {}}); });
 }
 
-bool DesktopReview::prompt_due() {
+void DesktopReview::note_significant_event() {
+  const std::int32_t events = std::clamp(prefs_.get_int(kReviewEventsKey, 0), 0, kCountCap);
+  prefs_.set_int(kReviewEventsKey, std::min(events + 1, kCountCap));
+}
+
+bool DesktopReview::prompt_due(std::string* why_not) {
+  auto no = [why_not](std::string why) {
+    if (why_not) *why_not = std::move(why);
+    return false;
+  };
+  // A player meeting the game for the first time is not asked what they think of it yet.
+  if (first_session_) return no("this is the first session");
+  const std::int32_t events = std::clamp(prefs_.get_int(kReviewEventsKey, 0), 0, kCountCap);
+  if (events < events_before_prompt_)
+    return no(std::to_string(events) + " of the " + std::to_string(events_before_prompt_) +
+              " significant events it waits for have happened");
   const std::string stored = prefs_.get_string(kReviewShownKey);
   if (stored.empty()) return true;
   const auto last = parse_utc_iso8601(stored);
@@ -35,9 +63,10 @@ bool DesktopReview::prompt_due() {
     return true;
   }
   const auto since = now_() - *last;
-  // A clock set back past the last showing counts from now on, not from a date in the future.
-  if (since < std::chrono::system_clock::duration::zero()) return false;
-  return since >= std::chrono::hours(24) * interval_days_;
+  // A clock set back before the last showing (a negative time since) waits for the interval after it too.
+  if (since < std::chrono::hours(24) * interval_days_)
+    return no("the rating prompt was shown less than " + std::to_string(interval_days_) + " days ago");
+  return true;
 }
 
 void DesktopReview::launch_review_flow(ReviewFlow flow, std::function<void()> on_done) {
@@ -51,9 +80,8 @@ void DesktopReview::launch_review_flow(ReviewFlow flow, std::function<void()> on
     finish();
     return;
   }
-  if (!prompt_due()) {
-    log_.info("review: the rating prompt was shown less than " + std::to_string(interval_days_) +
-              " days ago; not shown now");
+  if (std::string why; !prompt_due(&why)) {
+    log_.info("review: " + why + "; not shown now");
     finish();
     return;
   }
@@ -64,6 +92,7 @@ void DesktopReview::launch_review_flow(ReviewFlow flow, std::function<void()> on
   }
   // Kept before showing: a run that ends with the prompt open has still shown it.
   prefs_.set_string(kReviewShownKey, format_utc_iso8601(now_()));
+  prefs_.set_int(kReviewEventsKey, 0);  // the next prompt waits for as much use again
   log_.info("review: rating prompt shown");
   present_([this, alive = alive_, answered = false, finish = std::move(finish)](int stars) mutable {
     if (!*alive || answered) return;  // one answer per prompt

@@ -149,13 +149,13 @@ struct BeastTransport::Impl {
       beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), ignored);
       if constexpr (kTls) {
         // The server's certificate must be valid for the host we asked for (SNI too).
-        auto& tls = ws.next_layer();
-        if (!SSL_set_tlsext_host_name(tls.native_handle(), address.host.c_str()))
+        auto& tls_stream = ws.next_layer();
+        if (!SSL_set_tlsext_host_name(tls_stream.native_handle(), address.host.c_str()))
           return fail("TLS: cannot set the server name " + address.host);
-        tls.set_verify_mode(asio::ssl::verify_peer);
-        tls.set_verify_callback(asio::ssl::host_name_verification(address.host));
+        tls_stream.set_verify_mode(asio::ssl::verify_peer);
+        tls_stream.set_verify_callback(asio::ssl::host_name_verification(address.host));
         auto self = shared_from_this();
-        tls.async_handshake(asio::ssl::stream_base::client, [self](beast::error_code e) {
+        tls_stream.async_handshake(asio::ssl::stream_base::client, [self](beast::error_code e) {
           if (e) return self->fail("TLS handshake with " + self->address.host + " failed: " + e.message());
           if (self->closing) return;
           self->upgrade();

@@ -84,7 +84,7 @@ void RemoteRoomService::disconnect() {
   room_.reset();
   if (op == Op::Create) post([](RoomListener& l) { l.on_create_room_failed(kConnectionLostCode, "disconnected"); });
   if (op == Op::Join) post([](RoomListener& l) { l.on_join_room_failed(kConnectionLostCode, "disconnected"); });
-  if (had_room) post([](RoomListener& l) { l.on_left_room(); });
+  if (had_room) post([](RoomListener& l) { l.on_left_room(RoomExit::Left); });
   post([](RoomListener& l) { l.on_disconnected("disconnected by the game"); });
 }
 
@@ -128,7 +128,7 @@ void RemoteRoomService::on_closed(std::string_view cause) {
       op_ = Op::None;
       leave_answer_pending_ = false;
       warn("room service: connection lost while entering a room (" + why + ")");
-      if (left) notify([](RoomListener& l) { l.on_left_room(); });
+      if (left) notify([](RoomListener& l) { l.on_left_room(RoomExit::Left); });
       if (op == Op::Create) notify([&](RoomListener& l) { l.on_create_room_failed(kConnectionLostCode, why); });
       if (op == Op::Join) notify([&](RoomListener& l) { l.on_join_room_failed(kConnectionLostCode, why); });
       notify([&](RoomListener& l) { l.on_disconnected(why); });
@@ -140,13 +140,16 @@ void RemoteRoomService::on_closed(std::string_view cause) {
         return;
       }
       [[fallthrough]];
-    case Phase::Leaving:
+    case Phase::Leaving: {
+      // Our own leave needs no answer; a room that keeps no slot is lost with the connection.
+      const RoomExit exit = phase_ == Phase::Leaving ? RoomExit::Left : RoomExit::ServerGone;
       phase_ = Phase::Idle;
       room_.reset();
       warn("room service: connection lost in a room that keeps no slot (" + why + ")");
-      notify([](RoomListener& l) { l.on_left_room(); });
+      notify([exit](RoomListener& l) { l.on_left_room(exit); });
       notify([&](RoomListener& l) { l.on_disconnected(why); });
       return;
+    }
     case Phase::Rejoining:
       phase_ = Phase::Reconnecting;
       rejoin_socket_open_ = false;
@@ -207,7 +210,7 @@ void RemoteRoomService::give_up(std::string_view cause) {
   phase_ = Phase::Idle;
   room_.reset();
   warn("room service: left the room: " + why + "; connect again when the network is back");
-  notify([](RoomListener& l) { l.on_left_room(); });
+  notify([](RoomListener& l) { l.on_left_room(RoomExit::ServerGone); });
   notify([&](RoomListener& l) { l.on_disconnected(why); });
 }
 
@@ -302,7 +305,7 @@ bool RemoteRoomService::leave_room(bool become_inactive) {
     transport_->close();
     room_.reset();
     phase_ = Phase::Connecting;
-    post([](RoomListener& l) { l.on_left_room(); });
+    post([](RoomListener& l) { l.on_left_room(RoomExit::Left); });
     open_connection();
     return true;
   }
@@ -548,7 +551,7 @@ void RemoteRoomService::on_refused(const RefusedMsg& m) {
     rejoin_socket_open_ = false;
     room_.reset();
     warn(line + "; the match is over");
-    notify([](RoomListener& l) { l.on_left_room(); });
+    notify([](RoomListener& l) { l.on_left_room(RoomExit::SlotExpired); });
     return;
   }
   const bool create = m.of == RefusedMsg::Of::Create;
@@ -626,18 +629,20 @@ void RemoteRoomService::on_left(const LeftMsg& m) {
 void RemoteRoomService::on_left_room(const LeftRoomMsg& m) {
   if (leave_answer_pending_ && phase_ == Phase::Joining) {
     leave_answer_pending_ = false;
-    notify([](RoomListener& l) { l.on_left_room(); });
+    notify([](RoomListener& l) { l.on_left_room(RoomExit::Left); });
     return;
   }
   if (phase_ != Phase::Leaving && phase_ != Phase::InRoom) {
     warn("room service: ignored an unexpected left_room for " + m.room);
     return;
   }
-  if (phase_ == Phase::InRoom) warn("room service: the server took us out of room " + m.room + " (" + m.reason + ")");
+  const RoomExit exit = phase_ == Phase::InRoom ? RoomExit::TakenOut : RoomExit::Left;
+  if (exit == RoomExit::TakenOut)
+    warn("room service: the server took us out of room " + m.room + " (" + m.reason + ")");
   phase_ = Phase::Ready;
   leave_answer_pending_ = false;
   room_.reset();
-  notify([](RoomListener& l) { l.on_left_room(); });
+  notify([exit](RoomListener& l) { l.on_left_room(exit); });
 }
 
 void RemoteRoomService::on_master(std::int32_t actor) {

@@ -7,9 +7,11 @@
 //   tells the truth) and reconnects on the game's real clock with a growing wait
 //   (0.25 s, 0.5 s, 1 s, 2 s, 2 s ...), then rejoins with the room's rejoin token.
 //   Calls sent meanwhile are kept and go out after the rejoin; calls kept by the
-//   server arrive exactly once, in order. Only a refused rejoin, or the room's
-//   player time-to-live running out, ends in `on_left_room` (followed by
-//   `on_disconnected` when the server could not be reached at all).
+//   server arrive exactly once, in order. Only a refused rejoin
+//   (`RoomExit::SlotExpired`), or the room's player time-to-live running out
+//   before the server answers again (`ServerGone`, followed by `on_disconnected`),
+//   ends in `on_left_room`.
+// - A `left_room` the game did not ask for is `on_left_room(RoomExit::TakenOut)`.
 // - Outside a room a dropped connection is `on_disconnected`; nothing reconnects
 //   until the game asks again.
 // - The master's own `load_level` reaches its `on_level_load` through the queue,
@@ -70,7 +72,7 @@ class RemoteRoomService final : public RoomService {
   void disconnect() override;
   ConnectionState state() const override;
   /// In a room whose connection dropped: trying to get back in.
-  bool is_reconnecting() const { return phase_ == Phase::Reconnecting || phase_ == Phase::Rejoining; }
+  bool is_reconnecting() const override { return phase_ == Phase::Reconnecting || phase_ == Phase::Rejoining; }
   /// Times a dropped connection in a room started a reconnect, since this service was made.
   long reconnects() const { return reconnects_; }
 

@@ -54,8 +54,6 @@ class FrameComposer {
     bool layer_redrawn = false;
   };
   const Stats& last() const { return stats_; }
-  /// Commands the layer holds.
-  std::size_t layer_length() const { return layer_length_; }
 
  private:
   bool make_targets(int w, int h);

@@ -23,12 +23,16 @@ namespace qv {
 namespace {
 enum PointerKind { kDown, kMove, kUp };
 constexpr std::chrono::nanoseconds kFrame{1'000'000'000 / 60};
+/// The frame the window is placed for before the window system says what it
+/// is: a title bar's height, so the title bar is on the screen either way.
+constexpr WindowFrame kAssumedFrame{.top = 32};
 }  // namespace
 
 FrontEnd::FrontEnd(FrontEndOptions options, Log& log)
     : options_(std::move(options)), log_(log), notices_(std::make_shared<ScreenNotices>()) {}
 
 FrontEnd::~FrontEnd() {
+  remember_window_size();
   offscreen_.reset();
   renderer_.reset();  // its textures belong to sdl_
   if (sdl_) SDL_DestroyRenderer(sdl_);
@@ -61,13 +65,35 @@ bool FrontEnd::open_window() {
     video_.reset();
     return false;
   }
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.window_w,
-                             options_.window_h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // The size the player left the window at, else the design's; either fitted to the display.
+  if (!options_.window_size_file.empty()) kept_size_ = ReadWindowSize(options_.window_size_file, log_);
+  const WindowSize wanted = kept_size_.value_or(WindowSize{options_.window_w, options_.window_h});
+  SDL_Rect bounds{0, 0, 0, 0};
+  const bool known =
+      options_.fit_to_display && SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
+  if (!known && options_.fit_to_display)
+    log_.warn(std::string("the display's usable area is unknown (") + SDL_GetError() + ")");
+  // Without an answer the wanted size stands; on a real display the frame is unknown until the window is shown.
+  const ScreenRect usable = known ? ScreenRect{bounds.x, bounds.y, bounds.w, bounds.h}
+                                  : ScreenRect{0, 0, wanted.w + kAssumedFrame.left + kAssumedFrame.right,
+                                               wanted.h + kAssumedFrame.top + kAssumedFrame.bottom};
+  const ScreenRect at = PlaceWindow(usable, kAssumedFrame, wanted.w, wanted.h);
+  window_ = SDL_CreateWindow(options_.title.c_str(), at.x, at.y, at.w, at.h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) {
     log_.error(std::string("no window could be opened (") + SDL_GetError() + "); use --headless");
     video_.reset();
     return false;
   }
+  SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+  SDL_ShowWindow(window_);
+  windowed_size_ = opened_size_ = plain_window_size();
+  if (known) placing_ = Placing{usable, wanted, 0};
+  place_for_frame();
+  const ScreenRect now = window_rect();
+  log_.info("window: " + std::to_string(now.w) + " x " + std::to_string(now.h) + " at (" + std::to_string(now.x) +
+            ", " + std::to_string(now.y) + ") in a usable area of " + std::to_string(usable.w) + " x " +
+            std::to_string(usable.h));
   sdl_ = make_renderer();
   if (!sdl_) {
     log_.error(std::string("the window has no renderer (") + SDL_GetError() + ")");
@@ -89,6 +115,81 @@ bool FrontEnd::open_window() {
   SDL_StopTextInput();
   text_input_on_ = false;
   return true;
+}
+
+ScreenRect FrontEnd::window_rect() const {
+  ScreenRect r;
+  if (!window_) return r;
+  SDL_GetWindowPosition(window_, &r.x, &r.y);
+  SDL_GetWindowSize(window_, &r.w, &r.h);
+  return r;
+}
+
+bool FrontEnd::fullscreen() const { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+bool IsFullscreenKey(int sdl_keycode, int sdl_modifiers) {
+  if (sdl_keycode == SDLK_F11) return true;
+  return (sdl_keycode == SDLK_RETURN || sdl_keycode == SDLK_KP_ENTER) && (sdl_modifiers & KMOD_ALT) != 0;
+}
+
+void FrontEnd::toggle_fullscreen() {
+  if (!window_) return;
+  const bool leaving = fullscreen();
+  if (!leaving)
+    if (const auto plain = plain_window_size()) windowed_size_ = plain;
+  if (SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    log_.warn(std::string("the window could not ") + (leaving ? "leave" : "take") + " the whole screen (" +
+              SDL_GetError() + ")");
+    return;
+  }
+  // Back to the plain window's own size: a window system without a window
+  // manager leaves it at the screen's, which would then be kept.
+  if (leaving && windowed_size_) SDL_SetWindowSize(window_, windowed_size_->w, windowed_size_->h);
+  force_redraw_ = true;
+}
+
+void FrontEnd::place_for_frame() {
+  if (!placing_ || !window_) return;
+  // The window system tells the frame it put around the window a little after
+  // showing it (a frame of nothing may as well mean "not told yet"); once it
+  // is known the window is placed again for it, so the title bar and the
+  // bottom edge are on the screen. Not after the player has moved on.
+  constexpr int kFramesToWait = 120;
+  if (++placing_->frames > kFramesToWait || windowed_size_ != opened_size_ || fullscreen()) {
+    placing_.reset();
+    return;
+  }
+  WindowFrame frame;
+  if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0 ||
+      frame.top + frame.left + frame.bottom + frame.right <= 0)
+    return;
+  const ScreenRect again = PlaceWindow(placing_->usable, frame, placing_->wanted.w, placing_->wanted.h);
+  const ScreenRect now = window_rect();
+  if (again.w != now.w || again.h != now.h) SDL_SetWindowSize(window_, again.w, again.h);
+  if (again.x != now.x || again.y != now.y) SDL_SetWindowPosition(window_, again.x, again.y);
+  windowed_size_ = opened_size_ = WindowSize{again.w, again.h};
+  log_.info("window: " + std::to_string(again.w) + " x " + std::to_string(again.h) + " at (" + std::to_string(again.x) +
+            ", " + std::to_string(again.y) + ") inside a frame of " + std::to_string(frame.top) + " above");
+  placing_.reset();
+}
+
+std::optional<WindowSize> FrontEnd::plain_window_size() const {
+  if (!window_) return std::nullopt;
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
+    return std::nullopt;
+  WindowSize s;
+  SDL_GetWindowSize(window_, &s.w, &s.h);
+  if (s.w <= 0 || s.h <= 0) return std::nullopt;
+  return s;
+}
+
+void FrontEnd::remember_window_size() {
+  if (!window_ || options_.window_size_file.empty()) return;
+  if (const auto now = plain_window_size()) windowed_size_ = now;
+  // Only a size the player chose is kept: one fitted to a smaller display is not, so a
+  // larger one later still opens at the player's size.
+  if (!windowed_size_ || windowed_size_ == opened_size_ || windowed_size_ == kept_size_) return;
+  WriteWindowSize(options_.window_size_file, *windowed_size_, log_);
 }
 
 bool is_software_gl(std::string_view gl_renderer) {
@@ -203,6 +304,10 @@ bool FrontEnd::pump_events(Engine& engine, const std::function<void()>& on_focus
   if (window_) SDL_GetWindowSize(window_, &win_w, &win_h);
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_KEYDOWN && IsFullscreenKey(e.key.keysym.sym, e.key.keysym.mod)) {
+      if (!e.key.repeat) toggle_fullscreen();
+      continue;  // not also Enter for a focused field
+    }
     switch (e.type) {
       case SDL_QUIT:
         // Quitting is the last focus loss: the app saves on it.
@@ -214,6 +319,9 @@ bool FrontEnd::pump_events(Engine& engine, const std::function<void()>& on_focus
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_RESTORED)
           force_redraw_ = true;
+        // The size to keep is the plain window's, not the whole screen's nor a maximised one's.
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          if (const auto plain = plain_window_size()) windowed_size_ = plain;
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
@@ -262,16 +370,19 @@ bool FrontEnd::pump_events(Engine& engine, const std::function<void()>& on_focus
             break;
           case SDLK_RETURN:
           case SDLK_KP_ENTER:
-            if (input.focused_field() && composition_.empty()) input.submit();
+            if (input.focused_field() && composition_.empty()) input.press_enter();
             break;
           case SDLK_v:
+            // The clipboard is read here; the engine is handed its text as a paste.
             if ((e.key.keysym.mod & KMOD_CTRL) && input.focused_field() && SDL_HasClipboardText()) {
               char* text = SDL_GetClipboardText();
-              std::string line = text ? text : "";
+              const std::string pasted = text ? text : "";
               SDL_free(text);
-              if (const auto nl = line.find_first_of("\r\n"); nl != std::string::npos) line.resize(nl);
-              input.type_text(line);
+              input.paste(pasted);
             }
+            break;
+          case SDLK_a:
+            if ((e.key.keysym.mod & KMOD_CTRL) && input.focused_field() && composition_.empty()) input.select_all();
             break;
           default:
             break;
@@ -291,6 +402,7 @@ bool FrontEnd::pump_events(Engine& engine, const std::function<void()>& on_focus
         break;
     }
   }
+  place_for_frame();
   update_text_input(engine);
   if (renderer_) {
     renderer_->set_pressed_point(held_at_);

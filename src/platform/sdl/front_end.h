@@ -34,6 +34,8 @@
 #include "platform/vibration.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/text_fit.h"
+#include "platform/sdl/window_placement.h"
+#include "platform/sdl/window_size_file.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -49,9 +51,15 @@ class ScreenNotices;
 class SdlLibrary;
 
 struct FrontEndOptions {
-  std::filesystem::path resources_dir;  ///< holds the pictures, sounds and Fonts/
-  int window_w = 540;                   ///< initial window size in screen pixels (portrait)
-  int window_h = 960;
+  std::filesystem::path resources_dir;  ///< holds the pictures and sounds
+  int window_w = 540;                   ///< the window's first size in screen units (portrait), shrunk
+  int window_h = 960;                   ///< to fit the display's usable area, aspect kept
+  /// Where the window's size is kept between runs ("" for nowhere): read when
+  /// the window opens, written when the front end goes if the player changed it.
+  std::filesystem::path window_size_file;
+  /// false: the window opens at the wanted size whatever the display (a
+  /// measurement that compares frames at one size).
+  bool fit_to_display = true;
   bool audio = true;  ///< false: make_audio() gives the silent device
   std::string title = "Quorvane";
   std::string toast_panel_picture;  ///< the picture behind toasts ("" for none)
@@ -71,6 +79,8 @@ bool ShowsAWindow(const char* driver, const char* asked_for);
 bool ShowErrorMessageBox(const std::string& title, const std::string& text);
 /// Names of GL implementations that rasterise on the CPU.
 bool is_software_gl(std::string_view gl_renderer);
+/// Whether a key press switches full screen: F11, or Enter with Alt held.
+bool IsFullscreenKey(int sdl_keycode, int sdl_modifiers);
 
 class FrontEnd {
  public:
@@ -80,9 +90,15 @@ class FrontEnd {
   FrontEnd(const FrontEnd&) = delete;
   FrontEnd& operator=(const FrontEnd&) = delete;
 
-  /// Opens the resizable window and its renderer; false (logged) without a display.
+  /// Opens the resizable window and its renderer, sized to fit the display's
+  /// usable area (see window_placement.h); false (logged) without a display.
   bool open_window();
-  bool window_open() const { return window_ != nullptr; }
+  /// The window's size and place on the desktop, in screen units ({} without a window).
+  ScreenRect window_rect() const;
+  /// F11 and Alt+Enter switch between the window and the whole screen (the
+  /// desktop's own mode: the picture is letterboxed as in any window).
+  void toggle_fullscreen();
+  bool fullscreen() const;
 
   // --- services (the caller owns them) ------------------------------------------
   /// SDL_mixer audio, or the silent device when audio is off or no device opens.
@@ -137,6 +153,12 @@ class FrontEnd {
   /// Makes the window's renderer as options_.render_driver says.
   SDL_Renderer* make_renderer();
   void update_text_input(Engine& engine);
+  /// The window's size if it is a plain window (not full screen nor maximised) now.
+  std::optional<WindowSize> plain_window_size() const;
+  /// Keeps the player's window size for the next run, when it changed.
+  void remember_window_size();
+  /// Places the window again once the window system tells its frame.
+  void place_for_frame();
 
   FrontEndOptions options_;
   Log& log_;
@@ -147,6 +169,15 @@ class FrontEnd {
   std::unique_ptr<Renderer> renderer_;
   std::string driver_name_;
   std::unique_ptr<OffscreenRenderer> offscreen_;  ///< made at the first screenshot
+  std::optional<WindowSize> kept_size_;           ///< what the size file held when the window opened
+  std::optional<WindowSize> opened_size_;         ///< the size the window opened at
+  std::optional<WindowSize> windowed_size_;       ///< the last size as a plain window
+  struct Placing {
+    ScreenRect usable;  ///< the display's usable area
+    WindowSize wanted;  ///< the size asked for before fitting
+    int frames = 0;     ///< frames waited for the window system's frame
+  };
+  std::optional<Placing> placing_;  ///< until the window is placed for its real frame
 
   bool mouse_held_ = false;
   std::optional<long long> finger_;  ///< the touch that acts as the pointer

@@ -31,6 +31,22 @@ SDL_Color to_sdl(Color c) { return {to_byte(c.r), to_byte(c.g), to_byte(c.b), to
 
 Color times(Color c, float rgb, float alpha) { return {c.r * rgb, c.g * rgb, c.b * rgb, c.a * alpha}; }
 
+/// An upright rect with its edges on whole pixels. The pieces of a sliced or
+/// tiled picture share their edges, and a shared edge rounds to the same pixel
+/// on both sides, so neighbours meet without a gap or an overlap at any scale.
+/// Left as floats, a software renderer cuts each rect's corner and size to
+/// whole pixels apart and loses a column or row of pixels between neighbours
+/// (a dark seam through a button); a GPU covers the pixels whose centres lie
+/// inside, which is what rounding the edges gives. A rect thinner than a pixel
+/// still takes one, as a fill does, so a hairline does not vanish.
+SDL_FRect snapped_to_pixels(float left, float top, float right, float bottom) {
+  float x0 = std::round(left), x1 = std::round(right);
+  float y0 = std::round(top), y1 = std::round(bottom);
+  if (x1 <= x0) x0 = std::floor((left + right) / 2), x1 = x0 + 1;
+  if (y1 <= y0) y0 = std::floor((top + bottom) / 2), y1 = y0 + 1;
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 // The look Unity gives buttons by default: pressed a little darker, disabled
 // greyed and half transparent.
 constexpr float kPressedShade = 0.78f;
@@ -49,7 +65,7 @@ constexpr Color kToastBack = Color::hex(0x1e1e24, 0.88f);
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl, std::filesystem::path resources_dir, Log& log, bool smooth)
-    : sdl_(sdl), log_(log), textures_(sdl, resources_dir, log, smooth), texts_(sdl, resources_dir, log) {}
+    : sdl_(sdl), log_(log), textures_(sdl, resources_dir, log, smooth), texts_(sdl, kSystemFontsDir, log) {}
 
 Renderer::~Renderer() = default;
 
@@ -101,6 +117,7 @@ void Renderer::record(Engine& engine, ScreenNotices* notices) {
 
   pressed_node_ = pressed_point_ ? engine.input().hit_test(*pressed_point_) : nullptr;
   focused_node_ = engine.input().focused_field();
+  field_all_selected_ = engine.input().all_selected();
   if (Scene* active = engine.scenes().active()) walk(active->root(), Xform{});
   walk(engine.scenes().persistent().root(), Xform{});
 
@@ -140,7 +157,9 @@ void Renderer::draw_node(Node& node, const Xform& x) {
   const FrameAnimation* anim = node.animation();
   if (anim && anim->enabled && !anim->frames.empty()) {
     const auto n = static_cast<long long>(anim->frames.size());
-    const long long frame = static_cast<long long>(std::floor(now_s_ * std::max(anim->fps, 0.0f)));
+    // The scene's running time: the rolling die stands still under the pause panel.
+    const double shown_s = node.scene().running_real_s(now_s_);
+    const long long frame = static_cast<long long>(std::floor(shown_s * std::max(anim->fps, 0.0f)));
     const Image plain;
     draw_image(node, x, image ? *image : plain, anim->frames[static_cast<std::size_t>(((frame % n) + n) % n)], tint);
   } else if (image && image->enabled && !image->path.empty()) {
@@ -181,8 +200,9 @@ void Renderer::emit_quad(const Picture& pic, const Xform& x, const Quad& q, Colo
   if (is_upright(x.rot_deg)) {
     const Vec2 a = to_window(x, {q.x0, q.y1});  // top-left when the scale is positive
     const Vec2 b = to_window(x, {q.x1, q.y0});
-    const SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
-    if (dst.w < 0.01f || dst.h < 0.01f) return;
+    if (std::abs(b.x - a.x) < 0.01f || std::abs(b.y - a.y) < 0.01f) return;
+    const SDL_FRect dst =
+        snapped_to_pixels(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
     if (pic.solid_white) {
       // Bars, dims and backgrounds: a plain fill is far cheaper than a scaled copy.
       list_.fill(dst, c, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -386,11 +406,31 @@ void Renderer::draw_text(const Xform& x, Vec2 size, const Text& t, float alpha) 
       return;
     }
   }
-  const float exact_px = t.size * sy * box_.scale;
+  const float rect_w_px = size.x * sx * box_.scale;
+  // A wrapped text with a fitting rule shrinks until its lines fit the box's height.
+  float font_size = t.size;
+  if (t.wrap && t.min_size > 0 && t.min_size < t.size && &t != &fitted_label_) {
+    const float rect_h_px = size.y * sy * box_.scale;
+    while (font_size > t.min_size) {
+      const float e = font_size * sy * box_.scale;
+      if (e < 2) break;
+      const int p = TextCache::quantise_px(e);
+      const float kk = e / static_cast<float>(p);
+      const TextBlock* b = texts_.layout(t.text, p, t.bold, std::max(1, static_cast<int>(rect_w_px / kk)));
+      if (!b || static_cast<float>(b->height_px) * kk <= rect_h_px) break;
+      font_size = std::max(t.min_size, font_size * 0.9f);
+    }
+    if (font_size != t.size) {
+      fitted_label_ = t;
+      fitted_label_.size = font_size;
+      draw_text(x, size, fitted_label_, alpha);
+      return;
+    }
+  }
+  const float exact_px = font_size * sy * box_.scale;
   if (exact_px < 2) return;
   const int px = TextCache::quantise_px(exact_px);
   const float k = exact_px / static_cast<float>(px);  // the rendered pieces are drawn at this scale
-  const float rect_w_px = size.x * sx * box_.scale;
   const int wrap = t.wrap ? std::max(1, static_cast<int>(rect_w_px / k)) : 0;
   const TextBlock* block = texts_.layout(t.text, px, t.bold, wrap);
   if (!block) return;
@@ -463,11 +503,18 @@ void Renderer::draw_text_field(const Node& node, const Xform& x, const TextField
       clipped = true;
     }
   }
-  draw_text(x, {size.x - 2 * pad, size.y}, t);
-
   const Vec2 centre = to_window(x, {0, 0});
   const float left = centre.x - inner_w_px / 2;
   const float text_right = t.align == TextAlign::Right ? left + inner_w_px : left + text_w_px;
+  if (focused && field_all_selected_ && !field.text.empty()) {
+    // The selected text lies on the system's selection blue.
+    const float h = exact_px * 1.2f;
+    const float from = std::max(left, text_right - text_w_px);
+    const SDL_FRect selection{from, centre.y - h / 2, text_right - from, h};
+    list_.fill(selection, SDL_Color{0x4c, 0x8d, 0xf6, 0x90}, SDL_BLENDMODE_BLEND);
+  }
+  draw_text(x, {size.x - 2 * pad, size.y}, t);
+
   if (focused && !composition_.empty()) {
     const float comp_w = texts_.measure(composition_, px, false) * k;
     const SDL_FRect underline{text_right - comp_w, centre.y + exact_px * 0.55f, comp_w,

@@ -146,6 +146,7 @@ class Renderer {
   double now_s_ = 0;
   Node* pressed_node_ = nullptr;
   Node* focused_node_ = nullptr;
+  bool field_all_selected_ = false;  ///< the focused field's text is selected (Ctrl+A)
   std::optional<Vec2> pressed_point_;
   std::string composition_;
   std::string toast_panel_;

@@ -41,8 +41,8 @@ void append_number(std::string& out, int n) {
 
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer, std::filesystem::path resources_dir, Log& log)
-    : renderer_(renderer), dir_(std::move(resources_dir)), log_(log) {}
+TextCache::TextCache(SDL_Renderer* renderer, std::filesystem::path fonts_dir, Log& log)
+    : renderer_(renderer), fonts_dir_(std::move(fonts_dir)), log_(log) {}
 
 TextCache::~TextCache() {
   for (auto& [key, entry] : blocks_) free_block(*entry.block);
@@ -62,12 +62,12 @@ TTF_Font* TextCache::font(int px, bool bold) {
   const auto key = std::make_pair(px, bold);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  const std::filesystem::path file = dir_ / (bold ? "Fonts/DejaVuSans-Bold.ttf" : "Fonts/DejaVuSans.ttf");
+  const std::filesystem::path file = fonts_dir_ / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
   TTF_Font* f = TTF_WasInit() ? TTF_OpenFont(file.string().c_str(), px) : nullptr;
   if (!f && !font_missing_logged_) {
     font_missing_logged_ = true;
     log_.error("font '" + file.string() + "' could not be opened (" + TTF_GetError() +
-               "); labels are not drawn until the resources are rebuilt");
+               "); labels are not drawn (the fonts come with the package fonts-dejavu-core)");
   }
   fonts_.emplace(key, f);
   return f;
@@ -143,9 +143,36 @@ std::unique_ptr<TextBlock> TextCache::build(std::string_view text, int px, bool 
           }
         }
       }
+      // A word wider than a whole line (a long chat message without spaces, a
+      // pasted address) is broken between characters, so it stays in its box.
+      std::vector<SegLine> fitting;
+      for (SegLine& word : words) {
+        if (word.empty() || width_of(word) <= wrap_width_px) {
+          fitting.push_back(std::move(word));
+          continue;
+        }
+        SegLine piece;
+        for (const Segment& seg : word) {
+          for (std::size_t i = 0; i < seg.text.size();) {
+            std::size_t len = 1;
+            while (i + len < seg.text.size() && (static_cast<unsigned char>(seg.text[i + len]) & 0xC0) == 0x80) ++len;
+            SegLine longer = piece;
+            append(longer, std::string_view(seg.text).substr(i, len), seg.color);
+            if (!piece.empty() && width_of(longer) > wrap_width_px) {
+              fitting.push_back(std::move(piece));
+              piece.clear();
+              append(piece, std::string_view(seg.text).substr(i, len), seg.color);
+            } else {
+              piece = std::move(longer);
+            }
+            i += len;
+          }
+        }
+        if (!piece.empty()) fitting.push_back(std::move(piece));
+      }
       SegLine line;
       int line_w = 0;
-      for (const SegLine& word : words) {
+      for (const SegLine& word : fitting) {
         if (word.empty()) continue;
         const int word_w = width_of(word);
         if (!line.empty() && line_w + space_w + word_w > wrap_width_px) {

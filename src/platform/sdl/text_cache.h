@@ -50,10 +50,15 @@ struct TextBlock {
   int height_px = 0;  ///< lines * line height
 };
 
+/// Where the labels' fonts are: the system's DejaVu Sans (Debian's package
+/// fonts-dejavu-core, which the game depends on), never a copy of its own.
+inline constexpr const char* kSystemFontsDir = "/usr/share/fonts/truetype/dejavu";
+
 class TextCache {
  public:
-  /// `renderer` and `log` must outlive the cache.
-  TextCache(SDL_Renderer* renderer, std::filesystem::path resources_dir, Log& log);
+  /// `renderer` and `log` must outlive the cache. The fonts are DejaVuSans.ttf
+  /// and DejaVuSans-Bold.ttf in `fonts_dir`.
+  TextCache(SDL_Renderer* renderer, std::filesystem::path fonts_dir, Log& log);
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
@@ -86,7 +91,7 @@ class TextCache {
   static void free_block(TextBlock& block);
 
   SDL_Renderer* renderer_;
-  std::filesystem::path dir_;
+  std::filesystem::path fonts_dir_;
   Log& log_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   bool font_missing_logged_ = false;
