@@ -1,5 +1,6 @@
 // quorvane-server: parses options, raises the open-file limit, serves until
 // SIGTERM/SIGINT, then closes every connection with a reason and exits 0.
+// SIGHUP reloads the TLS certificate and key (a renewed certificate needs no restart).
 #include <sys/resource.h>
 
 #include <atomic>
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   sigemptyset(&signals);
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
@@ -100,6 +102,10 @@ int main(int argc, char** argv) {
     while (!done) {
       const int sig = sigtimedwait(&signals, nullptr, &poll_interval);
       if (sig <= 0) continue;
+      if (sig == SIGHUP) {
+        server->reload_tls();  // logs what it did; the server goes on either way
+        continue;
+      }
       log.notice("signal " + std::to_string(sig) + ": closing every connection");
       qv::server::notify_service_manager("STOPPING=1");
       server->stop();

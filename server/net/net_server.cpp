@@ -52,6 +52,27 @@ constexpr std::uint32_t kMaxHttpHeaderBytes = 8 * 1024;
 /// At most one "cannot accept" line a second, however fast accepts fail.
 constexpr std::int64_t kAcceptLogEveryMs = 1000;
 
+/// A TLS server context from the certificate chain and key files of `o`; null with
+/// `problem` saying which file failed and why.
+std::shared_ptr<net::ssl::context> load_tls(const NetOptions& o, std::string& problem) {
+  auto tls = std::make_shared<net::ssl::context>(net::ssl::context::tls_server);
+  tls->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 | net::ssl::context::no_sslv3 |
+                   net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1);
+  boost::system::error_code ec;
+  tls->use_certificate_chain_file(o.tls_cert, ec);
+  if (ec) {
+    problem = "cannot load the TLS certificate " + tls_file_problem(o.tls_cert, ec.message());
+    return nullptr;
+  }
+  // A key that does not belong to the certificate (a renewal caught half-way) fails here too.
+  tls->use_private_key_file(o.tls_key, net::ssl::context::pem, ec);
+  if (ec) {
+    problem = "cannot load the TLS key " + tls_file_problem(o.tls_key, ec.message());
+    return nullptr;
+  }
+  return tls;
+}
+
 }  // namespace
 
 /// A session's output as the server-wide budget sees it (touched on the core's strand).
@@ -96,7 +117,10 @@ struct NetServerState {
   EdgeCounters edge;
   net::io_context ioc;
   Strand core_strand;
-  std::optional<net::ssl::context> tls;
+  /// The TLS context new connections take; null without TLS. SIGHUP swaps it for one
+  /// made from the files anew, while each connection keeps the context it began with.
+  std::shared_ptr<net::ssl::context> tls;
+  std::mutex tls_mu;
   std::unique_ptr<HiredisLink> redis;
   std::unique_ptr<RedisDirectory> directory;         ///< shared with other nodes; null: this node's rooms only
   std::unique_ptr<RedisMatchQueue> queue;            ///< the quick-match queue shared with them, with the directory
@@ -178,6 +202,10 @@ struct NetServerState {
     return net::make_strand(ioc);
   }
 
+  std::shared_ptr<net::ssl::context> current_tls() {
+    std::lock_guard<std::mutex> lock(tls_mu);
+    return tls;
+  }
   void do_accept();
   void do_accept_metrics();
   /// The body of GET /metrics: the core's, the edge's, the process's and the build's (core strand).
@@ -275,9 +303,11 @@ class WsSession : public OutputQueue, public std::enable_shared_from_this<WsSess
   void run(http::request<http::string_body> req) {
     websocket::stream_base::timeout t{};
     t.handshake_timeout = std::chrono::milliseconds(srv_.options.limits.handshake_timeout_ms);
-    // The core pings and closes idle connections (with a reason); this only cuts a
-    // socket the core has stopped hearing from for longer still.
-    t.idle_timeout = std::chrono::milliseconds(srv_.options.limits.idle_timeout_ms + 5000);
+    // The core pings and closes idle connections (with a reason, and the socket goes a
+    // second later whatever the peer does). Beast's own idle timer is off: without its
+    // keep-alive pings it fires once, a fixed time after the upgrade, however busy the
+    // connection is, and would cut every healthy client then.
+    t.idle_timeout = websocket::stream_base::none();
     t.keep_alive_pings = false;
     ws_.set_option(t);
     ws_.read_message_max(0);  // the frame limit is checked here, to close with a reason
@@ -542,12 +572,13 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
         metrics_only_(metrics_only),
         stream_(std::move(socket)) {}
   HttpSession(NetServerState& srv, Socket&& socket, AdmissionTicket&& ticket, std::string peer,
-              net::ssl::context& tls) requires(kTls)
+              std::shared_ptr<net::ssl::context> tls) requires(kTls)
       : srv_(srv),
         live_(srv.live_sessions),
         ticket_(std::move(ticket)),
         peer_(std::move(peer)),
-        stream_(HttpStream(std::move(socket)), tls) {}
+        tls_(std::move(tls)),
+        stream_(HttpStream(std::move(socket)), *tls_) {}
 
   void run() {
     // One deadline from the accept to the upgrade (the TLS handshake included): a socket
@@ -661,6 +692,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
   AdmissionTicket ticket_;
   std::string peer_;  ///< the TCP peer's address
   bool metrics_only_ = false;
+  std::shared_ptr<net::ssl::context> tls_;  ///< TLS: the context this connection began with
   Stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
@@ -691,8 +723,9 @@ void NetServerState::do_accept() {
     }
     AdmissionTicket ticket(admission, proxy ? std::string() : peer);
     socket.set_option(tcp::no_delay(true), ignored);
-    if (tls)
-      std::make_shared<HttpSession<TlsStream>>(*this, std::move(socket), std::move(ticket), peer, *tls)->run();
+    if (auto context = current_tls())
+      std::make_shared<HttpSession<TlsStream>>(*this, std::move(socket), std::move(ticket), peer, std::move(context))
+          ->run();
     else
       std::make_shared<HttpSession<HttpStream>>(*this, std::move(socket), std::move(ticket), peer)->run();
     do_accept();
@@ -932,17 +965,10 @@ std::unique_ptr<NetServer> NetServer::create(const NetOptions& options, LogFn lo
   }
   beast::error_code ec;
   if (!options.tls_cert.empty()) {
-    auto& tls = impl->tls.emplace(net::ssl::context::tls_server);
-    tls.set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 | net::ssl::context::no_sslv3 |
-                    net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1);
-    tls.use_certificate_chain_file(options.tls_cert, ec);
-    if (ec) {
-      impl->log.error("cannot load the TLS certificate " + tls_file_problem(options.tls_cert, ec.message()));
-      return nullptr;
-    }
-    tls.use_private_key_file(options.tls_key, net::ssl::context::pem, ec);
-    if (ec) {
-      impl->log.error("cannot load the TLS key " + tls_file_problem(options.tls_key, ec.message()));
+    std::string problem;
+    impl->tls = load_tls(options, problem);
+    if (!impl->tls) {
+      impl->log.error(problem);
       return nullptr;
     }
   }
@@ -982,5 +1008,25 @@ void NetServer::run() {
 }
 
 void NetServer::stop() { impl_->stop(); }
+
+bool NetServer::reload_tls() {
+  NetServerState& s = *impl_;
+  if (!s.current_tls()) {
+    s.log.warn("nothing to reload: this server serves no TLS");
+    return false;
+  }
+  std::string problem;
+  auto fresh = load_tls(s.options, problem);
+  if (!fresh) {
+    s.log.error(problem + " (the certificate in use is kept)");
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(s.tls_mu);
+    s.tls = std::move(fresh);
+  }
+  s.log.notice("TLS certificate " + s.options.tls_cert + " reloaded: new connections use it");
+  return true;
+}
 
 }  // namespace qv::server

@@ -72,6 +72,11 @@ class NetServer {
   /// Closes every connection with reason "shutdown" and makes `run` return.
   /// Callable from any thread, once or more.
   void stop();
+  /// Loads the TLS certificate and key files again for the connections accepted from
+  /// now on; those already open and every room go on untouched. On failure (logged,
+  /// saying which file and why) the certificate in use is kept. False also without TLS.
+  /// Callable from any thread.
+  bool reload_tls();
 
  private:
   explicit NetServer(std::unique_ptr<NetServerState> impl);

@@ -210,7 +210,9 @@ cli::CommandLine command_line(ServerOptions& o) {
   cl.set_epilogue(
       "HTTP on the same port: GET /healthz, GET /metrics (Prometheus text; on\n"
       "--metrics-listen instead when that is given).\n"
-      "SIGTERM or SIGINT closes every connection with reason \"shutdown\" and exits 0.\n");
+      "SIGTERM or SIGINT closes every connection with reason \"shutdown\" and exits 0.\n"
+      "SIGHUP reloads --tls-cert and --tls-key for new connections (open ones go on);\n"
+      "a certificate or key that fails to load is logged and the one in use kept.\n");
   return cl;
 }
 

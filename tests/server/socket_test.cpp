@@ -247,8 +247,9 @@ TEST(Socket, AClientThatOnlyAnswersPingsOutlivesTheIdleTimeout) {
   auto mute = dial(*server);
   hello(quiet, "quiet");
   hello(mute, "mute");
-  // `quiet` reads (and so answers pings) for 2.5 timeouts and sends nothing; `mute` does not read.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
+  // `quiet` reads (and so answers pings) for 4 timeouts and sends nothing; `mute` does not read.
+  // 8 s is past the timeout and its 5 s margin too: no timer of the edge cuts a client that answers.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(8000);
   while (std::chrono::steady_clock::now() < until && !quiet->closed()) quiet->read(100);
   EXPECT_FALSE(quiet->closed()) << quiet->close_reason();
   quiet->send_text(R"({"t":"create","room":"still-here"})");
