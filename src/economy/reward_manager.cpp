@@ -5,6 +5,7 @@
 
 #include "common/config.h"
 #include "common/context.h"
+#include "engine/assert.h"
 #include "common/resources.h"
 #include "economy/date_text.h"
 #include "common/ui_kit.h"
@@ -83,7 +84,23 @@ void RewardManager::on_destroy() {
   attention_.kill();
 }
 
+bool RewardManager::references_set() const {
+  // The page's builder sets every one; the track then uses them unchecked.
+  constexpr auto kCards = static_cast<std::size_t>(TOTAL_REWARDS);
+  return all_held(
+      {QV_ASSERT(rewardsParent && rewardsParent->child_count() == kCards, "six reward cards"),
+       QV_ASSERT(rewardsCheckMarksParent && rewardsCheckMarksParent->child_count() == kCards, "six check marks"),
+       QV_ASSERT(progressBarFill && progressBarFill->image()), QV_ASSERT(watchAdButton && watchAdButton->button()),
+       QV_ASSERT(watchAdButtonText), QV_ASSERT(watchedAdsText && watchedAdsText->text()),
+       QV_ASSERT(remainingTimeText && remainingTimeText->text()), QV_ASSERT(noMoreRewardsPanel),
+       QV_ASSERT(coinsText && coinsText->text()), QV_ASSERT(gemsText && gemsText->text())});
+}
+
 void RewardManager::start() {
+  if (!references_set()) {
+    node().set_active(false);  // a page built without its parts: logged above, the rest of the game goes on
+    return;
+  }
   CheckForAvailableRewards();
   DrawRewardsUI();
   UpdateCoinsTextUI();
@@ -133,19 +150,16 @@ void RewardManager::CheckForAvailableRewards() {
 }
 
 void RewardManager::DrawRewardsUI() {
-  if (!rewardsParent || index() > 5) return;
+  if (index() > 5) return;
   for (int p = std::max(0, index()); p <= 5; ++p) {
-    if (static_cast<std::size_t>(p) >= rewardsParent->child_count()) break;
     Node& card = rewardsParent->child(static_cast<std::size_t>(p));
     card.set_active(true);
     if (card.child_count() > 1 && card.child(1).image()) card.child(1).image()->path = userRewards[p].Icon;
     if (card.child_count() > 2 && card.child(2).text())
       card.child(2).text()->text = std::to_string(userRewards[p].Amount);
-    if (rewardsCheckMarksParent && static_cast<std::size_t>(p) < rewardsCheckMarksParent->child_count())
-      rewardsCheckMarksParent->child(static_cast<std::size_t>(p)).set_active(false);
+    rewardsCheckMarksParent->child(static_cast<std::size_t>(p)).set_active(false);
   }
-  if (progressBarFill && progressBarFill->image())
-    progressBarFill->image()->fill_amount = static_cast<float>(index()) / TOTAL_REWARDS;
+  progressBarFill->image()->fill_amount = static_cast<float>(index()) / TOTAL_REWARDS;
   if (index() < TOTAL_REWARDS) {
     ui::SetActive(noMoreRewardsPanel, false);
     SetButtonUsable(true);
@@ -153,44 +167,36 @@ void RewardManager::DrawRewardsUI() {
 }
 
 void RewardManager::UpdateWatchedADsTextUI() {
-  if (watchedAdsText && watchedAdsText->text())
-    watchedAdsText->text()->text = std::to_string(index()) + "/" + std::to_string(TOTAL_REWARDS);
+  watchedAdsText->text()->text = std::to_string(index()) + "/" + std::to_string(TOTAL_REWARDS);
 }
 
 void RewardManager::UpdateCoinsTextUI() {
-  if (PlayerData* d = Record(ctx_); d && coinsText && coinsText->text())
-    coinsText->text()->text = std::to_string(d->coins);
+  if (PlayerData* d = Record(ctx_)) coinsText->text()->text = std::to_string(d->coins);
 }
 
 void RewardManager::UpdateGemsTextUI() {
-  if (PlayerData* d = Record(ctx_); d && gemsText && gemsText->text()) gemsText->text()->text = std::to_string(d->gems);
+  if (PlayerData* d = Record(ctx_)) gemsText->text()->text = std::to_string(d->gems);
 }
 
 void RewardManager::MarkRewardAsCheked(int p) {
   if (p < 0 || p >= TOTAL_REWARDS) return;
-  if (rewardsParent && static_cast<std::size_t>(p) < rewardsParent->child_count())
-    rewardsParent->child(static_cast<std::size_t>(p)).set_active(false);
-  if (rewardsCheckMarksParent && static_cast<std::size_t>(p) < rewardsCheckMarksParent->child_count())
-    rewardsCheckMarksParent->child(static_cast<std::size_t>(p)).set_active(true);
-  if (progressBarFill && progressBarFill->image())
-    progressBarFill->image()->fill_amount = static_cast<float>(index()) / TOTAL_REWARDS;
+  rewardsParent->child(static_cast<std::size_t>(p)).set_active(false);
+  rewardsCheckMarksParent->child(static_cast<std::size_t>(p)).set_active(true);
+  progressBarFill->image()->fill_amount = static_cast<float>(index()) / TOTAL_REWARDS;
   if (p == 5) {
     SetButtonUsable(false);
     ui::SetActive(noMoreRewardsPanel, true);
     index() = TOTAL_REWARDS;
     if (attention_.is_active()) {
       attention_.pause();
-      if (watchAdButton) watchAdButton->set_scale(1.0f);
+      watchAdButton->set_scale(1.0f);
     }
   }
 }
 
-void RewardManager::SetButtonUsable(bool usable) {
-  if (watchAdButton && watchAdButton->button()) watchAdButton->button()->interactable = usable;
-}
+void RewardManager::SetButtonUsable(bool usable) { watchAdButton->button()->interactable = usable; }
 
 void RewardManager::StartAttention() {
-  if (!watchAdButton) return;
   if (attention_.is_active()) {
     attention_.play();
     return;
@@ -208,7 +214,7 @@ void RewardManager::WatchAdButtonClick() {
   }
   isAdWatched = false;
   SetButtonUsable(false);
-  if (watchAdButtonText) watchAdButtonText->text = "LOADING..";
+  watchAdButtonText->text = "LOADING..";
   ctx_.log().debug("Reward No is " + std::to_string(index()));
   // The answer goes to the track that is live when it comes (the page may
   // have been rebuilt meanwhile), or nowhere.
@@ -227,7 +233,7 @@ void RewardManager::WatchAdButtonClick() {
 }
 
 void RewardManager::AdClose() {
-  if (watchAdButtonText) watchAdButtonText->text = watchAdButtonDefaultText;
+  watchAdButtonText->text = watchAdButtonDefaultText;
   if (!isAdWatched || index() >= TOTAL_REWARDS || index() < 0) {
     SetButtonUsable(index() < TOTAL_REWARDS);
     return;
@@ -237,11 +243,7 @@ void RewardManager::AdClose() {
   ++index();
   ctx_.log().debug("Reward No is " + std::to_string(index()));
   const float fill = static_cast<float>(index()) / TOTAL_REWARDS;
-  if (progressBarFill) {
-    ctx_.engine.tweens().to(*progressBarFill, TweenProperty::Fill, fill, 1.5).on_complete([this] { RewardUser(); });
-  } else {
-    RewardUser();
-  }
+  ctx_.engine.tweens().to(*progressBarFill, TweenProperty::Fill, fill, 1.5).on_complete([this] { RewardUser(); });
 }
 
 void RewardManager::RewardUser() {
@@ -283,8 +285,7 @@ Routine RewardManager::Countdown() {
     if (passed >= wait_s) co_return;
     const auto left =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(wait_s - passed));
-    if (remainingTimeText && remainingTimeText->text())
-      remainingTimeText->text()->text = "Next rewards available in: " + FormatSpanHms(left);
+    remainingTimeText->text()->text = "Next rewards available in: " + FormatSpanHms(left);
     co_await wait(TimeKind::Game, 1.0);
   }
 }

@@ -54,6 +54,8 @@ class RewardManager : public Component {
 
   void awake() override;
   void start() override;
+  /// Checks every scene reference once, at start (a missing one is a builder's error).
+  bool references_set() const;
   void on_enable() override;
   void on_destroy() override;
 

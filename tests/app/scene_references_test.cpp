@@ -9,6 +9,7 @@
 
 #include "common/scenes.h"
 #include "engine/node.h"
+#include "economy/reward_manager.h"
 #include "match/match_token.h"
 #include "match/online_dice.h"
 #include "match/turn_controller.h"
@@ -34,9 +35,10 @@ T& component(TestGame& game, std::string_view node) {
 struct MissingReference {
   const char* what;
   int scene;
-  std::function<void(TestGame&)> remove;  ///< between the build and the first frame
-  const char* reported;                   ///< what the failed check says
-  const char* stays_off;                  ///< the node whose controller found it missing
+  std::function<void(TestGame&)> remove;     ///< between the build and the first frame
+  const char* reported;                      ///< what the failed check says
+  const char* stays_off;                     ///< the node whose controller found it missing
+  std::function<void(TestGame&)> open = {};  ///< what first shows a controller built hidden
 };
 
 const MissingReference kMissing[] = {
@@ -65,6 +67,9 @@ const MissingReference kMissing[] = {
     {"menu without its music slider", scene::kMenu,
      [](TestGame& g) { component<GameController>(g, "GameController").musicSlider = nullptr; }, "musicSlider",
      "GameController"},
+    {"watch-ad track without its progress bar", scene::kMenu,
+     [](TestGame& g) { component<RewardManager>(g, "RewardManager").progressBarFill = nullptr; }, "progressBarFill",
+     "RewardManager", [](TestGame& g) { g.tap("Reward"); }},
 };
 
 TEST(SceneReferences, AMissingReferenceIsAFailedCheckAtTheStartAndTheControllerStaysOff) {
@@ -74,6 +79,10 @@ TEST(SceneReferences, AMissingReferenceIsAFailedCheckAtTheStartAndTheControllerS
     CaughtAsserts caught;  // after the App: the newest reporter gets the lines
     game.run().load_scene(c.scene);
     c.remove(game);
+    if (c.open) {
+      game.advance(0.5);
+      c.open(game);
+    }
     game.advance(0.5);
     ASSERT_EQ(caught.lines().size(), 1u);
     EXPECT_NE(caught.lines()[0].find(c.reported), std::string::npos) << caught.lines()[0];
