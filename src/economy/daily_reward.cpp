@@ -1,6 +1,7 @@
 #include "economy/daily_reward.h"
 
 #include "common/context.h"
+#include "engine/assert.h"
 #include "common/resources.h"
 #include "economy/date_text.h"
 #include "common/ui_kit.h"
@@ -23,7 +24,20 @@ std::chrono::nanoseconds Dailyreward::cooldown() const {
       std::chrono::duration<double, std::ratio<3600>>(cooldownHours));
 }
 
+bool Dailyreward::references_set() const {
+  // The page's builder sets every one; the reward then uses them unchecked.
+  bool days = true;
+  for (std::size_t i = 0; i < claimed.size(); ++i)
+    days = QV_ASSERT(claimed[i] && shine[i], "a claimed mark and a shine for each of the seven days") && days;
+  return all_held({days, QV_ASSERT(claimBtn), QV_ASSERT(claimedBtn),
+                   QV_ASSERT(timeRemainingText && timeRemainingText->text()), QV_ASSERT(timeRemaining)});
+}
+
 void Dailyreward::start() {
+  if (!references_set()) {
+    node().set_active(false);  // a page built without its parts: logged above, the rest of the game goes on
+    return;
+  }
   Preferences& prefs = ctx_.prefs();
   RewardClicked = false;
   keys::CreateIfMissing(prefs, keys::kCurrentDay);
@@ -36,19 +50,17 @@ void Dailyreward::start() {
 
 void Dailyreward::update() {
   Preferences& prefs = ctx_.prefs();
-  Text* status = timeRemainingText ? timeRemainingText->text() : nullptr;
+  Text& status = *timeRemainingText->text();
   if (CanClaimReward()) {
-    if (status) {
-      status->text = std::string(kReady);
-      if (ReadInRange(prefs, ctx_.log(), keys::kCurrentDay) == 7) {
-        for (int i = 0; i < 7; ++i) {
-          ui::SetActive(timeRemaining, true);
-          ui::SetActive(claimed[i], false);
-          ui::SetActive(shine[i], false);
-        }
-        prefs.set_int(keys::kClaimedno, 0);
-        prefs.set_int(keys::kCurrentDay, 0);
+    status.text = std::string(kReady);
+    if (ReadInRange(prefs, ctx_.log(), keys::kCurrentDay) == 7) {
+      for (int i = 0; i < 7; ++i) {
+        ui::SetActive(timeRemaining, true);
+        ui::SetActive(claimed[i], false);
+        ui::SetActive(shine[i], false);
       }
+      prefs.set_int(keys::kClaimedno, 0);
+      prefs.set_int(keys::kCurrentDay, 0);
     }
     ui::SetActive(claimedBtn, false);
     ui::SetActive(claimBtn, true);
@@ -57,7 +69,7 @@ void Dailyreward::update() {
   } else {
     const TimePoint last = lastClaimTime.value_or(EconomyNow(ctx_) - cooldown());
     timeUntilNextReward = (last + cooldown()) - EconomyNow(ctx_);
-    if (status) status->text = std::string(kComeBack) + FormatSpanHms(timeUntilNextReward);
+    status.text = std::string(kComeBack) + FormatSpanHms(timeUntilNextReward);
     ui::SetActive(claimedBtn, true);
     ui::SetActive(claimBtn, false);
   }

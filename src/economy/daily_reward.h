@@ -43,6 +43,8 @@ class Dailyreward : public Component {
   explicit Dailyreward(Context& ctx) : ctx_(ctx) {}
 
   void start() override;
+  /// Checks every scene reference once, at start (a missing one is a builder's error).
+  bool references_set() const;
   void update() override;
 
   /// True when the wait since the last claim is over.

@@ -1,6 +1,7 @@
 #include "economy/season_controller.h"
 
 #include "common/context.h"
+#include "engine/assert.h"
 #include "common/resources.h"
 #include "economy/date_text.h"
 #include "common/ui_kit.h"
@@ -15,7 +16,36 @@ namespace qv {
 
 namespace pal = ui::palette;
 
+namespace {
+template <std::size_t N>
+bool all_set(const std::array<Node*, N>& nodes) {
+  for (const Node* n : nodes)
+    if (!n) return false;
+  return true;
+}
+}  // namespace
+
+bool SeasonController::references_set() const {
+  // The page's builder sets every one; the season then uses them unchecked.
+  const bool nodes =
+      all_held({QV_ASSERT(all_set(ClaimBtn) && all_set(ClaimedBtn) && all_set(Slider) && all_set(LockAnim),
+                          "each of the 25 missions' buttons, slider and lock"),
+                QV_ASSERT(all_set(FullLocked) && all_set(BaseImage) && all_set(rows),
+                          "each of the 26 rows, its picture and its cover"),
+                QV_ASSERT(Seasondata), QV_ASSERT(SeasonEndtext), QV_ASSERT(timeDisplay && timeDisplay->text())});
+  if (!nodes) return false;
+  bool parts = QV_ASSERT(BaseImage[25]->image(), "the last row's base picture");
+  for (std::size_t i = 0; i < Slider.size(); ++i)
+    parts =
+        QV_ASSERT(Slider[i]->slider() && BaseImage[i]->image(), "each mission row's slider and base picture") && parts;
+  return parts;
+}
+
 void SeasonController::start() {
+  if (!references_set()) {
+    node().set_active(false);  // a page built without its parts: logged above, the rest of the game goes on
+    return;
+  }
   Preferences& prefs = ctx_.prefs();
   keys::CreateIfMissing(prefs, keys::kSeasonMission);
   for (int i = 1; i <= 24; ++i) ui::SetActive(FullLocked[static_cast<std::size_t>(i)], false);
@@ -33,7 +63,6 @@ void SeasonController::start() {
 void SeasonController::update() { DisplayRemainingTime(); }
 
 void SeasonController::PlayUnlock(Node* lock) {
-  if (!lock) return;
   auto& tweens = ctx_.engine.tweens();
   tweens.kill(*lock);
   tweens.to(*lock, TweenProperty::Rotation, -30.0f, 0.45).ease(Ease::OutBack);
@@ -48,15 +77,15 @@ void SeasonController::ClaimedRewards() {
     const auto u = static_cast<std::size_t>(i);
     if (prefs.get_string(keys::Mission(i)) != keys::kCompleted) continue;
     ctx_.log().debug("Mission " + std::to_string(i) + " Completed Already");
-    if (Slider[u] && Slider[u]->slider()) Slider[u]->slider()->set_value_silently(1.0f);
+    Slider[u]->slider()->set_value_silently(1.0f);
     ui::SetActive(ClaimBtn[u], false);
     ui::SetActive(ClaimedBtn[u], true);
-    if (BaseImage[u] && BaseImage[u]->image()) BaseImage[u]->image()->path = std::string(res::kRewardClaimed);
+    BaseImage[u]->image()->path = std::string(res::kRewardClaimed);
     if (i >= 1 && i <= 23) ui::SetActive(FullLocked[u], false);
     if (i == 24) {
       ui::SetActive(FullLocked[24], false);
       ui::SetActive(FullLocked[25], false);
-      if (BaseImage[25] && BaseImage[25]->image()) BaseImage[25]->image()->path = std::string(res::kRewardClaimed);
+      BaseImage[25]->image()->path = std::string(res::kRewardClaimed);
     }
     if (i <= 23) PlayUnlock(LockAnim[u + 1]);
   }
@@ -69,8 +98,7 @@ void SeasonController::UnlockMission() {
 }
 
 void SeasonController::DisplayRemainingTime() {
-  Text* clock = timeDisplay ? timeDisplay->text() : nullptr;
-  if (!clock) return;
+  Text* clock = timeDisplay->text();
   const TimePoint start = start_time_.value_or(EconomyNow(ctx_));
   const double elapsed_s = std::chrono::duration<double>(EconomyNow(ctx_) - start).count();
   const double left_s = CountdownDuration - elapsed_s;
@@ -90,7 +118,7 @@ void SeasonController::ClaimReward(int m) {
   // The row's button is hidden once claimed; a second press in the same frame
   // (or a script calling the operation) must not pay twice.
   if (prefs.get_string(keys::Mission(m)) == keys::kCompleted) return;
-  if (Seasondata && !Seasondata->active_self()) return;  // the season is over
+  if (!Seasondata->active_self()) return;  // the season is over
   // The claim's sound is the pop-up's reward sound (11); no click before it.
   ctx_.log().debug("Mission " + std::to_string(m) + " Completed");
   prefs.set_string(keys::Mission(m), keys::kCompleted);
@@ -125,7 +153,6 @@ void SeasonController::ShowPage(int page) {
   page_ = page < 0 ? 0 : (page >= pages ? pages - 1 : page);
   for (int i = 0; i < 26; ++i) {
     Node* row = rows[static_cast<std::size_t>(i)];
-    if (!row) continue;
     const int slot = i - page_ * kRowsPerPage;
     const bool on = slot >= 0 && slot < kRowsPerPage;
     row->set_active(on);

@@ -30,6 +30,8 @@ class SeasonController : public Component {
   explicit SeasonController(Context& ctx) : ctx_(ctx) {}
 
   void start() override;
+  /// Checks every scene reference once, at start (a missing one is a builder's error).
+  bool references_set() const;
   void update() override;
 
   /// A row's claim button: pays mission `Mision` (0..24) once.

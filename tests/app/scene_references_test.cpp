@@ -9,7 +9,9 @@
 
 #include "common/scenes.h"
 #include "engine/node.h"
+#include "economy/daily_reward.h"
 #include "economy/reward_manager.h"
+#include "economy/season_controller.h"
 #include "match/match_token.h"
 #include "match/online_dice.h"
 #include "match/turn_controller.h"
@@ -70,6 +72,12 @@ const MissingReference kMissing[] = {
     {"watch-ad track without its progress bar", scene::kMenu,
      [](TestGame& g) { component<RewardManager>(g, "RewardManager").progressBarFill = nullptr; }, "progressBarFill",
      "RewardManager", [](TestGame& g) { g.tap("Reward"); }},
+    {"daily reward without its fourth day's shine", scene::kMenu,
+     [](TestGame& g) { component<Dailyreward>(g, "Dailyreward").shine[3] = nullptr; }, "shine for each of the seven",
+     "Dailyreward", [](TestGame& g) { g.tap("OnClickSocialPanelOpen"); }},
+    {"season page without a mission's lock", scene::kMenu,
+     [](TestGame& g) { component<SeasonController>(g, "SeasonController").LockAnim[7] = nullptr; },
+     "each of the 25 missions", "SeasonController", [](TestGame& g) { g.tap("Season"); }},
 };
 
 TEST(SceneReferences, AMissingReferenceIsAFailedCheckAtTheStartAndTheControllerStaysOff) {
