@@ -2,6 +2,7 @@
 // reach the engine in design coordinates, focus loss and quitting reach the
 // app, text input follows the focused field, and sharing lands on the clipboard.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <SDL.h>
 
@@ -365,8 +366,10 @@ class WindowSizeKept : public ::testing::Test {
  protected:
   void SetUp() override {
     use_dummy_sdl_drivers();
-    dir_ = std::filesystem::temp_directory_path() / ("quorvane-front-" + std::to_string(SDL_GetTicks64()) + "-" +
-                                                     std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    // One folder per process: ctest runs these tests side by side, and the same heap address in
+    // two processes (the sanitizers lay memory out alike) named the same folder for both.
+    dir_ = std::filesystem::temp_directory_path() / ("quorvane-front-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     options_.resources_dir = sdl_test_resources();
     options_.audio = false;
