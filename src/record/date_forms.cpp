@@ -1,5 +1,7 @@
 #include "record/date_forms.h"
 
+#include "text/fixed_digits.h"
+
 #include <cstdio>
 #include <cstdint>
 
@@ -55,19 +57,6 @@ std::optional<TimePoint> from_civil(const Civil& c, seconds offset) {
   return TimePoint{duration_cast<system_clock::duration>(instant)};
 }
 
-/// Reads exactly `n` decimal digits at `pos`.
-bool digits(std::string_view s, std::size_t pos, std::size_t n, std::int64_t& out) {
-  if (pos + n > s.size()) return false;
-  out = 0;
-  for (std::size_t i = pos; i < pos + n; ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    out = out * 10 + (s[i] - '0');
-  }
-  return true;
-}
-
-bool expect(std::string_view s, std::size_t pos, char c) { return pos < s.size() && s[pos] == c; }
-
 }  // namespace
 
 std::string FormatRoundTrip(TimePoint instant, std::chrono::seconds utc_offset) {
@@ -83,9 +72,10 @@ std::string FormatRoundTrip(TimePoint instant, std::chrono::seconds utc_offset) 
 
 std::optional<TimePoint> ParseRoundTrip(std::string_view s, std::chrono::seconds unzoned_offset) {
   std::int64_t y, mo, d, h, mi, se, f;
-  if (!digits(s, 0, 4, y) || !expect(s, 4, '-') || !digits(s, 5, 2, mo) || !expect(s, 7, '-') || !digits(s, 8, 2, d) ||
-      !expect(s, 10, 'T') || !digits(s, 11, 2, h) || !expect(s, 13, ':') || !digits(s, 14, 2, mi) ||
-      !expect(s, 16, ':') || !digits(s, 17, 2, se) || !expect(s, 19, '.') || !digits(s, 20, 7, f))
+  if (!ReadFixedDigits(s, 0, 4, y) || !CharAt(s, 4, '-') || !ReadFixedDigits(s, 5, 2, mo) || !CharAt(s, 7, '-') ||
+      !ReadFixedDigits(s, 8, 2, d) || !CharAt(s, 10, 'T') || !ReadFixedDigits(s, 11, 2, h) || !CharAt(s, 13, ':') ||
+      !ReadFixedDigits(s, 14, 2, mi) || !CharAt(s, 16, ':') || !ReadFixedDigits(s, 17, 2, se) || !CharAt(s, 19, '.') ||
+      !ReadFixedDigits(s, 20, 7, f))
     return std::nullopt;
   std::chrono::seconds offset = unzoned_offset;
   const std::string_view zone = s.substr(27);
@@ -93,8 +83,8 @@ std::optional<TimePoint> ParseRoundTrip(std::string_view s, std::chrono::seconds
     offset = std::chrono::seconds{0};
   } else if (!zone.empty()) {
     std::int64_t oh, om;
-    if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || !digits(zone, 1, 2, oh) || !expect(zone, 3, ':') ||
-        !digits(zone, 4, 2, om) || oh > 14 || om > 59)
+    if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || !ReadFixedDigits(zone, 1, 2, oh) ||
+        !CharAt(zone, 3, ':') || !ReadFixedDigits(zone, 4, 2, om) || oh > 14 || om > 59)
       return std::nullopt;
     const auto magnitude = std::chrono::hours{oh} + std::chrono::minutes{om};
     offset = std::chrono::duration_cast<std::chrono::seconds>(zone[0] == '-' ? -magnitude : magnitude);
@@ -111,9 +101,9 @@ std::string FormatGeneral(TimePoint instant, std::chrono::seconds utc_offset) {
 
 std::optional<TimePoint> ParseGeneral(std::string_view s, std::chrono::seconds utc_offset) {
   std::int64_t mo, d, y, h, mi, se;
-  if (s.size() != 19 || !digits(s, 0, 2, mo) || !expect(s, 2, '/') || !digits(s, 3, 2, d) || !expect(s, 5, '/') ||
-      !digits(s, 6, 4, y) || !expect(s, 10, ' ') || !digits(s, 11, 2, h) || !expect(s, 13, ':') ||
-      !digits(s, 14, 2, mi) || !expect(s, 16, ':') || !digits(s, 17, 2, se))
+  if (s.size() != 19 || !ReadFixedDigits(s, 0, 2, mo) || !CharAt(s, 2, '/') || !ReadFixedDigits(s, 3, 2, d) ||
+      !CharAt(s, 5, '/') || !ReadFixedDigits(s, 6, 4, y) || !CharAt(s, 10, ' ') || !ReadFixedDigits(s, 11, 2, h) ||
+      !CharAt(s, 13, ':') || !ReadFixedDigits(s, 14, 2, mi) || !CharAt(s, 16, ':') || !ReadFixedDigits(s, 17, 2, se))
     return std::nullopt;
   return from_civil({int(y), int(mo), int(d), int(h), int(mi), int(se), 0}, utc_offset);
 }

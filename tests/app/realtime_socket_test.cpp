@@ -17,15 +17,21 @@
 namespace qv::test {
 namespace {
 
-TEST(RealtimeOverSockets, AWholeMatchThroughTheServerEndsAlikeOnBothDevices) {
-  auto server = server::start_embedded_server("127.0.0.1", 0, nullptr);
-  ASSERT_NE(server, nullptr);
+/// The two games' room clients over real WebSocket to the server on `port`, on a wall clock
+/// that starts now.
+RemotePhoneSetup OverSockets(std::uint16_t port) {
   const auto started = std::chrono::steady_clock::now();
-  RemotePhoneSetup setup{
+  return {
       .transport = [](MainThreadQueue& q, const std::string&) { return std::make_unique<remote::BeastTransport>(q); },
       .real_now_s =
           [started] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); },
-      .address = "ws://127.0.0.1:" + std::to_string(server->port())};
+      .address = "ws://127.0.0.1:" + std::to_string(port)};
+}
+
+TEST(RealtimeOverSockets, AWholeMatchThroughTheServerEndsAlikeOnBothDevices) {
+  auto server = server::start_embedded_server("127.0.0.1", 0, nullptr);
+  ASSERT_NE(server, nullptr);
+  const RemotePhoneSetup setup = OverSockets(server->port());
   {
     RemoteMatch m(setup, [](double) { std::this_thread::sleep_for(std::chrono::microseconds(500)); });
     ASSERT_TRUE(m.meet());
@@ -43,13 +49,8 @@ TEST(RealtimeOverSockets, AWholeMatchThroughTheServerEndsAlikeOnBothDevices) {
 TEST(RealtimeOverSockets, AWholeMatchWithFairDiceEndsAlikeAndEitherReplayVerifies) {
   auto server = server::start_embedded_server("127.0.0.1", 0, nullptr);
   ASSERT_NE(server, nullptr);
-  const auto started = std::chrono::steady_clock::now();
-  RemotePhoneSetup setup{
-      .transport = [](MainThreadQueue& q, const std::string&) { return std::make_unique<remote::BeastTransport>(q); },
-      .real_now_s =
-          [started] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); },
-      .address = "ws://127.0.0.1:" + std::to_string(server->port()),
-      .unchecked_dice = false};
+  RemotePhoneSetup setup = OverSockets(server->port());
+  setup.unchecked_dice = false;
   {
     RemoteMatch m(setup, [](double) { std::this_thread::sleep_for(std::chrono::microseconds(500)); });
     ASSERT_TRUE(m.meet());
@@ -79,10 +80,8 @@ TEST(RealtimeOverSockets, TheServerKilledMidMatchEndsItOnBothDevicesWithAPanel) 
   // The room clients' clock runs with the games' frames, so the 10 s the slot
   // is kept pass in a moment.
   auto now_s = std::make_shared<double>(0);
-  RemotePhoneSetup setup{
-      .transport = [](MainThreadQueue& q, const std::string&) { return std::make_unique<remote::BeastTransport>(q); },
-      .real_now_s = [now_s] { return *now_s; },
-      .address = "ws://127.0.0.1:" + std::to_string(server->port())};
+  RemotePhoneSetup setup = OverSockets(server->port());
+  setup.real_now_s = [now_s] { return *now_s; };
   RemoteMatch m(setup, [now_s](double dt_s) {
     *now_s += dt_s;
     std::this_thread::sleep_for(std::chrono::microseconds(500));

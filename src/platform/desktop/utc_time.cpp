@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "text/fixed_digits.h"
+
 namespace qv {
 
 std::string format_utc_iso8601(std::chrono::system_clock::time_point instant) {
@@ -24,40 +26,23 @@ std::string format_utc_iso8601(std::chrono::system_clock::time_point instant) {
   return buf;
 }
 
-namespace {
-
-/// Reads exactly `n` decimal digits at `pos` (no sign, no blank).
-bool read_digits(std::string_view s, std::size_t pos, std::size_t n, int& out) {
-  if (pos + n > s.size()) return false;
-  out = 0;
-  for (std::size_t i = pos; i < pos + n; ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    out = out * 10 + (s[i] - '0');
-  }
-  return true;
-}
-
-bool at(std::string_view s, std::size_t pos, char c) { return pos < s.size() && s[pos] == c; }
-
-}  // namespace
-
 std::optional<std::chrono::system_clock::time_point> parse_utc_iso8601(std::string_view s) {
   using namespace std::chrono;
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
-  if (!read_digits(s, 0, 4, y) || !at(s, 4, '-') || !read_digits(s, 5, 2, mo) || !at(s, 7, '-') ||
-      !read_digits(s, 8, 2, d) || !at(s, 10, 'T') || !read_digits(s, 11, 2, h) || !at(s, 13, ':') ||
-      !read_digits(s, 14, 2, mi) || !at(s, 16, ':') || !read_digits(s, 17, 2, sec))
+  std::int64_t y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
+  if (!ReadFixedDigits(s, 0, 4, y) || !CharAt(s, 4, '-') || !ReadFixedDigits(s, 5, 2, mo) || !CharAt(s, 7, '-') ||
+      !ReadFixedDigits(s, 8, 2, d) || !CharAt(s, 10, 'T') || !ReadFixedDigits(s, 11, 2, h) || !CharAt(s, 13, ':') ||
+      !ReadFixedDigits(s, 14, 2, mi) || !CharAt(s, 16, ':') || !ReadFixedDigits(s, 17, 2, sec))
     return std::nullopt;
   std::size_t end = 19;
-  if (at(s, end, '.')) {
-    if (!read_digits(s, end + 1, 3, ms)) return std::nullopt;
+  if (CharAt(s, end, '.')) {
+    if (!ReadFixedDigits(s, end + 1, 3, ms)) return std::nullopt;
     end += 4;
   }
   if (end + 1 != s.size() || s[end] != 'Z') return std::nullopt;
   // The desktop writes only dates of its own time; other years (which would also wrap the
   // nanosecond clock past 2262) are not its text.
   if (y < kFirstUtcYear || y > kLastUtcYear) return std::nullopt;
-  const year_month_day date{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
+  const year_month_day date{year{static_cast<int>(y)}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
   if (!date.ok() || h > 23 || mi > 59 || sec > 59) return std::nullopt;
   return time_point_cast<system_clock::duration>(sys_days{date} + hours{h} + minutes{mi} + seconds{sec} +
                                                  milliseconds{ms});
