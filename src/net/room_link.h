@@ -9,7 +9,9 @@
 // every other call is the other device's, whatever sender the service stamps.
 //
 // Calls that arrive before the scene has started (the other device may load
-// first) wait and are handed over, in order, when it starts.
+// first) wait and are handed over, in order, when it starts; those that came
+// while the level was still loading waited in the room service (the rooms menu
+// switches its message queue off for the load, the link on again).
 #pragma once
 
 #include <functional>

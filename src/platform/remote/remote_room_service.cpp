@@ -715,6 +715,25 @@ void RemoteRoomService::on_refused(const RefusedMsg& m) {
     notify([&](RoomListener& l) { l.on_join_room_failed(code, message); });
 }
 
+void RemoteRoomService::set_message_queue_running(bool on) {
+  queue_running_ = on;
+  if (!on) return;
+  std::vector<std::pair<std::string, RemoteCall>> held;
+  held.swap(held_calls_);
+  for (const auto& [room, call] : held) {
+    if (!queue_running_) {  // a listener switched it off again: the rest waits on
+      held_calls_.emplace_back(room, call);
+      continue;
+    }
+    if (!room_ || room_->name != room) {
+      log_.info("room service: dropped a held call " + call.object_id + "." + call.method + " of room " + room +
+                ", which this device has left");
+      continue;
+    }
+    notify([&call](RoomListener& l) { l.on_remote_call(call); });
+  }
+}
+
 void RemoteRoomService::on_call(CallMsg& m) {
   if (!room_ || (phase_ != Phase::InRoom && phase_ != Phase::Leaving)) {
     outside_room("room service: ignored a call " + m.obj + "." + m.method + " outside a room");
@@ -734,6 +753,18 @@ void RemoteRoomService::on_call(CallMsg& m) {
     sender.nickname = from->nickname;
     sender.user_id = from->user_id;
     call.sender = std::move(sender);
+  }
+  if (!queue_running_) {
+    // The server keeps at most a bounded number of unacknowledged calls per player;
+    // this bound only stops a game that never switches the queue on again.
+    if (held_calls_.size() >= kMostHeldCalls) {
+      warn("room service: " + std::to_string(held_calls_.size()) +
+           " calls held while the message queue is off; handing them over");
+      set_message_queue_running(true);
+    } else {
+      held_calls_.emplace_back(room_->name, std::move(call));
+      return;
+    }
   }
   notify([&call](RoomListener& l) { l.on_remote_call(call); });
 }

@@ -34,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/log.h"
@@ -85,6 +86,7 @@ class RemoteRoomService final : public RoomService {
   long reconnects() const { return reconnects_; }
 
   void set_automatically_sync_scene(bool on) override { sync_scene_ = on; }
+  void set_message_queue_running(bool on) override;
   void set_local_nickname(std::string_view nickname) override;
   void set_local_property(std::string_view key, RpcValue value) override;
   RoomPlayer local_player() const override;
@@ -202,6 +204,10 @@ class RemoteRoomService final : public RoomService {
   bool leave_answer_pending_ = false;  ///< a left_room of a room we already gave up is due
   bool sync_scene_ = false;
   bool tick_posted_ = false;
+  // Received calls held while the message queue is off, with the room they came in.
+  static constexpr std::size_t kMostHeldCalls = 4096;
+  bool queue_running_ = true;
+  std::vector<std::pair<std::string, RemoteCall>> held_calls_;
 
   // the local identity, kept across connections and rooms
   std::string nickname_;
