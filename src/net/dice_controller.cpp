@@ -154,6 +154,24 @@ void DiceController::start() {
   ctx_.audio_manager().StopMusic();
 }
 
+void DiceController::MasterSwitched() {
+  const bool now_master = link->is_master_client();
+  if (over_ || !link->in_room() || now_master == master_) return;
+  if (fair_.rolls() > 0 || turn_.rolled) {
+    ctx_.log().warn("realtime: the master client changed in a running match; the sides stay as they were");
+    return;
+  }
+  ctx_.log().info(std::string("realtime: the master client changed before the first roll; this device plays ") +
+                  (now_master ? "yellow" : "red"));
+  master_ = now_master;
+  local_side_ = master_ ? "YELLOW" : "RED";
+  // Each device's commitment was taken as the other side's.
+  fair_.swap_sides();
+  std::swap(unchecked_[0], unchecked_[1]);
+  place_die_and_pointer();
+  show_players();
+}
+
 void DiceController::show_players() {
   const PlayerData& d = ctx_.data_manager().playerData;
   std::string local_name = d.name;

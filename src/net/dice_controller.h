@@ -110,6 +110,11 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   void CountsAsLeft(RoomExit why);
   /// The room-lost panel's button: to the menu.
   void OnClickRoomLostLeave();
+  /// The room's master client changed. Before the first roll the sides follow it:
+  /// a device cut off just as it started the match finds, back in the room, that
+  /// the other device took the start over as the master (its own close and load
+  /// were refused), so yellow is the other's. Once a roll is played they stay.
+  void MasterSwitched();
   /// Fixes every later roll of this device to `dicevalue` (1..6) for the run; 0 switches it off.
   /// Only in a match whose two devices both run with realtime.unchecked_dice: else the dice stay fair.
   void SpecificDice(int dicevalue);

@@ -127,4 +127,8 @@ void RoomLink::on_left_room(RoomExit why) {
   if (on_left_room_cb) on_left_room_cb(why);
 }
 
+void RoomLink::on_master_client_switched(const RoomPlayer&) {
+  if (on_master_switched_cb) on_master_switched_cb();
+}
+
 }  // namespace qv

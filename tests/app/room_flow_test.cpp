@@ -117,6 +117,34 @@ TEST_F(RoomFlow, CallsThatComeWithTheLevelWaitForTheJoinersMatch) {
   }
 }
 
+DiceController& dice_of(Phone& p) { return *p.game.find_any("Dice")->get_component<DiceController>(); }
+
+TEST_F(RoomFlow, ACreatorCutAsItStartsTheMatchPlaysRedWhenTheJoinerTookTheStartOver) {
+  auto [a, b] = creator_and_joiner();
+  b->join(a->code());
+  run(0.5);  // both in the room; the creator starts the match 1 s after it filled
+  // The creator's close and load are still on their way when its connection drops:
+  // the server, with the room still open, makes the joiner master.
+  hub_.set_delay([] { return std::int64_t{300}; });
+  for (int frame = 0; frame < 120 && a->scene() != "RealtimeGame"; ++frame) run(kFrame_s);
+  ASSERT_EQ(a->scene(), "RealtimeGame") << "the master loads its own level at once";
+  hub_.drop("Asha");
+  hub_.set_delay(nullptr);
+  run(8);  // the creator gets back in; the joiner, now master, starts the match itself
+  ASSERT_EQ(b->scene(), "RealtimeGame");
+  ASSERT_TRUE(b->rooms->is_master_client());
+  EXPECT_EQ(dice_of(*b).local_side(), "YELLOW");
+  EXPECT_EQ(dice_of(*a).local_side(), "RED") << "the sides follow the master the room has";
+  // The match plays: yellow's roll reaches both copies.
+  ASSERT_EQ(b->game.tap("Dice"), TapResult::Ok);
+  run(3);
+  for (Phone* p : {a, b}) {
+    SCOPED_TRACE(dice_of(*p).local_side());
+    EXPECT_EQ(dice_of(*p).fair().rolls(), 1);
+    EXPECT_EQ(dice_of(*p).link->counts().dropped, 0);
+  }
+}
+
 TEST_F(RoomFlow, TheBackButtonLeavesTheRoomInactiveSoItTakesNoJoins) {
   auto [a, b] = creator_and_joiner();
   const std::string code = a->code();
