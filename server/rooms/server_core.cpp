@@ -31,10 +31,10 @@ struct ServerCore::Connection {
   std::int64_t last_ping_ms = 0;
   Room* room = nullptr;
   std::int32_t actor = 0;
-  bool pending_op = false;  ///< a directory (or queue) answer is awaited
+  bool pending_op = false;                    ///< a directory (or queue) answer is awaited
   std::optional<std::string> proposed_token;  ///< the rejoin token its pending join chose
-  bool queued = false;      ///< waiting in the quick-match queue
-  std::string queue_room;   ///< the hidden room it holds while it waits (or asks the queue)
+  bool queued = false;                        ///< waiting in the quick-match queue
+  std::string queue_room;                     ///< the hidden room it holds while it waits (or asks the queue)
   std::int64_t queued_since_ms = 0;
   RoomOptionsMsg queue_options;         ///< the options it queued with, for its room
   std::uint64_t acked_in_seq = 0;       ///< last `ack` sent to this client

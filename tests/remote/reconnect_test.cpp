@@ -62,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Delays, Blip, ::testing::Values(0, 300));
 // it, or after it seated the player but before `joined` got back.
 struct LostEntryCase {
   const char* name;
-  bool create;          ///< Bob creates a room of his own, else he joins Ann's
-  double cut_after_s;   ///< after the create or join went out (each frame takes 0.2 s each way)
-  bool seated;          ///< the server had seated Bob when the connection went
+  bool create;         ///< Bob creates a room of his own, else he joins Ann's
+  double cut_after_s;  ///< after the create or join went out (each frame takes 0.2 s each way)
+  bool seated;         ///< the server had seated Bob when the connection went
 };
 
 class LostEntry : public ::testing::TestWithParam<LostEntryCase> {};
