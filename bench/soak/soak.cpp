@@ -14,7 +14,7 @@
 // lost or two copies disagree.
 //
 //   soak [--matches 1000] [--concurrent 100] [--threads 4] [--pairs 20] [--pair-concurrent 20]
-//        [--pair-seconds 240] [--delay-ms 40] [--jitter-ms 30] [--stall-every-s 40]
+//        [--pair-seconds 420] [--delay-ms 40] [--jitter-ms 30] [--stall-every-s 40]
 //        [--cut-every-s 60] [--grace-ms 2500] [--match-timeout-s 300] [--seed 1] [--keep]
 //        [--server PATH] [--relay PATH] [--game PATH]
 #include <fcntl.h>
@@ -53,13 +53,23 @@ using nlohmann::json;
 using qv::server::testing::WsClient;
 using Clock = std::chrono::steady_clock;
 
+/// 32 hex digits: a client's own rejoin token (a bench's clients need no better source).
+std::string hex_token(std::mt19937& rng) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < 32; ++i) out += kHex[std::uniform_int_distribution<int>(0, 15)(rng)];
+  return out;
+}
+
 struct Options {
   int matches = 1000;
   int concurrent = 100;
   int threads = 4;
   int pairs = 20;
   int pair_concurrent = 20;
-  double pair_seconds = 240;  ///< how long each game taps the die before it looks and quits
+  /// How long each game taps the die before it looks and quits (a long match
+  /// over this network takes about 300 s).
+  double pair_seconds = 420;
   std::string delay_ms = "40", jitter_ms = "30", stall_every_s = "40", cut_every_s = "60", grace_ms = "2500";
   double match_timeout_s = 300;
   std::uint64_t seed = 1;
@@ -262,6 +272,10 @@ struct Player {
   std::string user;
   std::unique_ptr<WsClient> conn;
   std::string token;
+  /// The rejoin token this client chose for its slot (sent in create and join), and
+  /// whether a rejoin with it is on its way after a cut before `joined`.
+  std::string entry_token;
+  bool asking_slot_back = false;
   bool in_room = false;
   bool done = false;
   bool entered = false;            ///< creator: the other player has been in the room
@@ -337,11 +351,12 @@ class Worker {
       p.side = s;
       p.user = "soak" + std::to_string(index) + (s ? "r" : "y");
       p.rng.seed(static_cast<std::uint32_t>(o_.seed * 7919 + static_cast<std::uint64_t>(index) * 2 + s));
+      p.entry_token = hex_token(p.rng);
     }
     ++tally.started;
     Player& y = m->p[0];
     if (connect(y))
-      send(y, json{{"t", "create"}, {"room", m->room}, {"options", {{"max_players", 2}, {"player_ttl_ms", 10000}}}});
+      enter(y);
     else
       y.reconnect_at = now_ms() + 500;  // the relay cut the handshake: try again as after any cut
     live_.push_back(std::move(m));
@@ -485,7 +500,9 @@ class Worker {
       p.in_room = true;
       p.join_retry_at = 0;
       p.token = msg.value("token", "");
-      const bool rejoin = msg.value("rejoin", false);
+      // Our slot given back after a cut before `joined`: an entry like the first.
+      const bool rejoin = msg.value("rejoin", false) && !p.asking_slot_back;
+      p.asking_slot_back = false;
       if (rejoin) {
         ++tally.rejoins;
         const int acked = msg.value("ack", 0);
@@ -499,7 +516,7 @@ class Worker {
         // The creator is in: now the other player joins.
         Player& r = m.p[1];
         if (connect(r))
-          send(r, json{{"t", "join"}, {"room", m.room}});
+          enter(r);
         else
           r.reconnect_at = now_ms() + 500;
       }
@@ -514,6 +531,11 @@ class Worker {
       // The creator was cut before the join came: it will be back within its TTL.
       ++tally.join_retries;
       p.join_retry_at = now_ms() + 500;
+      return false;
+    }
+    if (t == "rejoin_failed" && p.asking_slot_back) {
+      p.asking_slot_back = false;
+      enter(p);
       return false;
     }
     if (t == "create_failed" || t == "join_failed" || t == "rejoin_failed") {
@@ -578,10 +600,22 @@ class Worker {
     p.in_room = false;
     p.join_retry_at = 0;  // the reconnect asks again
     if (p.done) return;
-    // Cut before `joined` came: the client has no token, so it can only ask again the
-    // way it first did (a cut inside the grace of the relay's connections is rare).
+    // Cut before `joined` came: the client asks for the slot with the token it chose
+    // (a cut inside the grace of the relay's connections is rare).
     if (p.token.empty()) ++tally.entry_cuts;
     p.reconnect_at = now_ms() + std::uniform_int_distribution<int>(100, 800)(p.rng);
+  }
+
+  /// The create (the creator) or join (the other) a player enters its room with.
+  void enter(Player& p) {
+    const Match& m = *p.match;
+    if (p.side == 0)
+      send(p, json{{"t", "create"},
+                   {"room", m.room},
+                   {"options", {{"max_players", 2}, {"player_ttl_ms", 10000}}},
+                   {"token", p.entry_token}});
+    else
+      send(p, json{{"t", "join"}, {"room", m.room}, {"token", p.entry_token}});
   }
 
   void step(Match& m, std::int64_t t) {
@@ -595,17 +629,18 @@ class Worker {
         if (!connect(p)) {
           ++tally.reconnect_failures;
           p.reconnect_at = t + 500;
-        } else if (p.token.empty() && p.side == 0) {
-          send(p, json{{"t", "create"}, {"room", m.room}, {"options", {{"max_players", 2}, {"player_ttl_ms", 10000}}}});
         } else if (p.token.empty()) {
-          send(p, json{{"t", "join"}, {"room", m.room}});
+          // The server may have seated us before the cut: ask for that slot with our
+          // own token first (rejoin_failed: it had not; then ask as we first did).
+          p.asking_slot_back = true;
+          send(p, json{{"t", "rejoin"}, {"room", m.room}, {"token", p.entry_token}, {"ack", 0}});
         } else {
           send(p, json{{"t", "rejoin"}, {"room", m.room}, {"token", p.token}, {"ack", p.recv_seq}});
         }
       }
       if (p.join_retry_at > 0 && t >= p.join_retry_at && p.conn) {
         p.join_retry_at = 0;
-        send(p, json{{"t", "join"}, {"room", m.room}});
+        send(p, json{{"t", "join"}, {"room", m.room}, {"token", p.entry_token}});
       }
       if (!m.level_loaded) continue;
       if (p.in_room && !p.done) play(p, t);
