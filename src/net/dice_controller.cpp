@@ -461,6 +461,7 @@ void DiceController::CompleteHandOver(const std::string& from) {
   // The other device passes this turn too, unless it is a lost yellow roll that
   // only this device, the master client, tested.
   if (!(master_ && to_red && turn_.lost)) ++peer_hand_overs_owed_[to_red ? 0 : 1];
+  ++turns_passed_;
   dice_.DiceClick = true;
   CurrentPlayer = to_red ? "RED" : "YELLOW";
   current_token()->node().set_as_last_sibling();

@@ -138,6 +138,8 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   const RealtimeTurn& turn() const { return turn_; }
   /// The turn handed over last (its late calls may still come).
   RealtimeTurn& last_turn() { return last_turn_; }
+  /// Turns this copy has handed over so far: the number of the turn in progress.
+  long turns_passed() const { return turns_passed_; }
   /// For the other device's PinColourChange of `token`: whether it is that device's
   /// hand-over of a turn of that side which this copy has handed over already
   /// (counted; it changes nothing). Each device passes every turn once, except a
@@ -220,6 +222,7 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   int late_calls_ = 0;      ///< its calls that came after the hand-over
   // The other device's PinColourChange calls, per side passed (yellow, red): received,
   // and how many the turns of that side handed over here expect of it.
+  long turns_passed_ = 0;
   std::array<long, 2> peer_hand_overs_{};
   std::array<long, 2> peer_hand_overs_owed_{};
   std::string local_side_ = "YELLOW";

@@ -65,9 +65,12 @@ Routine PinController::WalkStep() {
 
 void PinController::HandOver() {
   // The other device's hand-over may have passed the turn here while this copy
-  // still played the climb or bite: the blinker then belongs to the next turn.
-  if (is_current()) die->PinBlinkerOff();
+  // still played the climb or bite (even the next turn with it): the blinker then
+  // belongs to a later turn, and this copy's own call changes nothing here.
+  own_late_pass_ = move_turn_ != die->turns_passed();
+  if (!own_late_pass_) die->PinBlinkerOff();
   send("PinColourChange");  // once per turn all the same: the other device counts them
+  own_late_pass_ = false;
 }
 
 void PinController::ReachedLastSquare() {
@@ -104,6 +107,11 @@ void PinController::handle_call(const RemoteCall& call, bool from_here) {
     die->PinBlinkerOff();
     return;
   }
+  if (m == "PinColourChange" && from_here && own_late_pass_) {
+    die->Count(&CallCounts::late_hand_overs);
+    context().log().debug("realtime: this copy's move ended after its turn had been passed");
+    return;
+  }
   if (m == "PinColourChange" && !from_here && die->PeerHandOverIsLate(*this)) return;
   if (!is_current()) {
     // This device's own hand-over may end the move after the other device's has
@@ -136,6 +144,7 @@ void PinController::handle_call(const RemoteCall& call, bool from_here) {
     if (t.values_shown == 0 || t.played) return die->Drop(call, "no roll left to play");
     if (!fits()) return die->Drop(call, "the roll does not fit within 100");
     t.played = true;
+    move_turn_ = die->turns_passed();
     PinFinalvalue += dice_values_of_mode().DiceCurrentValue;
   } else if (m == "PinStatus") {
     if (!die->from_mover(from_here)) return die->Drop(call, "only the device of the side to move ends the move");

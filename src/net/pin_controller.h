@@ -55,7 +55,9 @@ class PinController : public MatchToken, public NetworkedObject {
   /// AddGem of the climb of a turn this copy has passed already.
   void LateGem(const RemoteCall& call);
 
-  bool combo_gem_ = false;  ///< decided when the climb starts: the climbing side is yellow
+  bool combo_gem_ = false;      ///< decided when the climb starts: the climbing side is yellow
+  long move_turn_ = -1;         ///< the turn whose roll this token's last move played
+  bool own_late_pass_ = false;  ///< HandOver is sending the pass of a turn already passed here
 };
 
 }  // namespace qv
