@@ -210,6 +210,10 @@ void InstallBetMenu(Context& ctx) {
       bets->SetBetTexts();
     }
   });
+  menu.entering_match.push_back([](Context&, Node& root) {
+    const BetMenu* bets = FindBetMenu(root);
+    return bets && bets->search && bets->search->searching();
+  });
   menu.open_bet_panel = [](Context&, Node& root) {
     if (BetMenu* bets = FindBetMenu(root)) bets->OnClickOnlineBtntoBet();
   };

@@ -492,6 +492,10 @@ void InstallRooms(Context& ctx) {
     const RoomsMenu* rooms = FindRoomsMenu(root);
     return rooms && rooms->TakesBackKey();
   };
+  menu.entering_match.push_back([](Context&, Node& root) {
+    const RoomsMenu* rooms = FindRoomsMenu(root);
+    return rooms && rooms->EnteringMatch();
+  });
   menu.open_rooms = [](Context&, Node& root) {
     if (RoomsMenu* rooms = FindRoomsMenu(root)) rooms->OnClickPlaywithFriends();
   };

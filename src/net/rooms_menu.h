@@ -112,6 +112,8 @@ class RoomsMenu : public Component, public RoomListener {
   /// Whether the back key is the room flow's now (its panel is up, or this press
   /// already went back from it): the menu then opens no exit panel.
   bool TakesBackKey() const { return back_press_taken_ || Waiting() || QuickWaiting(); }
+  /// Whether the device waits in a room of this flow or in the quick-match queue: on its way into a match.
+  bool EnteringMatch() const { return Waiting() || QuickWaiting(); }
 
   static constexpr std::int32_t kCoinsNeeded = 500;
   static constexpr std::int32_t kMaxPlayers = 2;
