@@ -76,8 +76,16 @@ class RoomsMenu : public Component, public RoomListener {
   Node* OtherplayerName = nullptr;  ///< the second player's name
   Node* PlayerDP = nullptr;         ///< the first player's picture (the search's own player picture)
   Node* OtherPlayerDP = nullptr;    ///< the second player's picture (the search's opponent picture)
+  Node* RedPlayerName = nullptr;    ///< the search's opponent label, hidden while a room waits
+  Node* DPLoading = nullptr;        ///< the search's spinner, turning while a room waits for the friend
   Node* QuickMatchPanel = nullptr;  ///< the wait for a stranger
   Node* QuickMatchTime = nullptr;   ///< the time waited, "0:07"
+
+  /// Checks every scene reference once, at the menu's start, when the menu has
+  /// handed over its home page (a missing one is a builder's error).
+  bool references_set() const;
+  /// The check at the menu's start: false, and the room flow off, when it failed.
+  bool StartOrStayOff();
 
   // --- operations of the design ---------------------------------------------------------
   /// Menu start: automatic scene sync on; connects unless connected or connecting.

@@ -149,10 +149,12 @@ void extend_connecting_panel(Node& panel, RoomsMenu& rooms) {
   rooms.BetBase = parent.find("BetBase");
   rooms.PlayerDP = parent.find("PlayerDP");
   rooms.OtherPlayerDP = parent.find("RedPlayerDP");
+  rooms.RedPlayerName = parent.find("RedPlayerName");
+  rooms.DPLoading = parent.find("DPLoading");
 
   // The friend's name sits where the search writes the opponent's.
   Vec2 other_at{250, -30};
-  if (Node* red = parent.find("RedPlayerName")) other_at = red->local_position();
+  if (rooms.RedPlayerName) other_at = rooms.RedPlayerName->local_position();
   rooms.OtherplayerName = &ui::FitToBox(ui::Label(
       parent,
       {.name = "OtherplayerName", .pos = other_at, .size = 44, .color = pal::kText, .bold = true, .rect = {400, 64}}));
