@@ -22,6 +22,7 @@
 #include "net/text_chat_controller.h"
 #include "record/data_manager.h"
 #include "shell/game_controller.h"
+#include "services/ads_manager.h"
 #include "services/house_ads.h"
 #include "services/rank_manager.h"
 #include "support/test_game.h"
@@ -95,6 +96,13 @@ const MissingReference kMissing[] = {
     {"rank page without a generated row's score", scene::kMenu,
      [](TestGame& g) { component<RankManager>(g, "RankPanel").otherPlayersData[4].score = nullptr; },
      "ten whole generated rows", "RankPanel", [](TestGame& g) { g.tap("Rank"); }},
+    {"ads gateway without its countdown label", scene::kMenu,
+     [](TestGame& g) { g.ctx().ads_manager().loading = nullptr; }, "loading", "AdsManager",
+     [](TestGame& g) {
+       g.tap("Reward");
+       g.advance(0.5);
+       g.tap("watchAdButton");
+     }},
     {"house ads without their countdown", scene::kMenu,
      [](TestGame& g) { component<HouseAds>(g, "HouseAds").countdown = nullptr; }, "countdown", "HouseAds",
      [](TestGame& g) {
