@@ -33,8 +33,8 @@ BetMenu* FindBetMenu(Node& menu_root) {
 }  // namespace
 
 bool BetMenu::references_set() const {
-  // The builder sets the panels' parts, the menu its home page and coin label
-  // at its start; the operations then use them unchecked.
+  // The builder sets them (the menu's home page and coin label among them);
+  // the operations then use them unchecked.
   return all_held({QV_ASSERT(HomePanel, "the menu's home page"), QV_ASSERT(BetPanel), QV_ASSERT(BetBase),
                    QV_ASSERT(Bettext && Bettext->text()), QV_ASSERT(Bettext1 && Bettext1->text()),
                    QV_ASSERT(Wintext && Wintext->text()), QV_ASSERT(Wintext1 && Wintext1->text()),
@@ -192,6 +192,10 @@ BetMenu& BuildBetMenu(Context& ctx, Node& menu_root) {
   // The connecting panel lies above the bet panel, so nothing under it takes a tap during a search.
   OpponentSearch& search = BuildOpponentSearch(ctx, menu_root);
   menu.search = &search;
+  // The menu's own parts, built before its panels: set here, so that a tap in
+  // the menu's first frame (before any start) finds them.
+  menu.HomePanel = menu_root.find("HomePanel");
+  menu.Cointext = menu_root.find("Cointext");
   menu.BetBase = search.Connectingpanel->find("BetBase");
   menu.Bettext1 = search.Connectingpanel->find("Bettext1");
   menu.Wintext1 = search.Connectingpanel->find("Wintext1");
@@ -205,9 +209,7 @@ void InstallBetMenu(Context& ctx) {
   menu.build_menu_panels.push_back([](Context& c, Node& root) { BuildBetMenu(c, root); });
   menu.on_menu_start.push_back([](Context&, Node& root) {
     if (BetMenu* bets = FindBetMenu(root)) {
-      bets->HomePanel = root.find("HomePanel");
-      bets->Cointext = root.find("Cointext");
-      // Its references are all there from here: checked once, before the first use.
+      // Checked once, as the menu starts.
       if (!bets->references_set()) {
         bets->node().set_active(false);  // a menu built without the bets' parts: logged above, the rest goes on
         return;

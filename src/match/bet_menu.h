@@ -51,8 +51,7 @@ class BetMenu : public Component {
   void SetBetTexts();
   /// The tic-tac-toe search, once the menu has checked the connection and hidden its panels.
   void StartTicTacSearch();
-  /// Checks every scene reference once, at the menu's start, when the menu has
-  /// handed over its own (a missing one is a builder's error).
+  /// Checks every scene reference once, at the menu's start (a missing one is a builder's error).
   bool references_set() const;
 
  private:

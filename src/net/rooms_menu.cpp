@@ -90,9 +90,8 @@ void RoomsMenu::update() {
 bool RoomsMenu::Waiting() const { return waiting_ && Connectingpanel->active_self(); }
 
 bool RoomsMenu::references_set() const {
-  // The builder sets the panels' parts (the connecting panel's from the
-  // search's panel), the menu its home page at its start; the room flow then
-  // uses them unchecked.
+  // The builder sets them (the connecting panel's from the search's panel, the
+  // menu's home page among them); the room flow then uses them unchecked.
   return all_held({QV_ASSERT(HomePanel, "the menu's home page"), QV_ASSERT(CreateORjoinPanel), QV_ASSERT(JoinPanel),
                    QV_ASSERT(JoinRoomField && JoinRoomField->text_field()), QV_ASSERT(NoRoomText && NoRoomText->text()),
                    QV_ASSERT(Connectingpanel, "the search's connecting panel"), QV_ASSERT(connectingbackbtn),
@@ -503,7 +502,6 @@ void InstallRooms(Context& ctx) {
   menu.build_menu_panels.push_back([](Context& c, Node& root) { BuildRoomsMenu(c, root); });
   menu.connect_rooms.push_back([](Context&, Node& root) {
     if (RoomsMenu* rooms = FindRoomsMenu(root)) {
-      rooms->HomePanel = root.find("HomePanel");
       if (rooms->StartOrStayOff()) rooms->ConnectRooms();
     }
   });

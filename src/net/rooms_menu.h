@@ -60,7 +60,7 @@ class RoomsMenu : public Component, public RoomListener {
   void update() override;
   void on_destroy() override;
 
-  // --- scene references (set by the builder and at menu start) ---------------------
+  // --- scene references (set by the builder) -------------------------------------------
   Node* HomePanel = nullptr;  ///< the menu's home page (the controller's)
   Node* CreateORjoinPanel = nullptr;
   Node* JoinPanel = nullptr;
@@ -81,8 +81,7 @@ class RoomsMenu : public Component, public RoomListener {
   Node* QuickMatchPanel = nullptr;  ///< the wait for a stranger
   Node* QuickMatchTime = nullptr;   ///< the time waited, "0:07"
 
-  /// Checks every scene reference once, at the menu's start, when the menu has
-  /// handed over its home page (a missing one is a builder's error).
+  /// Checks every scene reference once, at the menu's start (a missing one is a builder's error).
   bool references_set() const;
   /// The check at the menu's start: false, and the room flow off, when it failed.
   bool StartOrStayOff();

@@ -189,6 +189,9 @@ void extend_connecting_panel(Node& panel, RoomsMenu& rooms) {
 RoomsMenu& BuildRoomsMenu(Context& ctx, Node& menu_root) {
   Node& holder = ui::Group(menu_root, "RoomsMenu", {0, 0});
   RoomsMenu& rooms = holder.add_component<RoomsMenu>(ctx);
+  // The menu's home page, built before its panels: set here, so that a tap in
+  // the menu's first frame (before any start) finds it.
+  rooms.HomePanel = menu_root.find("HomePanel");
   build_create_or_join(holder, rooms);
   build_join(holder, rooms);
   build_quick_match(holder, rooms);
