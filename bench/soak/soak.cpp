@@ -729,12 +729,14 @@ PairResult play_pair(const Options& o, int index, const std::string& dir, std::u
     std::ofstream(a + ".txt") << script_head() << "tap OnClickCreateRoomBtn\nwait 2\ndump\n"
                               << tap_die_for(o.pair_seconds + 25);
   }
-  auto game = [&](const std::string& who) {
+  // Each game its own seed: a seeded game draws its dice secrets from it, and a
+  // device refuses a commitment equal to its own.
+  auto game = [&](const std::string& who, std::uint64_t device) {
     return spawn({o.game, "--headless", "--real-time", "--data-dir", who, "--server", address, "--script", who + ".txt",
-                  "--seed", std::to_string(o.seed * 1000 + static_cast<std::uint64_t>(index))},
+                  "--seed", std::to_string(o.seed * 1000 + static_cast<std::uint64_t>(index) * 2 + device)},
                  who + ".out", who + ".err");
   };
-  Child ca = game(a);
+  Child ca = game(a, 0);
   std::string code;
   for (int i = 0; i < 600 && code.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -755,7 +757,7 @@ PairResult play_pair(const Options& o, int index, const std::string& dir, std::u
                               << "\ntap OnClickJoinRoomwithId\n"
                               << tap_die_for(o.pair_seconds);
   }
-  Child cb = game(b);
+  Child cb = game(b, 1);
   int status = 0;
   waitpid(ca.pid, &status, 0);
   waitpid(cb.pid, &status, 0);

@@ -384,6 +384,17 @@ bool check_value(std::string_view raw, std::string& why) {
 
 namespace {
 
+/// The rejoin token a client may choose for its slot in `create` or `join`: 32
+/// lowercase hex digits (128 bits, as the server's own).
+void read_proposed_token(Reader& r, std::optional<std::string>& token) {
+  r.optional_string("token", token);
+  if (!token) return;
+  const bool hex = token->size() == 32 && std::all_of(token->begin(), token->end(), [](char ch) {
+                     return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f');
+                   });
+  if (!hex) r.fail("token", "must be 32 lowercase hexadecimal digits");
+}
+
 /// The `options` object of a create or a queue; an error of its own when a member is wrong.
 std::optional<DecodeError> read_room_options(Reader& r, std::string_view type, RoomOptionsMsg& options) {
   const Field* f = r.raw("options", false);
@@ -458,6 +469,7 @@ Decoded decode_message(std::string_view raw_object) {
     CreateMsg m;
     r.string("room", true, m.room);
     if (auto failed = read_room_options(r, "create", m.options)) return *failed;
+    read_proposed_token(r, m.token);
     if (!r.ok()) return r.error();
     return m;
   }
@@ -472,6 +484,7 @@ Decoded decode_message(std::string_view raw_object) {
     JoinMsg m;
     r.string("room", true, m.room);
     r.optional_string("seat", m.seat);
+    read_proposed_token(r, m.token);
     if (!r.ok()) return r.error();
     return m;
   }

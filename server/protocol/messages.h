@@ -48,11 +48,15 @@ struct RoomOptionsMsg {
 struct CreateMsg {
   std::string room;
   RoomOptionsMsg options;
+  /// The rejoin token the client chose for the slot (32 lowercase hex digits), so
+  /// that a connection lost before `joined` arrives can still rejoin.
+  std::optional<std::string> token;
 };
 
 struct JoinMsg {
   std::string room;
-  std::optional<std::string> seat;  ///< a seat reserved by the node that redirected this join
+  std::optional<std::string> seat;   ///< a seat reserved by the node that redirected this join
+  std::optional<std::string> token;  ///< as for CreateMsg
 };
 
 struct RejoinMsg {

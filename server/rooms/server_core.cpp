@@ -31,9 +31,10 @@ struct ServerCore::Connection {
   std::int64_t last_ping_ms = 0;
   Room* room = nullptr;
   std::int32_t actor = 0;
-  bool pending_op = false;  ///< a directory (or queue) answer is awaited
-  bool queued = false;      ///< waiting in the quick-match queue
-  std::string queue_room;   ///< the hidden room it holds while it waits (or asks the queue)
+  bool pending_op = false;                    ///< a directory (or queue) answer is awaited
+  std::optional<std::string> proposed_token;  ///< the rejoin token its pending join chose
+  bool queued = false;                        ///< waiting in the quick-match queue
+  std::string queue_room;                     ///< the hidden room it holds while it waits (or asks the queue)
   std::int64_t queued_since_ms = 0;
   RoomOptionsMsg queue_options;         ///< the options it queued with, for its room
   std::uint64_t acked_in_seq = 0;       ///< last `ack` sent to this client
@@ -552,7 +553,7 @@ void ServerCore::finish_create(ConnId id, const CreateMsg& m, RoomDirectory::Cla
   slot.user_id = c->user_id;
   slot.nickname = c->nickname;
   slot.props = c->props;
-  slot.token = make_token();
+  slot.token = m.token ? *m.token : make_token();  // a new room: no other slot's token to meet
   slot.conn = c->id;
   room->master = slot.actor;
   room->slots.push_back(std::move(slot));
@@ -611,6 +612,7 @@ Room* ServerCore::room_to_enter(Connection& c, std::string_view failed, const st
 void ServerCore::on_join(Connection& c, JoinMsg& m) {
   if (!may_ask_for_room(c, "join_failed", m.room)) return;
   c.pending_op = true;
+  c.proposed_token = m.token;
   const ConnId id = c.id;
   std::string name = m.room;
   if (m.seat) {
@@ -700,7 +702,10 @@ void ServerCore::finish_join(ConnId id, const std::string& name, const RoomDirec
     slot.user_id = c->user_id;
     slot.nickname = c->nickname;
     slot.props = c->props;
-    slot.token = make_token();
+    // The client's own token lets it rejoin when `joined` is lost on the way; one
+    // that another slot holds already is not taken (the client then learns the
+    // server's from `joined`).
+    slot.token = c->proposed_token && !room->find_token(*c->proposed_token) ? *c->proposed_token : make_token();
     slot.conn = c->id;
     room->slots.push_back(std::move(slot));
     Slot& s = room->slots.back();

@@ -154,6 +154,24 @@ void DiceController::start() {
   ctx_.audio_manager().StopMusic();
 }
 
+void DiceController::MasterSwitched() {
+  const bool now_master = link->is_master_client();
+  if (over_ || !link->in_room() || now_master == master_) return;
+  if (fair_.rolls() > 0 || turn_.rolled) {
+    ctx_.log().warn("realtime: the master client changed in a running match; the sides stay as they were");
+    return;
+  }
+  ctx_.log().info(std::string("realtime: the master client changed before the first roll; this device plays ") +
+                  (now_master ? "yellow" : "red"));
+  master_ = now_master;
+  local_side_ = master_ ? "YELLOW" : "RED";
+  // Each device's commitment was taken as the other side's.
+  fair_.swap_sides();
+  std::swap(unchecked_[0], unchecked_[1]);
+  place_die_and_pointer();
+  show_players();
+}
+
 void DiceController::show_players() {
   const PlayerData& d = ctx_.data_manager().playerData;
   std::string local_name = d.name;
@@ -405,9 +423,10 @@ void DiceController::PinBlinkerOn(const RemoteCall& call) {
   }
   turn_.tested = true;
   PinController* t = current_token();
-  if (t->PinFinalvalue + dice_.DiceCurrentValue > 100)
+  if (t->PinFinalvalue + dice_.DiceCurrentValue > 100) {
+    turn_.lost = true;
     send(t->object_id(), "PinColourChange");  // the roll is lost, the turn passes
-  else
+  } else
     send(t->object_id(), "PinBlinkerOnMethod");
   send(net_object::kDice, "PinClicked");
 }
@@ -439,6 +458,9 @@ Routine DiceController::HandOverStep(std::string from) {
 void DiceController::CompleteHandOver(const std::string& from) {
   if (CurrentPlayer != from || over_) return;
   const bool to_red = from == "YELLOW";
+  // The other device passes this turn too, unless it is a lost yellow roll that
+  // only this device, the master client, tested.
+  if (!(master_ && to_red && turn_.lost)) ++peer_hand_overs_owed_[to_red ? 0 : 1];
   dice_.DiceClick = true;
   CurrentPlayer = to_red ? "RED" : "YELLOW";
   current_token()->node().set_as_last_sibling();
@@ -447,6 +469,17 @@ void DiceController::CompleteHandOver(const std::string& from) {
   late_calls_ = 0;
   turn_ = RealtimeTurn{};
   handed_over_by_ = from;
+}
+
+bool DiceController::PeerHandOverIsLate(const PinController& token) {
+  const std::size_t side = token.is_yellow() ? 0 : 1;
+  const bool late = peer_hand_overs_[side] < peer_hand_overs_owed_[side];
+  ++peer_hand_overs_[side];
+  if (late) {
+    Count(&CallCounts::late_hand_overs);
+    ctx_.log().debug("realtime: the other device's PinColourChange of a turn handed over here came after it");
+  }
+  return late;
 }
 
 bool DiceController::just_handed_over(const PinController& t) const {

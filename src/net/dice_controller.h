@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,6 +110,11 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   void CountsAsLeft(RoomExit why);
   /// The room-lost panel's button: to the menu.
   void OnClickRoomLostLeave();
+  /// The room's master client changed. Before the first roll the sides follow it:
+  /// a device cut off just as it started the match finds, back in the room, that
+  /// the other device took the start over as the master (its own close and load
+  /// were refused), so yellow is the other's. Once a roll is played they stay.
+  void MasterSwitched();
   /// Fixes every later roll of this device to `dicevalue` (1..6) for the run; 0 switches it off.
   /// Only in a match whose two devices both run with realtime.unchecked_dice: else the dice stay fair.
   void SpecificDice(int dicevalue);
@@ -130,6 +136,16 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   DiceValues& values() { return dice_; }
   RealtimeTurn& turn() { return turn_; }
   const RealtimeTurn& turn() const { return turn_; }
+  /// The turn handed over last (its late calls may still come).
+  RealtimeTurn& last_turn() { return last_turn_; }
+  /// For the other device's PinColourChange of `token`: whether it is that device's
+  /// hand-over of a turn of that side which this copy has handed over already
+  /// (counted; it changes nothing). Each device passes every turn once, except a
+  /// lost yellow roll, which only the master client tests and passes; so the n-th
+  /// hand-over of a side from the other device belongs to the n-th turn of that side
+  /// that expects one, however late it comes (a climb that ends late on that device
+  /// sends its turn's hand-over after the next turn's).
+  bool PeerHandOverIsLate(const PinController& token);
   /// True once a token stood on 100 in this copy, or a leave was acted on.
   bool match_over() const { return over_; }
   /// Sends `method` on this match's die or a token, to the catalogue's target.
@@ -202,6 +218,10 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   RealtimeTurn turn_;
   RealtimeTurn last_turn_;  ///< the turn handed over last
   int late_calls_ = 0;      ///< its calls that came after the hand-over
+  // The other device's PinColourChange calls, per side passed (yellow, red): received,
+  // and how many the turns of that side handed over here expect of it.
+  std::array<long, 2> peer_hand_overs_{};
+  std::array<long, 2> peer_hand_overs_owed_{};
   std::string local_side_ = "YELLOW";
   std::string handed_over_by_;  ///< the side that passed the turn last
   bool master_ = true;

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,9 @@ class FairDice {
   const Sha256Digest& last_link(FairSide side) const { return of(side).last; }
   /// Chains `side` has committed to in this match.
   int chains(FairSide side) const { return of(side).chains; }
+  /// What each side has sent becomes the other side's: the sides were taken the
+  /// wrong way round. Only before the first roll (the rolls made so far stay).
+  void swap_sides() { std::swap(sides_[0], sides_[1]); }
 
  private:
   struct Side {

@@ -64,8 +64,10 @@ Routine PinController::WalkStep() {
 }
 
 void PinController::HandOver() {
-  die->PinBlinkerOff();
-  send("PinColourChange");
+  // The other device's hand-over may have passed the turn here while this copy
+  // still played the climb or bite: the blinker then belongs to the next turn.
+  if (is_current()) die->PinBlinkerOff();
+  send("PinColourChange");  // once per turn all the same: the other device counts them
 }
 
 void PinController::ReachedLastSquare() {
@@ -102,12 +104,16 @@ void PinController::handle_call(const RemoteCall& call, bool from_here) {
     die->PinBlinkerOff();
     return;
   }
+  if (m == "PinColourChange" && !from_here && die->PeerHandOverIsLate(*this)) return;
   if (!is_current()) {
+    // This device's own hand-over may end the move after the other device's has
+    // passed the turn here already.
     if ((m == "PinColourChange" || m == "PinBlinkerOnMethod") && die->just_handed_over(*this)) {
       die->Count(m == "PinColourChange" ? &CallCounts::late_hand_overs : &CallCounts::late_calls);
       context().log().debug("realtime: the other device's " + m + " of the last turn came after this one's hand-over");
       return;
     }
+    if (m == "AddGem" && die->just_handed_over(*this)) return LateGem(call);
     return die->Drop(call, "not the token of the side to move");
   }
   if (m == "PinBlinkerOnMethod") {
@@ -141,6 +147,17 @@ void PinController::handle_call(const RemoteCall& call, bool from_here) {
     --t.gems_due;
     PulseAndAddGem();
   }
+}
+
+void PinController::LateGem(const RemoteCall& call) {
+  // The other device's gem of a climb: this copy may have finished the climb and
+  // passed the turn before it came. It is due all the same, once.
+  RealtimeTurn& last = die->last_turn();
+  if (!last.climbing || last.gems_due <= 0) return die->Drop(call, "no gem due for a climb");
+  --last.gems_due;
+  die->Count(&CallCounts::late_calls);
+  context().log().debug("realtime: the gem of the last turn's climb came after its hand-over");
+  PulseAndAddGem();
 }
 
 }  // namespace qv

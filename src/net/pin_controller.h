@@ -52,6 +52,8 @@ class PinController : public MatchToken, public NetworkedObject {
   void send(std::string_view method);
   bool is_current() const;
   bool fits() const;
+  /// AddGem of the climb of a turn this copy has passed already.
+  void LateGem(const RemoteCall& call);
 
   bool combo_gem_ = false;  ///< decided when the climb starts: the climbing side is yellow
 };

@@ -361,6 +361,7 @@ DiceController& BuildRealtimeMatchScreen(Context& ctx, Scene& scene) {
   link.attach(net_object::kTextChat, taps.tap(chat));
   link.attach(net_object::kEmojiChat, taps.tap(emoji));
   link.on_left_room_cb = [&dice](RoomExit why) { dice.LeftRoom(why); };
+  link.on_master_switched_cb = [&dice] { dice.MasterSwitched(); };
   return dice;
 }
 

@@ -15,6 +15,7 @@ struct RealtimeTurn {
   std::int32_t roll = 0;      ///< its value, 1..6
   int values_shown = 0;       ///< GetDiceValue calls run for it (one per device)
   bool tested = false;        ///< the move permission (PinBlinkerOn) has been asked for it
+  bool lost = false;          ///< this device's test found that the roll does not fit: the turn passes
   bool played = false;        ///< PinChalo has moved the target square for it
   bool landed = false;        ///< PinStatus has resolved the landing
   bool climbing = false;      ///< the landing was a ladder's foot

@@ -51,6 +51,7 @@ class ReplayRoomService final : public RoomService {
   void disconnect() override {}
   ConnectionState state() const override { return ConnectionState::InRoom; }
   void set_automatically_sync_scene(bool) override {}
+  void set_message_queue_running(bool) override {}  // the recording's calls come when they are due
   void set_local_nickname(std::string_view nickname) override { local_.nickname = nickname; }
   void set_local_property(std::string_view key, RpcValue value) override {
     local_.properties[std::string(key)] = value;

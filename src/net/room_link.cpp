@@ -31,7 +31,10 @@ bool RoomLink::is_master_client() const { return rooms() && rooms()->is_master_c
 
 void RoomLink::awake() {
   registered_ = rooms();
-  if (registered_) registered_->add_listener(this);
+  if (!registered_) return;
+  registered_->add_listener(this);
+  // The calls that came while the level loaded: kept in `early_` until the start.
+  registered_->set_message_queue_running(true);
 }
 
 void RoomLink::start() {
@@ -122,6 +125,10 @@ void RoomLink::deliver(const RemoteCall& call, bool from_here) {
 
 void RoomLink::on_left_room(RoomExit why) {
   if (on_left_room_cb) on_left_room_cb(why);
+}
+
+void RoomLink::on_master_client_switched(const RoomPlayer&) {
+  if (on_master_switched_cb) on_master_switched_cb();
 }
 
 }  // namespace qv

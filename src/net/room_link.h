@@ -9,7 +9,9 @@
 // every other call is the other device's, whatever sender the service stamps.
 //
 // Calls that arrive before the scene has started (the other device may load
-// first) wait and are handed over, in order, when it starts.
+// first) wait and are handed over, in order, when it starts; those that came
+// while the level was still loading waited in the room service (the rooms menu
+// switches its message queue off for the load, the link on again).
 #pragma once
 
 #include <functional>
@@ -78,10 +80,13 @@ class RoomLink : public Component, private RoomListener {
 
   /// Runs when the local player has left the room, with the reason.
   std::function<void(RoomExit)> on_left_room_cb;
+  /// Runs when the room's master client has changed.
+  std::function<void()> on_master_switched_cb;
 
  private:
   void on_remote_call(const RemoteCall& call) override;
   void on_left_room(RoomExit why) override;
+  void on_master_client_switched(const RoomPlayer& new_master) override;
   void deliver(const RemoteCall& call, bool from_here);
   void send_as_catalogued(std::string_view object_id, std::string_view method, std::optional<bool> yellow_side,
                           RpcArgs args);

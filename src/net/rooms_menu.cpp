@@ -377,8 +377,13 @@ void RoomsMenu::PlayRealtimeGame() {
 }
 
 void RoomsMenu::on_level_load(std::string_view scene_name) {
-  if (!ctx_.engine.scenes().load(scene_name))
+  // The other device's first calls may come before the level's scene is up: they
+  // wait in the room service until the match's link takes them.
+  rooms()->set_message_queue_running(false);
+  if (!ctx_.engine.scenes().load(scene_name)) {
     ctx_.log().warn("rooms: the room's level \"" + std::string(scene_name) + "\" is no scene of this game");
+    rooms()->set_message_queue_running(true);
+  }
 }
 
 void RoomsMenu::on_left_room(RoomExit why) {

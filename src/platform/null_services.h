@@ -75,6 +75,7 @@ class NullRoomService final : public RoomService, private NullServiceBase {
   void disconnect() override {}
   ConnectionState state() const override { return ConnectionState::Disconnected; }
   void set_automatically_sync_scene(bool) override {}
+  void set_message_queue_running(bool) override {}
   void set_local_nickname(std::string_view nickname) override { local_.nickname = nickname; }
   void set_local_property(std::string_view key, RpcValue value) override;
   RoomPlayer local_player() const override { return local_; }

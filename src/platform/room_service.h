@@ -156,6 +156,12 @@ class RoomService {
 
   /// With sync on, the master client's `load_level` loads the scene on every device.
   virtual void set_automatically_sync_scene(bool on) = 0;
+  /// While off, received remote calls wait, in order, instead of reaching the
+  /// listeners; switching it on hands them over first. The game switches it off
+  /// while it loads the room's level, so that what the other device sends as soon
+  /// as its match runs is not lost before this device's match can take it. On at
+  /// the start; calls that waited for a room this device is no longer in are dropped.
+  virtual void set_message_queue_running(bool on) = 0;
 
   /// The local player's identity; kept across rooms and sent when a room is entered.
   virtual void set_local_nickname(std::string_view nickname) = 0;

@@ -5,12 +5,16 @@
 // a code of no room, a room whose match has started).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/room_phone.h"
 #include "common/scenes.h"
+#include "engine/node.h"
+#include "net/dice_controller.h"
+#include "net/room_link.h"
 #include "platform/remote/hub/in_process_room_hub.h"
 
 namespace qv::test {
@@ -72,6 +76,73 @@ TEST_F(RoomFlow, TheJoinerTypesTheCodeAndBothDevicesLoadTheMatch) {
   EXPECT_EQ(a->rooms->players().size(), 2u);
   EXPECT_TRUE(a->rooms->is_master_client());
   EXPECT_FALSE(b->rooms->is_master_client());
+}
+
+/// The scene a phone had up when each remote call reached its listeners.
+class SceneAtEachCall final : public RoomListener {
+ public:
+  explicit SceneAtEachCall(Phone& phone) : phone_(phone) { phone_.rooms->add_listener(this); }
+  ~SceneAtEachCall() override { phone_.rooms->remove_listener(this); }
+  void on_remote_call(const RemoteCall& call) override {
+    seen.push_back(call.object_id + "." + call.method + " in " + phone_.scene());
+  }
+  std::vector<std::string> seen;
+
+ private:
+  Phone& phone_;
+};
+
+TEST_F(RoomFlow, CallsThatComeWithTheLevelWaitForTheJoinersMatch) {
+  auto [a, b] = creator_and_joiner();
+  b->join(a->code());
+  run(0.5);  // both in the room; the match starts 1 s after it filled
+  ASSERT_EQ(b->scene(), "MenuScene");
+  SceneAtEachCall joiner(*b);
+  // A stall: whatever is sent in the next 1.5 s arrives at its end, so the level
+  // and the creator's first match calls reach the joiner in one batch, before its
+  // match scene can be there.
+  const std::int64_t stalled_until_ms = hub_.now_ms() + 1500;
+  hub_.set_delay([this, stalled_until_ms] { return std::max<std::int64_t>(0, stalled_until_ms - hub_.now_ms()); });
+  run(2.5);
+  hub_.set_delay(nullptr);
+  run(1);
+  ASSERT_EQ(b->scene(), "RealtimeGame");
+  ASSERT_FALSE(joiner.seen.empty());
+  EXPECT_EQ(joiner.seen.front(), "Dice.FairCommit in RealtimeGame") << "the creator's first commitment";
+  for (const std::string& call : joiner.seen) EXPECT_NE(call.find(" in RealtimeGame"), std::string::npos) << call;
+  for (Phone* p : {a, b}) {
+    const DiceController* dice = p->game.find_any("Dice")->get_component<DiceController>();
+    ASSERT_NE(dice, nullptr);
+    EXPECT_EQ(dice->link->counts().dropped, 0) << dice->local_side();
+  }
+}
+
+DiceController& dice_of(Phone& p) { return *p.game.find_any("Dice")->get_component<DiceController>(); }
+
+TEST_F(RoomFlow, ACreatorCutAsItStartsTheMatchPlaysRedWhenTheJoinerTookTheStartOver) {
+  auto [a, b] = creator_and_joiner();
+  b->join(a->code());
+  run(0.5);  // both in the room; the creator starts the match 1 s after it filled
+  // The creator's close and load are still on their way when its connection drops:
+  // the server, with the room still open, makes the joiner master.
+  hub_.set_delay([] { return std::int64_t{300}; });
+  for (int frame = 0; frame < 120 && a->scene() != "RealtimeGame"; ++frame) run(kFrame_s);
+  ASSERT_EQ(a->scene(), "RealtimeGame") << "the master loads its own level at once";
+  hub_.drop("Asha");
+  hub_.set_delay(nullptr);
+  run(8);  // the creator gets back in; the joiner, now master, starts the match itself
+  ASSERT_EQ(b->scene(), "RealtimeGame");
+  ASSERT_TRUE(b->rooms->is_master_client());
+  EXPECT_EQ(dice_of(*b).local_side(), "YELLOW");
+  EXPECT_EQ(dice_of(*a).local_side(), "RED") << "the sides follow the master the room has";
+  // The match plays: yellow's roll reaches both copies.
+  ASSERT_EQ(b->game.tap("Dice"), TapResult::Ok);
+  run(3);
+  for (Phone* p : {a, b}) {
+    SCOPED_TRACE(dice_of(*p).local_side());
+    EXPECT_EQ(dice_of(*p).fair().rolls(), 1);
+    EXPECT_EQ(dice_of(*p).link->counts().dropped, 0);
+  }
 }
 
 TEST_F(RoomFlow, TheBackButtonLeavesTheRoomInactiveSoItTakesNoJoins) {

@@ -80,6 +80,7 @@ void ScriptedRoomService::connect_using_settings() {
 }
 
 void ScriptedRoomService::set_automatically_sync_scene(bool on) { calls.push_back(on ? "sync:1" : "sync:0"); }
+void ScriptedRoomService::set_message_queue_running(bool on) { calls.push_back(on ? "queue:1" : "queue:0"); }
 
 void ScriptedRoomService::set_local_nickname(std::string_view nickname) {
   local_.nickname = std::string(nickname);

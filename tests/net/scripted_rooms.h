@@ -58,6 +58,7 @@ class ScriptedRoomService final : public RoomService {
   void disconnect() override { connection = ConnectionState::Disconnected; }
   ConnectionState state() const override { return connection; }
   void set_automatically_sync_scene(bool on) override;
+  void set_message_queue_running(bool on) override;
   void set_local_nickname(std::string_view nickname) override;
   void set_local_property(std::string_view key, RpcValue value) override;
   RoomPlayer local_player() const override { return local_; }

@@ -2,6 +2,8 @@
 // and the ways a rejoin ends the match (time-to-live, refusal, server gone).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "room_world.h"
 
 namespace qv::remote::testing {
@@ -55,6 +57,70 @@ TEST_P(Blip, CallsBothWaysArriveExactlyOnceInOrderAcrossADrop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, Blip, ::testing::Values(0, 300));
+
+// The connection drops while a create or join is on its way: before the server had
+// it, or after it seated the player but before `joined` got back.
+struct LostEntryCase {
+  const char* name;
+  bool create;         ///< Bob creates a room of his own, else he joins Ann's
+  double cut_after_s;  ///< after the create or join went out (each frame takes 0.2 s each way)
+  bool seated;         ///< the server had seated Bob when the connection went
+};
+
+class LostEntry : public ::testing::TestWithParam<LostEntryCase> {};
+
+TEST_P(LostEntry, TheClientGetsItsSlotBackOrTriesAgainWithNothingHeldForIt) {
+  const LostEntryCase c = GetParam();
+  World world;
+  Game& ann = world.add("Ann");
+  Game& bob = world.add("Bob");
+  ASSERT_TRUE(world.connect(ann));
+  ASSERT_TRUE(world.connect(bob));
+  const RoomOptions options{.max_players = 2, .player_ttl_ms = 10000};
+  ann.rooms->create_room("1234567", options);
+  ASSERT_TRUE(world.run_until([&] { return ann.rooms->in_room(); }));
+  bob.heard.events.clear();
+
+  world.hub.set_delay([] { return std::int64_t{200}; });
+  const std::string room = c.create ? "7654321" : "1234567";
+  if (c.create)
+    bob.rooms->create_room(room, options);
+  else
+    bob.rooms->join_room(room);
+  world.run(c.cut_after_s);
+  world.hub.drop("Bob");
+  world.hub.set_delay(nullptr);
+  world.run(3);
+
+  if (c.seated) {
+    // Back in the slot the server gave him, told once, as after any entry.
+    EXPECT_TRUE(bob.rooms->in_room());
+    EXPECT_EQ(bob.rooms->room_name(), room);
+    EXPECT_EQ(std::count(bob.heard.events.begin(), bob.heard.events.end(), "joined"), 1);
+  } else {
+    // Nothing was held for him: the failure is said and the next try works at once.
+    EXPECT_EQ(bob.rooms->state(), ConnectionState::Connected);
+    EXPECT_TRUE(bob.heard.saw(c.create ? "create_failed:-1" : "join_failed:-1"));
+    if (c.create)
+      bob.rooms->create_room(room, options);
+    else
+      bob.rooms->join_room(room);
+    ASSERT_TRUE(world.run_until([&] { return bob.rooms->in_room(); }));
+  }
+  EXPECT_FALSE(bob.heard.saw("left_room"));
+  if (!c.create) {
+    // Ann's room holds Bob once, active: no slot of his keeps a place.
+    ASSERT_EQ(ann.rooms->players().size(), 2u);
+    EXPECT_FALSE(ann.rooms->players()[1].is_inactive);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, LostEntry,
+                         ::testing::Values(LostEntryCase{"joinSeatedJoinedLost", false, 0.3, true},
+                                           LostEntryCase{"joinLostOnTheWay", false, 0.1, false},
+                                           LostEntryCase{"createMadeJoinedLost", true, 0.3, true},
+                                           LostEntryCase{"createLostOnTheWay", true, 0.1, false}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(RemoteReconnect, ReconnectsWithAGrowingWaitWhileTheServerIsAway) {
   World world;

@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                 ErrorCode::BadMessage, "{\"f\":number}"},
         BadCase{"{\"t\":\"call\",\"seq\":1,\"to\":\"all\",\"obj\":\"D\",\"m\":\"M\",\"args\":{}}",
                 ErrorCode::BadMessage, "'args' must be an array"},
+        BadCase{"{\"t\":\"join\",\"room\":\"r\",\"token\":\"ABCDEF0123456789abcdef0123456789\"}", ErrorCode::BadMessage,
+                "'token' must be 32 lowercase hexadecimal digits"},
+        BadCase{"{\"t\":\"create\",\"room\":\"r\",\"token\":\"0123\"}", ErrorCode::BadMessage, "'token'"},
         BadCase{"{\"t\":\"ack\",\"seq\":-1}", ErrorCode::BadMessage, "negative"}));
 
 TEST(Decode, ACallKeepsItsArgumentsByteForByte) {

@@ -26,6 +26,7 @@ struct MatchArgs {
   double frame_s = 1.0 / 30.0;
   bool frame_by_frame = false;  ///< run every frame rather than jump over the idle ones
   int jobs = CoresAvailable();  ///< threads that play the blocks of matches (--jobs); the totals do not depend on it
+  std::int64_t max_delay_ms = RealtimeRunOptions{}.max_delay_ms;  ///< realtime: the longest delivery delay of a frame
 };
 
 /// What the snakes-and-ladders modes add up over a run (or one block of it).
@@ -78,7 +79,8 @@ cli::CommandLine options(MatchArgs& out) {
   cli::CommandLine cl("quorvane-sim match", "whole matches of the real controllers, as one JSON object");
   cl.set_usage(
       "usage: quorvane-sim match --mode offline|robot|online|realtime [--matches N]\n"
-      "                          [--seed S] [--jobs N] [--frame SECONDS] [--frame-by-frame]");
+      "                          [--seed S] [--jobs N] [--frame SECONDS] [--frame-by-frame]\n"
+      "                          [--max-delay-ms MS]");
   cl.value("--mode", "MODE",
            "offline, robot, online (the bet match's play) or realtime (two games "
            "in a room of the in-process room server); required",
@@ -118,6 +120,16 @@ cli::CommandLine options(MatchArgs& out) {
         out.jobs = static_cast<int>(number);
         return {};
       });
+  cl.value(
+      "--max-delay-ms", "MS",
+      "realtime: each frame between the games is delayed 0 to MS milliseconds, 0 to 10000 (300)",
+      [&out](std::string_view v) -> Problem {
+        double number = 0;
+        if (!parse_number(v, number) || number < 0 || number > 10000 || number != static_cast<std::int64_t>(number))
+          return "--max-delay-ms wants a whole number from 0 to 10000, got \"" + std::string(v) + "\"";
+        out.max_delay_ms = static_cast<std::int64_t>(number);
+        return {};
+      });
   cl.flag("--frame-by-frame", "run every frame rather than jump over those in which nothing is due (same result)",
           [&out] { out.frame_by_frame = true; });
   cl.set_epilogue(
@@ -133,6 +145,7 @@ int RunRealtime(const MatchArgs& args) {
   options.matches = args.matches;
   options.seed = args.seed == 0 ? 1 : args.seed;
   options.frame_s = args.frame_s;
+  options.max_delay_ms = args.max_delay_ms;
   const auto started = std::chrono::steady_clock::now();
   const RealtimeTotals t =
       RunMatchBlocks<RealtimeTotals>(args.matches, options.seed, args.jobs, [&](long, std::uint64_t seed, long count) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "app/headless_run.h"
@@ -118,6 +119,21 @@ class Phone {
   DiceController* dice_ = nullptr;
 };
 
+/// What a copy's hand-over settles: the side that passed the turn and the square
+/// its token moved to. The other token is checked at its own side's hand-overs
+/// (the next turn's first steps may run in the frame of this one), and a walk or
+/// climb still under way on the slower copy is not taken for a disagreement; the
+/// end of the match compares every square.
+struct BoardAtHandOver {
+  std::string passed_by;
+  std::int32_t final_square = 0;
+  bool operator==(const BoardAtHandOver&) const = default;
+};
+
+BoardAtHandOver board_after_hand_over(const DiceController& d, const std::string& passed_by) {
+  return {.passed_by = passed_by, .final_square = d.token(passed_by)->PinFinalvalue};
+}
+
 /// Both tokens of both copies, and the side to move.
 bool copies_agree(const DiceController& a, const DiceController& b) {
   for (const std::string_view side : {"YELLOW", "RED"}) {
@@ -204,8 +220,11 @@ class Run {
     const std::int32_t ladders_before = yellow_.record().stairsUp;
     const std::int32_t bites_before = yellow_.record().snakeBites;
     std::string seen[2] = {m.CurrentPlayer, o.CurrentPlayer};
-    long hand_overs[2] = {0, 0};
-    long compared = 0;
+    // Each copy's board at each of its hand-overs: the n-th of one device is
+    // compared with the n-th of the other, so a device that is already into the
+    // next turn when the slower one hands over is not taken for a disagreement.
+    std::vector<BoardAtHandOver> boards[2];
+    std::size_t compared = 0;
     bool rolled = false, played = false;  // the master's copy of the turn, as last seen
 
     double t = 0;
@@ -214,8 +233,8 @@ class Run {
       DiceController* both[2] = {&m, &o};
       for (int i = 0; i < 2; ++i) {
         if (both[i]->CurrentPlayer == seen[i]) continue;
+        boards[i].push_back(board_after_hand_over(*both[i], seen[i]));
         seen[i] = both[i]->CurrentPlayer;
-        ++hand_overs[i];
         if (i == 0 && rolled && !played) ++totals_.lost_rolls;
       }
       const RealtimeTurn& turn = m.turn();
@@ -226,15 +245,16 @@ class Run {
       rolled = turn.rolled;
       played = turn.played;
       // Once both devices have made a hand-over, their copies must agree.
-      for (; compared < std::min(hand_overs[0], hand_overs[1]); ++compared)
-        if (!copies_agree(m, o)) ++totals_.copies_disagree;
+      for (; compared < std::min(boards[0].size(), boards[1].size()); ++compared)
+        if (boards[0][compared] != boards[1][compared]) ++totals_.copies_disagree;
       for (DiceController* d : both)
         if (!d->match_over() && d->local_turn() && d->values().DiceClick) d->OnMouseDown();
     }
     if (!(m.match_over() && o.match_over())) {
       ++totals_.unfinished;
     } else {
-      run_until([] { return false; }, kSettle_s);
+      // The finish report and its answer cross the network once each way.
+      run_until([] { return false; }, kSettle_s + 2.0 * static_cast<double>(options_.max_delay_ms) / 1000.0);
       const bool yellow_won = m.YellowPin->PinFinalvalue == 100;
       ++(yellow_won ? totals_.yellow_wins : totals_.red_wins);
       Phone& winner = yellow_won ? yellow_ : red_;

@@ -41,7 +41,7 @@ std::string encode_player(const std::optional<std::string>& nickname, const Room
   return out;
 }
 
-std::string encode_create(std::string_view room, const RoomOptions& options) {
+std::string encode_create(std::string_view room, const RoomOptions& options, std::string_view token) {
   std::string out;
   JsonWriter w(out);
   w.begin_object().field("t", "create").field("room", clean(room)).key("options").begin_object();
@@ -49,16 +49,18 @@ std::string encode_create(std::string_view room, const RoomOptions& options) {
       .field("player_ttl_ms", options.player_ttl_ms)
       .field("open", options.is_open)
       .field("visible", options.is_visible)
-      .end_object()
       .end_object();
+  if (!token.empty()) w.field("token", clean(token));
+  w.end_object();
   return out;
 }
 
-std::string encode_join(std::string_view room, const std::optional<std::string>& seat) {
+std::string encode_join(std::string_view room, const std::optional<std::string>& seat, std::string_view token) {
   std::string out;
   JsonWriter w(out);
   w.begin_object().field("t", "join").field("room", clean(room));
   if (seat) w.field("seat", clean(*seat));
+  if (!token.empty()) w.field("token", clean(token));
   w.end_object();
   return out;
 }

@@ -21,9 +21,11 @@ struct HelloFields {
 std::string encode_hello(const HelloFields& hello);
 /// `nickname` and / or every property in `props` (merged on the server).
 std::string encode_player(const std::optional<std::string>& nickname, const RoomProperties& props);
-std::string encode_create(std::string_view room, const RoomOptions& options);
+/// `token`: the rejoin token this client chose for its slot (empty: the server's).
+std::string encode_create(std::string_view room, const RoomOptions& options, std::string_view token = {});
 /// `seat`: the seat another node reserved when it sent this join here.
-std::string encode_join(std::string_view room, const std::optional<std::string>& seat = std::nullopt);
+std::string encode_join(std::string_view room, const std::optional<std::string>& seat = std::nullopt,
+                        std::string_view token = {});
 /// `ack`: the highest server call seq this client has received in that room.
 std::string encode_rejoin(std::string_view room, std::string_view token, std::uint64_t ack);
 std::string encode_leave(bool inactive);

@@ -1,6 +1,10 @@
 // The remote room service's protocol logic; see the header for the rules it keeps.
 #include "platform/remote/remote_room_service.h"
 
+#include <sys/random.h>
+
+#include <array>
+
 #include <algorithm>
 #include <utility>
 
@@ -25,9 +29,32 @@ RemoteRoomService::~RemoteRoomService() {
   transport_.reset();
 }
 
+namespace {
+/// A rejoin token of this client's own for the room it enters: 128 bits from the
+/// kernel's random source, as the server makes them; empty if that fails (the
+/// server then makes one).
+std::string NewEntryToken() {
+  std::array<unsigned char, 16> bytes{};
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
+    if (n <= 0) return {};
+    got += static_cast<std::size_t>(n);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+}  // namespace
+
 // --- connection --------------------------------------------------------------
 
 ConnectionState RemoteRoomService::state() const {
+  if (entering_) return ConnectionState::JoiningRoom;  // back for a `joined` lost on the way
   switch (phase_) {
     case Phase::Idle:
       return ConnectionState::Disconnected;
@@ -78,8 +105,9 @@ void RemoteRoomService::open_connection() {
 void RemoteRoomService::disconnect() {
   if (phase_ == Phase::Idle) return;
   transport_->close();
-  const bool had_room = room_.has_value() || leave_answer_pending_;
+  const bool had_room = (room_.has_value() && !entering_) || leave_answer_pending_;
   const Op op = op_;
+  entering_ = false;
   phase_ = Phase::Idle;
   op_ = Op::None;
   leave_answer_pending_ = false;
@@ -139,6 +167,22 @@ void RemoteRoomService::on_closed(std::string_view cause) {
     case Phase::Joining: {
       // The partner's node of a pairing cannot be reached (it died): as a failed join, queue again.
       if (op_ == Op::Queue && redirected_join_ && !leave_answer_pending_) return queue_again(why);
+      if ((op_ == Op::Create || op_ == Op::Join) && !redirected_join_ && !leave_answer_pending_ &&
+          !entry_token_.empty() && entry_ttl_ms_ > 0) {
+        // The server may have seated us before the connection went: ask for that slot
+        // back with our own token rather than leave it holding a place in the room.
+        RoomState room;
+        room.name = entry_room_;
+        room.actor = -1;
+        room.token = entry_token_;
+        room.player_ttl_ms = entry_ttl_ms_;
+        room_ = std::move(room);
+        entering_ = true;
+        warn("room service: connection lost while entering room " + entry_room_ + " (" + why +
+             "); asking for the slot back");
+        start_reconnect(why);
+        return;
+      }
       redirected_join_.reset();
       redirects_ = 0;
       const Op op = op_;
@@ -224,7 +268,10 @@ void RemoteRoomService::tick() {
   // time-to-live on our own clock does.
   if (!rejoin_socket_open_ && now >= give_up_s_) {
     transport_->close();
-    give_up("the room's player time-to-live ran out before the server could be reached");
+    if (entering_)
+      entry_failed("the server could not be reached again in time", false);
+    else
+      give_up("the room's player time-to-live ran out before the server could be reached");
     return;
   }
   if (phase_ == Phase::Reconnecting && now >= next_try_s_) {
@@ -306,7 +353,11 @@ bool RemoteRoomService::create_room(std::string_view name, const RoomOptions& op
   }
   phase_ = Phase::Joining;
   op_ = Op::Create;
-  send(encode_create(name, options));
+  // A room that keeps no slot of a lost connection holds no place to ask back for.
+  entry_token_ = options.player_ttl_ms > 0 ? NewEntryToken() : std::string();
+  entry_room_ = std::string(name);
+  entry_ttl_ms_ = options.player_ttl_ms;
+  send(encode_create(name, options, entry_token_));
   return true;
 }
 
@@ -328,7 +379,10 @@ bool RemoteRoomService::join_room(std::string_view name) {
   }
   phase_ = Phase::Joining;
   op_ = Op::Join;
-  send(encode_join(name));
+  entry_token_ = NewEntryToken();
+  entry_room_ = std::string(name);
+  entry_ttl_ms_ = kEntryResumeMs;  // the room's own is told only in `joined`
+  send(encode_join(name, std::nullopt, entry_token_));
   return true;
 }
 
@@ -580,6 +634,12 @@ void RemoteRoomService::on_welcome(const WelcomeMsg& m) {
 }
 
 void RemoteRoomService::on_joined(JoinedMsg& m) {
+  if (phase_ == Phase::Rejoining && m.rejoin && entering_ && room_ && m.room == room_->name) {
+    rejoin_socket_open_ = false;
+    log_.info("room service: the server had seated us in room " + m.room + " before the connection was lost");
+    take_room(m);
+    return;
+  }
   if (phase_ == Phase::Rejoining && m.rejoin && room_ && m.room == room_->name) {
     // Back in: rebuild the list, tell the game only what changed while away.
     const std::vector<RoomPlayer> before = room_->players;
@@ -652,6 +712,10 @@ void RemoteRoomService::on_joined(JoinedMsg& m) {
     warn("room service: ignored an unexpected joined for room " + m.room);
     return;
   }
+  take_room(m);
+}
+
+void RemoteRoomService::take_room(const JoinedMsg& m) {
   RoomState room;
   room.name = m.room;
   room.actor = m.actor;
@@ -663,6 +727,8 @@ void RemoteRoomService::on_joined(JoinedMsg& m) {
   room.visible = m.visible;
   room.level = m.level;
   room_ = std::move(room);
+  entering_ = false;
+  entry_token_.clear();
   mark_roles();
   sync_local_entry();
   phase_ = Phase::InRoom;
@@ -677,10 +743,26 @@ void RemoteRoomService::on_joined(JoinedMsg& m) {
   }
 }
 
+void RemoteRoomService::entry_failed(std::string_view cause, bool connected) {
+  const std::string why(cause);
+  const Op op = op_;
+  entering_ = false;
+  entry_token_.clear();
+  room_.reset();
+  op_ = Op::None;
+  rejoin_socket_open_ = false;
+  phase_ = connected ? Phase::Ready : Phase::Idle;
+  warn("room service: did not get into room " + entry_room_ + ": " + why);
+  if (op == Op::Create) notify([&](RoomListener& l) { l.on_create_room_failed(kConnectionLostCode, why); });
+  if (op == Op::Join) notify([&](RoomListener& l) { l.on_join_room_failed(kConnectionLostCode, why); });
+  if (!connected) notify([&](RoomListener& l) { l.on_disconnected(why); });
+}
+
 void RemoteRoomService::on_refused(const RefusedMsg& m) {
   const std::string line = "room service: room " + m.room + " refused: " + m.name + " (" + m.message + ")";
   if (m.of == RefusedMsg::Of::Rejoin) {
     if (phase_ != Phase::Rejoining) return warn("room service: ignored an unexpected rejoin_failed");
+    if (entering_) return entry_failed("the server had not seated us (" + m.name + ")", true);
     phase_ = Phase::Ready;
     rejoin_socket_open_ = false;
     room_.reset();
@@ -715,6 +797,25 @@ void RemoteRoomService::on_refused(const RefusedMsg& m) {
     notify([&](RoomListener& l) { l.on_join_room_failed(code, message); });
 }
 
+void RemoteRoomService::set_message_queue_running(bool on) {
+  queue_running_ = on;
+  if (!on) return;
+  std::vector<std::pair<std::string, RemoteCall>> held;
+  held.swap(held_calls_);
+  for (const auto& [room, call] : held) {
+    if (!queue_running_) {  // a listener switched it off again: the rest waits on
+      held_calls_.emplace_back(room, call);
+      continue;
+    }
+    if (!room_ || room_->name != room) {
+      log_.info("room service: dropped a held call " + call.object_id + "." + call.method + " of room " + room +
+                ", which this device has left");
+      continue;
+    }
+    notify([&call](RoomListener& l) { l.on_remote_call(call); });
+  }
+}
+
 void RemoteRoomService::on_call(CallMsg& m) {
   if (!room_ || (phase_ != Phase::InRoom && phase_ != Phase::Leaving)) {
     outside_room("room service: ignored a call " + m.obj + "." + m.method + " outside a room");
@@ -734,6 +835,18 @@ void RemoteRoomService::on_call(CallMsg& m) {
     sender.nickname = from->nickname;
     sender.user_id = from->user_id;
     call.sender = std::move(sender);
+  }
+  if (!queue_running_) {
+    // The server keeps at most a bounded number of unacknowledged calls per player;
+    // this bound only stops a game that never switches the queue on again.
+    if (held_calls_.size() >= kMostHeldCalls) {
+      warn("room service: " + std::to_string(held_calls_.size()) +
+           " calls held while the message queue is off; handing them over");
+      set_message_queue_running(true);
+    } else {
+      held_calls_.emplace_back(room_->name, std::move(call));
+      return;
+    }
   }
   notify([&call](RoomListener& l) { l.on_remote_call(call); });
 }

@@ -34,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/log.h"
@@ -48,6 +49,9 @@ namespace qv::remote {
 /// The code of a create or join that failed because the connection was lost (the
 /// server's own codes are positive, docs/protocol.md §8).
 constexpr std::int32_t kConnectionLostCode = -1;
+/// How long a client that lost its connection while joining asks for the slot it
+/// may have been given (the room's own time-to-live comes only with `joined`).
+constexpr std::int64_t kEntryResumeMs = 10000;
 /// The server's code for an operation asked for while another is under way (docs/protocol.md §8),
 /// which the service also gives a create or join asked for while queued.
 constexpr std::int32_t kBusyCode = 12;
@@ -85,6 +89,7 @@ class RemoteRoomService final : public RoomService {
   long reconnects() const { return reconnects_; }
 
   void set_automatically_sync_scene(bool on) override { sync_scene_ = on; }
+  void set_message_queue_running(bool on) override;
   void set_local_nickname(std::string_view nickname) override;
   void set_local_property(std::string_view key, RpcValue value) override;
   RoomPlayer local_player() const override;
@@ -171,6 +176,10 @@ class RemoteRoomService final : public RoomService {
   void schedule_tick();
   void tick();
   void give_up(std::string_view cause);
+  /// Back after a lost `joined`, or given up on it: the create or join failed.
+  void entry_failed(std::string_view why, bool connected);
+  /// The room of a `joined`, as this client keeps it.
+  void take_room(const JoinedMsg& m);
 
   // helpers
   bool socket_ready() const;
@@ -202,6 +211,10 @@ class RemoteRoomService final : public RoomService {
   bool leave_answer_pending_ = false;  ///< a left_room of a room we already gave up is due
   bool sync_scene_ = false;
   bool tick_posted_ = false;
+  // Received calls held while the message queue is off, with the room they came in.
+  static constexpr std::size_t kMostHeldCalls = 4096;
+  bool queue_running_ = true;
+  std::vector<std::pair<std::string, RemoteCall>> held_calls_;
 
   // the local identity, kept across connections and rooms
   std::string nickname_;
@@ -211,6 +224,14 @@ class RemoteRoomService final : public RoomService {
   bool identity_changed_ = false;  ///< changed while reconnecting: sent after the rejoin
 
   std::optional<RoomState> room_;
+  // The rejoin token this client chose for the room it is entering. A connection
+  // lost before `joined` came back rejoins with it (`entering_`: room_ is then only
+  // the name and that token): the server may have seated us, and a slot we do not
+  // know of would keep us out of the room until its time-to-live ran out.
+  std::string entry_token_;
+  std::string entry_room_;
+  std::int64_t entry_ttl_ms_ = 0;  ///< how long the server would keep the slot we may hold
+  bool entering_ = false;
   int retry_ = 0;
   long reconnects_ = 0;  ///< reconnects started
   double next_try_s_ = 0;
