@@ -217,11 +217,11 @@ void InstallBetMenu(Context& ctx) {
       bets->SetBetTexts();
     }
   });
+  // A bet menu switched off by its failed check takes no more calls.
   menu.entering_match.push_back([](Context&, Node& root) {
     const BetMenu* bets = FindBetMenu(root);
-    return bets && bets->search && bets->search->searching();
+    return bets && bets->node().active_self() && bets->search->searching();
   });
-  // A bet menu switched off by its failed check takes no more calls.
   menu.open_bet_panel = [](Context&, Node& root) {
     if (BetMenu* bets = FindBetMenu(root); bets && bets->node().active_self()) bets->OnClickOnlineBtntoBet();
   };

@@ -154,7 +154,7 @@ void extend_connecting_panel(Node& panel, RoomsMenu& rooms) {
 
   // The friend's name sits where the search writes the opponent's.
   Vec2 other_at{250, -30};
-  if (rooms.RedPlayerName) other_at = rooms.RedPlayerName->local_position();
+  if (rooms.RedPlayerName) other_at = rooms.RedPlayerName->local_position();  // a missing one fails the start's check
   rooms.OtherplayerName = &ui::FitToBox(ui::Label(
       parent,
       {.name = "OtherplayerName", .pos = other_at, .size = 44, .color = pal::kText, .bold = true, .rect = {400, 64}}));
