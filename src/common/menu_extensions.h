@@ -51,6 +51,10 @@ struct MenuExtensions {
   /// Whether a panel above the home page takes the back key now (the rooms'
   /// connecting panel goes back by itself); the menu then opens no exit panel.
   std::function<bool(Context&, Node& menu_root)> takes_back_key;
+  /// Whether the device is on its way into a match now: waiting in a room or
+  /// in the quick-match queue, or searching for an opponent. The menu then
+  /// opens nothing over it (a rating prompt would stay over the match).
+  std::vector<std::function<bool(Context&, Node& menu_root)>> entering_match;
 
   /// Offered by the loaded menu controller; empty while no menu is loaded.
   struct Controls {
@@ -59,6 +63,14 @@ struct MenuExtensions {
     std::function<void(bool themes)> show_store_tab;  ///< `ThemesClickinShop` / `BoardsClickinShop`
   } controls;
 };
+
+/// True when any check of the list holds.
+inline bool AnyMenuCheck(const std::vector<std::function<bool(Context&, Node& menu_root)>>& checks, Context& ctx,
+                         Node& menu_root) {
+  for (const auto& check : checks)
+    if (check && check(ctx, menu_root)) return true;
+  return false;
+}
 
 /// Runs every step of a list in order.
 inline void RunMenuSteps(const std::vector<MenuExtensions::MenuStep>& steps, Context& ctx, Node& menu_root) {

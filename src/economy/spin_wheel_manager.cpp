@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/context.h"
+#include "engine/assert.h"
 #include "common/resources.h"
 #include "economy/date_text.h"
 #include "common/ui_kit.h"
@@ -53,9 +54,30 @@ void SpinWheelManager::start() {
   subscribed_ = true;
 }
 
+bool SpinWheelManager::references_set() const {
+  // The panel's builder sets them, the menu adds the close button; the wheel
+  // then uses them unchecked. A layout may leave out the wheel picture, and
+  // then its pointer too (the prize is paid all the same).
+  return all_held(
+      {QV_ASSERT(!wheel == !indicator, "the wheel and its pointer, both or neither"),
+       QV_ASSERT(spinTimeText && spinTimeText->text()), QV_ASSERT(remainingSpinsText && remainingSpinsText->text()),
+       QV_ASSERT(spinButton && spinButton->button()), QV_ASSERT(spinButtonText), QV_ASSERT(spinButtonAdHolder),
+       QV_ASSERT(x2Text), QV_ASSERT(backButton && backButton->button(), "the pop-up's close button")});
+}
+
 void SpinWheelManager::on_enable() {
-  // The pop-up's close button is the menu's, added after this content.
-  if (!backButton && node().parent()) backButton = node().parent()->find_child("OnClickSpinWheelPanelClose");
+  if (!references_checked_) {
+    references_checked_ = true;
+    // The pop-up's close button is the menu's, added after this content: the
+    // wheel finds it at its first opening rather than being handed it.
+    if (!backButton && node().parent()) backButton = node().parent()->find_child("OnClickSpinWheelPanelClose");
+    if (!references_set()) {
+      // A panel built without its parts: logged above; no one reaches this wheel, the rest of the game goes on.
+      if (ctx_.spin_wheel == this) ctx_.spin_wheel = nullptr;
+      node().set_active(false);
+      return;
+    }
+  }
   ResetSpinTimer();
   UpdateRemainingSpins();
   UpdateSpinTimer();
@@ -80,25 +102,22 @@ void SpinWheelManager::ResetSpinTimer() {
 }
 
 void SpinWheelManager::UpdateSpinTimer() {
-  if (spinTimeText && spinTimeText->text())
-    spinTimeText->text()->text = FormatClockSeconds(ctx_.data_manager().spinTimer);
+  spinTimeText->text()->text = FormatClockSeconds(ctx_.data_manager().spinTimer);
 }
 
 void SpinWheelManager::UpdateRemainingSpins() {
   const PlayerData* d = Record(ctx_);
   const int n = d ? d->spinsAvailable : 0;
-  if (remainingSpinsText) {
-    if (remainingSpinsText->text()) remainingSpinsText->text()->text = std::to_string(n) + " SPIN LEFT";
-    remainingSpinsText->set_active(n > 0);
-  }
-  ui::SetActive(spinButtonText, n != 0);
-  ui::SetActive(spinButtonAdHolder, n == 0);
+  remainingSpinsText->text()->text = std::to_string(n) + " SPIN LEFT";
+  remainingSpinsText->set_active(n > 0);
+  spinButtonText->set_active(n != 0);
+  spinButtonAdHolder->set_active(n == 0);
   if (n == 0 || (n == 1 && adWatched)) {
     multiplier = 2;
-    ui::SetActive(x2Text, true);
+    x2Text->set_active(true);
   } else {
     multiplier = 1;
-    ui::SetActive(x2Text, false);
+    x2Text->set_active(false);
   }
   if (n != 0)
     RestartPulse();
@@ -107,7 +126,6 @@ void SpinWheelManager::UpdateRemainingSpins() {
 }
 
 void SpinWheelManager::RestartPulse() {
-  if (!spinButton) return;
   if (!sequenceCreated || !sequence.is_active()) {
     spinButton->set_scale(1.0f);
     sequence = ctx_.engine.tweens().to(*spinButton, TweenProperty::Scale, 1.1f, 0.5);
@@ -120,13 +138,12 @@ void SpinWheelManager::RestartPulse() {
 
 void SpinWheelManager::StopPulse() {
   if (!sequenceCreated) return;
-  if (spinButton) spinButton->set_scale(1.0f);
+  spinButton->set_scale(1.0f);
   ctx_.engine.tweens().pause_id(uid);
 }
 
 void SpinWheelManager::SetButtonsUsable(bool usable) {
-  for (Node* b : {spinButton, backButton})
-    if (b && b->button()) b->button()->interactable = usable;
+  for (Node* b : {spinButton, backButton}) b->button()->interactable = usable;
 }
 
 void SpinWheelManager::SpinWheel() {
@@ -176,7 +193,7 @@ void SpinWheelManager::SpinWheel() {
   } else {
     RunWheel(17 - 2 * preGift);
   }
-  if (indicator) {
+  if (indicator) {  // a layout without the wheel has no pointer either
     indicatorTween.kill();
     indicatorTween = ctx_.engine.tweens().to(*indicator, TweenProperty::Rotation, rotationIndicator, 0.2);
     indicatorTween.ease(Ease::Linear).loops(-1, LoopType::Yoyo);
@@ -211,7 +228,7 @@ void SpinWheelManager::PointerHandling(int landing_gift) {
   ctx_.engine.invoke(node(), "PointerBack", (2 * landing_gift - 2) * 0.1, [this] {
     indicatorTween.kill();
     auto mute = [this] { ctx_.audio_manager().MuteSfx(Sfx::Reward); };
-    if (!indicator) {
+    if (!indicator) {  // no wheel in this layout, so no pointer to bring back
       mute();
       return;
     }

@@ -59,6 +59,8 @@ class SpinWheelManager : public Component {
   void start() override;
   void on_enable() override;
   void on_destroy() override;
+  /// Checks every scene reference once, at the first opening (a missing one is a builder's error).
+  bool references_set() const;
 
   /// The spin button: spends a spin, or asks for a free-spin ad when none is left.
   void SpinWheel();
@@ -120,6 +122,7 @@ class SpinWheelManager : public Component {
   TweenHandle indicatorTween;
   Event<>::Token spin_time_token_ = 0, spins_added_token_ = 0, reset_token_ = 0;
   bool subscribed_ = false;
+  bool references_checked_ = false;
 };
 
 /// Fills the "SpinWheelPanel" pop-up with the wheel, its buttons and the prize pop-up.

@@ -7,6 +7,7 @@
 #include "common/ui_kit.h"
 #include "economy/payout.h"
 #include "economy/wallet.h"
+#include "engine/assert.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "match/bet_levels.h"
@@ -25,28 +26,33 @@ constexpr const char* kNoConnectionLog = "Error. Check internet connection!";
 constexpr const char* kNoConnectionToast = "Check internet connection!";
 constexpr const char* kNoEnoughCoins = "No enough coins!";
 
-void show(Node* n, bool on) {
-  if (n) n->set_active(on);
-}
-
 BetMenu* FindBetMenu(Node& menu_root) {
   Node* n = menu_root.find("BetMenu");
   return n ? n->get_component<BetMenu>() : nullptr;
 }
 }  // namespace
 
+bool BetMenu::references_set() const {
+  // The builder sets them (the menu's home page and coin label among them);
+  // the operations then use them unchecked.
+  return all_held({QV_ASSERT(HomePanel, "the menu's home page"), QV_ASSERT(BetPanel), QV_ASSERT(BetBase),
+                   QV_ASSERT(Bettext && Bettext->text()), QV_ASSERT(Bettext1 && Bettext1->text()),
+                   QV_ASSERT(Wintext && Wintext->text()), QV_ASSERT(Wintext1 && Wintext1->text()),
+                   QV_ASSERT(Cointext && Cointext->text(), "the menu's coin label"), QV_ASSERT(search)});
+}
+
 // --- panel ------------------------------------------------------------------------------
 
 void BetMenu::OnClickOnlineBtntoBet() {
   PlaySfx(ctx_, Sfx::Click);
-  show(BetPanel, true);
-  show(HomePanel, false);
+  BetPanel->set_active(true);
+  HomePanel->set_active(false);
 }
 
 void BetMenu::OnClickOnlineBtntoBetClose() {
   PlaySfx(ctx_, Sfx::Click);
-  show(BetPanel, false);
-  show(HomePanel, true);
+  BetPanel->set_active(false);
+  HomePanel->set_active(true);
 }
 
 void BetMenu::StoreLevel(int level) {
@@ -67,10 +73,8 @@ void BetMenu::SetBetTexts() {
   if (!bet) return;
   const std::string stake = std::to_string(bet->stake_shown);
   const std::string prize = std::to_string(bet->prize);
-  ui::SetText(Bettext, stake);
-  ui::SetText(Bettext1, stake);
-  ui::SetText(Wintext, prize);
-  ui::SetText(Wintext1, prize);
+  for (Node* label : {Bettext, Bettext1}) label->text()->text = stake;
+  for (Node* label : {Wintext, Wintext1}) label->text()->text = prize;
 }
 
 // --- play -------------------------------------------------------------------------------
@@ -93,13 +97,13 @@ void BetMenu::PlayGame() {
     ctx_.data_manager().ShowToast(kNoEnoughCoins);
     return;
   }
-  if (search && search->searching()) return;  // one stake per search
-  if (!ConnectedOrToast()) return;            // nothing is charged for a search that cannot start
+  if (search->searching()) return;  // one stake per search
+  if (!ConnectedOrToast()) return;  // nothing is charged for a search that cannot start
   AddCoins(d, -static_cast<std::int64_t>(bet->charge));
   // The stake is kept at once: a game killed during the search or the match
   // must not give it back.
   ctx_.data_manager().RecordChanged();
-  ui::SetText(Cointext, std::to_string(d.coins));
+  Cointext->text()->text = std::to_string(d.coins);
   RefreshMenuCoins(ctx_);  // the store's and profile's balances too, not only the top bar's
   StartBetSearch();
 }
@@ -110,13 +114,11 @@ void BetMenu::OnClickOnlineBtn() {
 }
 
 void BetMenu::StartBetSearch() {
-  show(BetBase, true);
-  if (search) search->StartOnlineScene(scene::kOnlineMatch);
+  BetBase->set_active(true);
+  search->StartOnlineScene(scene::kOnlineMatch);
 }
 
-void BetMenu::StartTicTacSearch() {
-  if (search) search->StartOnlineScene(scene::kTicTac);
-}
+void BetMenu::StartTicTacSearch() { search->StartOnlineScene(scene::kTicTac); }
 
 // --- screen -------------------------------------------------------------------------------
 
@@ -190,11 +192,13 @@ BetMenu& BuildBetMenu(Context& ctx, Node& menu_root) {
   // The connecting panel lies above the bet panel, so nothing under it takes a tap during a search.
   OpponentSearch& search = BuildOpponentSearch(ctx, menu_root);
   menu.search = &search;
-  if (search.Connectingpanel) {
-    menu.BetBase = search.Connectingpanel->find("BetBase");
-    menu.Bettext1 = search.Connectingpanel->find("Bettext1");
-    menu.Wintext1 = search.Connectingpanel->find("Wintext1");
-  }
+  // The menu's own parts, built before its panels: set here, so that a tap in
+  // the menu's first frame (before any start) finds them.
+  menu.HomePanel = menu_root.find("HomePanel");
+  menu.Cointext = menu_root.find("Cointext");
+  menu.BetBase = search.Connectingpanel->find("BetBase");
+  menu.Bettext1 = search.Connectingpanel->find("Bettext1");
+  menu.Wintext1 = search.Connectingpanel->find("Wintext1");
   return menu;
 }
 
@@ -205,16 +209,24 @@ void InstallBetMenu(Context& ctx) {
   menu.build_menu_panels.push_back([](Context& c, Node& root) { BuildBetMenu(c, root); });
   menu.on_menu_start.push_back([](Context&, Node& root) {
     if (BetMenu* bets = FindBetMenu(root)) {
-      bets->HomePanel = root.find("HomePanel");
-      bets->Cointext = root.find("Cointext");
+      // Checked once, as the menu starts.
+      if (!bets->references_set()) {
+        bets->node().set_active(false);  // a menu built without the bets' parts: logged above, the rest goes on
+        return;
+      }
       bets->SetBetTexts();
     }
   });
+  // A bet menu switched off by its failed check takes no more calls.
+  menu.entering_match.push_back([](Context&, Node& root) {
+    const BetMenu* bets = FindBetMenu(root);
+    return bets && bets->node().active_self() && bets->search->searching();
+  });
   menu.open_bet_panel = [](Context&, Node& root) {
-    if (BetMenu* bets = FindBetMenu(root)) bets->OnClickOnlineBtntoBet();
+    if (BetMenu* bets = FindBetMenu(root); bets && bets->node().active_self()) bets->OnClickOnlineBtntoBet();
   };
   menu.start_tictac_presentation = [](Context&, Node& root) {
-    if (BetMenu* bets = FindBetMenu(root)) bets->StartTicTacSearch();
+    if (BetMenu* bets = FindBetMenu(root); bets && bets->node().active_self()) bets->StartTicTacSearch();
   };
 }
 

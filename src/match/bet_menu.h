@@ -51,6 +51,8 @@ class BetMenu : public Component {
   void SetBetTexts();
   /// The tic-tac-toe search, once the menu has checked the connection and hidden its panels.
   void StartTicTacSearch();
+  /// Checks every scene reference once, at the menu's start (a missing one is a builder's error).
+  bool references_set() const;
 
  private:
   /// True with a connection; otherwise the log line and the toast.

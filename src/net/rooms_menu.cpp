@@ -1,5 +1,6 @@
 // RoomsMenu: the room operations and the room events. Panels are switched by
-// showing and hiding the design's nodes; a node the layout lacks is skipped.
+// showing and hiding the design's nodes, which are all checked once, when the
+// menu starts.
 #include "net/rooms_menu.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "common/resources.h"
 #include "common/scenes.h"
 #include "common/ui_kit.h"
+#include "engine/assert.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/engine.h"
@@ -39,13 +41,12 @@ constexpr const char* kNoPlayerFound = "No player found, try again!";
 constexpr const char* kQuickTimeoutInvoke = "QuickMatchTimedOut";
 constexpr const char* kQuickClockInvoke = "QuickMatchClock";
 
-void show(Node* n, bool on) { ui::SetActive(n, on); }
+void show(Node* n, bool on) { n->set_active(on); }
 
-std::string label_text(const Node* n) { return n && n->text() ? n->text()->text : std::string(); }
+void set_text(Node* label, std::string_view text) { label->text()->text = std::string(text); }
 
 /// Shows avatar `index` in `dp`; an index that names no picture shows the first.
 void show_avatar(Node* dp, std::int64_t index) {
-  if (!dp || !dp->image()) return;
   dp->image()->path = res::avatar(index >= 0 && index < res::kAvatarCount ? static_cast<int>(index) : 0);
   dp->image()->enabled = true;
 }
@@ -86,7 +87,30 @@ void RoomsMenu::update() {
   back_was_held_ = back;
 }
 
-bool RoomsMenu::Waiting() const { return waiting_ && Connectingpanel && Connectingpanel->active_self(); }
+bool RoomsMenu::Waiting() const { return waiting_ && Connectingpanel->active_self(); }
+
+bool RoomsMenu::references_set() const {
+  // The builder sets them (the connecting panel's from the search's panel, the
+  // menu's home page among them); the room flow then uses them unchecked.
+  return all_held({QV_ASSERT(HomePanel, "the menu's home page"), QV_ASSERT(CreateORjoinPanel), QV_ASSERT(JoinPanel),
+                   QV_ASSERT(JoinRoomField && JoinRoomField->text_field()), QV_ASSERT(NoRoomText && NoRoomText->text()),
+                   QV_ASSERT(Connectingpanel, "the search's connecting panel"), QV_ASSERT(connectingbackbtn),
+                   QV_ASSERT(ShowRoomId && ShowRoomId->text()), QV_ASSERT(InviteBtn), QV_ASSERT(RoomiDBase),
+                   QV_ASSERT(BetBase), QV_ASSERT(NameConnecting && NameConnecting->text()),
+                   QV_ASSERT(OtherplayerName && OtherplayerName->text()), QV_ASSERT(PlayerDP && PlayerDP->image()),
+                   QV_ASSERT(OtherPlayerDP && OtherPlayerDP->image()), QV_ASSERT(RedPlayerName), QV_ASSERT(DPLoading),
+                   QV_ASSERT(QuickMatchPanel), QV_ASSERT(QuickMatchTime && QuickMatchTime->text())});
+}
+
+bool RoomsMenu::StartOrStayOff() {
+  if (references_set()) return true;
+  // A menu built without the room panels' parts: logged above. The room flow
+  // stays off and hears no more room events; the rest of the game goes on.
+  if (listening_to_) listening_to_->remove_listener(this);
+  listening_to_ = nullptr;
+  node().set_active(false);
+  return false;
+}
 
 void RoomsMenu::on_destroy() {
   if (listening_to_) listening_to_->remove_listener(this);
@@ -138,21 +162,17 @@ void RoomsMenu::ShowWaitingPanel() {
   show(Connectingpanel, true);
   // The search's opponent label and picture give way to the friend's name and a spinner,
   // so a second room never shows the previous room's friend.
-  if (Connectingpanel) {
-    show(Connectingpanel->find("RedPlayerName"), false);
-    if (Node* dp = Connectingpanel->find("RedPlayerDP"); dp && dp->image()) dp->image()->enabled = false;
-    if (Node* spinner = Connectingpanel->find("DPLoading")) {
-      show(spinner, true);
-      engine().tweens().kill(*spinner);
-      engine()
-          .tweens()
-          .to(*spinner, TweenProperty::Rotation, -360, 1.0)
-          .ease(Ease::Linear)
-          .loops(-1, LoopType::Incremental);
-    }
-  }
+  show(RedPlayerName, false);
+  OtherPlayerDP->image()->enabled = false;
+  show(DPLoading, true);
+  engine().tweens().kill(*DPLoading);
+  engine()
+      .tweens()
+      .to(*DPLoading, TweenProperty::Rotation, -360, 1.0)
+      .ease(Ease::Linear)
+      .loops(-1, LoopType::Incremental);
   show(OtherplayerName, true);
-  ui::SetText(OtherplayerName, kWaitingCaption);
+  set_text(OtherplayerName, kWaitingCaption);
   show_avatar(PlayerDP, ctx_.data_manager().playerData.avatar);
 }
 
@@ -203,7 +223,7 @@ void RoomsMenu::OnClickCreateRoomBtn() {
   show(connectingbackbtn, true);
   PublishIdentity();
   show(ShowRoomId, true);
-  if (ShowRoomId && ShowRoomId->text()) ShowRoomId->text()->enabled = true;  // the search disables it
+  ShowRoomId->text()->enabled = true;  // the search disables it
   show(InviteBtn, true);
   show(RoomiDBase, true);
   show(BetBase, false);
@@ -215,7 +235,7 @@ void RoomsMenu::OnClickCreateRoomBtn() {
 bool RoomsMenu::CreateUnderNewCode() {
   ++create_tries_;
   const std::string code = DrawRoomCode(engine().random());
-  ui::SetText(ShowRoomId, kIdPrefix + code);
+  set_text(ShowRoomId, kIdPrefix + code);
   const RoomOptions options{.max_players = kMaxPlayers, .player_ttl_ms = kPlayerTtl_ms};
   if (rooms()->create_room(code, options)) return true;
   ctx_.log().warn("rooms: the service refused to create room " + code + " at once");
@@ -246,7 +266,7 @@ void RoomsMenu::InviteFriend() {
 Routine RoomsMenu::ShareRoutine() {
   co_await end_of_frame();
   if (!ctx_.services.share) co_return;
-  const InviteTexts invite = MakeInvite(label_text(ShowRoomId));
+  const InviteTexts invite = MakeInvite(ShowRoomId->text()->text);
   ctx_.services.share->share_text({invite.subject, invite.title, invite.body, invite.chooser});
 }
 
@@ -256,7 +276,7 @@ void RoomsMenu::OnClickJoinRoomwithId() {
   PlaySfx(ctx_, Sfx::Click);
   if (!ConnectedWithCoins()) return;
   ctx_.prefs().set_int(keys::kGame, 1);
-  const std::string code = JoinRoomField && JoinRoomField->text_field() ? JoinRoomField->text_field()->text : "";
+  const std::string code = JoinRoomField->text_field()->text;
   if (code.empty()) {
     ShowError(kEmptyCode);
     return;
@@ -266,7 +286,7 @@ void RoomsMenu::OnClickJoinRoomwithId() {
   ShowWaitingPanel();
   show(connectingbackbtn, true);  // the search hides it; a join can always be gone back from
   PublishIdentity();
-  ui::SetText(ShowRoomId, kIdPrefix + code);
+  set_text(ShowRoomId, kIdPrefix + code);
   show(InviteBtn, false);
   show(RoomiDBase, true);
   show(BetBase, false);
@@ -283,7 +303,7 @@ void RoomsMenu::on_join_room_failed(std::int32_t, std::string_view) {
 }
 
 void RoomsMenu::ShowError(std::string_view text) {
-  ui::SetText(NoRoomText, text);
+  set_text(NoRoomText, text);
   show(NoRoomText, true);
   // A second error gets its own full 2 s.
   engine().cancel_invoke(node(), kHideErrorInvoke);
@@ -309,15 +329,13 @@ bool RoomsMenu::ShowBothNames() {
   const std::vector<RoomPlayer> players = rooms()->players();
   if (players.size() < 2) return false;
   show(InviteBtn, false);
-  ui::SetText(NameConnecting, players[0].nickname);
-  ui::SetText(OtherplayerName, players[1].nickname);
+  set_text(NameConnecting, players[0].nickname);
+  set_text(OtherplayerName, players[1].nickname);
   // Each picture beside its name: the friend's replaces the spinner.
   show_avatar(PlayerDP, avatar_of(players[0]));
   show_avatar(OtherPlayerDP, avatar_of(players[1]));
-  if (Node* spinner = Connectingpanel ? Connectingpanel->find("DPLoading") : nullptr) {
-    engine().tweens().kill(*spinner);
-    show(spinner, false);
-  }
+  engine().tweens().kill(*DPLoading);
+  show(DPLoading, false);
   return true;
 }
 
@@ -332,7 +350,7 @@ void RoomsMenu::on_joined_room() {
     return;
   }
   if (!GameIsRooms()) return;
-  ui::SetText(NameConnecting, rooms()->local_player().nickname);
+  set_text(NameConnecting, rooms()->local_player().nickname);
   ShowBothNames();
 }
 
@@ -394,14 +412,14 @@ void RoomsMenu::on_player_left(const RoomPlayer& player) {
   }
   // The friend is gone (or has dropped out): no match starts with them; wait for another.
   engine().cancel_invoke(node(), kStartInvoke);
-  ui::SetText(NameConnecting, rooms()->local_player().nickname);
-  ui::SetText(OtherplayerName, kWaitingCaption);
+  set_text(NameConnecting, rooms()->local_player().nickname);
+  set_text(OtherplayerName, kWaitingCaption);
   show(InviteBtn, rooms()->is_master_client());
 }
 
 // --- quick match -----------------------------------------------------------------------
 
-bool RoomsMenu::QuickWaiting() const { return quick_waiting_ && QuickMatchPanel && QuickMatchPanel->active_self(); }
+bool RoomsMenu::QuickWaiting() const { return quick_waiting_ && QuickMatchPanel->active_self(); }
 
 void RoomsMenu::OnClickQuickMatch() {
   PlaySfx(ctx_, Sfx::Click);
@@ -444,7 +462,7 @@ void RoomsMenu::ShowTimeWaited() {
   constexpr double kSlack_s = 0.001;
   const int s = static_cast<int>(engine().clock().now_s() - quick_started_s_ + kSlack_s);
   const std::string seconds = std::to_string(s % 60);
-  ui::SetText(QuickMatchTime, std::to_string(s / 60) + ":" + (seconds.size() < 2 ? "0" : "") + seconds);
+  set_text(QuickMatchTime, std::to_string(s / 60) + ":" + (seconds.size() < 2 ? "0" : "") + seconds);
 }
 
 void RoomsMenu::StopQuickMatch() {
@@ -489,16 +507,20 @@ void InstallRooms(Context& ctx) {
   menu.build_menu_panels.push_back([](Context& c, Node& root) { BuildRoomsMenu(c, root); });
   menu.connect_rooms.push_back([](Context&, Node& root) {
     if (RoomsMenu* rooms = FindRoomsMenu(root)) {
-      rooms->HomePanel = root.find("HomePanel");
-      rooms->ConnectRooms();
+      if (rooms->StartOrStayOff()) rooms->ConnectRooms();
     }
   });
+  // A room flow switched off by its failed check takes no more calls.
   menu.takes_back_key = [](Context&, Node& root) {
     const RoomsMenu* rooms = FindRoomsMenu(root);
-    return rooms && rooms->TakesBackKey();
+    return rooms && rooms->node().active_self() && rooms->TakesBackKey();
   };
+  menu.entering_match.push_back([](Context&, Node& root) {
+    const RoomsMenu* rooms = FindRoomsMenu(root);
+    return rooms && rooms->node().active_self() && rooms->EnteringMatch();
+  });
   menu.open_rooms = [](Context&, Node& root) {
-    if (RoomsMenu* rooms = FindRoomsMenu(root)) rooms->OnClickPlaywithFriends();
+    if (RoomsMenu* rooms = FindRoomsMenu(root); rooms && rooms->node().active_self()) rooms->OnClickPlaywithFriends();
   };
 }
 

@@ -60,7 +60,7 @@ class RoomsMenu : public Component, public RoomListener {
   void update() override;
   void on_destroy() override;
 
-  // --- scene references (set by the builder and at menu start) ---------------------
+  // --- scene references (set by the builder) -------------------------------------------
   Node* HomePanel = nullptr;  ///< the menu's home page (the controller's)
   Node* CreateORjoinPanel = nullptr;
   Node* JoinPanel = nullptr;
@@ -76,8 +76,15 @@ class RoomsMenu : public Component, public RoomListener {
   Node* OtherplayerName = nullptr;  ///< the second player's name
   Node* PlayerDP = nullptr;         ///< the first player's picture (the search's own player picture)
   Node* OtherPlayerDP = nullptr;    ///< the second player's picture (the search's opponent picture)
+  Node* RedPlayerName = nullptr;    ///< the search's opponent label, hidden while a room waits
+  Node* DPLoading = nullptr;        ///< the search's spinner, turning while a room waits for the friend
   Node* QuickMatchPanel = nullptr;  ///< the wait for a stranger
   Node* QuickMatchTime = nullptr;   ///< the time waited, "0:07"
+
+  /// Checks every scene reference once, at the menu's start (a missing one is a builder's error).
+  bool references_set() const;
+  /// The check at the menu's start: false, and the room flow off, when it failed.
+  bool StartOrStayOff();
 
   // --- operations of the design ---------------------------------------------------------
   /// Menu start: automatic scene sync on; connects unless connected or connecting.
@@ -112,6 +119,8 @@ class RoomsMenu : public Component, public RoomListener {
   /// Whether the back key is the room flow's now (its panel is up, or this press
   /// already went back from it): the menu then opens no exit panel.
   bool TakesBackKey() const { return back_press_taken_ || Waiting() || QuickWaiting(); }
+  /// Whether the device waits in a room of this flow or in the quick-match queue: on its way into a match.
+  bool EnteringMatch() const { return Waiting() || QuickWaiting(); }
 
   static constexpr std::int32_t kCoinsNeeded = 500;
   static constexpr std::int32_t kMaxPlayers = 2;

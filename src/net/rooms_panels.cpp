@@ -149,10 +149,12 @@ void extend_connecting_panel(Node& panel, RoomsMenu& rooms) {
   rooms.BetBase = parent.find("BetBase");
   rooms.PlayerDP = parent.find("PlayerDP");
   rooms.OtherPlayerDP = parent.find("RedPlayerDP");
+  rooms.RedPlayerName = parent.find("RedPlayerName");
+  rooms.DPLoading = parent.find("DPLoading");
 
   // The friend's name sits where the search writes the opponent's.
   Vec2 other_at{250, -30};
-  if (Node* red = parent.find("RedPlayerName")) other_at = red->local_position();
+  if (rooms.RedPlayerName) other_at = rooms.RedPlayerName->local_position();  // a missing one fails the start's check
   rooms.OtherplayerName = &ui::FitToBox(ui::Label(
       parent,
       {.name = "OtherplayerName", .pos = other_at, .size = 44, .color = pal::kText, .bold = true, .rect = {400, 64}}));
@@ -187,6 +189,9 @@ void extend_connecting_panel(Node& panel, RoomsMenu& rooms) {
 RoomsMenu& BuildRoomsMenu(Context& ctx, Node& menu_root) {
   Node& holder = ui::Group(menu_root, "RoomsMenu", {0, 0});
   RoomsMenu& rooms = holder.add_component<RoomsMenu>(ctx);
+  // The menu's home page, built before its panels: set here, so that a tap in
+  // the menu's first frame (before any start) finds it.
+  rooms.HomePanel = menu_root.find("HomePanel");
   build_create_or_join(holder, rooms);
   build_join(holder, rooms);
   build_quick_match(holder, rooms);

@@ -13,6 +13,10 @@
 
 namespace qv {
 
+/// The answer of a rating prompt that the game draws itself (the desktop's)
+/// when the game closed it before the player answered: another screen came.
+inline constexpr int kRatingPromptWithdrawn = -1;
+
 /// What a successful request returns; opaque to the game, valid for one launch.
 struct ReviewFlow {
   std::uint64_t id = 0;

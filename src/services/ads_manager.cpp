@@ -7,6 +7,7 @@
 
 #include "common/context.h"
 #include "common/ui_kit.h"
+#include "engine/assert.h"
 #include "engine/engine.h"
 #include "platform/ads.h"
 #include "platform/null_services.h"
@@ -72,6 +73,21 @@ void AdsManager::StartAds() {
   }
 }
 
+bool AdsManager::references_set() const {
+  // CreateAdsManager sets both before it attaches the node; the countdown then uses them unchecked.
+  return all_held({QV_ASSERT(AdLoading), QV_ASSERT(loading && loading->text())});
+}
+
+bool AdsManager::ReadyToCount() {
+  if (!references_checked_) {
+    references_checked_ = true;
+    // A waiting panel built without its parts: logged here, at the first
+    // request; every request is answered "not rewarded" from then on.
+    if (!references_set()) host_->set_active(false);
+  }
+  return host_->active_self();
+}
+
 bool AdsManager::IsInternetConnection() const { return ctx_.online(); }
 
 bool AdsManager::IsLowMemory(int threshold) {
@@ -95,7 +111,8 @@ void AdsManager::LoadRewardedAd(AdType adType, Answer on_answer) {
   }
   pending_ = Request{++last_id_, adType, std::move(on_answer)};
   const std::uint64_t id = pending_->id;
-  if (!host_ || !IsInternetConnection() || IsLowMemory(NoRewardedBelow)) {
+  // Without its node (a gateway never attached) every request is answered "not rewarded".
+  if (!host_ || !ReadyToCount() || !IsInternetConnection() || IsLowMemory(NoRewardedBelow)) {
     NotRewarded(id, true);
     return;
   }
@@ -127,14 +144,14 @@ void AdsManager::LoadRewardedAd(AdType adType, Answer on_answer) {
 }
 
 Routine AdsManager::Timer(std::uint64_t id) {
-  ui::SetActive(AdLoading, true);
-  if (AdLoading) AdLoading->set_as_last_sibling();
+  AdLoading->set_active(true);
+  AdLoading->set_as_last_sibling();
   // Each second is counted from the request, so frame lengths do not add up
   // to a late show: the show comes 7 s after the request.
   const double start_s = ctx_.engine.clock().now_s(TimeKind::Real);
   int counter = 6;
   for (int ticks = 1;; ++ticks) {
-    if (loading && loading->text()) loading->text()->text = std::to_string(counter);
+    loading->text()->text = std::to_string(counter);
     if (counter < 0) {
       ShowRewardedAd(id);
       co_return;
@@ -158,7 +175,7 @@ void AdsManager::ShowRewardedAd(std::uint64_t id) {
 void AdsManager::Reward(std::uint64_t id) {
   if (!current(id)) return;
   pending_->rewarded = true;
-  ui::SetActive(AdLoading, false);
+  AdLoading->set_active(false);
   answer(true);
 }
 
@@ -171,7 +188,7 @@ void AdsManager::NotRewarded(std::uint64_t id, bool toast) {
   if (!current(id)) return;
   if (timer_) ctx_.engine.routines().stop(timer_);
   timer_ = {};
-  ui::SetActive(AdLoading, false);
+  ui::SetActive(AdLoading, false);  // a gateway without its node has no panel either
   answer(false);
   if (toast) ctx_.show_toast(kNotAvailable);
 }

@@ -64,6 +64,8 @@ class AdsManager {
   /// Requests, counts down and shows a rewarded ad for `adType`; `on_answer`
   /// hears the one answer, just before `OnAnswered`.
   void LoadRewardedAd(AdType adType, Answer on_answer = {});
+  /// Checks every scene reference (a missing one is a builder's error).
+  bool references_set() const;
   /// True when the device reports any network reachability.
   bool IsInternetConnection() const;
   /// True when free memory is not above `threshold` MB (-1: `memoryThreshHold`);
@@ -104,6 +106,8 @@ class AdsManager {
   void NotRewarded(std::uint64_t id, bool toast);
   bool current(std::uint64_t id) const { return pending_ && pending_->id == id && !pending_->answered; }
   void answer(bool rewarded);
+  /// The references checked once, at the first request: false (and the node off) when they failed.
+  bool ReadyToCount();
 
   Context& ctx_;
   Node* host_ = nullptr;
@@ -111,6 +115,7 @@ class AdsManager {
   std::optional<Request> pending_;
   std::uint64_t last_id_ = 0;
   RoutineId timer_;
+  bool references_checked_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

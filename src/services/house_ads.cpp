@@ -5,6 +5,7 @@
 #include "common/context.h"
 #include "common/resources.h"
 #include "common/ui_kit.h"
+#include "engine/assert.h"
 #include "engine/engine.h"
 #include "platform/main_thread_queue.h"
 
@@ -38,6 +39,10 @@ class HouseRewardedAd final : public RewardedAd {
       house->post(failed("the ad was shown already"));
       return;
     }
+    if (!house->ReadyToShow()) {
+      house->post(failed("the house ad's panel is not built whole"));
+      return;
+    }
     shown_ = true;
     if (house->show_fail_percent > 0 && house->engine().random().range(0, 100) < house->show_fail_percent) {
       house->post(failed("the house ad could not be shown"));
@@ -67,6 +72,22 @@ HouseAds::~HouseAds() { core_->house = nullptr; }
 void HouseAds::on_destroy() {
   core_->house = nullptr;
   if (ctx_.services.ads == this) ctx_.services.ads = nullptr;
+}
+
+bool HouseAds::references_set() const {
+  // CreateHouseAds sets every one; a shown ad then uses them unchecked.
+  return all_held(
+      {QV_ASSERT(HouseAd), QV_ASSERT(countdown && countdown->text()), QV_ASSERT(closeButton && closeButton->button())});
+}
+
+bool HouseAds::ReadyToShow() {
+  if (!references_checked_) {
+    references_checked_ = true;
+    // A panel built without its parts: logged here, at the first ad shown; no
+    // ad is shown from then on (each answers "failed to show"), the game goes on.
+    if (!references_set()) node().set_active(false);
+  }
+  return node().active_self();
 }
 
 void HouseAds::post(std::function<void()> task) {
@@ -110,7 +131,7 @@ void HouseAds::present(std::shared_ptr<bool> ad_alive, std::function<void()> on_
   shown_since_real_s_ = engine().clock().now_s(TimeKind::Real);
   shown_rewarded_ = false;
   node().set_as_last_sibling();
-  ui::SetActive(HouseAd, true);
+  HouseAd->set_active(true);
   update();
 }
 
@@ -119,20 +140,20 @@ void HouseAds::withdraw(const std::shared_ptr<bool>& ad_alive) {
   shown_alive_.reset();
   shown_on_reward_ = nullptr;
   shown_on_closed_ = nullptr;
-  ui::SetActive(HouseAd, false);
+  HouseAd->set_active(false);
 }
 
 void HouseAds::update() {
-  if (!shown_alive_ || !HouseAd || !HouseAd->active_self()) return;
+  if (!shown_alive_ || !HouseAd->active_self()) return;
   const double left = length_s - (engine().clock().now_s(TimeKind::Real) - shown_since_real_s_);
-  Text* label = countdown ? countdown->text() : nullptr;
+  Text& label = *countdown->text();
   if (left > 0) {
-    if (label) label->text = "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s";
+    label.text = "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s";
     return;
   }
   if (!shown_rewarded_) {
     shown_rewarded_ = true;
-    if (label) label->text = "Reward earned! Close the ad.";
+    label.text = "Reward earned! Close the ad.";
     if (auto reward = shown_on_reward_)
       post([reward, alive = shown_alive_] {
         if (*alive) reward();
@@ -141,7 +162,7 @@ void HouseAds::update() {
 }
 
 std::int64_t HouseAds::idle_frames(double /*game_dt_s*/, std::int64_t max) const {
-  return !shown_alive_ || !HouseAd || !HouseAd->active_self() ? max : 0;
+  return !shown_alive_ || !HouseAd->active_self() ? max : 0;
 }
 
 void HouseAds::Close() {
@@ -150,7 +171,7 @@ void HouseAds::Close() {
   auto alive = shown_alive_;
   shown_alive_.reset();
   shown_on_reward_ = nullptr;
-  ui::SetActive(HouseAd, false);
+  HouseAd->set_active(false);
   if (closed)
     post([closed, alive] {
       if (*alive) closed();

@@ -36,6 +36,8 @@ class HouseAds final : public Component, public Ads {
   void load_rewarded(std::string_view unit_id, std::function<void(RewardedAdLoad)> on_done) override;
   /// The close button: ends the ad on screen (before its end: no reward).
   void Close();
+  /// Checks every scene reference (a missing one is a builder's error).
+  bool references_set() const;
 
   /// The ad on screen: shown full screen until closed.
   Node* HouseAd = nullptr;
@@ -59,6 +61,8 @@ class HouseAds final : public Component, public Ads {
   void post(std::function<void()> task);
   void present(std::shared_ptr<bool> ad_alive, std::function<void()> on_reward, std::function<void()> on_closed);
   void withdraw(const std::shared_ptr<bool>& ad_alive);
+  /// The references checked once, at the first ad shown: false (and the service off) when they failed.
+  bool ReadyToShow();
 
   Context& ctx_;
   std::shared_ptr<Core> core_;
@@ -68,6 +72,7 @@ class HouseAds final : public Component, public Ads {
   std::function<void()> shown_on_closed_;
   double shown_since_real_s_ = 0;
   bool shown_rewarded_ = false;
+  bool references_checked_ = false;
 };
 
 /// Makes the house ads from `parent` (moved into the persistent scene at once): the node

@@ -19,7 +19,7 @@ struct LeaderboardData {
   std::string user_id;       ///< the platform's id; empty for generated entries
 };
 
-/// One display row of the rank page; any part may be absent from the layout.
+/// One display row of the rank page; the page's builder makes every part.
 struct LeaderboardUIData {
   Node* row = nullptr;  ///< the row as a whole (hidden when it has no entry)
   Node* rankText = nullptr;

@@ -7,6 +7,7 @@
 #include "common/resources.h"
 #include "common/text_trim.h"
 #include "common/ui_kit.h"
+#include "engine/assert.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/tween.h"
@@ -32,11 +33,16 @@ const std::string& Pick(Random& random, const std::vector<std::string>& list) {
 }
 
 void FillRow(const LeaderboardUIData& row, const LeaderboardData& entry) {
-  ui::SetActive(row.row, true);
-  ui::SetText(row.rankText, RankText(entry.rank));
-  if (row.avatarImage && row.avatarImage->image()) row.avatarImage->image()->path = entry.avatarImage;
-  ui::SetText(row.playerNameText, entry.userName);
-  ui::SetText(row.score, std::to_string(entry.score));
+  row.row->set_active(true);
+  row.rankText->text()->text = RankText(entry.rank);
+  row.avatarImage->image()->path = entry.avatarImage;
+  row.playerNameText->text()->text = entry.userName;
+  row.score->text()->text = std::to_string(entry.score);
+}
+
+bool RowWhole(const LeaderboardUIData& row) {
+  return row.row && row.rankText && row.rankText->text() && row.avatarImage && row.avatarImage->image() &&
+         row.playerNameText && row.playerNameText->text() && row.score && row.score->text();
 }
 
 /// One row: rank, picture, name and score, laid out across `width`. The name
@@ -89,15 +95,30 @@ RankManager::RankManager(Context& ctx, ServicesManager& services) : ctx_(ctx), s
   for (int i = 0; i < res::kAvatarCount; ++i) playerAvatars.push_back(res::avatar(i));
 }
 
+bool RankManager::references_set() const {
+  // The page's builder sets every one; the page then uses them unchecked.
+  const auto whole = [](const auto& rows) { return std::all_of(rows.begin(), rows.end(), RowWhole); };
+  return all_held({QV_ASSERT(dataPanel), QV_ASSERT(LoadingScreen), QV_ASSERT(LoadingSpinner),
+                   QV_ASSERT(otherPlayersList), QV_ASSERT(whole(top3PlayersData), "three whole top rows"),
+                   QV_ASSERT(otherPlayersData.size() >= 10 && whole(otherPlayersData), "ten whole generated rows"),
+                   QV_ASSERT(RowWhole(ourPlayerData), "the player's whole row")});
+}
+
 void RankManager::on_enable() {
-  if (LoadingSpinner) {
-    spin_ = engine()
-                .tweens()
-                .to(*LoadingSpinner, TweenProperty::Rotation, -360.0f, 1.0)
-                .ease(Ease::Linear)
-                .relative()
-                .loops(-1, LoopType::Incremental);
+  if (!references_checked_) {
+    references_checked_ = true;
+    references_ok_ = references_set();
   }
+  if (!references_ok_) {
+    node().set_active(false);  // a page built without its parts: logged at its first opening, the rest goes on
+    return;
+  }
+  spin_ = engine()
+              .tweens()
+              .to(*LoadingSpinner, TweenProperty::Rotation, -360.0f, 1.0)
+              .ease(Ease::Linear)
+              .relative()
+              .loops(-1, LoopType::Incremental);
   engine().start_routine(node(), ShowRanks());
 }
 
@@ -114,8 +135,8 @@ Routine RankManager::ShowRanks() {
   // wallet and the profile first, so the player's row and rank are of now,
   // not of the last save.
   sm.ResetLeaderboardData();
-  ui::SetActive(LoadingScreen, true);
-  ui::SetActive(dataPanel, false);
+  LoadingScreen->set_active(true);
+  dataPanel->set_active(false);
   if (sm.IsInitialized() && ctx_.online())
     sm.PostScoreOnLeaderboard(ctx_.config.leaderboard_id, ctx_.data_manager().playerData.coins);
   sm.LoadLeaderboardData(ctx_.config.leaderboard_id);
@@ -152,8 +173,8 @@ Routine RankManager::ShowRanks() {
   // Step 7.
   co_await wait(TimeKind::Game, 0.5);
   StopSpinner();
-  ui::SetActive(LoadingScreen, false);
-  ui::SetActive(dataPanel, true);
+  LoadingScreen->set_active(false);
+  dataPanel->set_active(true);
 }
 
 LeaderboardData RankManager::AsThePlayerIsNow(LeaderboardData entry) const {
@@ -174,17 +195,16 @@ void RankManager::FillDisplay() {
       const LeaderboardData& entry = sm.Top3PlayersData[i];
       FillRow(top3PlayersData[i], !own_id.empty() && entry.user_id == own_id ? AsThePlayerIsNow(entry) : entry);
     } else {
-      ui::SetActive(top3PlayersData[i].row, false);
+      top3PlayersData[i].row->set_active(false);
     }
   }
   // The generated rows close up under a short top list.
-  if (otherPlayersList)
-    otherPlayersList->set_local_y(otherPlayersList_y + topRowStep * static_cast<float>(top3PlayersData.size() - real));
+  otherPlayersList->set_local_y(otherPlayersList_y + topRowStep * static_cast<float>(top3PlayersData.size() - real));
   for (std::size_t i = 0; i < otherPlayersData.size(); ++i) {
     if (i < sm.OtherPlayersData.size())
       FillRow(otherPlayersData[i], sm.OtherPlayersData[i]);
     else
-      ui::SetActive(otherPlayersData[i].row, false);
+      otherPlayersData[i].row->set_active(false);
   }
   LeaderboardData own = sm.ourPlayerData;
   own.rank = rank;

@@ -32,6 +32,8 @@ class RankManager : public Component {
 
   void on_enable() override;
   void on_disable() override;
+  /// Checks every scene reference once, at the first opening (a missing one is a builder's error).
+  bool references_set() const;
 
   std::array<LeaderboardUIData, 3> top3PlayersData;
   std::vector<LeaderboardUIData> otherPlayersData;  ///< one per generated row, at least 10
@@ -57,6 +59,8 @@ class RankManager : public Component {
   Context& ctx_;
   ServicesManager& services_;
   TweenHandle spin_;
+  bool references_checked_ = false;
+  bool references_ok_ = false;
 };
 
 /// Builds the rank page's rows, loading screen and RankManager into `page` (the menu's "RankPanel").

@@ -5,12 +5,16 @@
 
 #include <functional>
 
+#include "platform/review.h"
+
 namespace qv {
 
 class Context;
 class Node;
 
 /// Shows the prompt; the first tap closes it and `on_answer` gets 1..5, or 0 for "Not now".
+/// Once another scene is on screen it closes by itself, `on_answer` getting
+/// kRatingPromptWithdrawn.
 Node& ShowRatingPrompt(Context& ctx, std::function<void(int stars)> on_answer);
 
 }  // namespace qv

@@ -3,6 +3,8 @@
 #include "common/context.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/scene_manager.h"
 
 namespace qv {
 
@@ -28,9 +30,18 @@ Routine ReviewPrompter::RequestReview() {
   engine().start_routine(node(), LaunchReview());
 }
 
+bool ReviewPrompter::MenuAtRest() {
+  return !engine().scenes().load_pending() && !AnyMenuCheck(ctx_.menu.entering_match, ctx_, node().scene().root());
+}
+
 Routine ReviewPrompter::LaunchReview() {
   co_await wait(TimeKind::Game, 2.0);
   if (!_reviewManager || !_playReviewInfo) co_return;
+  // The prompt lies over everything and outlives the menu: shown to a player on
+  // the way into a match it would stay over the board and take the die's taps.
+  // It waits for the menu at rest; a match that loads first ends this routine
+  // with the menu, and the next menu asks again.
+  co_await until([this] { return MenuAtRest(); });
   launch_done_ = false;
   _reviewManager->launch_review_flow(*_playReviewInfo, [this, alive = alive_] {
     if (*alive) launch_done_ = true;

@@ -1,7 +1,9 @@
 // ReviewPrompter: asks the store's review service for its in-app rating
 // prompt a few seconds after its object starts (each start of the menu), and
-// launches it when the request succeeds. Whether the prompt really appears is
-// the service's decision; a failed request is a log line and nothing more.
+// launches it when the request succeeds, once the menu is at rest (not while
+// the player waits in a room or for an opponent, nor with a scene about to
+// load). Whether the prompt really appears is the service's decision; a failed
+// request is a log line and nothing more.
 #pragma once
 
 #include <memory>
@@ -29,6 +31,8 @@ class ReviewPrompter : public Component {
 
  private:
   Routine RequestReview();
+  /// No scene is about to load and the device is on no way into a match.
+  bool MenuAtRest();
 
   Context& ctx_;
   std::optional<ReviewRequest> request_answer_;  ///< the service's answer, once it came

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/input.h"
@@ -28,7 +29,11 @@ struct Phone {
 
   Phone(const TransportFn& transport, std::function<double()> real_now_s, const std::string& address,
         const std::string& name, std::int32_t coins, std::uint64_t seed)
-      : game(options(seed)) {
+      : Phone(transport, std::move(real_now_s), address, name, coins, options(seed)) {}
+  /// A phone whose game is made with `game_options` (a data folder of its own, the in-window prompts).
+  Phone(const TransportFn& transport, std::function<double()> real_now_s, const std::string& address,
+        const std::string& name, std::int32_t coins, TestGameOptions game_options)
+      : game(std::move(game_options)) {
     remote::RemoteRoomConfig config;
     config.settings = {.server_address = address, .app_version = "1.0.0", .user_id = name + "-device"};
     rooms = std::make_unique<remote::RemoteRoomService>(config, transport(game.app().main_queue()), game.log(),

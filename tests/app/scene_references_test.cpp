@@ -12,12 +12,19 @@
 #include "economy/daily_reward.h"
 #include "economy/reward_manager.h"
 #include "economy/season_controller.h"
+#include "economy/spin_wheel_manager.h"
+#include "match/bet_menu.h"
 #include "match/match_token.h"
 #include "match/online_dice.h"
 #include "match/turn_controller.h"
 #include "net/dice_controller.h"
+#include "net/rooms_menu.h"
 #include "net/text_chat_controller.h"
+#include "record/data_manager.h"
 #include "shell/game_controller.h"
+#include "services/ads_manager.h"
+#include "services/house_ads.h"
+#include "services/rank_manager.h"
 #include "support/test_game.h"
 #include "test_main/caught_asserts.h"
 #include "tictactoe/game_controller_online.h"
@@ -78,6 +85,32 @@ const MissingReference kMissing[] = {
     {"season page without a mission's lock", scene::kMenu,
      [](TestGame& g) { component<SeasonController>(g, "SeasonController").LockAnim[7] = nullptr; },
      "each of the 25 missions", "SeasonController", [](TestGame& g) { g.tap("Season"); }},
+    {"spin wheel without its doubled-prize marker", scene::kMenu,
+     [](TestGame& g) { component<SpinWheelManager>(g, "SpinWheelManager").x2Text = nullptr; }, "QV_ASSERT(x2Text)",
+     "SpinWheelManager", [](TestGame& g) { g.tap("OnClickSpinWheelPanelOpen"); }},
+    {"bet menu without the search panel's prize label", scene::kMenu,
+     [](TestGame& g) { component<BetMenu>(g, "BetMenu").Wintext1 = nullptr; }, "Wintext1", "BetMenu"},
+    {"rooms menu without the search's spinner", scene::kMenu,
+     [](TestGame& g) { component<RoomsMenu>(g, "RoomsMenu").DPLoading = nullptr; }, "QV_ASSERT(DPLoading)",
+     "RoomsMenu"},
+    {"rank page without a generated row's score", scene::kMenu,
+     [](TestGame& g) { component<RankManager>(g, "RankPanel").otherPlayersData[4].score = nullptr; },
+     "ten whole generated rows", "RankPanel", [](TestGame& g) { g.tap("Rank"); }},
+    {"ads gateway without its countdown label", scene::kMenu,
+     [](TestGame& g) { g.ctx().ads_manager().loading = nullptr; }, "loading", "AdsManager",
+     [](TestGame& g) {
+       g.tap("Reward");
+       g.advance(0.5);
+       g.tap("watchAdButton");
+     }},
+    {"house ads without their countdown", scene::kMenu,
+     [](TestGame& g) { component<HouseAds>(g, "HouseAds").countdown = nullptr; }, "countdown", "HouseAds",
+     [](TestGame& g) {
+       g.tap("Reward");
+       g.advance(0.5);
+       g.tap("watchAdButton");
+       g.advance(7.5);  // the gateway's countdown, then the ad would show
+     }},
 };
 
 TEST(SceneReferences, AMissingReferenceIsAFailedCheckAtTheStartAndTheControllerStaysOff) {
@@ -105,6 +138,8 @@ TEST(SceneReferences, AScreenWithoutTheOptionalOnesStartsWithoutAFailedCheck) {
     const char* what;
     int scene;
     std::function<void(TestGame&)> remove;
+    const char* stays_on = "Dice";
+    std::function<void(TestGame&)> open = {};
   } cases[] = {
       // The person's taps on red's turn are refused with or without the blocker.
       {"robot match without the blocker", scene::kRobotMatch,
@@ -114,6 +149,23 @@ TEST(SceneReferences, AScreenWithoutTheOptionalOnesStartsWithoutAFailedCheck) {
          blocker->destroy();
        }},
       {"every screen as built", scene::kOfflineMatch, [](TestGame&) {}},
+      // A spin is paid after the same wait without the wheel turning.
+      {"spin wheel without the wheel picture and its pointer", scene::kMenu,
+       [](TestGame& g) {
+         SpinWheelManager& w = component<SpinWheelManager>(g, "SpinWheelManager");
+         w.wheel->destroy();
+         w.indicator->destroy();
+         w.wheel = w.indicator = nullptr;
+       },
+       "SpinWheelManager",
+       [](TestGame& g) {
+         g.ctx().data_manager().playerData.spinsAvailable = 1;
+         g.tap("OnClickSpinWheelPanelOpen");
+         g.advance(0.2);
+         ASSERT_EQ(g.tap("spinButton"), TapResult::Ok);
+         g.advance(2.0);
+         EXPECT_FALSE(component<SpinWheelManager>(g, "SpinWheelManager").spinning) << "the prize is paid";
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,9 +173,13 @@ TEST(SceneReferences, AScreenWithoutTheOptionalOnesStartsWithoutAFailedCheck) {
     CaughtAsserts caught;
     game.run().load_scene(c.scene);
     c.remove(game);
+    if (c.open) {
+      game.advance(0.5);
+      c.open(game);
+    }
     game.advance(0.5);
     EXPECT_TRUE(caught.lines().empty()) << caught.lines().front();
-    EXPECT_TRUE(game.find_any("Dice")->active_self());
+    EXPECT_TRUE(game.find_any(c.stays_on)->active_self());
   }
 }
 

@@ -99,6 +99,8 @@ void DesktopReview::launch_review_flow(ReviewFlow flow, std::function<void()> on
     answered = true;
     if (stars >= 1 && stars <= 5)
       log_.info("review: rated " + std::to_string(stars) + " of 5");
+    else if (stars == kRatingPromptWithdrawn)
+      log_.info("review: the rating prompt was closed unanswered (another screen came)");
     else
       log_.info("review: the player chose not to rate now");
     finish();

@@ -9,7 +9,8 @@
 
 namespace qv {
 
-/// Shows the rating prompt; `on_answer` gets 1..5 stars, or 0 for "not now".
+/// Shows the rating prompt; `on_answer` gets 1..5 stars, 0 for "not now", or
+/// kRatingPromptWithdrawn (platform/review.h) when the game closed it unanswered.
 using RatingPromptPresenter = std::function<void(std::function<void(int stars)> on_answer)>;
 
 /// Shows the consent form; `on_answer` gets true when the player consents.
