@@ -373,10 +373,21 @@ void RoomsMenu::PlayRealtimeGame() {
   quick_room_ = false;
   service->set_room_open(false);
   service->set_room_visible(false);
+  starting_match_ = true;  // our own level comes back through on_level_load
   service->load_level(kRealtimeSceneName);
 }
 
 void RoomsMenu::on_level_load(std::string_view scene_name) {
+  // The room's level is the other device's word: it starts a match (and takes the
+  // stake) only on a device on its way into one, and only the match's scene. A device
+  // kept in its old room after a match, back on the menu, is not pulled into another.
+  const bool expected = waiting_ || starting_match_;
+  starting_match_ = false;
+  if (!expected || scene_name != kRealtimeSceneName) {
+    ctx_.log().warn("rooms: ignored the room's level \"" + std::string(scene_name) + "\"" +
+                    (expected ? ": not the match's scene" : ": this device is not on its way into a match"));
+    return;
+  }
   // The other device's first calls may come before the level's scene is up: they
   // wait in the room service until the match's link takes them.
   rooms()->set_message_queue_running(false);

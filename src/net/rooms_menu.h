@@ -169,6 +169,7 @@ class RoomsMenu : public Component, public RoomListener {
   RoomService* listening_to_ = nullptr;  ///< the service this listener is registered with
   int create_tries_ = 0;                 ///< creates asked for in the current attempt; 0: none pending
   bool waiting_ = false;                 ///< a create or join of this flow is asked for or done, not gone back from
+  bool starting_match_ = false;          ///< this device, the master, has loaded the match's level
   bool back_was_held_ = false;
   bool back_press_taken_ = false;  ///< the back key, held now, went back from the connecting panel
   bool quick_waiting_ = false;     ///< waiting in the quick-match queue

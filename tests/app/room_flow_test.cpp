@@ -145,6 +145,20 @@ TEST_F(RoomFlow, ACreatorCutAsItStartsTheMatchPlaysRedWhenTheJoinerTookTheStartO
   }
 }
 
+TEST_F(RoomFlow, ALevelThatIsNotTheMatchDoesNotMoveTheJoiner) {
+  auto [a, b] = creator_and_joiner();
+  b->join(a->code());
+  run(0.5);
+  // A modified creator makes another screen the room's level.
+  a->rooms->load_level("Loading");
+  run(0.3);
+  EXPECT_EQ(b->scene(), "MenuScene");
+  EXPECT_EQ(a->scene(), "MenuScene");
+  run(1.5);  // the real start still comes
+  EXPECT_EQ(a->scene(), "RealtimeGame");
+  EXPECT_EQ(b->scene(), "RealtimeGame");
+}
+
 TEST_F(RoomFlow, TheBackButtonLeavesTheRoomInactiveSoItTakesNoJoins) {
   auto [a, b] = creator_and_joiner();
   const std::string code = a->code();
