@@ -802,9 +802,11 @@ void RemoteRoomService::set_message_queue_running(bool on) {
   if (!on) return;
   std::vector<std::pair<std::string, RemoteCall>> held;
   held.swap(held_calls_);
-  for (const auto& [room, call] : held) {
+  for (const auto& entry : held) {
+    const std::string& room = entry.first;
+    const RemoteCall& call = entry.second;
     if (!queue_running_) {  // a listener switched it off again: the rest waits on
-      held_calls_.emplace_back(room, call);
+      held_calls_.push_back(entry);
       continue;
     }
     if (!room_ || room_->name != room) {
