@@ -21,9 +21,9 @@
 // master client's two finish reports, its two yellow AddGem calls).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -220,9 +220,9 @@ class DiceController : public Component, public NetworkedObject, public TokenLoo
   RealtimeTurn turn_;
   RealtimeTurn last_turn_;  ///< the turn handed over last
   int late_calls_ = 0;      ///< its calls that came after the hand-over
+  long turns_passed_ = 0;   ///< turns this copy has handed over
   // The other device's PinColourChange calls, per side passed (yellow, red): received,
   // and how many the turns of that side handed over here expect of it.
-  long turns_passed_ = 0;
   std::array<long, 2> peer_hand_overs_{};
   std::array<long, 2> peer_hand_overs_owed_{};
   std::string local_side_ = "YELLOW";

@@ -107,15 +107,16 @@ void PinController::handle_call(const RemoteCall& call, bool from_here) {
     die->PinBlinkerOff();
     return;
   }
-  if (m == "PinColourChange" && from_here && own_late_pass_) {
-    die->Count(&CallCounts::late_hand_overs);
-    context().log().debug("realtime: this copy's move ended after its turn had been passed");
-    return;
+  if (m == "PinColourChange") {
+    if (from_here && own_late_pass_) {
+      die->Count(&CallCounts::late_hand_overs);
+      context().log().debug("realtime: this copy's move ended after its turn had been passed");
+      return;
+    }
+    if (!from_here && die->PeerHandOverIsLate(*this)) return;
   }
-  if (m == "PinColourChange" && !from_here && die->PeerHandOverIsLate(*this)) return;
   if (!is_current()) {
-    // This device's own hand-over may end the move after the other device's has
-    // passed the turn here already.
+    // A call of the turn this copy passed last: it changes nothing.
     if ((m == "PinColourChange" || m == "PinBlinkerOnMethod") && die->just_handed_over(*this)) {
       die->Count(m == "PinColourChange" ? &CallCounts::late_hand_overs : &CallCounts::late_calls);
       context().log().debug("realtime: the other device's " + m + " of the last turn came after this one's hand-over");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hub_phones.h"
 #include "app/room_phone.h"
 #include "common/pref_keys.h"
 #include "common/scenes.h"
@@ -20,31 +21,9 @@ namespace {
 
 class QuickMatchFlow : public ::testing::Test {
  protected:
-  void TearDown() override { phones_.clear(); }  // the games and their clients before the hub
-
-  Phone& phone(const std::string& name, std::int32_t coins = 5000) {
-    phones_.push_back(std::make_unique<Phone>([this, name](MainThreadQueue& q) { return hub_.make_transport(q, name); },
-                                              [this] { return now_s_; }, "ws://hub", name, coins,
-                                              500 + phones_.size()));
-    Phone& p = *phones_.back();
-    p.game.load_scene(scene::kMenu);  // the menu connects at its start
-    return p;
-  }
-  void frame() {
-    now_s_ += kFrame_s;
-    hub_.advance_to(static_cast<std::int64_t>(now_s_ * 1000.0));
-    for (auto& p : phones_) p->game.frame(kFrame_s);
-  }
-  void run(double seconds) {
-    for (double t = 0; t + 1e-9 < seconds; t += kFrame_s) frame();
-  }
-  bool run_until(const std::function<bool()>& done, double limit_s = 5) {
-    for (double t = 0; !done(); t += kFrame_s) {
-      if (t > limit_s) return false;
-      frame();
-    }
-    return true;
-  }
+  Phone& phone(const std::string& name, std::int32_t coins = 5000) { return world_.add(name, coins); }
+  void run(double seconds) { world_.run(seconds); }
+  bool run_until(const std::function<bool()>& done, double limit_s = 5) { return world_.run_until(done, limit_s); }
   /// Two phones on the menu, connected: `a_` and `b_`.
   void two_phones() {
     a_ = &phone("Asha");
@@ -58,10 +37,9 @@ class QuickMatchFlow : public ::testing::Test {
   }
   static std::int32_t coins(Phone& p) { return p.game.ctx().data_manager().playerData.coins; }
 
-  static constexpr double kFrame_s = 1.0 / 60.0;
-  remote::InProcessRoomHub hub_;
-  double now_s_ = 0;
-  std::vector<std::unique_ptr<Phone>> phones_;
+  static constexpr double kFrame_s = HubPhones::kFrame_s;
+  HubPhones world_{500};
+  remote::InProcessRoomHub& hub_ = world_.hub;
   Phone* a_ = nullptr;
   Phone* b_ = nullptr;
 };

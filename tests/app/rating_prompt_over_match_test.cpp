@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hub_phones.h"
 #include "app/room_phone.h"
 #include "common/scenes.h"
 #include "platform/desktop/desktop_consent.h"
@@ -56,29 +57,14 @@ class PromptedFolder {
 /// Asha, whose run is due the prompt, and Bilal, both on the menu and on one room hub.
 class TwoPhones {
  public:
-  TwoPhones() : asha(make("Asha", folder_.options())), bilal(make("Bilal", Phone::options(200))) {}
-  void run(double seconds) {
-    for (double t = 0; t < seconds; t += kFrame_s) {
-      now_ms_ += kFrame_s * 1000.0;
-      hub_.advance_to(static_cast<std::int64_t>(now_ms_));
-      for (auto& p : phones_) p->game.frame(kFrame_s);
-    }
-  }
+  TwoPhones()
+      : asha(world_.add("Asha", 5000, folder_.options())), bilal(world_.add("Bilal", 5000, Phone::options(200))) {}
+  void run(double seconds) { world_.run(seconds); }
   int scene(Phone& p) { return p.game.engine().scenes().active_number(); }
 
  private:
-  Phone& make(const std::string& name, TestGameOptions o) {
-    phones_.push_back(std::make_unique<Phone>([this, name](MainThreadQueue& q) { return hub_.make_transport(q, name); },
-                                              [this] { return static_cast<double>(hub_.now_ms()) / 1000.0; },
-                                              "ws://hub", name, 5000, std::move(o)));
-    phones_.back()->game.load_scene(scene::kMenu);
-    return *phones_.back();
-  }
-  static constexpr double kFrame_s = 1.0 / 60.0;
   PromptedFolder folder_;
-  remote::InProcessRoomHub hub_;  // before the phones: it outlives their transports
-  double now_ms_ = 0;
-  std::vector<std::unique_ptr<Phone>> phones_;
+  HubPhones world_{200};
 
  public:
   Phone& asha;

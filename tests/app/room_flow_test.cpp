@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hub_phones.h"
 #include "app/room_phone.h"
 #include "common/scenes.h"
 #include "engine/node.h"
@@ -22,21 +23,9 @@ namespace {
 
 class RoomFlow : public ::testing::Test {
  protected:
-  Phone& phone(const std::string& name, std::int32_t coins = 5000) {
-    phones_.push_back(std::make_unique<Phone>([this, name](MainThreadQueue& q) { return hub_.make_transport(q, name); },
-                                              [this] { return static_cast<double>(hub_.now_ms()) / 1000.0; },
-                                              "ws://hub", name, coins, 100 + phones_.size()));
-    phones_.back()->game.load_scene(scene::kMenu);  // the menu connects at its start
-    return *phones_.back();
-  }
+  Phone& phone(const std::string& name, std::int32_t coins = 5000) { return world_.add(name, coins); }
   /// Frames of 1/60 s on every phone, the hub keeping the same virtual time.
-  void run(double seconds) {
-    for (double t = 0; t < seconds; t += kFrame_s) {
-      now_ms_ += kFrame_s * 1000.0;
-      hub_.advance_to(static_cast<std::int64_t>(now_ms_));
-      for (auto& p : phones_) p->game.frame(kFrame_s);
-    }
-  }
+  void run(double seconds) { world_.run(seconds); }
   /// Two phones on the menu, connected; the first has created a room.
   std::pair<Phone*, Phone*> creator_and_joiner() {
     Phone& a = phone("Asha");
@@ -47,10 +36,9 @@ class RoomFlow : public ::testing::Test {
     return {&a, &b};
   }
 
-  static constexpr double kFrame_s = 1.0 / 60.0;
-  remote::InProcessRoomHub hub_;
-  double now_ms_ = 0;
-  std::vector<std::unique_ptr<Phone>> phones_;
+  static constexpr double kFrame_s = HubPhones::kFrame_s;
+  HubPhones world_{100};
+  remote::InProcessRoomHub& hub_ = world_.hub;
 };
 
 TEST_F(RoomFlow, TheJoinerTypesTheCodeAndBothDevicesLoadTheMatch) {

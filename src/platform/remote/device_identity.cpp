@@ -8,10 +8,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <string_view>
 
 #include "platform/log.h"
+#include "platform/remote/random_hex.h"
 
 namespace qv::remote {
 namespace {
@@ -24,19 +24,6 @@ bool all_hex(std::string_view text, std::size_t digits) {
   for (char c : text)
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
   return true;
-}
-
-std::string random_hex(std::size_t digits) {
-  // std::random_device reads the kernel's random source (getrandom), not the game's seeded generator.
-  std::random_device device;
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(digits);
-  while (out.size() < digits) {
-    const unsigned word = device();
-    for (int nibble = 0; nibble < 8 && out.size() < digits; ++nibble) out.push_back(kHex[(word >> (4 * nibble)) & 15]);
-  }
-  return out;
 }
 
 /// "d<32 hex> <64 hex>\n"
@@ -89,7 +76,13 @@ std::optional<DeviceIdentity> LoadOrCreateDeviceIdentity(const std::filesystem::
   std::error_code ec;
   if (std::filesystem::exists(path, ec))
     log.warn("game services: making a new identity; this device's earlier scores stay with the old one");
-  const DeviceIdentity id{"d" + random_hex(kIdDigits), random_hex(kSecretDigits)};
+  const std::optional<std::string> digits = RandomHex(kIdDigits);
+  const std::optional<std::string> secret = RandomHex(kSecretDigits);
+  if (!digits || !secret) {
+    log.warn("game services: the kernel's random source failed; playing without the leaderboard");
+    return std::nullopt;
+  }
+  const DeviceIdentity id{"d" + *digits, *secret};
   if (!write_identity(path, id)) {
     log.warn("game services: cannot keep an identity in " + path.string() + " (" + std::strerror(errno) +
              "); playing without the leaderboard");

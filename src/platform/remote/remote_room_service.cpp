@@ -1,15 +1,12 @@
 // The remote room service's protocol logic; see the header for the rules it keeps.
 #include "platform/remote/remote_room_service.h"
 
-#include <sys/random.h>
-
-#include <array>
-
 #include <algorithm>
 #include <utility>
 
 #include "platform/remote/client_messages.h"
 #include "platform/remote/decode_server_frame.h"
+#include "platform/remote/random_hex.h"
 #include "platform/remote/utf8_text.h"
 
 namespace qv::remote {
@@ -28,28 +25,6 @@ RemoteRoomService::~RemoteRoomService() {
   if (transport_) transport_->close();
   transport_.reset();
 }
-
-namespace {
-/// A rejoin token of this client's own for the room it enters: 128 bits from the
-/// kernel's random source, as the server makes them; empty if that fails (the
-/// server then makes one).
-std::string NewEntryToken() {
-  std::array<unsigned char, 16> bytes{};
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
-    if (n <= 0) return {};
-    got += static_cast<std::size_t>(n);
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
-}
-}  // namespace
 
 // --- connection --------------------------------------------------------------
 
@@ -168,7 +143,7 @@ void RemoteRoomService::on_closed(std::string_view cause) {
       // The partner's node of a pairing cannot be reached (it died): as a failed join, queue again.
       if (op_ == Op::Queue && redirected_join_ && !leave_answer_pending_) return queue_again(why);
       if ((op_ == Op::Create || op_ == Op::Join) && !redirected_join_ && !leave_answer_pending_ &&
-          !entry_token_.empty() && entry_ttl_ms_ > 0) {
+          !entry_token_.empty()) {
         // The server may have seated us before the connection went: ask for that slot
         // back with our own token rather than leave it holding a place in the room.
         RoomState room;
@@ -354,7 +329,7 @@ bool RemoteRoomService::create_room(std::string_view name, const RoomOptions& op
   phase_ = Phase::Joining;
   op_ = Op::Create;
   // A room that keeps no slot of a lost connection holds no place to ask back for.
-  entry_token_ = options.player_ttl_ms > 0 ? NewEntryToken() : std::string();
+  entry_token_ = options.player_ttl_ms > 0 ? RandomHex(kEntryTokenDigits).value_or("") : std::string();
   entry_room_ = std::string(name);
   entry_ttl_ms_ = options.player_ttl_ms;
   send(encode_create(name, options, entry_token_));
@@ -379,7 +354,7 @@ bool RemoteRoomService::join_room(std::string_view name) {
   }
   phase_ = Phase::Joining;
   op_ = Op::Join;
-  entry_token_ = NewEntryToken();
+  entry_token_ = RandomHex(kEntryTokenDigits).value_or("");  // none: the server makes one
   entry_room_ = std::string(name);
   entry_ttl_ms_ = kEntryResumeMs;  // the room's own is told only in `joined`
   send(encode_join(name, std::nullopt, entry_token_));

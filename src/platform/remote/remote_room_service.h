@@ -28,6 +28,7 @@
 // reconnecting, by posting itself a task on each frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -52,6 +53,8 @@ constexpr std::int32_t kConnectionLostCode = -1;
 /// How long a client that lost its connection while joining asks for the slot it
 /// may have been given (the room's own time-to-live comes only with `joined`).
 constexpr std::int64_t kEntryResumeMs = 10000;
+/// A rejoin token a client chooses: 128 bits, as the server makes them.
+constexpr std::size_t kEntryTokenDigits = 32;
 /// The server's code for an operation asked for while another is under way (docs/protocol.md §8),
 /// which the service also gives a create or join asked for while queued.
 constexpr std::int32_t kBusyCode = 12;
