@@ -79,39 +79,45 @@ TEST_P(LostEntry, TheClientGetsItsSlotBackOrTriesAgainWithNothingHeldForIt) {
   const RoomOptions options{.max_players = 2, .player_ttl_ms = 10000};
   ann.rooms->create_room("1234567", options);
   ASSERT_TRUE(world.run_until([&] { return ann.rooms->in_room(); }));
-  bob.heard.events.clear();
 
-  world.hub.set_delay([] { return std::int64_t{200}; });
-  const std::string room = c.create ? "7654321" : "1234567";
-  if (c.create)
-    bob.rooms->create_room(room, options);
-  else
-    bob.rooms->join_room(room);
-  world.run(c.cut_after_s);
-  world.hub.drop("Bob");
-  world.hub.set_delay(nullptr);
-  world.run(3);
-
-  if (c.seated) {
-    // Back in the slot the server gave him, told once, as after any entry.
-    EXPECT_TRUE(bob.rooms->in_room());
-    EXPECT_EQ(bob.rooms->room_name(), room);
-    EXPECT_EQ(std::count(bob.heard.events.begin(), bob.heard.events.end(), "joined"), 1);
-  } else {
-    // Nothing was held for him: the failure is said and the next try works at once.
-    EXPECT_EQ(bob.rooms->state(), ConnectionState::Connected);
-    EXPECT_TRUE(bob.heard.saw(c.create ? "create_failed:-1" : "join_failed:-1"));
+  // Twice in a row: the second entry, after Bob left the first for good, goes as the first.
+  for (int entry = 0; entry < 2; ++entry) {
+    SCOPED_TRACE(entry);
+    bob.heard.events.clear();
+    world.hub.set_delay([] { return std::int64_t{200}; });
+    const std::string room = c.create ? "765432" + std::to_string(entry) : "1234567";
     if (c.create)
       bob.rooms->create_room(room, options);
     else
       bob.rooms->join_room(room);
-    ASSERT_TRUE(world.run_until([&] { return bob.rooms->in_room(); }));
-  }
-  EXPECT_FALSE(bob.heard.saw("left_room"));
-  if (!c.create) {
-    // Ann's room holds Bob once, active: no slot of his keeps a place.
-    ASSERT_EQ(ann.rooms->players().size(), 2u);
-    EXPECT_FALSE(ann.rooms->players()[1].is_inactive);
+    world.run(c.cut_after_s);
+    world.hub.drop("Bob");
+    world.hub.set_delay(nullptr);
+    world.run(3);
+
+    if (c.seated) {
+      // Back in the slot the server gave him, told once, as after any entry.
+      EXPECT_TRUE(bob.rooms->in_room());
+      EXPECT_EQ(bob.rooms->room_name(), room);
+      EXPECT_EQ(std::count(bob.heard.events.begin(), bob.heard.events.end(), "joined"), 1);
+    } else {
+      // Nothing was held for him: the failure is said and the next try works at once.
+      EXPECT_EQ(bob.rooms->state(), ConnectionState::Connected);
+      EXPECT_TRUE(bob.heard.saw(c.create ? "create_failed:-1" : "join_failed:-1"));
+      if (c.create)
+        bob.rooms->create_room(room, options);
+      else
+        bob.rooms->join_room(room);
+      ASSERT_TRUE(world.run_until([&] { return bob.rooms->in_room(); }));
+    }
+    EXPECT_FALSE(bob.heard.saw("left_room"));
+    if (!c.create) {
+      // Ann's room holds Bob once, active: no slot of his keeps a place.
+      ASSERT_EQ(ann.rooms->players().size(), 2u);
+      EXPECT_FALSE(ann.rooms->players()[1].is_inactive);
+    }
+    bob.rooms->leave_room(false);
+    ASSERT_TRUE(world.run_until([&] { return bob.rooms->state() == ConnectionState::Connected; }));
   }
 }
 
@@ -121,6 +127,54 @@ INSTANTIATE_TEST_SUITE_P(Cuts, LostEntry,
                                            LostEntryCase{"createMadeJoinedLost", true, 0.3, true},
                                            LostEntryCase{"createLostOnTheWay", true, 0.1, false}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(RemoteMessageQueue, CallsWaitWhileItIsOffAndThoseOfARoomLeftAreDropped) {
+  World world;
+  Game& ann = world.add("Ann");
+  Game& bob = world.add("Bob");
+  ASSERT_TRUE(world.pair(ann, bob));
+  bob.heard.calls.clear();
+  std::int32_t next = 1;
+  auto ann_sends = [&](int n) {
+    for (int i = 0; i < n; ++i) ann.rooms->send_remote_call("YellowPin", "PinMove", RoomTarget::Others, {next++});
+    world.run(0.5);
+  };
+  // Off and on twice, as two level loads do: the calls wait and come in order.
+  for (int load = 0; load < 2; ++load) {
+    bob.rooms->set_message_queue_running(false);
+    ann_sends(3);
+    EXPECT_EQ(bob.heard.ints_of("PinMove").size(), static_cast<std::size_t>(3 * load)) << "nothing while off";
+    bob.rooms->set_message_queue_running(true);
+    EXPECT_EQ(bob.heard.ints_of("PinMove"), one_to(3 * (load + 1)));
+  }
+  // Calls held for a room this device has left are not handed to the next one.
+  bob.rooms->set_message_queue_running(false);
+  ann_sends(2);
+  bob.rooms->leave_room(false);
+  world.run(0.5);
+  bob.rooms->set_message_queue_running(true);
+  EXPECT_EQ(bob.heard.ints_of("PinMove"), one_to(6));
+}
+
+TEST(RemoteMessageQueue, ABurstPastWhatItHoldsIsHandedOverInOrder) {
+  server::CoreConfig config;
+  config.limits.max_msgs_per_s = 1e6;  // a burst the server lets through
+  config.limits.msg_burst = 1e6;
+  World world(config);
+  Game& ann = world.add("Ann");
+  Game& bob = world.add("Bob");
+  ASSERT_TRUE(world.pair(ann, bob));
+  bob.heard.calls.clear();
+  bob.rooms->set_message_queue_running(false);  // and never on again
+  const auto total = static_cast<std::int32_t>(kMostHeldCalls + 10);
+  for (std::int32_t next = 1; next <= total; ++next) {
+    ann.rooms->send_remote_call("YellowPin", "PinMove", RoomTarget::Others, {next});
+    if (next % 100 == 0) world.step();
+  }
+  world.run(1.0);
+  EXPECT_EQ(bob.heard.ints_of("PinMove"), one_to(total)) << "nothing lost, nothing out of order";
+  EXPECT_TRUE(bob.log.has_warning("calls held while the message queue is off"));
+}
 
 TEST(RemoteReconnect, ReconnectsWithAGrowingWaitWhileTheServerIsAway) {
   World world;

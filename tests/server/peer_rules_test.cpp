@@ -237,6 +237,27 @@ TEST(Answers, ARejoinIntoARoomWithNobodyActiveNamesTheMasterItHasThen) {
     }
 }
 
+TEST(Tokens, AClientChosenTokenIsTheSlotsUnlessAnotherSlotHoldsIt) {
+  CoreHarness h;
+  const std::string chosen = "0123456789abcdef0123456789abcdef";
+  const ConnId a = h.connect("alice");
+  const ConnId b = h.connect("bob");
+  const ConnId c = h.connect("carol");
+  h.send(a, json{{"t", "create"}, {"room", "r"}, {"options", {{"player_ttl_ms", 10000}}}, {"token", chosen}});
+  EXPECT_EQ(h.only(a, "joined")["token"], chosen);
+  // A second client naming the same token (knowing it, or guessing) gets one of the server's.
+  h.send(b, json{{"t", "join"}, {"room", "r"}, {"token", chosen}});
+  const std::string bobs = h.only(b, "joined")["token"];
+  EXPECT_NE(bobs, chosen);
+  EXPECT_EQ(bobs.size(), 32u);
+  // The token still takes back alice's slot alone.
+  h.send(a, json{{"t", "leave"}, {"inactive", true}});
+  h.send(c, json{{"t", "rejoin"}, {"room", "r"}, {"token", chosen}});
+  const json back = h.only(c, "joined");
+  EXPECT_EQ(back["actor"], 1);
+  EXPECT_EQ(back["rejoin"], true);
+}
+
 class DirectoryAway final : public RoomDirectory {
  public:
   void claim(std::string_view, std::function<void(Claim)> done) override { done(Claim::Unavailable); }

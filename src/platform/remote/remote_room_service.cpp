@@ -814,8 +814,6 @@ void RemoteRoomService::on_call(CallMsg& m) {
     call.sender = std::move(sender);
   }
   if (!queue_running_) {
-    // The server keeps at most a bounded number of unacknowledged calls per player;
-    // this bound only stops a game that never switches the queue on again.
     if (held_calls_.size() >= kMostHeldCalls) {
       warn("room service: " + std::to_string(held_calls_.size()) +
            " calls held while the message queue is off; handing them over");

@@ -53,6 +53,10 @@ constexpr std::int32_t kConnectionLostCode = -1;
 /// How long a client that lost its connection while joining asks for the slot it
 /// may have been given (the room's own time-to-live comes only with `joined`).
 constexpr std::int64_t kEntryResumeMs = 10000;
+/// Calls held while the message queue is off (the server keeps a bounded number
+/// unacknowledged per player; this bound only stops a game that never switches the
+/// queue on again): the next one hands them all over.
+constexpr std::size_t kMostHeldCalls = 4096;
 /// A rejoin token a client chooses: 128 bits, as the server makes them.
 constexpr std::size_t kEntryTokenDigits = 32;
 /// The server's code for an operation asked for while another is under way (docs/protocol.md §8),
@@ -215,7 +219,6 @@ class RemoteRoomService final : public RoomService {
   bool sync_scene_ = false;
   bool tick_posted_ = false;
   // Received calls held while the message queue is off, with the room they came in.
-  static constexpr std::size_t kMostHeldCalls = 4096;
   bool queue_running_ = true;
   std::vector<std::pair<std::string, RemoteCall>> held_calls_;
 
